@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class QRunnable;
+
+namespace corvina {
+
+// The bounded pool every worker job runs on. A flood of requests queues up
+// to a limit and then drops jobs instead of starting unbounded threads.
+class WorkerPool
+{
+public:
+    explicit WorkerPool(int maxThreads = 8, int maxQueued = 256);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    // Takes ownership of job. False when it was dropped (full, or stopping).
+    bool start(QRunnable *job);
+
+    // A job's pause. False when the pool is stopping: the job should end.
+    bool sleepFor(int milliseconds);
+
+    // Refuses new jobs, drops queued ones, wakes sleepers and waits for the
+    // running ones.
+    void shutdown();
+
+    bool isStopping() const { return m_stopping.load(); }
+    int pendingJobs() const { return m_pending.load(); }
+    bool waitForDone(int milliseconds) { return m_pool.waitForDone(milliseconds); }
+
+private:
+    QThreadPool m_pool;
+    const int m_maxQueued;
+    std::atomic<int> m_pending{0};
+    std::atomic<bool> m_stopping{false};
+    QMutex m_sleepMutex;
+    QWaitCondition m_wake;
+};
+
+} // namespace corvina

@@ -1,0 +1,175 @@
+#include "peerendpoint.h"
+
+#include "cp949codec.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcEndpoint, "corvina.endpoint", QtWarningMsg)
+
+namespace corvina {
+
+namespace {
+
+sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(address.toIPv4Address());
+    return sa;
+}
+
+int openUdpSocket(const QHostAddress &address, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const sockaddr_in sa = toSockaddr(address, port);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+constexpr int ReceiveBufferBytes = MaxMessageBytes + 1;
+// Datagrams read per notification before the event loop gets its turn.
+constexpr int ReadsPerNotification = 64;
+
+} // namespace
+
+PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent) {}
+
+PeerEndpoint::~PeerEndpoint()
+{
+    CloseSendSocket();
+    CloseReceiveSocket();
+}
+
+bool PeerEndpoint::open(const EndpointConfig &config)
+{
+    m_config = config;
+    if (config.localAddress.protocol() != QAbstractSocket::IPv4Protocol
+        || config.receiveAddress.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+
+    m_receiveSocket = openUdpSocket(config.receiveAddress, config.port);
+    if (m_receiveSocket < 0) {
+        qCDebug(lcEndpoint) << "receive socket:" << strerror(errno);
+        return false;
+    }
+    m_notifier = new QSocketNotifier(m_receiveSocket, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PeerEndpoint::readPendingDatagrams);
+
+    const int sendSocket = openUdpSocket(config.localAddress, 0);
+    if (sendSocket < 0) {
+        qCDebug(lcEndpoint) << "send socket:" << strerror(errno);
+        CloseReceiveSocket();
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(sendSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on); // failure ignored
+    QWriteLocker lock(&m_sendLock);
+    m_sendSocket = sendSocket;
+    return true;
+}
+
+void PeerEndpoint::CloseSendSocket()
+{
+    QWriteLocker lock(&m_sendLock);
+    if (m_sendSocket >= 0)
+        ::close(m_sendSocket);
+    m_sendSocket = -1;
+}
+
+void PeerEndpoint::CloseReceiveSocket()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_receiveSocket >= 0)
+        ::close(m_receiveSocket);
+    m_receiveSocket = -1;
+}
+
+bool PeerEndpoint::isReceiveOpen() const
+{
+    return m_receiveSocket >= 0;
+}
+
+bool PeerEndpoint::isSendOpen() const
+{
+    QReadLocker lock(&m_sendLock);
+    return m_sendSocket >= 0;
+}
+
+void PeerEndpoint::BroadcastMessage(const QString &code, const QString &data) const
+{
+    const QByteArray bytes = wireBytes(composeBroadcast(code, data));
+    for (const QHostAddress &target : m_config.broadcastTargets)
+        sendBytes(bytes, target);
+}
+
+void PeerEndpoint::SendMessageTo(const QString &code, const QString &address,
+                                 const QString &data) const
+{
+    QHostAddress to;
+    if (!to.setAddress(address) || to.protocol() != QAbstractSocket::IPv4Protocol)
+        return; // not a dotted IPv4 address: nothing to send to
+    sendBytes(wireBytes(composeMessage(code, data)), to);
+}
+
+void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) const
+{
+    QReadLocker lock(&m_sendLock);
+    if (m_sendSocket < 0)
+        return;
+    const sockaddr_in sa = toSockaddr(to, m_config.port);
+    const ssize_t sent = ::sendto(m_sendSocket, bytes.constData(), size_t(bytes.size()), 0,
+                                  reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
+    if (sent < 0)
+        qCDebug(lcEndpoint) << "send to" << to << "failed:" << strerror(errno);
+}
+
+void PeerEndpoint::readPendingDatagrams()
+{
+    for (int i = 0; i < ReadsPerNotification && m_receiveSocket >= 0; ++i) {
+        char buffer[ReceiveBufferBytes];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        // MSG_TRUNC reports the real length, so an oversized datagram is
+        // recognised and dropped instead of read in part.
+        const ssize_t length = ::recvfrom(m_receiveSocket, buffer, sizeof buffer,
+                                          MSG_DONTWAIT | MSG_TRUNC,
+                                          reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (length < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR
+                || errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
+                return;
+            qCDebug(lcEndpoint) << "receive failed:" << strerror(errno);
+            CloseReceiveSocket();
+            Q_EMIT receiveFailed();
+            return;
+        }
+        if (length > MaxMessageBytes || from.sin_family != AF_INET)
+            continue;
+
+        const QByteArray raw(buffer, length);
+        PeerDatagram datagram;
+        datagram.sender = QHostAddress(ntohl(from.sin_addr.s_addr)).toString();
+        datagram.code = raw.left(4);
+        datagram.code.append(4 - datagram.code.size(), '\0');
+        const qsizetype nul = raw.indexOf('\0');
+        datagram.text = cp949::decode(nul < 0 ? raw : raw.left(nul));
+        QMetaObject::invokeMethod(
+            this, [this, datagram] { Q_EMIT datagramReceived(datagram); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace corvina

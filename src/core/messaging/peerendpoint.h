@@ -1,0 +1,67 @@
+#pragma once
+
+#include "peerdatagram.h"
+#include "peermessage.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QReadWriteLock>
+
+class QSocketNotifier;
+
+namespace corvina {
+
+struct EndpointConfig
+{
+    // Address of this computer: the send socket binds here, so broadcasts
+    // leave by its interface.
+    QHostAddress localAddress;
+    // On Linux only a wildcard-bound socket receives broadcasts.
+    QHostAddress receiveAddress = QHostAddress(QHostAddress::AnyIPv4);
+    quint16 port = MessagePort;
+    // Where a broadcast goes; tests name single loopback addresses here.
+    QList<QHostAddress> broadcastTargets = {QHostAddress(QHostAddress::Broadcast)};
+};
+
+// The two UDP sockets of the program. Sends are safe from any thread; the
+// receive side lives on the thread that opened it.
+class PeerEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PeerEndpoint(QObject *parent = nullptr);
+    ~PeerEndpoint() override;
+
+    // ReceiveSocket, then SendSocket. On failure both stay closed.
+    bool open(const EndpointConfig &config);
+    void CloseSendSocket();
+    void CloseReceiveSocket();
+
+    bool isReceiveOpen() const;
+    bool isSendOpen() const;
+    quint16 peerPort() const { return m_config.port; }
+
+    void BroadcastMessage(const QString &code, const QString &data) const;
+    void SendMessageTo(const QString &code, const QString &address, const QString &data) const;
+
+Q_SIGNALS:
+    // Emitted once per datagram, from the event loop (never from inside the
+    // socket notification), so handlers may run nested event loops.
+    void datagramReceived(const corvina::PeerDatagram &datagram);
+    // The receive socket failed and is closed for the rest of the run.
+    void receiveFailed();
+
+private:
+    void readPendingDatagrams();
+    void sendBytes(const QByteArray &bytes, const QHostAddress &to) const;
+
+    EndpointConfig m_config;
+    int m_receiveSocket = -1;
+    int m_sendSocket = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    // A send and the close of SendSocket never overlap.
+    mutable QReadWriteLock m_sendLock;
+};
+
+} // namespace corvina

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sharing/sharesnapshot.h"
+
+#include <QRunnable>
+#include <QString>
+
+#include <functional>
+
+namespace corvina {
+
+class PersonTreeModel;
+
+// What a broadcast job hands its work to.
+struct BroadcastTargets
+{
+    // Lives on the GUI thread; AddPersonNode runs there.
+    PersonTreeModel *tree = nullptr;
+    // The search responder: (asker's address, whole datagram text, snapshot).
+    std::function<void(const QString &, const QString &, const ShareSnapshot &)> search;
+};
+
+// One job per received broadcast envelope.
+class TProcessBroadcastThread : public QRunnable
+{
+public:
+    TProcessBroadcastThread(QString senderIp, QString msgText, ShareSnapshot snapshot,
+                            BroadcastTargets targets);
+    void run() override;
+
+private:
+    QString SenderIP;
+    QString MsgText;
+    ShareSnapshot RegistrySnapshot;
+    BroadcastTargets m_targets;
+};
+
+} // namespace corvina

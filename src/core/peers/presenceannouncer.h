@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+namespace corvina {
+
+class PeerEndpoint;
+
+// Announces this computer to the network every 30 s. Stops for good once
+// the send socket is closed.
+class PresenceAnnouncer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int AliveInterval = 30000;
+
+    PresenceAnnouncer(const PeerEndpoint &endpoint, QString workgroup, QString computer,
+                      QObject *parent = nullptr);
+
+    void Timer_aliveTimer();
+    bool isRunning() const { return Timer_alive.isActive(); }
+
+private:
+    const PeerEndpoint &m_endpoint;
+    QString m_workgroup;
+    QString m_computer;
+    QTimer Timer_alive;
+};
+
+} // namespace corvina

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace corvina {
+
+inline constexpr char NoWorkgroup[] = "(N/A)";
+
+// `workgroup =` of the [global] section of a Samba configuration text,
+// ASCII letters upper-cased; "(N/A)" when there is none.
+QString workgroupFromSambaConfig(const QString &configText);
+
+// The same, read from a file; "(N/A)" when it cannot be read.
+QString GetWorkgroup(const QString &sambaConfigPath);
+
+// Where Samba's configuration lives (CORVINA_SMB_CONF may name another file,
+// which is how test hosts get workgroups of their own).
+QString sambaConfigPath();
+
+// Upper-cases the letters a to z only.
+QString asciiUpper(const QString &text);
+
+} // namespace corvina

@@ -1,0 +1,102 @@
+#include "sharelistmodel.h"
+
+#include "app/itemroles.h"
+
+#include <algorithm>
+
+namespace corvina {
+
+namespace {
+
+const QString &field(const ShareRecord &r, int column)
+{
+    switch (column) {
+    case ShareListModel::NameColumn: return r.name;
+    case ShareListModel::SizeColumn: return r.size;
+    case ShareListModel::CommentColumn: return r.comment;
+    case ShareListModel::DirectoryColumn: return r.directory;
+    case ShareListModel::OwnerColumn: return r.owner;
+    case ShareListModel::OwnerIpColumn: return r.ownerIp;
+    default: return r.password;
+    }
+}
+
+} // namespace
+
+ShareListModel::ShareListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int ShareListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ShareListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ShareListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ShareRecord &r = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return field(r, index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case ImageIndexRole:
+        if (index.column() == NameColumn)
+            return r.password.trimmed().isEmpty() ? 0 : 1;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ShareListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char16_t *const captions[ColumnCount] = {
+        u"파일명", u"크기", u"설명", u"디렉토리", u"소유자", u"소유자 IP", u"비밀번호"};
+    if (section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf16(captions[section]);
+}
+
+void ShareListModel::appendRecords(const QList<ShareRecord> &records)
+{
+    if (records.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(records.size()) - 1);
+    m_rows.append(records);
+    endInsertRows();
+}
+
+void ShareListModel::clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void ShareListModel::removeRowList(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : std::as_const(rows)) {
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        beginRemoveRows({}, row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
+    }
+}
+
+} // namespace corvina

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sharerecord.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace corvina {
+
+// The rows of the remote file list, one per received record, in arrival
+// order: name, size, comment, directory, owner, owner address, password.
+class ShareListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, SizeColumn, CommentColumn, DirectoryColumn, OwnerColumn,
+                  OwnerIpColumn, PasswordColumn, ColumnCount };
+
+    explicit ShareListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void appendRecords(const QList<ShareRecord> &records);
+    void clear();
+    // Removes the given rows (any order, duplicates allowed).
+    void removeRowList(QList<int> rows);
+
+    const ShareRecord &record(int row) const { return m_rows.at(row); }
+    const QList<ShareRecord> &records() const { return m_rows; }
+
+protected:
+    QList<ShareRecord> m_rows;
+};
+
+} // namespace corvina

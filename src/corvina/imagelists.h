@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIcon>
+#include <QIdentityProxyModel>
+#include <QList>
+
+namespace corvina {
+
+// IL_PersonSmall: all, workgroup, computer.
+QList<QIcon> personImages();
+// IL_FileSmall: open padlock, closed padlock, file, folder.
+QList<QIcon> fileImages();
+// ImageList1: whole network, computer, drive, shared drive, folder, shared folder.
+QList<QIcon> folderTreeImages();
+QIcon applicationIcon();
+
+// Shows a core model's image index as the icon of column 0.
+class ImageListProxy : public QIdentityProxyModel
+{
+    Q_OBJECT
+public:
+    ImageListProxy(QList<QIcon> images, QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<QIcon> m_images;
+};
+
+} // namespace corvina

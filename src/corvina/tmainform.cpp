@@ -1,0 +1,401 @@
+#include "tmainform.h"
+
+#include "app/itemroles.h"
+#include "imagelists.h"
+#include "messageboxprompter.h"
+#include "peers/personselection.h"
+#include "viewhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+namespace {
+
+const QString WebAddress = QStringLiteral("https://corvina.example.org/download");
+
+QString tr16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
+                    const char16_t *hint)
+{
+    auto *action = new QAction(tr16(caption), parent);
+    action->setObjectName(QLatin1StringView(name));
+    action->setStatusTip(tr16(hint));
+    return action;
+}
+
+} // namespace
+
+TMainForm::TMainForm(CoreOptions options, Prompter *prompter, QWidget *parent)
+    : QMainWindow(parent), m_core(std::make_unique<CorvinaCore>(std::move(options)))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    if (!prompter) {
+        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
+        prompter = m_ownPrompter.get();
+    }
+    m_prompter = prompter;
+
+    setWindowTitle(QString::fromUtf8(ApplicationTitle));
+    setWindowIcon(applicationIcon());
+    m_core->FormCreate();
+
+    buildMenu();
+    PC_Message = new QTabWidget(this);
+    PC_Message->setObjectName(QStringLiteral("PC_Message"));
+    PC_Message->addTab(buildFileSharePage(), tr16(u"공유검색"));
+    PC_Message->addTab(buildSetSharePage(), tr16(u"공유설정"));
+    setCentralWidget(PC_Message);
+    buildStatusBar();
+
+    connect(m_core.get(), &CorvinaCore::statusMessage, this, &TMainForm::ShowStatus);
+}
+
+TMainForm::~TMainForm()
+{
+    // Views go before the models they show.
+    delete PC_Message;
+    PC_Message = nullptr;
+}
+
+void TMainForm::buildMenu()
+{
+    QMenu *file = menuBar()->addMenu(tr16(u"파일(&F)"));
+    file->menuAction()->setStatusTip(tr16(u"환경설정을 변경합니다"));
+    QAction *N5 = makeAction(this, "N5", u"프로그램 종료", u"프로그램을 종료합니다");
+    connect(N5, &QAction::triggered, this, &QWidget::close);
+    file->addAction(N5);
+
+    QMenu *view = menuBar()->addMenu(tr16(u"보기(&V)"));
+    QAction *expand =
+        makeAction(this, "MnuExpandAll", u"전부 펼치기(&E)", u"트리형태를 전부 펼칩니다.");
+    connect(expand, &QAction::triggered, this, &TMainForm::MnuExpandAllClick);
+    QAction *collapse =
+        makeAction(this, "MnuCollapseAll", u"전부 접기(&C)", u"트리형태를 전부 접습니다.");
+    connect(collapse, &QAction::triggered, this, &TMainForm::MnuCollapseAllClick);
+    view->addAction(expand);
+    view->addAction(collapse);
+
+    QMenu *help = menuBar()->addMenu(tr16(u"도움말(&H)"));
+    auto *download = new QAction(tr16(u"최신버전 다운받기(&N)"), this);
+    download->setObjectName(QStringLiteral("MnuDownloadNew"));
+    download->setStatusTip(WebAddress);
+    connect(download, &QAction::triggered, this,
+            [download] { QDesktopServices::openUrl(QUrl(download->statusTip())); });
+    help->addAction(download);
+    help->addSeparator();
+    QAction *about = makeAction(this, "About1", u"About", u"버전정보");
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QString::fromUtf8(ApplicationTitle),
+                           QString::fromUtf8(ApplicationTitle) + u'\n' + tr16(u"프로그램 설명"));
+    });
+    help->addAction(about);
+}
+
+QWidget *TMainForm::buildFileSharePage()
+{
+    TabSheet_FileShare = new QWidget;
+    TabSheet_FileShare->setObjectName(QStringLiteral("TabSheet_FileShare"));
+    auto *page = new QVBoxLayout(TabSheet_FileShare);
+
+    auto *bar = new QHBoxLayout;
+    auto *searchLabel = new QLabel(tr16(u"검색어"));
+    searchLabel->setStatusTip(
+        tr16(u"파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
+    E_SearchFileName = new QLineEdit;
+    E_SearchFileName->setObjectName(QStringLiteral("E_SearchFileName"));
+    E_SearchFileName->setStatusTip(tr16(u"복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
+    SB_SearchFile = new QToolButton;
+    SB_SearchFile->setObjectName(QStringLiteral("SB_SearchFile"));
+    SB_SearchFile->setText(tr16(u"검색"));
+    SB_SearchFile->setStatusTip(tr16(u"검색을 시작합니다."));
+    SB_SearchFile->setEnabled(false); // the search arrives with its own handler
+    SB_FileFolderOpen = new QToolButton;
+    SB_FileFolderOpen->setObjectName(QStringLiteral("SB_FileFolderOpen"));
+    SB_FileFolderOpen->setIcon(folderTreeImages().value(4));
+    SB_FileFolderOpen->setEnabled(false);
+    SB_DownloadList = new QToolButton;
+    SB_DownloadList->setObjectName(QStringLiteral("SB_DownloadList"));
+    SB_DownloadList->setIcon(fileImages().value(2));
+    SB_DownloadList->setEnabled(false);
+    L_SearchFileName = new QLabel;
+    L_SearchFileName->setObjectName(QStringLiteral("L_SearchFileName"));
+    L_SearchFileName->setTextFormat(Qt::PlainText);
+    L_SearchFileCnt = new QLabel(QStringLiteral("0"));
+    L_SearchFileCnt->setObjectName(QStringLiteral("L_SearchFileCnt"));
+    bar->addWidget(searchLabel);
+    bar->addWidget(E_SearchFileName, 1);
+    bar->addWidget(SB_SearchFile);
+    bar->addWidget(SB_FileFolderOpen);
+    bar->addWidget(SB_DownloadList);
+    bar->addSpacing(12);
+    bar->addWidget(L_SearchFileName, 1);
+    bar->addWidget(L_SearchFileCnt);
+    page->addLayout(bar);
+
+    TV_ShareFile = new QTreeView;
+    TV_ShareFile->setObjectName(QStringLiteral("TV_ShareFile"));
+    TV_ShareFile->setHeaderHidden(true);
+    TV_ShareFile->setIndentation(19);
+    TV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    LV_ShareFile = new QTreeView;
+    LV_ShareFile->setObjectName(QStringLiteral("LV_ShareFile"));
+    LV_ShareFile->setRootIsDecorated(false);
+    LV_ShareFile->setUniformRowHeights(true);
+    LV_ShareFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LV_ShareFile->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_shareListProxy = new ImageListProxy(fileImages(), this);
+    m_shareListProxy->setSourceModel(&m_core->shareList());
+    LV_ShareFile->setModel(m_shareListProxy);
+    const int widths[] = {200, 65, 280, 280, 100, 105};
+    for (int c = 0; c < 6; ++c)
+        LV_ShareFile->header()->resizeSection(c, widths[c]);
+    LV_ShareFile->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
+
+    buildPersonTree();
+
+    auto *left = new QSplitter(Qt::Vertical);
+    left->addWidget(TV_ShareFile);
+    left->addWidget(TV_Person);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(left);
+    split->addWidget(LV_ShareFile);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 900});
+    page->addWidget(split, 1);
+    return TabSheet_FileShare;
+}
+
+QWidget *TMainForm::buildSetSharePage()
+{
+    TabSheet_SetShare = new QWidget;
+    TabSheet_SetShare->setObjectName(QStringLiteral("TabSheet_SetShare"));
+    new QVBoxLayout(TabSheet_SetShare);
+    return TabSheet_SetShare;
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StsMain"));
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StsMainPanel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < 2)
+            panel->setFixedWidth(100);
+        bar->addWidget(panel, i == 2 ? 1 : 0);
+        m_statusPanels[i] = panel;
+    }
+}
+
+void TMainForm::buildPersonTree()
+{
+    TV_Person = new QTreeView;
+    TV_Person->setObjectName(QStringLiteral("TV_Person"));
+    TV_Person->setHeaderHidden(true);
+    TV_Person->setIndentation(19);
+    TV_Person->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TV_Person->setSelectionMode(QAbstractItemView::SingleSelection);
+    TV_Person->setMouseTracking(true);
+    m_personProxy = new ImageListProxy(personImages(), this);
+    m_personProxy->setSourceModel(&m_core->persons());
+    TV_Person->setModel(m_personProxy);
+    TV_Person->viewport()->installEventFilter(this);
+
+    PM_Person = new QMenu(TV_Person);
+    PM_Person->setObjectName(QStringLiteral("PM_Person"));
+    TVMI_ShareFile = makeAction(PM_Person, "TVMI_ShareFile", u"공개한 파일목록 보기",
+                                u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다.");
+    TVMI_VChat = makeAction(PM_Person, "TVMI_VChat", u"1:1 채팅 신청하기",
+                            u"선택한 사용자에게 1:1 채팅을 신청합니다.");
+    TVMI_Ping = makeAction(PM_Person, "TVMI_Ping", u"사용자 컴퓨터 Ping",
+                           u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
+    TVMI_DeleteNode = makeAction(PM_Person, "TVMI_DeleteNode", u"삭제",
+                                 u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
+    TVMI_DeleteNode->setShortcut(QKeySequence::Delete);
+    TVMI_DeleteNode->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(TVMI_DeleteNode, &QAction::triggered, this, &TMainForm::TVMI_DeleteNodeClick);
+    PM_Person->addAction(TVMI_ShareFile);
+    PM_Person->addAction(TVMI_VChat);
+    PM_Person->addAction(TVMI_Ping);
+    PM_Person->addSeparator();
+    PM_Person->addAction(TVMI_DeleteNode);
+    TV_Person->addAction(TVMI_DeleteNode);
+
+    TV_Person->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TV_Person, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PM_PersonPopup();
+        PM_Person->popup(TV_Person->viewport()->mapToGlobal(pos));
+    });
+
+    m_personChangeDelay.setSingleShot(true);
+    m_personChangeDelay.setInterval(50);
+    connect(&m_personChangeDelay, &QTimer::timeout, this, &TMainForm::TV_PersonChange);
+    connect(TV_Person->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        PM_PersonPopup(); // keeps the Delete key off the root
+        m_personChangeDelay.start();
+    });
+    PM_PersonPopup();
+}
+
+void TMainForm::ShowStatus(const QString &text)
+{
+    m_statusPanels[2]->setText(text);
+}
+
+QString TMainForm::statusText() const
+{
+    return m_statusPanels[2]->text();
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // Hints of the control or menu item under the mouse go to panel 2.
+    if (event->type() == QEvent::StatusTip) {
+        ShowStatus(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any mouse button selects the node under the pointer, so the popup acts
+    // on the node it was opened over.
+    if (watched == TV_Person->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = TV_Person->indexAt(mouse->position().toPoint());
+        if (index.isValid())
+            TV_Person->setCurrentIndex(index);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_startupBegun)
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::FormActivate()
+{
+    if (m_startupBegun)
+        return;
+    m_startupBegun = true;
+
+    const auto result = m_core->startUp();
+    m_statusPanels[0]->setText(m_core->env().ComputerName);
+    m_statusPanels[1]->setText(m_core->env().LocalIP);
+    if (result == CorvinaCore::StartupResult::Started)
+        return;
+
+    m_startupFailed = true;
+    m_prompter->beep();
+    m_prompter->information(CorvinaCore::startupFailureText(result));
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TMainForm::FormCloseQuery()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_core->shutDown();
+}
+
+void TMainForm::PM_PersonPopup()
+{
+    const PersonMenuState state = personMenuState(
+        m_core->persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+        m_core->env().LocalIP);
+    // Actions whose commands are not built yet stay disabled.
+    const auto built = [this](QAction *action) { return m_actionsWithCommand.contains(action); };
+    TVMI_ShareFile->setEnabled(state.shareFile && built(TVMI_ShareFile));
+    TVMI_VChat->setEnabled(state.chat && built(TVMI_VChat));
+    TVMI_Ping->setEnabled(state.ping && built(TVMI_Ping));
+    TVMI_DeleteNode->setEnabled(state.deleteNode);
+}
+
+void TMainForm::TV_PersonChange()
+{
+    const RowMarking marking = markOwnerRows(
+        m_core->persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+        m_core->shareList());
+    LV_ShareFile->setEnabled(false);
+    selectRowsAndScroll(LV_ShareFile, marking.rows);
+    LV_ShareFile->setEnabled(true);
+    ShowStatus(marking.status);
+}
+
+void TMainForm::TVMI_DeleteNodeClick()
+{
+    const QModelIndex current = TV_Person->currentIndex();
+    if (!current.isValid() || !TVMI_DeleteNode->isEnabled())
+        return;
+    const QPersistentModelIndex above = TV_Person->indexAbove(current);
+    if (m_personProxy->rowCount(current) > 0
+        && !m_prompter->question(tr16(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n'
+                                 + tr16(u"삭제하시겠습니까?")))
+        return;
+    TV_Person->setUpdatesEnabled(false);
+    m_core->persons().removeNode(m_personProxy->mapToSource(current));
+    if (above.isValid())
+        TV_Person->setCurrentIndex(above);
+    TV_Person->setUpdatesEnabled(true);
+}
+
+void TMainForm::MnuExpandAllClick()
+{
+    for (QTreeView *tree : {TV_ShareFile, TV_Person}) {
+        tree->setUpdatesEnabled(false);
+        tree->expandAll();
+        tree->setUpdatesEnabled(true);
+    }
+}
+
+void TMainForm::MnuCollapseAllClick()
+{
+    for (QTreeView *tree : {TV_ShareFile, TV_Person}) {
+        tree->setUpdatesEnabled(false);
+        tree->collapseAll();
+        tree->setUpdatesEnabled(true);
+    }
+}
+
+} // namespace corvina

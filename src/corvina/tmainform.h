@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/corvinacore.h"
+
+#include <QMainWindow>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+
+namespace corvina {
+
+class ImageListProxy;
+class Prompter;
+
+// The main window: the two pages, the menu, the status bar, and the peer
+// tree's handlers. Every rule lives in CorvinaCore; this only shows it.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // prompter: nullptr for message boxes over this window.
+    explicit TMainForm(CoreOptions options = {}, Prompter *prompter = nullptr,
+                       QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    CorvinaCore &core() { return *m_core; }
+    Prompter &prompter() { return *m_prompter; }
+
+    void ShowStatus(const QString &text);
+    QString statusText() const;
+
+    // Runs the start-up sequence once; later calls do nothing.
+    void FormActivate();
+    bool startupFailed() const { return m_startupFailed; }
+
+    void TVMI_DeleteNodeClick();
+    void TV_PersonChange();
+    void PM_PersonPopup();
+    void MnuExpandAllClick();
+    void MnuCollapseAllClick();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenu();
+    QWidget *buildFileSharePage();
+    QWidget *buildSetSharePage();
+    void buildStatusBar();
+    void buildPersonTree();
+    void FormCloseQuery();
+
+    std::unique_ptr<CorvinaCore> m_core;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter *m_prompter;
+    bool m_startupBegun = false;
+    bool m_startupFailed = false;
+    bool m_closed = false;
+
+    QTabWidget *PC_Message = nullptr;
+    QWidget *TabSheet_FileShare = nullptr;
+    QWidget *TabSheet_SetShare = nullptr;
+    QLabel *m_statusPanels[3] = {};
+
+    QLineEdit *E_SearchFileName = nullptr;
+    QToolButton *SB_SearchFile = nullptr;
+    QToolButton *SB_FileFolderOpen = nullptr;
+    QToolButton *SB_DownloadList = nullptr;
+    QLabel *L_SearchFileName = nullptr;
+    QLabel *L_SearchFileCnt = nullptr;
+    QTreeView *TV_ShareFile = nullptr;
+    QTreeView *LV_ShareFile = nullptr;
+    QTreeView *TV_Person = nullptr;
+    ImageListProxy *m_personProxy = nullptr;
+    ImageListProxy *m_shareListProxy = nullptr;
+
+    QMenu *PM_Person = nullptr;
+    QAction *TVMI_ShareFile = nullptr;
+    QAction *TVMI_VChat = nullptr;
+    QAction *TVMI_Ping = nullptr;
+    QAction *TVMI_DeleteNode = nullptr;
+    QTimer m_personChangeDelay;
+    QSet<QAction *> m_actionsWithCommand;
+};
+
+} // namespace corvina

@@ -1,0 +1,30 @@
+#include "viewhelpers.h"
+
+#include <QAbstractItemView>
+#include <QItemSelection>
+
+namespace corvina {
+
+void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows)
+{
+    QAbstractItemModel *model = view->model();
+    QItemSelectionModel *selection = view->selectionModel();
+    if (!model || !selection)
+        return;
+    const int lastColumn = model->columnCount() - 1;
+    QItemSelection ranges;
+    qsizetype i = 0;
+    while (i < rows.size()) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        ranges.append(QItemSelectionRange(model->index(rows[i], 0),
+                                          model->index(rows[j], lastColumn)));
+        i = j + 1;
+    }
+    selection->select(ranges, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        view->scrollTo(model->index(rows.first(), 0), QAbstractItemView::PositionAtTop);
+}
+
+} // namespace corvina
