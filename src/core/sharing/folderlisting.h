@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace corvina {
+
+struct FolderFile
+{
+    QString name;
+    qint64 size = 0;
+
+    bool operator==(const FolderFile &) const = default;
+};
+
+// The files a shared folder offers: the regular files directly inside it,
+// hidden ones included, in the order the file system lists them. Sub-folders,
+// special files (pipes, sockets, devices) and links whose target lies outside
+// the folder are left out. Empty when the folder cannot be listed.
+QList<FolderFile> listFolderFiles(const QString &folder);
+
+// Whether listFolderFiles(folder) would hold a file called name. Reads only
+// that one entry.
+bool isOfferedFolderFile(const QString &folder, const QString &name);
+
+} // namespace corvina
