@@ -1,0 +1,252 @@
+#include "fileserver.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quenby {
+
+static_assert(sizeof(off_t) >= 8, "files over 2 GiB need 64-bit file offsets");
+
+namespace {
+
+// Large blocks keep the system calls few; the stream has no framing, so
+// the size is free.
+constexpr qint64 BlockSize = 256 * 1024;
+// How much one wake-up may send before the event loop gets its turn back,
+// so that the window and the stop button stay responsive.
+constexpr qint64 SendBudgetPerWake = 8 * 1024 * 1024;
+
+QString noSocketCaption()
+{
+    return QString::fromUtf16(u"통신오류: 데이터 소켓핸들을 얻을 수 없습니다.");
+}
+
+QString bindFailedCaption()
+{
+    return QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다.");
+}
+
+QString cannotReceiveCaption()
+{
+    return QString::fromUtf16(u"통신오류: 데이터를 받을 수 없습니다.");
+}
+
+QString waitTimedOutCaption()
+{
+    return QString::fromUtf16(u"통신오류: 대기시간 초과입니다.");
+}
+
+QString sendFailedCaption()
+{
+    return QString::fromUtf16(u"통신오류: 데이타를 전송할 수 없는 상태입니다.");
+}
+
+QString fileUnusableCaption(const QString &path)
+{
+    return QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 사용할 수 없습니다.");
+}
+
+QString readFailedCaption(const QString &path)
+{
+    return QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 읽을 수 없습니다.");
+}
+
+bool isWouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+} // namespace
+
+FileServer::FileServer(QObject *parent) : QObject(parent)
+{
+    m_connectionWait.setSingleShot(true);
+    m_connectionWait.setTimerType(Qt::PreciseTimer);
+    m_connectionWait.setInterval(ConnectionWaitMs);
+    connect(&m_connectionWait, &QTimer::timeout, this,
+            [this] { finish(End::Failed, waitTimedOutCaption()); });
+
+    m_stallWatch.setSingleShot(true);
+    m_stallWatch.setTimerType(Qt::PreciseTimer);
+    m_stallWatch.setInterval(StallLimitMs);
+    connect(&m_stallWatch, &QTimer::timeout, this, [this] { finish(End::RequesterStalled); });
+}
+
+FileServer::~FileServer()
+{
+    // The notifiers must go before the descriptors they watch are closed.
+    delete m_listenerNotifier;
+    delete m_connectionNotifier;
+}
+
+void FileServer::start(const ServerArguments &arguments)
+{
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Listening;
+    m_filePath = arguments.filePath;
+    m_resumeOffset = arguments.resumeOffset;
+    m_requesterValid =
+        ::inet_pton(AF_INET, arguments.requesterIp.toLatin1().constData(), &m_requester) == 1;
+
+    m_listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_listener.isValid())
+        return finish(End::Failed, noSocketCaption());
+
+    // Lets a new file server take the port while connections of an earlier
+    // one on it linger in TIME_WAIT; a port someone listens on stays taken.
+    const int reuse = 1;
+    ::setsockopt(m_listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+
+    if (arguments.port < 0 || arguments.port > 65535)
+        return finish(End::Failed, bindFailedCaption());
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<quint16>(arguments.port));
+    if (::bind(m_listener.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return finish(End::Failed, bindFailedCaption());
+
+    if (::listen(m_listener.get(), 1) != 0)
+        return finish(End::Failed, cannotReceiveCaption());
+
+    m_listenerNotifier = new QSocketNotifier(m_listener.get(), QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &FileServer::acceptConnection);
+    m_connectionWait.start();
+    Q_EMIT listening();
+}
+
+void FileServer::stop()
+{
+    if (m_state == State::Listening || m_state == State::Streaming)
+        finish(End::Stopped);
+}
+
+void FileServer::acceptConnection()
+{
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    UniqueFd connection(::accept4(m_listener.get(), reinterpret_cast<sockaddr *>(&peer), &peerLength,
+                                  SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!connection.isValid() && (isWouldBlock(errno) || errno == EINTR))
+        return; // the waiting connection went away before we took it
+
+    // One connection only: whatever comes next is refused.
+    dropNotifier(m_listenerNotifier);
+    m_listener.reset();
+    m_connectionWait.stop();
+
+    const bool fromRequester = connection.isValid() && m_requesterValid &&
+                               peer.sin_family == AF_INET &&
+                               peer.sin_addr.s_addr == m_requester.s_addr;
+    if (!fromRequester) {
+        connection.reset();
+        return finish(End::Failed, cannotReceiveCaption());
+    }
+
+    if (!openFile()) {
+        connection.reset();
+        return finish(End::Failed, fileUnusableCaption(m_filePath));
+    }
+    beginStreaming(std::move(connection));
+}
+
+bool FileServer::openFile()
+{
+    m_file.reset(::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
+    if (!m_file.isValid())
+        return false;
+    struct stat status{};
+    if (::fstat(m_file.get(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    if (m_resumeOffset > 0 && ::lseek(m_file.get(), m_resumeOffset, SEEK_SET) != m_resumeOffset)
+        return false;
+    return true;
+}
+
+void FileServer::beginStreaming(UniqueFd connection)
+{
+    m_connection = std::move(connection);
+    m_state = State::Streaming;
+    m_block.resize(BlockSize);
+    m_blockBegin = m_blockEnd = 0;
+    m_connectionNotifier = new QSocketNotifier(m_connection.get(), QSocketNotifier::Write, this);
+    connect(m_connectionNotifier, &QSocketNotifier::activated, this, &FileServer::sendBlocks);
+    m_stallWatch.start();
+    Q_EMIT streaming();
+}
+
+qint64 FileServer::readBlock()
+{
+    for (;;) {
+        const ssize_t count = ::read(m_file.get(), m_block.data(), m_block.size());
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+void FileServer::sendBlocks()
+{
+    qint64 sentNow = 0;
+    while (sentNow < SendBudgetPerWake) {
+        if (m_blockBegin == m_blockEnd) {
+            const qint64 count = readBlock();
+            if (count == 0)
+                return finish(End::EndOfFile);
+            if (count < 0)
+                return finish(End::Failed, readFailedCaption(m_filePath));
+            m_blockBegin = 0;
+            m_blockEnd = count;
+        }
+        const ssize_t sent = ::send(m_connection.get(), m_block.data() + m_blockBegin,
+                                    static_cast<size_t>(m_blockEnd - m_blockBegin), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (isWouldBlock(errno))
+                break;
+            return finish(End::Failed, sendFailedCaption());
+        }
+        m_blockBegin += sent;
+        m_bytesSent += sent;
+        sentNow += sent;
+    }
+    if (sentNow > 0)
+        m_stallWatch.start();
+}
+
+void FileServer::finish(End end, const QString &caption)
+{
+    if (m_state == State::Ended)
+        return;
+    m_state = State::Ended;
+    m_connectionWait.stop();
+    m_stallWatch.stop();
+    dropNotifier(m_listenerNotifier);
+    dropNotifier(m_connectionNotifier);
+    m_listener.reset();
+    // Closing the connection is the end-of-data signal to the requester.
+    m_connection.reset();
+    m_file.reset();
+    std::vector<char>().swap(m_block);
+    Q_EMIT finished(end, caption);
+}
+
+// Notifiers may be dropped from inside their own activated() signal.
+void FileServer::dropNotifier(QSocketNotifier *&notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+} // namespace quenby

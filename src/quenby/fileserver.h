@@ -1,0 +1,88 @@
+#pragma once
+
+#include "serverarguments.h"
+#include "uniquefd.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <netinet/in.h>
+
+#include <vector>
+
+class QSocketNotifier;
+
+namespace quenby {
+
+// One serving run: listens on every IPv4 address, accepts one connection
+// from the requester only, and streams the file's raw bytes from the resume
+// offset to its end. Driven by the event loop; every path ends in exactly
+// one finished().
+class FileServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Listening, Streaming, Ended };
+    Q_ENUM(State)
+
+    enum class End {
+        EndOfFile,        // everything from the offset was sent
+        RequesterStalled, // the requester accepted no data for the stall limit
+        Stopped,          // stop() while listening or streaming
+        Failed,           // see the caption
+    };
+    Q_ENUM(End)
+
+    static constexpr int ConnectionWaitMs = 10000;
+    static constexpr int StallLimitMs = 10000;
+
+    explicit FileServer(QObject *parent = nullptr);
+    ~FileServer() override;
+
+    // Uses the requester address, the port, the file path and the resume
+    // offset. Failures to listen end the run before this returns.
+    void start(const ServerArguments &arguments);
+    // Ends a running serve at once, closing the connection as at the end of
+    // the file; does nothing otherwise.
+    void stop();
+
+    State state() const { return m_state; }
+    qint64 bytesSent() const { return m_bytesSent; }
+
+Q_SIGNALS:
+    void listening();
+    void streaming();
+    // caption: what the window shows for a failure; empty otherwise.
+    void finished(quenby::FileServer::End end, const QString &caption);
+
+private:
+    void acceptConnection();
+    bool openFile();
+    void beginStreaming(UniqueFd connection);
+    void sendBlocks();
+    qint64 readBlock();
+    void finish(End end, const QString &caption = {});
+    void dropNotifier(QSocketNotifier *&notifier);
+
+    State m_state = State::Idle;
+    in_addr m_requester{};
+    bool m_requesterValid = false;
+    QString m_filePath;
+    qint64 m_resumeOffset = 0;
+    qint64 m_bytesSent = 0;
+
+    UniqueFd m_listener;
+    UniqueFd m_connection;
+    UniqueFd m_file;
+    QSocketNotifier *m_listenerNotifier = nullptr;
+    QSocketNotifier *m_connectionNotifier = nullptr;
+    QTimer m_connectionWait;
+    QTimer m_stallWatch;
+
+    std::vector<char> m_block;
+    qint64 m_blockBegin = 0;
+    qint64 m_blockEnd = 0;
+};
+
+} // namespace quenby

@@ -1,0 +1,40 @@
+#include "fileservertitle.h"
+#include "tmarlowftpform.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // Taken before QApplication strips the options it knows: a requester
+    // named "-reverse" must stay an argument like any other name.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(quenby::FileServerTitle));
+
+    // Qt's own buttons speak Korean too.
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    QFont::insertSubstitution(QString::fromUtf16(u"굴림체"), QStringLiteral("NanumGothicCoding"));
+
+    quenby::TMarlowFTPForm form(arguments);
+    // The window's last word also goes to stderr, where whoever started the
+    // program can read it after the window is gone.
+    QObject::connect(&form, &quenby::TMarlowFTPForm::finalMessage, [](const QString &text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
+    form.show();
+    return QApplication::exec();
+}

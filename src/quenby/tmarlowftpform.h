@@ -1,0 +1,72 @@
+#pragma once
+
+#include "fileserver.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quenby {
+
+class CopyAnimation;
+class Prompter;
+
+// The file server's one window: who receives which file and how far it has
+// come. The serving itself is FileServer's; this shows it and ends the
+// program when it is over.
+class TMarlowFTPForm : public QWidget
+{
+    Q_OBJECT
+public:
+    // arguments: those after the program path. prompter: nullptr for
+    // message boxes over this window.
+    explicit TMarlowFTPForm(const QStringList &arguments, Prompter *prompter = nullptr,
+                            QWidget *parent = nullptr);
+    ~TMarlowFTPForm() override;
+
+    FileServer &server() { return m_server; }
+
+    void BB_StopClick();
+
+Q_SIGNALS:
+    // The text of the last message box or failure caption, once per run.
+    void finalMessage(const QString &text);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildComponents();
+    void FormCreate();
+    void FormCloseQuery();
+    void Timer_startTimer();
+    void showProgress();
+    void serverFinished(FileServer::End end, const QString &caption);
+    void closeSoon();
+
+    QStringList m_arguments;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter *m_prompter;
+    FileServer m_server;
+    std::optional<ServerArguments> m_serving;
+    QTimer m_progressRepaint;
+    bool m_streamed = false;
+    bool m_closing = false;
+
+    CopyAnimation *Animate1 = nullptr;
+    QLabel *L_RecvName = nullptr;
+    QLabel *L_FileName = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *L_Count = nullptr;
+    QPushButton *BB_Stop = nullptr;
+    QTimer *Timer_start = nullptr;
+};
+
+} // namespace quenby
