@@ -1,5 +1,6 @@
 #include "testcontrol.h"
 
+#include "peers/presenceannouncer.h"
 #include "tmainform.h"
 
 #include <QLocalServer>
@@ -62,6 +63,12 @@ QString TestControl::run(const QString &command)
     if (command == u"env") {
         const AppEnvironment &env = m_form.core().env();
         return env.LocalIP + u'\t' + env.ComputerName + u'\t' + env.WorkgroupName + u'\n';
+    }
+    if (command == u"announce") {
+        // The next presence announcement now instead of at the end of the cycle.
+        if (PresenceAnnouncer *presence = m_form.core().presence())
+            presence->Timer_aliveTimer();
+        return {};
     }
     if (command == u"status")
         return m_form.statusText() + u'\n';

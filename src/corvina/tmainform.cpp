@@ -291,7 +291,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Any mouse button selects the node under the pointer, so the popup acts
     // on the node it was opened over.
-    if (watched == TV_Person->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && watched == TV_Person->viewport()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = TV_Person->indexAt(mouse->position().toPoint());
         if (index.isValid())

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# End-to-end harness: real corvina programs as separate hosts, each in a
+# network namespace of its own with its own host name, settings file and
+# download folder, on one private bridge that lives in a namespace too.
+# Nothing here touches the machine's own network; addresses exist only
+# inside the namespaces.
+#
+#   source harness.sh
+#   e2e_init                      # skips (exit 77) without root or ip netns
+#   e2e_host 1 PC-ONE office      # host 1: namespace, address, program copy
+#   e2e_start 1                   # starts corvina on host 1
+#   e2e_ctl 1 peers               # runs a control command, prints the reply
+#   e2e_wait 1 peers 'PC-TWO' 10  # waits until the reply matches a regex
+#
+# BIN_DIR must name the folder that holds corvina and quenby.
+
+set -uo pipefail
+
+E2E_ID="cv$$"
+E2E_ROOT=""
+E2E_SWITCH=""
+E2E_PIDS=()
+E2E_NAMESPACES=()
+E2E_FAILED=0
+E2E_PASSED=0
+
+e2e_skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+e2e_cleanup() {
+    local pid ns
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    sleep 0.3
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    for ns in "${E2E_NAMESPACES[@]}"; do
+        ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null
+        ip netns del "$ns" 2>/dev/null
+    done
+    if [ -n "$E2E_ROOT" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_ROOT"
+    fi
+}
+
+e2e_init() {
+    [ "$(id -u)" -eq 0 ] || e2e_skip "network namespaces need root"
+    command -v ip >/dev/null || e2e_skip "no ip command"
+    command -v socat >/dev/null || e2e_skip "no socat"
+    [ -x "${BIN_DIR:-}/corvina" ] || { echo "no corvina in BIN_DIR=${BIN_DIR:-}"; exit 1; }
+    E2E_ROOT=$(mktemp -d /tmp/corvina-e2e.XXXXXX)
+    trap e2e_cleanup EXIT
+    E2E_SWITCH="${E2E_ID}-sw"
+    ip netns add "$E2E_SWITCH" || e2e_skip "cannot create network namespaces here"
+    E2E_NAMESPACES+=("$E2E_SWITCH")
+    ip -n "$E2E_SWITCH" link add br0 type bridge
+    ip -n "$E2E_SWITCH" link set br0 up
+}
+
+# e2e_host N NAME WORKGROUP: namespace, address 10.77.0.(10+N), host folder.
+e2e_host() {
+    local n=$1 name=$2 workgroup=$3
+    local ns="${E2E_ID}-h$n" dir="$E2E_ROOT/host$n"
+    ip netns add "$ns"
+    E2E_NAMESPACES+=("$ns")
+    ip link add "${E2E_ID}a$n" type veth peer name "${E2E_ID}b$n"
+    ip link set "${E2E_ID}a$n" netns "$ns"
+    ip link set "${E2E_ID}b$n" netns "$E2E_SWITCH"
+    ip -n "$ns" link set "${E2E_ID}a$n" name eth0
+    ip -n "$ns" addr add "10.77.0.$((10 + n))/24" dev eth0
+    ip -n "$ns" link set eth0 up
+    ip -n "$ns" link set lo up
+    ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" master br0
+    ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" up
+
+    # A program folder of its own: settings and "down" live beside it.
+    mkdir -p "$dir/program" "$dir/home" "$dir/config"
+    local program
+    for program in corvina quenby; do
+        if [ -x "$BIN_DIR/$program" ]; then
+            ln "$BIN_DIR/$program" "$dir/program/$program" 2>/dev/null \
+                || cp "$BIN_DIR/$program" "$dir/program/$program"
+        fi
+    done
+    printf '[global]\n   workgroup = %s\n' "$workgroup" > "$dir/smb.conf"
+    echo "$name" > "$dir/hostname"
+}
+
+e2e_dir() { echo "$E2E_ROOT/host$1"; }
+e2e_ip() { echo "10.77.0.$((10 + $1))"; }
+
+# e2e_start N: starts corvina on host N and waits for its control socket.
+e2e_start() {
+    local n=$1 dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1"
+    ip netns exec "$ns" unshare --uts sh -c '
+        hostname "$(cat "$1/hostname")"
+        exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
+            XDG_RUNTIME_DIR="$1/home" QT_QPA_PLATFORM=offscreen \
+            ASAN_OPTIONS=detect_leaks=0 CORVINA_SMB_CONF="$1/smb.conf" \
+            CORVINA_CONTROL_SOCKET="$1/control" "$1/program/corvina"
+    ' sh "$dir" >"$dir/corvina.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    local i
+    for i in $(seq 1 100); do
+        [ -S "$dir/control" ] && return 0
+        sleep 0.1
+    done
+    echo "host $n did not start:"
+    cat "$dir/corvina.log"
+    return 1
+}
+
+# e2e_ctl N COMMAND...: the reply of a control command, without its final ".".
+e2e_ctl() {
+    local n=$1
+    shift
+    printf '%s\n' "$*" | timeout 10 socat -t 5 - "UNIX-CONNECT:$E2E_ROOT/host$n/control" \
+        | sed '/^\.$/,$d'
+}
+
+# e2e_wait N COMMAND REGEX SECONDS: waits until the reply matches.
+e2e_wait() {
+    local n=$1 command=$2 regex=$3 seconds=$4 end reply
+    end=$((SECONDS + seconds))
+    while [ $SECONDS -le $end ]; do
+        reply=$(e2e_ctl "$n" "$command")
+        if grep -Eq -- "$regex" <<<"$reply"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "host $n: '$command' never matched '$regex'; last reply:"
+    echo "$reply"
+    return 1
+}
+
+# e2e_check NAME COMMAND...: runs one check and counts it.
+e2e_check() {
+    local name=$1
+    shift
+    if "$@"; then
+        echo "PASS: $name"
+        E2E_PASSED=$((E2E_PASSED + 1))
+    else
+        echo "FAIL: $name"
+        E2E_FAILED=$((E2E_FAILED + 1))
+    fi
+}
+
+e2e_finish() {
+    echo "$E2E_PASSED passed, $E2E_FAILED failed"
+    [ "$E2E_FAILED" -eq 0 ]
+}

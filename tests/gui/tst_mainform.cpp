@@ -1,0 +1,299 @@
+#include "scriptedprompter.h"
+#include "tmainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUdpSocket>
+
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return quint16(30000 + (getpid() + 13) % 20000);
+}
+
+} // namespace
+
+class tst_MainForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void takenPortEndsTheProgram();
+    void frame();
+    void hintsGoToTheStatusPanel();
+    void ownComputerOffersOnlyDeletion();
+    void deletion_data();
+    void deletion();
+    void rootCannotBeDeleted();
+    void selectingMarksRows();
+    void expandAndCollapseAll();
+
+private:
+    CoreOptions options();
+    void startForm();
+    QTreeView *personTree() { return m_form->findChild<QTreeView *>(u"TV_Person"_s); }
+    QModelIndex personIndex(const QList<int> &path);
+    QAction *action(const char *name)
+    {
+        return m_form->findChild<QAction *>(QLatin1StringView(name));
+    }
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TMainForm *m_form = nullptr;
+};
+
+void tst_MainForm::init()
+{
+    m_dir = new QTemporaryDir;
+    m_prompter = new ScriptedPrompter;
+}
+
+void tst_MainForm::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete m_prompter;
+    delete m_dir;
+}
+
+CoreOptions tst_MainForm::options()
+{
+    CoreOptions o;
+    const QString root = m_dir->path();
+    QDir().mkpath(root + u"/program"_s);
+    o.programDir = root + u"/program"_s;
+    o.configHome = root + u"/config"_s;
+    o.userDownloads = root + u"/downloads"_s;
+    o.sambaConfig = root + u"/none.conf"_s;
+    o.localIp = u"127.0.0.2"_s;
+    o.computerName = u"PC-A"_s;
+    o.receiveAddress = QHostAddress(o.localIp);
+    o.port = testPort();
+    o.broadcastTargets = {QHostAddress(o.localIp)};
+    return o;
+}
+
+void tst_MainForm::startForm()
+{
+    m_form = new TMainForm(options(), m_prompter);
+    m_form->show();
+    QTRY_VERIFY(m_form->core().endpoint().isSendOpen() || m_form->startupFailed());
+    if (m_form->startupFailed())
+        return;
+    // Wait for the own announcement, so the tree starts as "(N/A)" / "PC-A".
+    QTRY_COMPARE(personTree()->model()->rowCount(personIndex({0})), 1);
+}
+
+QModelIndex tst_MainForm::personIndex(const QList<int> &path)
+{
+    QAbstractItemModel *model = personTree()->model();
+    QModelIndex index;
+    for (int row : path)
+        index = model->index(row, 0, index);
+    return index;
+}
+
+void tst_MainForm::takenPortEndsTheProgram()
+{
+    const QString ini = m_dir->path() + u"/program/Corvina.ini"_s;
+    QDir().mkpath(m_dir->path() + u"/program"_s);
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[OTHER]\nkept=1\n");
+    file.close();
+
+    QUdpSocket squatter;
+    QVERIFY(squatter.bind(QHostAddress(u"127.0.0.2"_s), testPort()));
+    startForm();
+    QVERIFY(m_form->startupFailed());
+    QCOMPARE(m_prompter->beeps, 1);
+    QCOMPARE(m_prompter->informations,
+             QStringList{QString::fromUtf16(u"통신 환경을 설정할 수 없습니다")});
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(m_prompter->informations.size(), 1); // closing says nothing more
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[OTHER]\nkept=1\n"));
+}
+
+void tst_MainForm::frame()
+{
+    startForm();
+    QCOMPARE(m_form->windowTitle(), QString::fromUtf16(u"Corvina\u2122 v1.0"));
+    const auto tabs = m_form->findChild<QTabWidget *>(u"PC_Message"_s);
+    QCOMPARE(tabs->tabText(0), QString::fromUtf16(u"공유검색"));
+    QCOMPARE(tabs->tabText(1), QString::fromUtf16(u"공유설정"));
+    QCOMPARE(m_form->findChild<QLabel *>(u"StsMainPanel0"_s)->text(), u"PC-A"_s);
+    QCOMPARE(m_form->findChild<QLabel *>(u"StsMainPanel1"_s)->text(), u"127.0.0.2"_s);
+
+    QStringList menus;
+    for (QAction *menu : m_form->menuBar()->actions())
+        menus << menu->text();
+    QCOMPARE(menus, (QStringList{QString::fromUtf16(u"파일(&F)"), QString::fromUtf16(u"보기(&V)"),
+                                 QString::fromUtf16(u"도움말(&H)")}));
+    QCOMPARE(action("N5")->text(), QString::fromUtf16(u"프로그램 종료"));
+    QCOMPARE(action("MnuExpandAll")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
+    QCOMPARE(action("MnuCollapseAll")->text(), QString::fromUtf16(u"전부 접기(&C)"));
+    QCOMPARE(action("MnuDownloadNew")->text(), QString::fromUtf16(u"최신버전 다운받기(&N)"));
+    QVERIFY(action("MnuDownloadNew")->statusTip().startsWith(u"https://"_s));
+    QCOMPARE(action("About1")->statusTip(), QString::fromUtf16(u"버전정보"));
+
+    // A second activation does not start again.
+    m_form->FormActivate();
+    QVERIFY(!m_form->startupFailed());
+    QVERIFY(m_prompter->informations.isEmpty());
+
+    action("N5")->trigger();
+    QTRY_VERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->core().endpoint().isSendOpen());
+    QVERIFY(!m_form->core().endpoint().isReceiveOpen());
+}
+
+void tst_MainForm::hintsGoToTheStatusPanel()
+{
+    startForm();
+    m_form->ShowStatus(u"earlier status"_s);
+    action("N5")->showStatusText(m_form);
+    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"프로그램을 종료합니다"));
+    action("MnuCollapseAll")->showStatusText(m_form);
+    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"트리형태를 전부 접습니다."));
+    QStatusTipEvent empty{QString()};
+    QApplication::sendEvent(m_form, &empty);
+    QCOMPARE(m_form->statusText(), QString());
+}
+
+void tst_MainForm::ownComputerOffersOnlyDeletion()
+{
+    startForm();
+    // The own announcement comes back through the network.
+    QTRY_COMPARE(personTree()->model()->rowCount(personIndex({0})), 1);
+    const QModelIndex own = personIndex({0, 0, 0});
+    QCOMPARE(own.data().toString(), u"PC-A"_s);
+    QCOMPARE(personIndex({0, 0}).data().toString(), u"(N/A)"_s);
+
+    personTree()->setCurrentIndex(own);
+    m_form->PM_PersonPopup();
+    QVERIFY(!action("TVMI_ShareFile")->isEnabled());
+    QVERIFY(!action("TVMI_VChat")->isEnabled());
+    QVERIFY(!action("TVMI_Ping")->isEnabled());
+    QVERIFY(action("TVMI_DeleteNode")->isEnabled());
+}
+
+void tst_MainForm::deletion_data()
+{
+    QTest::addColumn<QList<int>>("node");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("selectedAfter");
+    // 전체 / (N/A): PC-A / WG1: PC1, PC2 / WG2: PC3 / EMPTY, all expanded.
+    QTest::newRow("computer, no question") << QList<int>{0, 1, 1} << QList<bool>{} << 0 << true
+                                           << u"PC1"_s;
+    QTest::newRow("group with computers, No") << QList<int>{0, 1} << QList<bool>{false} << 1
+                                              << false << u"WG1"_s;
+    QTest::newRow("group with computers, Yes") << QList<int>{0, 2} << QList<bool>{true} << 1
+                                               << true << u"PC2"_s;
+    QTest::newRow("empty group, no question") << QList<int>{0, 3} << QList<bool>{} << 0 << true
+                                              << u"PC3"_s;
+    QTest::newRow("first group: parent above") << QList<int>{0, 0} << QList<bool>{true} << 1
+                                               << true << QString::fromUtf16(u"전체");
+}
+
+void tst_MainForm::deletion()
+{
+    QFETCH(QList<int>, node);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, deleted);
+    QFETCH(QString, selectedAfter);
+
+    startForm();
+    PersonTreeModel &persons = m_form->core().persons();
+    persons.AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    persons.AddPersonNode(u"WG1"_s, u"PC2"_s, u"10.0.0.2"_s);
+    persons.AddPersonNode(u"WG2"_s, u"PC3"_s, u"10.0.0.3"_s);
+    persons.AddPersonNode(u"EMPTY"_s, u"PC4"_s, u"10.0.0.4"_s);
+    persons.removeNode(persons.index(0, 0, persons.index(3, 0, persons.root())));
+    personTree()->expandAll();
+
+    const QModelIndex target = personIndex(node);
+    const QString text = target.data().toString();
+    personTree()->setCurrentIndex(target);
+    m_prompter->questionAnswers = answers;
+    m_form->TVMI_DeleteNodeClick();
+
+    QCOMPARE(m_prompter->questions.size(), questions);
+    if (questions)
+        QCOMPARE(m_prompter->questions[0],
+                 QString::fromUtf16(u"선택한 그룹에 포함된 컴퓨터가 있습니다\n삭제하시겠습니까?"));
+    QCOMPARE(personIndex(node).data().toString() != text, deleted);
+    QCOMPARE(personTree()->currentIndex().data().toString(), selectedAfter);
+}
+
+void tst_MainForm::rootCannotBeDeleted()
+{
+    startForm();
+    personTree()->setCurrentIndex(personIndex({0}));
+    QVERIFY(!action("TVMI_DeleteNode")->isEnabled());
+    m_form->TVMI_DeleteNodeClick();
+    QCOMPARE(personTree()->model()->rowCount(), 1);
+}
+
+void tst_MainForm::selectingMarksRows()
+{
+    startForm();
+    PersonTreeModel &persons = m_form->core().persons();
+    persons.AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    auto rec = [](const char *name, const char *owner) {
+        return ShareRecord{QLatin1StringView(name), u"1"_s, {}, u"Z:\\d\\"_s,
+                           QLatin1StringView(owner), u"10.0.0.1"_s, {}};
+    };
+    m_form->core().shareList().appendRecords(
+        {rec("a", "PC1"), rec("b", "PC9"), rec("c", "PC1")});
+
+    const auto list = m_form->findChild<QTreeView *>(u"LV_ShareFile"_s);
+    personTree()->setCurrentIndex(personIndex({0, 1, 0}));
+    QCOMPARE(personIndex({0, 1, 0}).data().toString(), u"PC1"_s);
+    QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC1,  파일수: 2 개"));
+    QModelIndexList rows = list->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].row(), 0);
+    QCOMPARE(rows[1].row(), 2);
+    QVERIFY(list->isEnabled());
+
+    personTree()->setCurrentIndex(personIndex({0}));
+    QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: 전체,  파일수: 3 개"));
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
+}
+
+void tst_MainForm::expandAndCollapseAll()
+{
+    startForm();
+    m_form->core().persons().AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    action("MnuExpandAll")->trigger();
+    QVERIFY(personTree()->isExpanded(personIndex({0})));
+    QVERIFY(personTree()->isExpanded(personIndex({0, 1})));
+    action("MnuCollapseAll")->trigger();
+    QVERIFY(!personTree()->isExpanded(personIndex({0})));
+    QVERIFY(!personTree()->isExpanded(personIndex({0, 1})));
+}
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_mainform.moc"

@@ -1,0 +1,208 @@
+#include "peers/personselection.h"
+#include "peers/persontreemodel.h"
+#include "sharing/sharelistmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "workgroup/computer@ip" for every computer, in tree order.
+QStringList flatten(const PersonTreeModel &tree)
+{
+    QStringList out;
+    const QModelIndex root = tree.root();
+    for (int g = 0; g < tree.rowCount(root); ++g) {
+        const QModelIndex group = tree.index(g, 0, root);
+        if (tree.rowCount(group) == 0)
+            out << tree.data(group).toString() + u"/"_s;
+        for (int c = 0; c < tree.rowCount(group); ++c) {
+            const QModelIndex computer = tree.index(c, 0, group);
+            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@'
+                    + tree.info(computer)->IP;
+        }
+    }
+    return out;
+}
+
+ShareRecord recordOf(const QString &name, const QString &owner)
+{
+    return {name, u"1"_s, {}, u"Z:\\d\\"_s, owner, u"10.0.0.9"_s, {}};
+}
+
+} // namespace
+
+class tst_PersonTree : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void identityRules_data();
+    void identityRules();
+    void rootNodeShape();
+    void nothingFiledWithoutRoot();
+    void removeNodeTakesChildren();
+    void menuState_data();
+    void menuState();
+    void marking_data();
+    void marking();
+};
+
+void tst_PersonTree::identityRules_data()
+{
+    QTest::addColumn<QStringList>("announcements"); // "group;name;ip"
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one") << QStringList{u"WG;PC1;10.0.0.1"_s} << QStringList{u"WG/PC1@10.0.0.1"_s};
+    QTest::newRow("same name twice: first address stays")
+        << QStringList{u"WG;PC1;10.0.0.1"_s, u"WG;PC1;10.0.0.2"_s}
+        << QStringList{u"WG/PC1@10.0.0.1"_s};
+    QTest::newRow("workgroups differing in letter case")
+        << QStringList{u"WG;PC1;10.0.0.1"_s, u"wg;PC2;10.0.0.2"_s}
+        << QStringList{u"WG/PC1@10.0.0.1"_s, u"wg/PC2@10.0.0.2"_s};
+    QTest::newRow("computer names differing in letter case")
+        << QStringList{u"WG;pc1;10.0.0.1"_s, u"WG;PC1;10.0.0.2"_s}
+        << QStringList{u"WG/pc1@10.0.0.1"_s, u"WG/PC1@10.0.0.2"_s};
+    QTest::newRow("changed workgroup: listed under both")
+        << QStringList{u"A;PC1;10.0.0.1"_s, u"B;PC1;10.0.0.1"_s}
+        << QStringList{u"A/PC1@10.0.0.1"_s, u"B/PC1@10.0.0.1"_s};
+    QTest::newRow("order of hearing kept")
+        << QStringList{u"WG;Z;10.0.0.1"_s, u"WG;A;10.0.0.2"_s, u"AAA;M;10.0.0.3"_s}
+        << QStringList{u"WG/Z@10.0.0.1"_s, u"WG/A@10.0.0.2"_s, u"AAA/M@10.0.0.3"_s};
+    QTest::newRow("empty names still filed")
+        << QStringList{u";;10.0.0.1"_s} << QStringList{u"/@10.0.0.1"_s};
+    QTest::newRow("long address cut to 16")
+        << QStringList{u"WG;PC;123.123.123.123.99"_s} << QStringList{u"WG/PC@123.123.123.123."_s};
+}
+
+void tst_PersonTree::identityRules()
+{
+    QFETCH(QStringList, announcements);
+    QFETCH(QStringList, expected);
+    PersonTreeModel tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    tree.addRoot();
+    for (const QString &a : std::as_const(announcements)) {
+        const QStringList f = a.split(u';');
+        tree.AddPersonNode(f[0], f[1], f[2]);
+    }
+    QCOMPARE(flatten(tree), expected);
+}
+
+void tst_PersonTree::rootNodeShape()
+{
+    PersonTreeModel tree;
+    tree.addRoot();
+    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    const QModelIndex root = tree.root();
+    const QModelIndex group = tree.index(0, 0, root);
+    const QModelIndex computer = tree.index(0, 0, group);
+    QCOMPARE(tree.data(root).toString(), QString::fromUtf16(u"전체"));
+    QCOMPARE(tree.imageIndex(root), 0);
+    QCOMPARE(tree.imageIndex(group), 1);
+    QCOMPARE(tree.imageIndex(computer), 2);
+    QCOMPARE(tree.info(root)->Kind, 'G');
+    QCOMPARE(tree.info(group)->Kind, 'G');
+    QCOMPARE(tree.info(computer)->Kind, 'U');
+    QVERIFY(tree.info(group)->IP.isEmpty());
+}
+
+void tst_PersonTree::nothingFiledWithoutRoot()
+{
+    PersonTreeModel tree;
+    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    QCOMPARE(tree.rowCount(), 0);
+    tree.addRoot();
+    tree.removeNode(tree.root());
+    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    QCOMPARE(tree.rowCount(), 0);
+}
+
+void tst_PersonTree::removeNodeTakesChildren()
+{
+    PersonTreeModel tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    tree.addRoot();
+    tree.AddPersonNode(u"A"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.AddPersonNode(u"A"_s, u"PC2"_s, u"10.0.0.2"_s);
+    tree.AddPersonNode(u"B"_s, u"PC3"_s, u"10.0.0.3"_s);
+    tree.removeNode(tree.index(0, 0, tree.root()));
+    QCOMPARE(flatten(tree), QStringList{u"B/PC3@10.0.0.3"_s});
+    // A deleted computer comes back, with the address of the new announcement.
+    tree.AddPersonNode(u"A"_s, u"PC1"_s, u"10.0.0.7"_s);
+    QCOMPARE(flatten(tree), (QStringList{u"B/PC3@10.0.0.3"_s, u"A/PC1@10.0.0.7"_s}));
+}
+
+void tst_PersonTree::menuState_data()
+{
+    QTest::addColumn<int>("depth"); // 0 root, 1 workgroup, 2 computer, -1 nothing
+    QTest::addColumn<QString>("computerIp");
+    QTest::addColumn<bool>("actions");
+    QTest::addColumn<bool>("deletion");
+    QTest::newRow("nothing selected") << -1 << u"10.0.0.2"_s << false << false;
+    QTest::newRow("root") << 0 << u"10.0.0.2"_s << false << false;
+    QTest::newRow("workgroup") << 1 << u"10.0.0.2"_s << false << true;
+    QTest::newRow("other computer") << 2 << u"10.0.0.2"_s << true << true;
+    QTest::newRow("own computer") << 2 << u"10.0.0.1"_s << false << true;
+}
+
+void tst_PersonTree::menuState()
+{
+    QFETCH(int, depth);
+    QFETCH(QString, computerIp);
+    QFETCH(bool, actions);
+    QFETCH(bool, deletion);
+    PersonTreeModel tree;
+    tree.addRoot();
+    tree.AddPersonNode(u"WG"_s, u"PC"_s, computerIp);
+    QModelIndex selected;
+    for (int level = 0; level <= depth; ++level)
+        selected = tree.index(0, 0, selected);
+    const PersonMenuState state = personMenuState(tree, selected, u"10.0.0.1"_s);
+    QCOMPARE(state.shareFile, actions);
+    QCOMPARE(state.chat, actions);
+    QCOMPARE(state.ping, actions);
+    QCOMPARE(state.deleteNode, deletion);
+}
+
+void tst_PersonTree::marking_data()
+{
+    QTest::addColumn<QList<int>>("path"); // rows from the top; empty: nothing selected
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("nothing") << QList<int>{} << QList<int>{} << QString();
+    QTest::newRow("root") << QList<int>{0} << QList<int>{0, 1, 2, 3}
+                          << QString::fromUtf16(u"대상: 전체,  파일수: 4 개");
+    QTest::newRow("workgroup") << QList<int>{0, 0} << QList<int>{0, 2, 3}
+                               << QString::fromUtf16(u"대상: WG,  파일수: 3 개");
+    QTest::newRow("computer") << QList<int>{0, 0, 1} << QList<int>{3}
+                              << QString::fromUtf16(u"대상: PC2,  파일수: 1 개");
+    QTest::newRow("computer without rows") << QList<int>{0, 1, 0} << QList<int>{}
+                                           << QString::fromUtf16(u"대상: pc1,  파일수: 0 개");
+}
+
+void tst_PersonTree::marking()
+{
+    QFETCH(QList<int>, path);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, status);
+    PersonTreeModel tree;
+    tree.addRoot();
+    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.AddPersonNode(u"WG"_s, u"PC2"_s, u"10.0.0.2"_s);
+    tree.AddPersonNode(u"OTHER"_s, u"pc1"_s, u"10.0.0.3"_s);
+    ShareListModel list;
+    list.appendRecords({recordOf(u"a"_s, u"PC1"_s), recordOf(u"b"_s, u"PC9"_s),
+                        recordOf(u"c"_s, u"PC1"_s), recordOf(u"d"_s, u"PC2"_s)});
+    QModelIndex selected;
+    for (int row : std::as_const(path))
+        selected = tree.index(row, 0, selected);
+    const RowMarking marking = markOwnerRows(tree, selected, list);
+    QCOMPARE(marking.rows, rows);
+    QCOMPARE(marking.status, status);
+}
+
+QTEST_APPLESS_MAIN(tst_PersonTree)
+#include "tst_persontree.moc"
