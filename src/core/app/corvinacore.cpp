@@ -6,6 +6,7 @@
 #include "platform/apppaths.h"
 #include "platform/localaddress.h"
 #include "platform/workgroup.h"
+#include "sharing/sharesendjob.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
 
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher,
             &PeerDispatcher::WMPeerSocket);
+    connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
         Q_EMIT statusMessage(QString::fromUtf16(u"통신오류: 통신 메시지를 받을 수 없습니다."));
     });
@@ -101,6 +103,16 @@ void CorvinaCore::registerBranches()
         m_pool.start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
                                                  std::move(targets)));
     });
+    // Datagrams are taken in on this thread one at a time, each completely.
+    m_dispatcher.setHandler(DispatchBranch::ShareList,
+                            [this](const PeerDatagram &d) { m_browser.AddShareListRecords(d.text); });
+    m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
+        m_pool.start(new TProcessShareSendThread(d.sender, m_registry.SnapshotShareRegistry(),
+                                                 {m_env.ComputerName, m_env.LocalIP}, m_endpoint,
+                                                 m_pool));
+    });
+    m_dispatcher.setHandler(DispatchBranch::NoShare,
+                            [this](const PeerDatagram &) { m_browser.noShareAnswer(); });
 }
 
 } // namespace corvina

@@ -4,7 +4,10 @@
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
+#include "sharing/sharebrowser.h"
 #include "sharing/sharelistmodel.h"
+#include "sharing/shareregistrymodel.h"
+#include "sharing/sharetreemodel.h"
 #include "workerpool.h"
 
 #include <QHostAddress>
@@ -58,6 +61,9 @@ public:
     WorkerPool &pool() { return m_pool; }
     PersonTreeModel &persons() { return m_persons; }
     ShareListModel &shareList() { return m_shareList; }
+    ShareTreeModel &shareTree() { return m_shareTree; }
+    ShareBrowser &browser() { return m_browser; }
+    ShareRegistryModel &registry() { return m_registry; }
     PresenceAnnouncer *presence() const { return m_presence.get(); }
 
 Q_SIGNALS:
@@ -73,6 +79,9 @@ private:
     PeerDispatcher m_dispatcher;
     PersonTreeModel m_persons;
     ShareListModel m_shareList;
+    ShareTreeModel m_shareTree;
+    ShareBrowser m_browser{m_shareList, m_shareTree};
+    ShareRegistryModel m_registry;
     std::unique_ptr<PresenceAnnouncer> m_presence;
     // Last member: destroyed first, so no job outlives the models it feeds.
     WorkerPool m_pool;

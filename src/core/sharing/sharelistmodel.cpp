@@ -3,12 +3,11 @@
 #include "app/itemroles.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace corvina {
 
-namespace {
-
-const QString &field(const ShareRecord &r, int column)
+const QString &ShareListModel::field(const ShareRecord &r, int column)
 {
     switch (column) {
     case ShareListModel::NameColumn: return r.name;
@@ -20,8 +19,6 @@ const QString &field(const ShareRecord &r, int column)
     default: return r.password;
     }
 }
-
-} // namespace
 
 ShareListModel::ShareListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -75,6 +72,30 @@ void ShareListModel::appendRecords(const QList<ShareRecord> &records)
     beginInsertRows({}, first, first + int(records.size()) - 1);
     m_rows.append(records);
     endInsertRows();
+}
+
+void ShareListModel::sortRows(
+    const std::function<bool(const ShareRecord &, const ShareRecord &)> &less)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QList<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return less(m_rows[a], m_rows[b]); });
+    QList<ShareRecord> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newRowOf(m_rows.size());
+    for (int i = 0; i < order.size(); ++i) {
+        sorted.append(m_rows[order[i]]);
+        newRowOf[order[i]] = i;
+    }
+    m_rows = std::move(sorted);
+    QModelIndexList after;
+    for (const QModelIndex &index : before)
+        after.append(this->index(newRowOf[index.row()], index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ShareListModel::clear()

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+#include <functional>
+
 namespace corvina {
 
 // The rows of the remote file list, one per received record, in arrival
@@ -29,6 +31,10 @@ public:
     // Removes the given rows (any order, duplicates allowed).
     void removeRowList(QList<int> rows);
 
+    // Reorders the rows by a strict weak ordering, keeping equal rows in order.
+    void sortRows(const std::function<bool(const ShareRecord &, const ShareRecord &)> &less);
+
+    static const QString &field(const ShareRecord &record, int column);
     const ShareRecord &record(int row) const { return m_rows.at(row); }
     const QList<ShareRecord> &records() const { return m_rows; }
 

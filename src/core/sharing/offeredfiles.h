@@ -1,0 +1,50 @@
+#pragma once
+
+#include "passwordfield.h"
+#include "sharerecord.h"
+#include "sharesnapshot.h"
+
+#include <functional>
+
+namespace corvina {
+
+// The computer that answers: fields 5 and 6 of every record.
+struct OwnerIdentity
+{
+    QString computerName;
+    QString localIp;
+};
+
+// One file a snapshot offers, before it becomes a record.
+struct OfferedFile
+{
+    const ShareEntrySnapshot *entry = nullptr;
+    QString name;
+    QString size;
+    QString wireDirectory; // Windows form, ending in '\'
+};
+
+// How many files the snapshot shares now: a file entry counts one, a folder
+// entry what it holds directly.
+qint64 countSharedFiles(const ShareSnapshot &snapshot);
+
+// Visits the offered files in registry order: file entries as registered,
+// folders listed now, one level deep. Files whose path cannot travel (a
+// name or folder holding '\' or ';') are skipped. The visitor returns false
+// to stop; the result is false when it did.
+bool forEachOfferedFile(const ShareSnapshot &snapshot,
+                        const std::function<bool(const OfferedFile &)> &visit);
+
+// Builds the records of one answer.
+class ShareRecordFactory
+{
+public:
+    explicit ShareRecordFactory(OwnerIdentity owner);
+    ShareRecord record(const OfferedFile &file);
+
+private:
+    OwnerIdentity m_owner;
+    PasswordFieldCache m_passwords;
+};
+
+} // namespace corvina

@@ -1,0 +1,116 @@
+#include "sharebrowser.h"
+
+#include "columncompare.h"
+#include "sharelistparser.h"
+
+namespace corvina {
+
+namespace {
+
+QString countStatus(const QString &target, qsizetype count)
+{
+    return QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
+        + QString::number(count) + QString::fromUtf16(u" 개");
+}
+
+} // namespace
+
+ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent)
+    : QObject(parent), m_list(list), m_tree(tree)
+{
+    Timer_FileShare.setObjectName(QStringLiteral("Timer_FileShare"));
+    Timer_FileShare.setSingleShot(true);
+    Timer_FileShare.setInterval(AnswerWait);
+    connect(&Timer_FileShare, &QTimer::timeout, this, &ShareBrowser::Timer_FileShareTimer);
+}
+
+void ShareBrowser::restart()
+{
+    m_fileCount = 0;
+    Q_EMIT fileCountChanged(0);
+    m_list.clear();
+    m_tree.clear();
+    m_tree.addRoot();
+}
+
+void ShareBrowser::startWait()
+{
+    Timer_FileShare.stop();
+    Timer_FileShare.start();
+}
+
+void ShareBrowser::AddShareListRecords(const QString &text)
+{
+    Timer_FileShare.stop();
+    Q_EMIT statusMessage(QString());
+    const QList<ShareRecord> records = parseShareList(text);
+    for (const ShareRecord &record : records)
+        m_tree.addRecordPath(record.owner, record.directory);
+    m_list.appendRecords(records);
+    m_fileCount += int(records.size());
+    Q_EMIT recordsAdded();
+    Q_EMIT fileCountChanged(m_fileCount);
+}
+
+void ShareBrowser::noShareAnswer()
+{
+    Timer_FileShare.stop();
+    Q_EMIT statusMessage(QString());
+    Q_EMIT information(QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
+}
+
+void ShareBrowser::Timer_FileShareTimer()
+{
+    Timer_FileShare.stop();
+    Q_EMIT statusMessage(QString());
+    Q_EMIT information(QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
+    m_list.clear();
+    m_tree.clear();
+}
+
+RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
+{
+    RowMarking marking;
+    if (!node.isValid() || m_list.rowCount() == 0)
+        return marking;
+    const int image = m_tree.imageIndex(node);
+    const auto &rows = m_list.records();
+    if (image == ShareTreeModel::RootImage) {
+        for (int r = 0; r < rows.size(); ++r)
+            marking.rows.append(r);
+        marking.status = countStatus(QString::fromUtf16(u"전체"), marking.rows.size());
+        return marking;
+    }
+    const ShareTreeModel::NodePath where = m_tree.nodePath(node);
+    const bool below = image == ShareTreeModel::DriveImage || image == ShareTreeModel::FolderImage;
+    for (int r = 0; r < rows.size(); ++r) {
+        const ShareRecord &record = rows[r];
+        if (record.owner != where.owner)
+            continue;
+        const bool match = image == ShareTreeModel::OwnerImage
+            || (below ? record.directory.startsWith(where.path) : record.directory == where.path);
+        if (match)
+            marking.rows.append(r);
+    }
+    if (image == ShareTreeModel::OwnerImage) {
+        marking.status = countStatus(where.owner, marking.rows.size());
+    } else {
+        marking.status = countStatus(where.owner + u'<' + where.path.chopped(1) + u'>',
+                                     marking.rows.size());
+    }
+    return marking;
+}
+
+void ShareBrowser::sortByColumn(int column)
+{
+    if (m_list.rowCount() == 0 || column < 0 || column >= ShareListModel::ColumnCount)
+        return;
+    const bool descending = m_descending[column];
+    m_list.sortRows([column, descending](const ShareRecord &a, const ShareRecord &b) {
+        return CompareByColumn(column, ShareListModel::field(a, column),
+                               ShareListModel::field(b, column), descending) < 0;
+    });
+    m_descending[column] = !descending;
+}
+
+} // namespace corvina

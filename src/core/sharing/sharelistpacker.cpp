@@ -1,0 +1,55 @@
+#include "sharelistpacker.h"
+
+#include "messaging/cp949codec.h"
+#include "messaging/peermessage.h"
+
+namespace corvina {
+
+std::optional<QString> shareRecordText(const ShareRecord &record)
+{
+    const QString *fields[] = {&record.name,  &record.size,    &record.comment, &record.directory,
+                               &record.owner, &record.ownerIp, &record.password};
+    QString text;
+    for (const QString *field : fields) {
+        if (field->contains(u';') || field->contains(QChar(0)))
+            return std::nullopt;
+        text += *field + u';';
+    }
+    const auto bytes = cp949::encodeStrict(text);
+    if (!bytes || bytes->size() > MaxMessageBytes - ShareListSpareBytes)
+        return std::nullopt;
+    return text;
+}
+
+ShareListPacker::ShareListPacker(Send send, Pause pause)
+    : m_send(std::move(send)), m_pause(std::move(pause))
+{
+}
+
+bool ShareListPacker::AppendShareRecord(const QString &recordText)
+{
+    const qsizetype recordBytes = cp949::byteLength(recordText);
+    if (m_outgoingBytes + recordBytes + ShareListSpareBytes > MaxMessageBytes) {
+        m_send(m_outgoing + QLatin1StringView(EndOfList));
+        ++m_sent;
+        m_outgoing.clear();
+        m_outgoingBytes = 0;
+        if (!m_pause(ShareListPauseMs))
+            return false;
+    }
+    m_outgoing += recordText;
+    m_outgoingBytes += recordBytes;
+    return true;
+}
+
+void ShareListPacker::finish()
+{
+    if (m_outgoing.isEmpty())
+        return;
+    m_send(m_outgoing + QLatin1StringView(EndOfList));
+    ++m_sent;
+    m_outgoing.clear();
+    m_outgoingBytes = 0;
+}
+
+} // namespace corvina
