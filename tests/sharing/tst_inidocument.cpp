@@ -27,7 +27,7 @@ void tst_IniDocument::bytesRoundTrip_data()
     QTest::newRow("crlf, no last newline") << QByteArray("[A]\r\nx=1\r\ny=2");
     QTest::newRow("mixed endings") << QByteArray("[A]\r\nx=1\ny=2\r\n\n");
     QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[A]\nx=1\n");
-    QTest::newRow("invalid utf-8") << QByteArray("[A]\nx=\xff\xfe\x80\n\x00junk\n", 17);
+    QTest::newRow("invalid utf-8") << QByteArrayLiteral("[A]\nx=\xff\xfe\x80\n\x00junk\n");
     QTest::newRow("lone cr") << QByteArray("[A]\rx=1\n");
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace corvina {
+
+class ShareRegistryModel;
+
+// Keeps the settings file in step with the registry: after the load, every
+// change is written at once, so a crash loses nothing. Before the load
+// nothing is ever written, so a start-up that fails early leaves the file
+// as it was.
+class ShareRegistryStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ShareRegistryStore(ShareRegistryModel &registry, QObject *parent = nullptr);
+
+    void load(const QString &iniPath);
+    bool isLoaded() const { return m_loaded; }
+    // Writes the registry when it was loaded; true when nothing failed.
+    bool save();
+
+Q_SIGNALS:
+    void saveFailed(const QString &iniPath);
+
+private:
+    ShareRegistryModel &m_registry;
+    QString m_iniPath;
+    bool m_loaded = false;
+};
+
+} // namespace corvina
