@@ -50,6 +50,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     m_env.LocalIP = (m_options.localIp.isEmpty() ? GetLocalIP() : m_options.localIp).left(16);
     if (m_env.LocalIP.isEmpty())
         return StartupResult::NoAddress;
+    m_registryStore.load(m_env.IniPath);
 
     m_env.ComputerName =
         m_options.computerName.isEmpty() ? GetComputerName() : m_options.computerName;
@@ -78,6 +79,7 @@ void CorvinaCore::shutDown()
 {
     m_endpoint.CloseSendSocket();
     m_endpoint.CloseReceiveSocket();
+    m_registryStore.save(); // only once loaded: an early failure keeps the file
     m_pool.shutdown();
 }
 
@@ -98,6 +100,8 @@ void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
         ShareSnapshot snapshot;
+        if (GetField(d.text, u';', 2) == u"@_+B")
+            snapshot = m_registry.SnapshotShareRegistry();
         BroadcastTargets targets;
         targets.tree = &m_persons;
         m_pool.start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),

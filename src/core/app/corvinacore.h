@@ -7,6 +7,7 @@
 #include "sharing/sharebrowser.h"
 #include "sharing/sharelistmodel.h"
 #include "sharing/shareregistrymodel.h"
+#include "sharing/shareregistrystore.h"
 #include "sharing/sharetreemodel.h"
 #include "workerpool.h"
 
@@ -49,7 +50,8 @@ public:
     void FormCreate();
     // Start-up steps from the address to the first announcement.
     StartupResult startUp();
-    // Closes SendSocket, then ReceiveSocket, and stops the workers.
+    // Closes SendSocket, then ReceiveSocket, saves the share registry once it
+    // was loaded, and stops the workers.
     void shutDown();
 
     static QString startupFailureText(StartupResult result);
@@ -64,6 +66,7 @@ public:
     ShareTreeModel &shareTree() { return m_shareTree; }
     ShareBrowser &browser() { return m_browser; }
     ShareRegistryModel &registry() { return m_registry; }
+    ShareRegistryStore &registryStore() { return m_registryStore; }
     PresenceAnnouncer *presence() const { return m_presence.get(); }
 
 Q_SIGNALS:
@@ -82,6 +85,7 @@ private:
     ShareTreeModel m_shareTree;
     ShareBrowser m_browser{m_shareList, m_shareTree};
     ShareRegistryModel m_registry;
+    ShareRegistryStore m_registryStore{m_registry};
     std::unique_ptr<PresenceAnnouncer> m_presence;
     // Last member: destroyed first, so no job outlives the models it feeds.
     WorkerPool m_pool;
