@@ -7,17 +7,19 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // Taken before QApplication strips the options it knows: a requester
-    // named "-reverse" must stay an argument like any other name.
+    // Every argument is ours: Qt sees none of them, so that a requester
+    // named "-platform" or "-reverse" stays a name like any other.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    int qtArgc = std::min(argc, 1);
 
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(quenby::FileServerTitle));
 
     // Qt's own buttons speak Korean too.
@@ -32,7 +34,7 @@ int main(int argc, char *argv[])
     // The window's last word also goes to stderr, where whoever started the
     // program can read it after the window is gone.
     QObject::connect(&form, &quenby::TMarlowFTPForm::finalMessage, [](const QString &text) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fprintf(stderr, "quenby: %s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
     });
     form.show();

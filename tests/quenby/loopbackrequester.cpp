@@ -1,0 +1,73 @@
+#include "loopbackrequester.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+LoopbackRequester::LoopbackRequester(QObject *parent) : QObject(parent)
+{
+    connect(&m_socket, &QTcpSocket::readyRead, this, &LoopbackRequester::takeAvailable);
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        takeAvailable();
+        m_closed = true;
+    });
+}
+
+void LoopbackRequester::connectTo(quint16 port, const QHostAddress &from)
+{
+    m_socket.abort();
+    m_closed = false;
+    m_socket.bind(from, 0);
+    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool LoopbackRequester::connectWhenListening(quint16 port, int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < patienceMs) {
+        connectTo(port);
+        if (QTest::qWaitFor([this] { return isConnected() || wasRefused(); }, patienceMs) &&
+            isConnected())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+void LoopbackRequester::pauseReading()
+{
+    m_socket.setReadBufferSize(1);
+}
+
+void LoopbackRequester::resumeReading()
+{
+    m_socket.setReadBufferSize(0);
+    takeAvailable();
+}
+
+void LoopbackRequester::abort()
+{
+    m_socket.abort();
+}
+
+void LoopbackRequester::takeAvailable()
+{
+    m_received += m_socket.readAll();
+}
+
+bool isListening(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    const bool connected = probe.waitForConnected(3000);
+    probe.abort();
+    return connected;
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::AnyIPv4, 0);
+    return server.serverPort();
+}

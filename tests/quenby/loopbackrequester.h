@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpSocket>
+
+// The receiving end of a transfer on loopback, driven by the test's event
+// loop: connects from a chosen address, keeps every byte it receives, and
+// can stop reading to make the sender wait.
+class LoopbackRequester : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoopbackRequester(QObject *parent = nullptr);
+
+    void connectTo(quint16 port,
+                   const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+    // Tries again while nobody listens on the port yet; false when nobody did
+    // within the patience.
+    bool connectWhenListening(quint16 port, int patienceMs);
+
+    // Takes nothing more from the kernel until resumeReading(), so that its
+    // buffers fill and the sender has to wait.
+    void pauseReading();
+    void resumeReading();
+    // Drops the connection; with unread data the peer sees a reset.
+    void abort();
+
+    const QByteArray &received() const { return m_received; }
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // The sender closed the connection and everything was read.
+    bool isClosed() const { return m_closed; }
+    bool wasRefused() const { return m_socket.error() == QAbstractSocket::ConnectionRefusedError; }
+    bool hasEnded() const { return m_closed || wasRefused(); }
+
+private:
+    void takeAvailable();
+
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_closed = false;
+};
+
+// Whether something accepts connections on 127.0.0.1:port right now. Only
+// for ports that are expected to be free: a listener of this process would
+// find the probe in its queue.
+bool isListening(quint16 port);
+
+// A port that nobody listens on at the moment of asking.
+quint16 freePort();
