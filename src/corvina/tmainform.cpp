@@ -4,6 +4,7 @@
 #include "imagelists.h"
 #include "messageboxprompter.h"
 #include "peers/personselection.h"
+#include "sharesettingspage.h"
 #include "viewhelpers.h"
 
 #include <QAction>
@@ -193,9 +194,10 @@ QWidget *TMainForm::buildFileSharePage()
 
 QWidget *TMainForm::buildSetSharePage()
 {
-    TabSheet_SetShare = new QWidget;
-    TabSheet_SetShare->setObjectName(QStringLiteral("TabSheet_SetShare"));
-    new QVBoxLayout(TabSheet_SetShare);
+    auto *page = new ShareSettingsPage(m_core->registry(), *m_prompter);
+    connect(page, &ShareSettingsPage::statusText, this, &TMainForm::ShowStatus);
+    connect(PC_Message, &QTabWidget::currentChanged, page, &ShareSettingsPage::PC_MessageChange);
+    TabSheet_SetShare = page;
     return TabSheet_SetShare;
 }
 

@@ -1,0 +1,105 @@
+#include "sharepropertiesdialog.h"
+
+#include "sharing/folderlisting.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+namespace {
+
+QString tr16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString bytesText(qint64 bytes)
+{
+    return QLocale().toString(bytes) + tr16(u" 바이트");
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : tr16(u"알 수 없음");
+}
+
+QString permissionText(QFileDevice::Permissions p)
+{
+    const std::pair<QFileDevice::Permission, char16_t> bits[] = {
+        {QFileDevice::ReadOwner, u'r'},  {QFileDevice::WriteOwner, u'w'},
+        {QFileDevice::ExeOwner, u'x'},   {QFileDevice::ReadGroup, u'r'},
+        {QFileDevice::WriteGroup, u'w'}, {QFileDevice::ExeGroup, u'x'},
+        {QFileDevice::ReadOther, u'r'},  {QFileDevice::WriteOther, u'w'},
+        {QFileDevice::ExeOther, u'x'},
+    };
+    QString text;
+    for (const auto &[bit, letter] : bits)
+        text += p.testFlag(bit) ? QChar(letter) : QChar(u'-');
+    return text;
+}
+
+} // namespace
+
+SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SharePropertiesDialog"));
+    // A folder entered with a trailing separator is still that folder.
+    const QFileInfo info(QDir::cleanPath(path));
+    const QString name = info.fileName().isEmpty() ? info.filePath() : info.fileName();
+    setWindowTitle(name + tr16(u" 등록 정보"));
+
+    QList<std::pair<QString, QString>> rows;
+    rows.append({tr16(u"이름"), name});
+    rows.append({tr16(u"위치"), QDir::toNativeSeparators(info.absolutePath())});
+    if (!info.exists()) {
+        rows.append({tr16(u"종류"), tr16(u"찾을 수 없음")});
+    } else if (info.isDir()) {
+        const QList<FolderFile> files = listFolderFiles(path);
+        qint64 total = 0;
+        for (const FolderFile &f : files)
+            total += f.size;
+        rows.append({tr16(u"종류"), tr16(u"폴더")});
+        rows.append({tr16(u"크기"), bytesText(total)});
+        rows.append({tr16(u"내용"), tr16(u"파일 %1개").arg(files.size())});
+    } else {
+        rows.append({tr16(u"종류"), info.isSymLink() ? tr16(u"파일 (링크)") : tr16(u"파일")});
+        rows.append({tr16(u"크기"), bytesText(info.size())});
+    }
+    if (info.exists()) {
+        rows.append({tr16(u"만든 날짜"), timeText(info.birthTime())});
+        rows.append({tr16(u"수정한 날짜"), timeText(info.lastModified())});
+        rows.append({tr16(u"액세스한 날짜"), timeText(info.lastRead())});
+        rows.append({tr16(u"권한"), permissionText(info.permissions())});
+        rows.append({tr16(u"소유자"), info.owner() + u':' + info.group()});
+    }
+
+    auto *form = new QFormLayout;
+    for (const auto &[caption, text] : std::as_const(rows)) {
+        auto *label = new QLabel(text);
+        label->setObjectName(caption);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(caption, label);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString SharePropertiesDialog::value(const QString &caption) const
+{
+    const auto *label = findChild<QLabel *>(caption);
+    return label ? label->text() : QString();
+}
+
+} // namespace corvina

@@ -1,0 +1,315 @@
+#include "sharesettingspage.h"
+
+#include "app/prompter.h"
+#include "imagelists.h"
+#include "shareentryicons.h"
+#include "sharepropertiesdialog.h"
+#include "sharing/sharepassword.h"
+#include "sharing/shareregistrymodel.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+namespace {
+
+QString tr16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+const char16_t AddFileHint[] = u"새로운 파일(들)을 공유합니다.";
+const char16_t AddDirHint[] = u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다).";
+
+} // namespace
+
+ShareSettingsPage::ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter,
+                                     QWidget *parent)
+    : QWidget(parent), m_registry(registry), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("TabSheet_SetShare"));
+    buildList();
+    buildMenu();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LV_EnrollFile, 1);
+    layout->addWidget(buildButtons());
+    PM_ShareFilePopup();
+}
+
+void ShareSettingsPage::buildList()
+{
+    LV_EnrollFile = new QTableView(this);
+    LV_EnrollFile->setObjectName(QStringLiteral("LV_EnrollFile"));
+    LV_EnrollFile->setShowGrid(true);
+    LV_EnrollFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LV_EnrollFile->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LV_EnrollFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LV_EnrollFile->setWordWrap(false);
+    LV_EnrollFile->setIconSize(ShareEntryIconProxy::ShareEntryIconSize);
+    LV_EnrollFile->verticalHeader()->hide();
+    LV_EnrollFile->verticalHeader()->setDefaultSectionSize(
+        LV_EnrollFile->fontMetrics().height() + 6);
+    m_iconProxy = new ShareEntryIconProxy(fileImages(), this);
+    m_iconProxy->setSourceModel(&m_registry);
+    LV_EnrollFile->setModel(m_iconProxy);
+
+    QHeaderView *header = LV_EnrollFile->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(true);
+    const int widths[] = {330, 80, 400, 200};
+    for (int c = 0; c < 4; ++c)
+        header->resizeSection(c, widths[c]);
+    header->setSectionHidden(ShareRegistryModel::PasswordColumn, true);
+    connect(header, &QHeaderView::sectionClicked, this,
+            &ShareSettingsPage::LV_EnrollFileColumnClick);
+    connect(LV_EnrollFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ShareSettingsPage::PM_ShareFilePopup);
+}
+
+QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption,
+                                       const char16_t *hint, void (ShareSettingsPage::*handler)())
+{
+    auto *action = new QAction(tr16(caption), this);
+    action->setObjectName(QLatin1StringView(name));
+    action->setStatusTip(tr16(hint));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, handler);
+    addAction(action); // shortcuts work while the focus is on this page
+    return action;
+}
+
+void ShareSettingsPage::buildMenu()
+{
+    MI_AddFile = makeAction("MI_AddFile", u"공유추가(파일)", AddFileHint,
+                            &ShareSettingsPage::MI_AddFileClick);
+    MI_AddFile->setShortcut(QKeySequence(Qt::Key_Insert));
+    MI_AddDir = makeAction("MI_AddDir", u"공유추가(폴더)", AddDirHint,
+                           &ShareSettingsPage::MI_AddDirClick);
+    MI_AddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    MI_DeleteFile = makeAction("MI_DeleteFile", u"공유해제", u"공유를 해제합니다.",
+                               &ShareSettingsPage::MI_DeleteFileClick);
+    MI_DeleteFile->setShortcut(QKeySequence(Qt::Key_Delete));
+    MI_SelectAll = makeAction("MI_SelectAll", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
+                              &ShareSettingsPage::MI_SelectAllClick);
+    MI_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MI_SetComment = makeAction("MI_SetComment", u"설명 넣기",
+                               u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
+                               &ShareSettingsPage::MI_SetCommentClick);
+    MI_SetPassword = makeAction("MI_SetPassword", u"비밀번호 넣기",
+                                u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
+                                &ShareSettingsPage::MI_SetPasswordClick);
+    N2 = makeAction("N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
+                    &ShareSettingsPage::N2Click);
+    N3 = makeAction("N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.",
+                    &ShareSettingsPage::N3Click);
+
+    PM_ShareFile = new QMenu(this);
+    PM_ShareFile->setObjectName(QStringLiteral("PM_ShareFile"));
+    PM_ShareFile->addActions({MI_AddFile, MI_AddDir, MI_DeleteFile, MI_SelectAll});
+    PM_ShareFile->addSeparator();
+    PM_ShareFile->addActions({MI_SetComment, MI_SetPassword, N2, N3});
+
+    LV_EnrollFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LV_EnrollFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PM_ShareFilePopup();
+        PM_ShareFile->popup(LV_EnrollFile->viewport()->mapToGlobal(pos));
+    });
+}
+
+QWidget *ShareSettingsPage::buildButtons()
+{
+    const auto button = [this](const char *name, const char16_t *caption, const char16_t *hint,
+                               void (ShareSettingsPage::*handler)()) {
+        auto *b = new QPushButton(tr16(caption));
+        b->setObjectName(QLatin1StringView(name));
+        b->setStatusTip(tr16(hint));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    BB_AddFile = button("BB_AddFile", u"공유추가(파일)", AddFileHint,
+                        &ShareSettingsPage::MI_AddFileClick);
+    BB_AddDir = button("BB_AddDir", u"공유추가(폴더)", AddDirHint,
+                       &ShareSettingsPage::MI_AddDirClick);
+    BB_DeleteFile = button("BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다.",
+                           &ShareSettingsPage::MI_DeleteFileClick);
+
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(BB_AddFile);
+    row->addWidget(BB_AddDir);
+    row->addWidget(BB_DeleteFile);
+    row->addStretch(1);
+    return bar;
+}
+
+QList<int> ShareSettingsPage::selectedRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = LV_EnrollFile->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(m_iconProxy->mapToSource(index).row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool ShareSettingsPage::isShownPage() const
+{
+    for (const QWidget *w = this; w; w = w->parentWidget()) {
+        const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget());
+        if (stack && stack->currentWidget() != w)
+            return false;
+    }
+    return true;
+}
+
+void ShareSettingsPage::addEntries(const QStringList &paths, const QString &kind)
+{
+    bool full = false;
+    {
+        ShareRegistryModel::ChangeBatch batch(m_registry);
+        for (const QString &path : paths)
+            full |= m_registry.AddShareEntry(path, {}, {}, kind) == AddShareResult::Full;
+    }
+    if (full)
+        m_prompter.information(
+            tr16(u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
+                .arg(ShareRegistryLimit));
+}
+
+void ShareSettingsPage::MI_AddFileClick()
+{
+    const QString folder = m_fileDialogFolder.isEmpty() ? QDir::homePath() : m_fileDialogFolder;
+    const QStringList files = m_prompter.openFiles(tr16(u"공유할 파일(들)을 선택하세요"), folder);
+    if (files.isEmpty())
+        return;
+    m_fileDialogFolder = QFileInfo(files.first()).absolutePath();
+    if (!QFileInfo::exists(files.first()))
+        return;
+    addEntries(files, QStringLiteral("F"));
+    PC_MessageChange();
+}
+
+void ShareSettingsPage::MI_AddDirClick()
+{
+    const QString folder = m_prompter.folder(tr16(u"공유할 폴더를 선택하세요"));
+    if (folder.isEmpty())
+        return;
+    addEntries({folder}, QStringLiteral("D"));
+    PC_MessageChange();
+}
+
+void ShareSettingsPage::MI_DeleteFileClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(tr16(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
+        return;
+    }
+    LV_EnrollFile->setUpdatesEnabled(false);
+    m_registry.removeRowList(rows);
+    const QModelIndex focused = LV_EnrollFile->currentIndex();
+    if (focused.isValid())
+        LV_EnrollFile->selectionModel()->select(
+            focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    LV_EnrollFile->setUpdatesEnabled(true);
+    PC_MessageChange();
+}
+
+void ShareSettingsPage::MI_SelectAllClick()
+{
+    LV_EnrollFile->selectAll();
+    LV_EnrollFile->setFocus();
+}
+
+void ShareSettingsPage::MI_SetCommentClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(tr16(u"먼저 설명을 넣을 파일 또는 폴더를 선택하세요."));
+        return;
+    }
+    const auto text = m_prompter.input(tr16(u"설명넣기"), tr16(u"참고사항: "),
+                                       m_registry.entry(rows.first()).comment, false);
+    if (!text)
+        return;
+    m_registry.setComment(rows, *text);
+}
+
+void ShareSettingsPage::MI_SetPasswordClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(tr16(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
+        return;
+    }
+    const QString current = UnscramblePassword(m_registry.entry(rows.first()).password.trimmed());
+    const auto text = m_prompter.input(tr16(u"비밀번호넣기"), tr16(u"공유파일의 비밀번호: "),
+                                       current, true);
+    if (!text)
+        return;
+    m_registry.setPassword(rows, *text);
+}
+
+void ShareSettingsPage::N2Click()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(tr16(u"파일을 선택하세요."));
+        return;
+    }
+    if (rows.size() > 1) {
+        m_prompter.information(tr16(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+        return;
+    }
+    auto *dialog = new SharePropertiesDialog(
+        ShareRegistryModel::fullPath(m_registry.entry(rows.first())), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void ShareSettingsPage::N3Click()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(tr16(u"파일 또는 폴더를 선택하세요."));
+        return;
+    }
+    if (rows.size() > 1) {
+        m_prompter.information(tr16(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요."));
+        return;
+    }
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(ShareRegistryModel::fullPath(m_registry.entry(rows.first()))));
+}
+
+void ShareSettingsPage::PM_ShareFilePopup()
+{
+    MI_DeleteFile->setEnabled(LV_EnrollFile->selectionModel()->hasSelection());
+}
+
+void ShareSettingsPage::LV_EnrollFileColumnClick(int column)
+{
+    m_registry.sortByColumn(column);
+}
+
+void ShareSettingsPage::PC_MessageChange()
+{
+    if (!isShownPage())
+        return;
+    const qsizetype files = m_registry.refreshFolderCounts();
+    Q_EMIT statusText(shareStatusText(files, m_registry.rowCount()));
+}
+
+} // namespace corvina
