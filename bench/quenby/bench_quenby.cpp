@@ -133,8 +133,8 @@ int main(int argc, char *argv[])
                      QString::fromLatin1(quenby::LaunchToken)},
                     size, quenbyPort);
         const quint16 socatPort = freeLoopbackPort();
-        const double socatRate = measure(QStringLiteral("socat"), socat,
-                                         socatArguments(socatPort, 0), size, socatPort);
+        const double socatRate =
+            measure(QStringLiteral("socat"), socat, socatArguments(socatPort, 0), size, socatPort);
         const quint16 largeSocatPort = freeLoopbackPort();
         const double largeSocatRate =
             measure(QStringLiteral("socat -b"), socat,

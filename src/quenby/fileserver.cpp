@@ -50,12 +50,14 @@ QString sendFailedCaption()
 
 QString fileUnusableCaption(const QString &path)
 {
-    return QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 사용할 수 없습니다.");
+    return QString::fromUtf16(u"로컬의 파일 '") + path +
+           QString::fromUtf16(u"'를 사용할 수 없습니다.");
 }
 
 QString readFailedCaption(const QString &path)
 {
-    return QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 읽을 수 없습니다.");
+    return QString::fromUtf16(u"로컬의 파일 '") + path +
+           QString::fromUtf16(u"'를 읽을 수 없습니다.");
 }
 
 bool isWouldBlock(int error)
@@ -133,8 +135,8 @@ void FileServer::acceptConnection()
 {
     sockaddr_in peer{};
     socklen_t peerLength = sizeof peer;
-    UniqueFd connection(::accept4(m_listener.get(), reinterpret_cast<sockaddr *>(&peer), &peerLength,
-                                  SOCK_NONBLOCK | SOCK_CLOEXEC));
+    UniqueFd connection(::accept4(m_listener.get(), reinterpret_cast<sockaddr *>(&peer),
+                                  &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!connection.isValid() && (isWouldBlock(errno) || errno == EINTR))
         return; // the waiting connection went away before we took it
 

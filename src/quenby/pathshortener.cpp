@@ -30,8 +30,8 @@ QString shortenPath(const QString &path, const QFontMetrics &metrics, int width)
     QString shortened = path;
     while (!parts.isEmpty()) {
         parts.removeFirst();
-        shortened = root + ellipsis + (parts.isEmpty() ? QString() : parts.join(Separator) + Separator) +
-                    name;
+        shortened = root + ellipsis +
+                    (parts.isEmpty() ? QString() : parts.join(Separator) + Separator) + name;
         if (fits(shortened, metrics, width))
             return shortened;
     }

@@ -1,6 +1,7 @@
 #include "loopbackrequester.h"
 
 #include <QElapsedTimer>
+#include <QSignalBlocker>
 #include <QTcpServer>
 #include <QTest>
 
@@ -15,7 +16,7 @@ LoopbackRequester::LoopbackRequester(QObject *parent) : QObject(parent)
 
 void LoopbackRequester::connectTo(quint16 port, const QHostAddress &from)
 {
-    m_socket.abort();
+    abort();
     m_closed = false;
     m_socket.bind(from, 0);
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
@@ -48,6 +49,8 @@ void LoopbackRequester::resumeReading()
 
 void LoopbackRequester::abort()
 {
+    // Our own leaving is no close by the sender.
+    const QSignalBlocker quiet(m_socket);
     m_socket.abort();
 }
 

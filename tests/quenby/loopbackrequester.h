@@ -14,8 +14,7 @@ class LoopbackRequester : public QObject
 public:
     explicit LoopbackRequester(QObject *parent = nullptr);
 
-    void connectTo(quint16 port,
-                   const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+    void connectTo(quint16 port, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
     // Tries again while nobody listens on the port yet; false when nobody did
     // within the patience.
     bool connectWhenListening(quint16 port, int patienceMs);

@@ -21,6 +21,6 @@ bool writeFile(const QString &path, const QByteArray &data)
 bool writeSparseFile(const QString &path, qint64 size, const QByteArray &tail)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(size) &&
-           file.seek(size - tail.size()) && file.write(tail) == tail.size();
+    return file.open(QIODevice::WriteOnly) && file.resize(size) && file.seek(size - tail.size()) &&
+           file.write(tail) == tail.size();
 }

@@ -181,10 +181,14 @@ void tst_FileServer::refusesOtherAddresses_data()
     QTest::addColumn<QString>("requesterIp");
     QTest::addColumn<QString>("connectFrom");
 
-    QTest::newRow("requester .2, connection from .1") << "127.0.0.2" << "127.0.0.1";
-    QTest::newRow("requester .1, connection from .2") << "127.0.0.1" << "127.0.0.2";
-    QTest::newRow("requester given as a name") << "localhost" << "127.0.0.1";
-    QTest::newRow("requester with a leading zero") << "127.0.0.01" << "127.0.0.1";
+    QTest::newRow("requester .2, connection from .1") << "127.0.0.2"
+                                                      << "127.0.0.1";
+    QTest::newRow("requester .1, connection from .2") << "127.0.0.1"
+                                                      << "127.0.0.2";
+    QTest::newRow("requester given as a name") << "localhost"
+                                               << "127.0.0.1";
+    QTest::newRow("requester with a leading zero") << "127.0.0.01"
+                                                   << "127.0.0.1";
 }
 
 void tst_FileServer::refusesOtherAddresses()
@@ -301,8 +305,8 @@ void tst_FileServer::unusableFile()
     QCOMPARE(requester.received(), QByteArray());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
-    QCOMPARE(outcomeOf(finished).caption,
-             QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 사용할 수 없습니다."));
+    QCOMPARE(outcomeOf(finished).caption, QString::fromUtf16(u"로컬의 파일 '") + path +
+                                              QString::fromUtf16(u"'를 사용할 수 없습니다."));
 }
 
 // /proc/self/mem reads this process's memory at the file position: a page
@@ -331,8 +335,8 @@ void tst_FileServer::readFailureClosesConnection()
     QCOMPARE(requester.received(), readable);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
-    QCOMPARE(outcomeOf(finished).caption,
-             QString::fromUtf16(u"로컬의 파일 '") + path + QString::fromUtf16(u"'를 읽을 수 없습니다."));
+    QCOMPARE(outcomeOf(finished).caption, QString::fromUtf16(u"로컬의 파일 '") + path +
+                                              QString::fromUtf16(u"'를 읽을 수 없습니다."));
 }
 
 void tst_FileServer::vanishedRequesterGivesSendCaption()

@@ -30,9 +30,8 @@ void tst_PathShortener::shortens_data()
     QTest::newRow("all folders replaced") << path << QStringLiteral("/.../2024 budget.xlsx");
     QTest::newRow("relative path keeps no root")
         << QStringLiteral("shared/music/album/track.mp3") << QStringLiteral(".../album/track.mp3");
-    QTest::newRow("Korean names")
-        << QString::fromUtf16(u"/home/철수/공유 폴더/보고서.hwp")
-        << QString::fromUtf16(u"/.../공유 폴더/보고서.hwp");
+    QTest::newRow("Korean names") << QString::fromUtf16(u"/home/철수/공유 폴더/보고서.hwp")
+                                  << QString::fromUtf16(u"/.../공유 폴더/보고서.hwp");
 }
 
 // Each row's width is that of its expected text, so every step of the

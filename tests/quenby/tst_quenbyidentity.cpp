@@ -23,8 +23,10 @@ void tst_QuenbyIdentity::launchTokenIsShared()
 
 void tst_QuenbyIdentity::windowTitleIsShared()
 {
-    QCOMPARE(QString::fromUtf8(quenby::FileServerTitle), QString::fromUtf8(corvina::FileServerTitle));
-    QCOMPARE(QString::fromUtf8(quenby::FileServerTitle), QString::fromUtf16(u"Corvina™ v1.0 - TFTP"));
+    QCOMPARE(QString::fromUtf8(quenby::FileServerTitle),
+             QString::fromUtf8(corvina::FileServerTitle));
+    QCOMPARE(QString::fromUtf8(quenby::FileServerTitle),
+             QString::fromUtf16(u"Corvina™ v1.0 - TFTP"));
 }
 
 QTEST_APPLESS_MAIN(tst_QuenbyIdentity)

@@ -16,8 +16,12 @@ constexpr int TransferPatienceMs = 20000;
 QStringList startArguments(quint16 port, const QString &path, qint64 size, qint64 offset,
                            const QString &name = QStringLiteral("kim"))
 {
-    return {QStringLiteral("127.0.0.1"), QString::number(port), name, path,
-            QString::number(size), QString::number(offset),
+    return {QStringLiteral("127.0.0.1"),
+            QString::number(port),
+            name,
+            path,
+            QString::number(size),
+            QString::number(offset),
             QString::fromLatin1(quenby::LaunchToken)};
 }
 
@@ -138,7 +142,8 @@ void tst_QuenbyProcess::refusedStart()
 
     QStringList lines;
     QTRY_VERIFY_WITH_TIMEOUT((lines += messages(quenby), !lines.isEmpty()), StartPatienceMs);
-    QCOMPARE(lines, QStringList{QString::fromUtf16(u"이 프로그램은 독립적으로 실행할 수 없습니다.")});
+    QCOMPARE(lines,
+             QStringList{QString::fromUtf16(u"이 프로그램은 독립적으로 실행할 수 없습니다.")});
     QVERIFY(!isListening(quint16(arguments.at(1).toInt())));
     QCOMPARE(quenby.state(), QProcess::Running);
 

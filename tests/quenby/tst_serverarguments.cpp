@@ -40,35 +40,43 @@ void tst_ServerArguments::accepted_data()
 
     QTest::newRow("as corvina starts it")
         << QStringList{"192.168.0.7", "9272", "KIM", "/srv/a.txt", "1000", "0", token()}
-        << "192.168.0.7" << 9272 << "KIM" << "/srv/a.txt" << qint64(1000) << qint64(0);
+        << "192.168.0.7" << 9272 << "KIM"
+        << "/srv/a.txt" << qint64(1000) << qint64(0);
     QTest::newRow("blanks stay inside name and path")
-        << QStringList{"10.0.0.2", "9300", "Kim PC", "/home/kim/my files/a b.txt", "5", "2",
-                       token()}
-        << "10.0.0.2" << 9300 << "Kim PC" << "/home/kim/my files/a b.txt" << qint64(5) << qint64(2);
+        << QStringList{"10.0.0.2", "9300", "Kim PC", "/home/kim/my files/a b.txt",
+                       "5",        "2",    token()}
+        << "10.0.0.2" << 9300 << "Kim PC"
+        << "/home/kim/my files/a b.txt" << qint64(5) << qint64(2);
     QTest::newRow("port not a number counts as 0")
-        << QStringList{"10.0.0.2", "port", "n", "/a", "5", "0", token()}
-        << "10.0.0.2" << 0 << "n" << "/a" << qint64(5) << qint64(0);
+        << QStringList{"10.0.0.2", "port", "n", "/a", "5", "0", token()} << "10.0.0.2" << 0 << "n"
+        << "/a" << qint64(5) << qint64(0);
     QTest::newRow("port out of range is kept for the bind to refuse")
-        << QStringList{"10.0.0.2", "70000", "n", "/a", "5", "0", token()}
-        << "10.0.0.2" << 70000 << "n" << "/a" << qint64(5) << qint64(0);
+        << QStringList{"10.0.0.2", "70000", "n", "/a", "5", "0", token()} << "10.0.0.2" << 70000
+        << "n"
+        << "/a" << qint64(5) << qint64(0);
     QTest::newRow("offset over 2 GiB")
         << QStringList{"10.0.0.2", "9300", "n", "/a", "3221225472", "2147483648", token()}
-        << "10.0.0.2" << 9300 << "n" << "/a" << qint64(3221225472) << qint64(2147483648);
+        << "10.0.0.2" << 9300 << "n"
+        << "/a" << qint64(3221225472) << qint64(2147483648);
     QTest::newRow("sizes over 4 GiB, exact to the byte")
         << QStringList{"10.0.0.2", "9300", "n", "/a", "9007199254740993", "5368709121", token()}
-        << "10.0.0.2" << 9300 << "n" << "/a" << qint64(9007199254740993) << qint64(5368709121);
+        << "10.0.0.2" << 9300 << "n"
+        << "/a" << qint64(9007199254740993) << qint64(5368709121);
     QTest::newRow("fractions truncated")
-        << QStringList{"10.0.0.2", "9300", "n", "/a", "1024.9", "99.99", token()}
-        << "10.0.0.2" << 9300 << "n" << "/a" << qint64(1024) << qint64(99);
+        << QStringList{"10.0.0.2", "9300", "n", "/a", "1024.9", "99.99", token()} << "10.0.0.2"
+        << 9300 << "n"
+        << "/a" << qint64(1024) << qint64(99);
     QTest::newRow("exponent form")
-        << QStringList{"10.0.0.2", "9300", "n", "/a", "1.5E3", "2e1", token()}
-        << "10.0.0.2" << 9300 << "n" << "/a" << qint64(1500) << qint64(20);
+        << QStringList{"10.0.0.2", "9300", "n", "/a", "1.5E3", "2e1", token()} << "10.0.0.2" << 9300
+        << "n"
+        << "/a" << qint64(1500) << qint64(20);
     QTest::newRow("negative offset kept")
-        << QStringList{"10.0.0.2", "9300", "n", "/a", "5", "-1", token()}
-        << "10.0.0.2" << 9300 << "n" << "/a" << qint64(5) << qint64(-1);
-    QTest::newRow("empty name")
-        << QStringList{"10.0.0.2", "9300", "", "/a", "5", "0", token()}
-        << "10.0.0.2" << 9300 << "" << "/a" << qint64(5) << qint64(0);
+        << QStringList{"10.0.0.2", "9300", "n", "/a", "5", "-1", token()} << "10.0.0.2" << 9300
+        << "n"
+        << "/a" << qint64(5) << qint64(-1);
+    QTest::newRow("empty name") << QStringList{"10.0.0.2", "9300", "", "/a", "5", "0", token()}
+                                << "10.0.0.2" << 9300 << ""
+                                << "/a" << qint64(5) << qint64(0);
 }
 
 void tst_ServerArguments::accepted()
@@ -92,8 +100,7 @@ void tst_ServerArguments::refused_data()
     QTest::newRow("none") << QStringList{};
     QTest::newRow("six") << QStringList{"10.0.0.2", "9300", "n", "/a", "5", token()};
     QTest::newRow("eight") << QStringList{"10.0.0.2", "9300", "n", "/a", "5", "0", token(), "x"};
-    QTest::newRow("token moved")
-        << QStringList{"10.0.0.2", "9300", "n", "/a", "5", token(), "0"};
+    QTest::newRow("token moved") << QStringList{"10.0.0.2", "9300", "n", "/a", "5", token(), "0"};
     QTest::newRow("wrong token") << QStringList{"10.0.0.2", "9300", "n", "/a", "5", "0", "QNB7x3"};
     QTest::newRow("token in other case")
         << QStringList{"10.0.0.2", "9300", "n", "/a", "5", "0", token().toLower()};

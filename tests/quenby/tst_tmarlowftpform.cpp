@@ -38,7 +38,12 @@ public:
 QStringList startArguments(quint16 port, const QString &path, const QString &size,
                            const QString &offset, const QString &name = QStringLiteral("kim"))
 {
-    return {QStringLiteral("127.0.0.1"), QString::number(port), name, path, size, offset,
+    return {QStringLiteral("127.0.0.1"),
+            QString::number(port),
+            name,
+            path,
+            size,
+            offset,
             QString::fromLatin1(quenby::LaunchToken)};
 }
 
@@ -211,23 +216,27 @@ void tst_TMarlowFTPForm::servesAndShows_data()
     QTest::addColumn<QString>("countBefore");
     QTest::addColumn<QString>("countAfter");
 
-    QTest::newRow("whole file")
-        << "whole.bin" << "kim" << qsizetype(100000) << "100000" << qint64(0) << "0/97 KB"
-        << "97/97 KB";
+    QTest::newRow("whole file") << "whole.bin"
+                                << "kim" << qsizetype(100000) << "100000" << qint64(0) << "0/97 KB"
+                                << "97/97 KB";
     // Only this run's bytes count: a resumed transfer ends below the total.
     QTest::newRow("resumed half way")
-        << "resumed.bin" << "kim" << qsizetype(100000) << "100000" << qint64(50000) << "0/97 KB"
+        << "resumed.bin"
+        << "kim" << qsizetype(100000) << "100000" << qint64(50000) << "0/97 KB"
         << "48/97 KB";
-    QTest::newRow("size argument 0")
-        << "zero-size.bin" << "kim" << qsizetype(5000) << "0" << qint64(0) << "0/0 KB"
-        << "0/0 KB";
-    QTest::newRow("empty file")
-        << "empty.bin" << "kim" << qsizetype(0) << "0" << qint64(0) << "0/0 KB" << "0/0 KB";
+    QTest::newRow("size argument 0") << "zero-size.bin"
+                                     << "kim" << qsizetype(5000) << "0" << qint64(0) << "0/0 KB"
+                                     << "0/0 KB";
+    QTest::newRow("empty file") << "empty.bin"
+                                << "kim" << qsizetype(0) << "0" << qint64(0) << "0/0 KB"
+                                << "0/0 KB";
     QTest::newRow("blanks in name and path")
         << "my files/a b (1).txt" << QString::fromUtf16(u"김 철수") << qsizetype(3000) << "3000"
-        << qint64(0) << "0/2 KB" << "2/2 KB";
+        << qint64(0) << "0/2 KB"
+        << "2/2 KB";
     QTest::newRow("markup in the name stays text")
-        << "markup.bin" << "<b>kim</b>" << qsizetype(10) << "10" << qint64(0) << "0/0 KB"
+        << "markup.bin"
+        << "<b>kim</b>" << qsizetype(10) << "10" << qint64(0) << "0/0 KB"
         << "0/0 KB";
 }
 
@@ -354,12 +363,12 @@ void tst_TMarlowFTPForm::failureCaptionShown_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("port in use")
-        << true << "present.bin" << QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다.");
-    QTest::newRow("file missing")
-        << false << "missing.bin"
-        << QString::fromUtf16(u"로컬의 파일 '") + m_folder.filePath(QStringLiteral("missing.bin")) +
-               QString::fromUtf16(u"'를 사용할 수 없습니다.");
+    QTest::newRow("port in use") << true << "present.bin"
+                                 << QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다.");
+    QTest::newRow("file missing") << false << "missing.bin"
+                                  << QString::fromUtf16(u"로컬의 파일 '") +
+                                         m_folder.filePath(QStringLiteral("missing.bin")) +
+                                         QString::fromUtf16(u"'를 사용할 수 없습니다.");
 }
 
 void tst_TMarlowFTPForm::failureCaptionShown()
@@ -377,9 +386,9 @@ void tst_TMarlowFTPForm::failureCaptionShown()
     }
 
     RecordingPrompter prompter;
-    TMarlowFTPForm form(startArguments(port, m_folder.filePath(fileName), QStringLiteral("3"),
-                                       QStringLiteral("0")),
-                        &prompter);
+    TMarlowFTPForm form(
+        startArguments(port, m_folder.filePath(fileName), QStringLiteral("3"), QStringLiteral("0")),
+        &prompter);
     QSignalSpy finalMessage(&form, &TMarlowFTPForm::finalMessage);
     const Parts parts(form);
     form.show();
