@@ -21,8 +21,10 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
     QFont::insertSubstitution(QString::fromUtf16(u"굴림체"), QStringLiteral("NanumGothicCoding"));
 
-    corvina::TMainForm mainForm;
-    corvina::TestControl control(mainForm);
+    corvina::TestControl control;
+    corvina::TMainForm mainForm({}, corvina::TestControl::isRequested() ? control.prompter()
+                                                                          : nullptr);
+    control.attach(mainForm);
     mainForm.showMaximized();
     return QApplication::exec();
 }

@@ -3,8 +3,13 @@
 #include "peers/presenceannouncer.h"
 #include "tmainform.h"
 
+#include "app/itemroles.h"
+
 #include <QLocalServer>
+#include <QTreeView>
 #include <QLocalSocket>
+
+using namespace Qt::StringLiterals;
 
 namespace corvina {
 
@@ -26,13 +31,60 @@ QString peerLines(const PersonTreeModel &persons)
     return out;
 }
 
+QString recordLines(const ShareListModel &list)
+{
+    QString out;
+    for (const ShareRecord &r : list.records()) {
+        out += QStringList{r.name, r.size, r.comment, r.directory, r.owner, r.ownerIp, r.password}
+                   .join(u'\t')
+            + u'\n';
+    }
+    return out;
+}
+
+// One line a node: indentation by depth, the text and the image index.
+QString treeLines(const ShareTreeModel &tree, const QModelIndex &parent, int depth)
+{
+    QString out;
+    for (int r = 0; r < tree.rowCount(parent); ++r) {
+        const QModelIndex node = tree.index(r, 0, parent);
+        out += QString(depth * 2, u' ') + tree.data(node).toString() + u' '
+            + QString::number(tree.imageIndex(node)) + u'\n' + treeLines(tree, node, depth + 1);
+    }
+    return out;
+}
+
+bool selectPerson(TMainForm &form, const QString &address)
+{
+    auto *view = form.findChild<QTreeView *>(QStringLiteral("TV_Person"));
+    QAbstractItemModel *model = view->model();
+    const QModelIndex root = model->index(0, 0);
+    for (int g = 0; g < model->rowCount(root); ++g) {
+        const QModelIndex group = model->index(g, 0, root);
+        for (int c = 0; c < model->rowCount(group); ++c) {
+            const QModelIndex computer = model->index(c, 0, group);
+            if (computer.data(AddressRole).toString() == address) {
+                view->setCurrentIndex(computer);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-TestControl::TestControl(TMainForm &form, QObject *parent) : QObject(parent), m_form(form)
+bool TestControl::isRequested()
 {
+    return !qEnvironmentVariableIsEmpty("CORVINA_CONTROL_SOCKET");
+}
+
+TestControl::TestControl() = default;
+
+void TestControl::attach(TMainForm &form)
+{
+    m_form = &form;
     const QString path = qEnvironmentVariable("CORVINA_CONTROL_SOCKET");
-    if (path.isEmpty())
-        return;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path);
@@ -56,22 +108,40 @@ void TestControl::serve(QLocalSocket *socket)
     });
 }
 
-QString TestControl::run(const QString &command)
+QString TestControl::run(const QString &line)
 {
+    const QString command = line.section(u' ', 0, 0);
+    const QString argument = line.section(u' ', 1);
     if (command == u"peers")
-        return peerLines(m_form.core().persons());
+        return peerLines(m_form->core().persons());
     if (command == u"env") {
-        const AppEnvironment &env = m_form.core().env();
+        const AppEnvironment &env = m_form->core().env();
         return env.LocalIP + u'\t' + env.ComputerName + u'\t' + env.WorkgroupName + u'\n';
     }
     if (command == u"announce") {
         // The next presence announcement now instead of at the end of the cycle.
-        if (PresenceAnnouncer *presence = m_form.core().presence())
+        if (PresenceAnnouncer *presence = m_form->core().presence())
             presence->Timer_aliveTimer();
         return {};
     }
     if (command == u"status")
-        return m_form.statusText() + u'\n';
+        return m_form->statusText() + u'\n';
+    if (command == u"messages")
+        return m_prompter.messages.join(u'\n') + (m_prompter.messages.isEmpty() ? u""_s : u"\n"_s);
+    if (command == u"list") {
+        // Chooses the computer with that address in the peer tree and asks
+        // for its list, as the popup's first command does.
+        if (!selectPerson(*m_form, argument))
+            return QStringLiteral("no such computer\n");
+        QMetaObject::invokeMethod(m_form, &TMainForm::TVMI_ShareFileClick, Qt::QueuedConnection);
+        return {};
+    }
+    if (command == u"records")
+        return recordLines(m_form->core().browser().list());
+    if (command == u"tree")
+        return treeLines(m_form->core().browser().tree(), {}, 0);
+    if (command == u"count")
+        return QString::number(m_form->core().browser().fileCount()) + u'\n';
     return QStringLiteral("?\n");
 }
 

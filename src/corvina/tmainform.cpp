@@ -3,6 +3,8 @@
 #include "app/itemroles.h"
 #include "imagelists.h"
 #include "messageboxprompter.h"
+#include "messaging/peermessage.h"
+#include "messaging/waitpumping.h"
 #include "peers/personselection.h"
 #include "sharesettingspage.h"
 #include "viewhelpers.h"
@@ -157,27 +159,7 @@ QWidget *TMainForm::buildFileSharePage()
     bar->addWidget(L_SearchFileCnt);
     page->addLayout(bar);
 
-    TV_ShareFile = new QTreeView;
-    TV_ShareFile->setObjectName(QStringLiteral("TV_ShareFile"));
-    TV_ShareFile->setHeaderHidden(true);
-    TV_ShareFile->setIndentation(19);
-    TV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    LV_ShareFile = new QTreeView;
-    LV_ShareFile->setObjectName(QStringLiteral("LV_ShareFile"));
-    LV_ShareFile->setRootIsDecorated(false);
-    LV_ShareFile->setUniformRowHeights(true);
-    LV_ShareFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV_ShareFile->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_shareListProxy = new ImageListProxy(fileImages(), this);
-    m_shareListProxy->setSourceModel(&m_core->shareList());
-    LV_ShareFile->setModel(m_shareListProxy);
-    const int widths[] = {200, 65, 280, 280, 100, 105};
-    for (int c = 0; c < 6; ++c)
-        LV_ShareFile->header()->resizeSection(c, widths[c]);
-    LV_ShareFile->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
-
+    buildShareViews();
     buildPersonTree();
 
     auto *left = new QSplitter(Qt::Vertical);
@@ -219,6 +201,110 @@ void TMainForm::buildStatusBar()
     }
 }
 
+void TMainForm::buildShareViews()
+{
+    ShareBrowser &browser = m_core->browser();
+
+    TV_ShareFile = new QTreeView;
+    TV_ShareFile->setObjectName(QStringLiteral("TV_ShareFile"));
+    TV_ShareFile->setHeaderHidden(true);
+    TV_ShareFile->setIndentation(19);
+    TV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TV_ShareFile->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_shareTreeProxy = new ImageListProxy(folderTreeImages(), this);
+    m_shareTreeProxy->setSourceModel(&browser.tree());
+    TV_ShareFile->setModel(m_shareTreeProxy);
+    TV_ShareFile->viewport()->installEventFilter(this);
+
+    LV_ShareFile = new QTreeView;
+    LV_ShareFile->setObjectName(QStringLiteral("LV_ShareFile"));
+    LV_ShareFile->setRootIsDecorated(false);
+    LV_ShareFile->setUniformRowHeights(true);
+    LV_ShareFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LV_ShareFile->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LV_ShareFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LV_ShareFile->viewport()->setCursor(Qt::PointingHandCursor);
+    m_shareListProxy = new ImageListProxy(fileImages(), this);
+    m_shareListProxy->setSourceModel(&browser.list());
+    LV_ShareFile->setModel(m_shareListProxy);
+    const int widths[] = {200, 65, 280, 280, 100, 105};
+    for (int c = 0; c < 6; ++c)
+        LV_ShareFile->header()->resizeSection(c, widths[c]);
+    LV_ShareFile->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
+    LV_ShareFile->header()->setSectionsClickable(true);
+    connect(LV_ShareFile->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_core->browser().sortByColumn(column); });
+
+    PopupMenu1 = new QMenu(LV_ShareFile);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MI_FileGet = makeAction(PopupMenu1, "MI_FileGet", u"선택한 파일 다운받기", u"");
+    MI_FileGet->setEnabled(false); // downloads arrive with their own commands
+    QAction *selectAll =
+        makeAction(PopupMenu1, "MI_SelectAllFile", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(selectAll, &QAction::triggered, this, &TMainForm::MI_SelectAllFileClick);
+    QAction *invert = makeAction(
+        PopupMenu1, "MI_InvertSelectFile", u"선택 반전(&I)",
+        u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
+    connect(invert, &QAction::triggered, this, &TMainForm::MI_InvertSelectFileClick);
+    QAction *removeRows =
+        makeAction(PopupMenu1, "MenuItem2", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
+    removeRows->setShortcut(QKeySequence::Delete);
+    connect(removeRows, &QAction::triggered, this, &TMainForm::MenuItem2Click);
+    PopupMenu1->addAction(MI_FileGet);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(selectAll);
+    PopupMenu1->addAction(invert);
+    PopupMenu1->addAction(removeRows);
+    for (QAction *action : {selectAll, removeRows}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        LV_ShareFile->addAction(action);
+    }
+    LV_ShareFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LV_ShareFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1->popup(LV_ShareFile->viewport()->mapToGlobal(pos));
+    });
+
+    PM_DownFolder = new QMenu(TV_ShareFile);
+    PM_DownFolder->setObjectName(QStringLiteral("PM_DownFolder"));
+    MI_DownFolder = makeAction(PM_DownFolder, "MI_DownFolder", u"다운받기",
+                               u"선택한 항목의 파일(들)만 다운받습니다");
+    MI_DownFolder->setData(1);
+    MI_DownFolderSub = makeAction(PM_DownFolder, "MI_DownFolderSub", u"다운받기(하위포함)",
+                                  u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
+    MI_DownFolderSub->setData(2);
+    MI_DeleteFolder = makeAction(PM_DownFolder, "MI_DeleteFolder", u"삭제",
+                                 u"선택한 항목과 관련 파일(들)을 삭제합니다");
+    MI_DeleteFolder->setShortcut(QKeySequence::Delete);
+    MI_DeleteFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(MI_DeleteFolder, &QAction::triggered, this, &TMainForm::MI_DeleteFolderClick);
+    TV_ShareFile->addAction(MI_DeleteFolder);
+    PM_DownFolder->addAction(MI_DownFolder);
+    PM_DownFolder->addAction(MI_DownFolderSub);
+    PM_DownFolder->addSeparator();
+    PM_DownFolder->addAction(MI_DeleteFolder);
+    TV_ShareFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TV_ShareFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PM_DownFolderPopup();
+        PM_DownFolder->popup(TV_ShareFile->viewport()->mapToGlobal(pos));
+    });
+
+    m_shareTreeChangeDelay.setSingleShot(true);
+    m_shareTreeChangeDelay.setInterval(50);
+    connect(&m_shareTreeChangeDelay, &QTimer::timeout, this, &TMainForm::TV_ShareFileChange);
+    connect(TV_ShareFile->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        PM_DownFolderPopup();
+        m_shareTreeChangeDelay.start();
+    });
+
+    connect(&browser, &ShareBrowser::fileCountChanged, L_SearchFileCnt,
+            [this](int count) { L_SearchFileCnt->setNum(count); });
+    connect(&browser, &ShareBrowser::recordsAdded, TV_ShareFile, &QTreeView::expandAll);
+    connect(&browser, &ShareBrowser::information, this,
+            [this](const QString &text) { m_prompter->information(text); });
+    PM_DownFolderPopup();
+}
+
 void TMainForm::buildPersonTree()
 {
     TV_Person = new QTreeView;
@@ -243,6 +329,8 @@ void TMainForm::buildPersonTree()
                            u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
     TVMI_DeleteNode = makeAction(PM_Person, "TVMI_DeleteNode", u"삭제",
                                  u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
+    connect(TVMI_ShareFile, &QAction::triggered, this, &TMainForm::TVMI_ShareFileClick);
+    m_actionsWithCommand.insert(TVMI_ShareFile);
     TVMI_DeleteNode->setShortcut(QKeySequence::Delete);
     TVMI_DeleteNode->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(TVMI_DeleteNode, &QAction::triggered, this, &TMainForm::TVMI_DeleteNodeClick);
@@ -291,15 +379,23 @@ bool TMainForm::event(QEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Any mouse button selects the node under the pointer, so the popup acts
-    // on the node it was opened over.
-    if (event->type() == QEvent::MouseButtonPress && watched == TV_Person->viewport()) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = TV_Person->indexAt(mouse->position().toPoint());
-        if (index.isValid())
-            TV_Person->setCurrentIndex(index);
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == TV_Person->viewport())
+            selectNodeUnderMouse(TV_Person, event);
+        else if (watched == TV_ShareFile->viewport())
+            selectNodeUnderMouse(TV_ShareFile, event);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::selectNodeUnderMouse(QTreeView *tree, QEvent *event)
+{
+    // Any mouse button selects the node under the pointer, so the popup acts
+    // on the node it was opened over.
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QModelIndex index = tree->indexAt(mouse->position().toPoint());
+    if (index.isValid())
+        tree->setCurrentIndex(index);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -380,6 +476,113 @@ void TMainForm::TVMI_DeleteNodeClick()
     if (above.isValid())
         TV_Person->setCurrentIndex(above);
     TV_Person->setUpdatesEnabled(true);
+}
+
+void TMainForm::TVMI_ShareFileClick()
+{
+    const QModelIndex node = m_personProxy->mapToSource(TV_Person->currentIndex());
+    const TPersonInfo *person = m_core->persons().info(node);
+    if (!person)
+        return;
+    ShareBrowser &browser = m_core->browser();
+    E_SearchFileName->clear();
+    L_SearchFileName->setText(person->Name + tr16(u" 님의 공개 파일"));
+    const QString address = person->IP;
+
+    browser.restart();
+    PC_Message->setCurrentWidget(TabSheet_FileShare);
+    TabSheet_FileShare->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    m_core->endpoint().SendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
+    browser.startWait();
+    ShowStatus(tr16(u"공개한 파일의 목록을 가져오고 있습니다. ")
+               + QString::number(ShareBrowser::AnswerWait / 1000) + tr16(u"초 동안만 기다리세요"));
+    WaitPumping(ShareBrowser::AnswerWait - 2000);
+
+    TabSheet_FileShare->setEnabled(true);
+    LV_ShareFile->setFocus();
+}
+
+void TMainForm::TV_ShareFileChange()
+{
+    LV_ShareFile->selectionModel()->clearSelection();
+    ShowStatus(QString());
+    const QModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
+    const RowMarking marking = m_core->browser().rowsForNode(node);
+    if (marking.status.isEmpty())
+        return;
+    LV_ShareFile->setEnabled(false);
+    selectRowsAndScroll(LV_ShareFile, marking.rows);
+    LV_ShareFile->setEnabled(true);
+    ShowStatus(marking.status);
+}
+
+void TMainForm::PM_DownFolderPopup()
+{
+    const QModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
+    const int image = m_core->browser().tree().imageIndex(node);
+    const bool hasRows = m_core->browser().list().rowCount() > 0;
+    // The download commands arrive with the download list; until then they
+    // stay off.
+    const bool downloadsBuilt = m_actionsWithCommand.contains(MI_DownFolder);
+    MI_DownFolder->setEnabled(downloadsBuilt && node.isValid() && hasRows
+                              && (image == ShareTreeModel::SharedDriveImage
+                                  || image == ShareTreeModel::SharedFolderImage));
+    MI_DownFolderSub->setEnabled(downloadsBuilt && node.isValid() && hasRows);
+    MI_DeleteFolder->setEnabled(node.isValid() && image != ShareTreeModel::RootImage);
+}
+
+void TMainForm::removeSelectedFileRows()
+{
+    QList<int> rows;
+    const QModelIndexList selected = LV_ShareFile->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    m_core->browser().list().removeRowList(rows);
+    const QModelIndex focus = LV_ShareFile->currentIndex();
+    if (focus.isValid())
+        LV_ShareFile->selectionModel()->select(
+            focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TMainForm::MI_DeleteFolderClick()
+{
+    const QModelIndex current = TV_ShareFile->currentIndex();
+    if (!current.isValid() || !MI_DeleteFolder->isEnabled())
+        return;
+    m_shareTreeChangeDelay.stop();
+    TV_ShareFileChange();
+    if (LV_ShareFile->selectionModel()->hasSelection())
+        removeSelectedFileRows();
+    const QPersistentModelIndex above = TV_ShareFile->indexAbove(current);
+    m_core->browser().tree().removeNode(m_shareTreeProxy->mapToSource(current));
+    if (above.isValid())
+        TV_ShareFile->setCurrentIndex(above);
+}
+
+void TMainForm::MenuItem2Click()
+{
+    if (!LV_ShareFile->selectionModel()->hasSelection()) {
+        m_prompter->information(tr16(u"삭제할 파일(들)을 선택하세요."));
+        return;
+    }
+    removeSelectedFileRows();
+}
+
+void TMainForm::MI_SelectAllFileClick()
+{
+    LV_ShareFile->selectAll();
+}
+
+void TMainForm::MI_InvertSelectFileClick()
+{
+    QAbstractItemModel *model = LV_ShareFile->model();
+    if (model->rowCount() == 0)
+        return;
+    const QItemSelection all(model->index(0, 0),
+                             model->index(model->rowCount() - 1, model->columnCount() - 1));
+    LV_ShareFile->selectionModel()->select(all, QItemSelectionModel::Toggle);
 }
 
 void TMainForm::MnuExpandAllClick()

@@ -48,6 +48,14 @@ public:
     void MnuExpandAllClick();
     void MnuCollapseAllClick();
 
+    void TVMI_ShareFileClick();
+    void TV_ShareFileChange();
+    void PM_DownFolderPopup();
+    void MI_DeleteFolderClick();
+    void MenuItem2Click();
+    void MI_SelectAllFileClick();
+    void MI_InvertSelectFileClick();
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -60,6 +68,9 @@ private:
     QWidget *buildSetSharePage();
     void buildStatusBar();
     void buildPersonTree();
+    void buildShareViews();
+    void selectNodeUnderMouse(QTreeView *tree, QEvent *event);
+    void removeSelectedFileRows();
     void FormCloseQuery();
 
     std::unique_ptr<CorvinaCore> m_core;
@@ -92,6 +103,14 @@ private:
     QAction *TVMI_Ping = nullptr;
     QAction *TVMI_DeleteNode = nullptr;
     QTimer m_personChangeDelay;
+    ImageListProxy *m_shareTreeProxy = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *MI_FileGet = nullptr;
+    QMenu *PM_DownFolder = nullptr;
+    QAction *MI_DownFolder = nullptr;
+    QAction *MI_DownFolderSub = nullptr;
+    QAction *MI_DeleteFolder = nullptr;
+    QTimer m_shareTreeChangeDelay;
     QSet<QAction *> m_actionsWithCommand;
 };
 

@@ -1,0 +1,268 @@
+#include "sharing/sharebrowser.h"
+#include "sharing/sharelistparser.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString datagram(const QStringList &records)
+{
+    return u"@_+G;"_s + records.join(QString()) + u"#END_LIST#"_s;
+}
+
+QString rec(const QString &name, const QString &dir, const QString &owner = u"PC1"_s,
+            const QString &password = {})
+{
+    return name + u";10;c;"_s + dir + u';' + owner + u";10.0.0.5;"_s + password + u';';
+}
+
+// "text image" lines, indented by depth.
+QStringList treeLines(const ShareTreeModel &tree, const QModelIndex &parent = {}, int depth = 0)
+{
+    QStringList out;
+    for (int r = 0; r < tree.rowCount(parent); ++r) {
+        const QModelIndex node = tree.index(r, 0, parent);
+        out << QString(depth * 2, u' ') + tree.data(node).toString() + u' '
+                + QString::number(tree.imageIndex(node));
+        out << treeLines(tree, node, depth + 1);
+    }
+    return out;
+}
+
+QModelIndex nodeAt(const ShareTreeModel &tree, const QList<int> &path)
+{
+    QModelIndex index;
+    for (int row : path)
+        index = tree.index(row, 0, index);
+    return index;
+}
+
+} // namespace
+
+class tst_ShareBrowser : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void parse_data();
+    void parse();
+    void treeRules_data();
+    void treeRules();
+    void sameListTwice();
+    void noRootNoNodes();
+    void selection_data();
+    void selection();
+    void countAndWait();
+    void noShareAnswer();
+    void sortBySize();
+
+private:
+    ShareListModel *m_list = nullptr;
+    ShareTreeModel *m_tree = nullptr;
+    ShareBrowser *m_browser = nullptr;
+};
+
+void tst_ShareBrowser::init()
+{
+    m_list = new ShareListModel;
+    m_tree = new ShareTreeModel;
+    new QAbstractItemModelTester(m_tree, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                 m_tree);
+    m_browser = new ShareBrowser(*m_list, *m_tree);
+    m_browser->restart();
+}
+
+void tst_ShareBrowser::cleanup()
+{
+    delete m_browser;
+    delete m_tree;
+    delete m_list;
+}
+
+void tst_ShareBrowser::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("two records") << datagram({rec(u"a"_s, u"C:\\"_s), rec(u"b"_s, u"C:\\"_s)})
+                                 << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("no end mark") << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s)
+                                 << QStringList{u"a"_s};
+    QTest::newRow("incomplete last record")
+        << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s) + u"b;10;c;C:\\"_s << QStringList{u"a"_s};
+    QTest::newRow("end mark in the middle")
+        << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s) + u"#END_LIST#;"_s + rec(u"b"_s, u"C:\\"_s)
+        << QStringList{u"a"_s};
+    QTest::newRow("only the code") << u"@_+G;"_s << QStringList{};
+    QTest::newRow("no separator at all") << u"@_+G"_s << QStringList{};
+    QTest::newRow("empty records skipped") << u"@_+G;;;;;;;;;;;;;;;#END_LIST#"_s << QStringList{};
+    QTest::newRow("end mark only") << u"@_+G;#END_LIST#"_s << QStringList{};
+    QTest::newRow("junk") << u"@_+G;\uFFFD\uFFFD;;;"_s << QStringList{};
+}
+
+void tst_ShareBrowser::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QStringList parsed;
+    for (const ShareRecord &r : parseShareList(text))
+        parsed << r.name;
+    QCOMPARE(parsed, names);
+}
+
+void tst_ShareBrowser::treeRules_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("folder, then a sub-folder")
+        << QStringList{rec(u"x"_s, u"C:\\A\\"_s), rec(u"y"_s, u"C:\\A\\B\\"_s)}
+        << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    C: 2"_s, u"      A 5"_s, u"        B 5"_s};
+    QTest::newRow("sub-folder first: A stays a plain folder")
+        << QStringList{rec(u"y"_s, u"C:\\A\\B\\"_s), rec(u"x"_s, u"C:\\A\\"_s)}
+        << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    C: 2"_s, u"      A 4"_s, u"        B 5"_s};
+    QTest::newRow("drive root") << QStringList{rec(u"x"_s, u"D:\\"_s)}
+                                << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    D: 3"_s};
+    QTest::newRow("network path hangs under the owner")
+        << QStringList{rec(u"x"_s, u"\\\\srv\\share\\"_s)}
+        << QStringList{u"전체 0"_s, u"  PC1 1"_s};
+    QTest::newRow("no separator at all")
+        << QStringList{rec(u"x"_s, u"docs"_s)} << QStringList{u"전체 0"_s, u"  PC1 1"_s,
+                                                              u"    docs 5"_s};
+    QTest::newRow("two computers, one owner name")
+        << QStringList{rec(u"x"_s, u"C:\\A\\"_s, u"PC1"_s), rec(u"y"_s, u"D:\\B\\"_s, u"PC1"_s)}
+        << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    C: 2"_s, u"      A 5"_s, u"    D: 2"_s,
+                       u"      B 5"_s};
+    QTest::newRow("letter case makes nodes")
+        << QStringList{rec(u"x"_s, u"Z:\\a\\"_s), rec(u"y"_s, u"Z:\\A\\"_s)}
+        << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    Z: 2"_s, u"      a 5"_s, u"      A 5"_s};
+}
+
+void tst_ShareBrowser::treeRules()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, tree);
+    m_browser->AddShareListRecords(datagram(records));
+    QCOMPARE(treeLines(*m_tree), tree);
+}
+
+void tst_ShareBrowser::sameListTwice()
+{
+    const QString d = datagram({rec(u"x"_s, u"C:\\A\\"_s), rec(u"y"_s, u"C:\\A\\B\\"_s)});
+    m_browser->AddShareListRecords(d);
+    const QStringList before = treeLines(*m_tree);
+    m_browser->AddShareListRecords(d);
+    QCOMPARE(treeLines(*m_tree), before);
+    QCOMPARE(m_list->rowCount(), 4);
+    QCOMPARE(m_browser->fileCount(), 4);
+}
+
+void tst_ShareBrowser::noRootNoNodes()
+{
+    m_tree->clear();
+    m_browser->AddShareListRecords(datagram({rec(u"x"_s, u"C:\\A\\"_s)}));
+    QCOMPARE(m_tree->rowCount(), 0);
+    QCOMPARE(m_list->rowCount(), 1);
+}
+
+void tst_ShareBrowser::selection_data()
+{
+    QTest::addColumn<QList<int>>("node");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("status");
+    // 전체 / PC1 / C: / A(5) / B(5) ;  PC2 / C: / A(5)
+    QTest::newRow("root") << QList<int>{0} << QList<int>{0, 1, 2, 3}
+                          << QString::fromUtf16(u"대상: 전체,  파일수: 4 개");
+    QTest::newRow("owner") << QList<int>{0, 0} << QList<int>{0, 1, 2}
+                           << QString::fromUtf16(u"대상: PC1,  파일수: 3 개");
+    QTest::newRow("drive selects below") << QList<int>{0, 0, 0} << QList<int>{0, 1, 2}
+                                         << QString::fromUtf16(u"대상: PC1<C:>,  파일수: 3 개");
+    QTest::newRow("shared folder: only its own")
+        << QList<int>{0, 0, 0, 0} << QList<int>{0, 2}
+        << QString::fromUtf16(u"대상: PC1<C:\\A>,  파일수: 2 개");
+    QTest::newRow("deepest folder") << QList<int>{0, 0, 0, 0, 0} << QList<int>{1}
+                                    << QString::fromUtf16(u"대상: PC1<C:\\A\\B>,  파일수: 1 개");
+    QTest::newRow("other owner's folder") << QList<int>{0, 1, 0, 0} << QList<int>{3}
+                                          << QString::fromUtf16(u"대상: PC2<C:\\A>,  파일수: 1 개");
+    QTest::newRow("nothing selected") << QList<int>{} << QList<int>{} << QString();
+}
+
+void tst_ShareBrowser::selection()
+{
+    QFETCH(QList<int>, node);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, status);
+    m_browser->AddShareListRecords(datagram({rec(u"a"_s, u"C:\\A\\"_s), rec(u"b"_s, u"C:\\A\\B\\"_s),
+                                             rec(u"c"_s, u"C:\\A\\"_s),
+                                             rec(u"d"_s, u"C:\\A\\"_s, u"PC2"_s)}));
+    const RowMarking marking = m_browser->rowsForNode(nodeAt(*m_tree, node));
+    QCOMPARE(marking.rows, rows);
+    QCOMPARE(marking.status, status);
+}
+
+void tst_ShareBrowser::countAndWait()
+{
+    QSignalSpy counts(m_browser, &ShareBrowser::fileCountChanged);
+    QSignalSpy infos(m_browser, &ShareBrowser::information);
+    m_browser->startWait();
+    QVERIFY(m_browser->isWaiting());
+    QStringList thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty << rec(u"f%1"_s.arg(i), u"C:\\"_s);
+    m_browser->AddShareListRecords(datagram(thirty));
+    QVERIFY(!m_browser->isWaiting()); // the first answer ends the wait
+    QCOMPARE(counts.last().at(0).toInt(), 30);
+    m_browser->AddShareListRecords(datagram(thirty));
+    QCOMPARE(counts.last().at(0).toInt(), 60);
+    QCOMPARE(infos.size(), 0);
+
+    // A wait that gets no answer ends with the message and empty views.
+    m_browser->restart();
+    m_browser->startWait();
+    QVERIFY(infos.wait(ShareBrowser::AnswerWait + 2000));
+    QCOMPARE(infos.last().at(0).toString(), QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
+    QCOMPARE(m_tree->rowCount(), 0);
+    QCOMPARE(m_list->rowCount(), 0);
+}
+
+void tst_ShareBrowser::noShareAnswer()
+{
+    QSignalSpy infos(m_browser, &ShareBrowser::information);
+    QSignalSpy status(m_browser, &ShareBrowser::statusMessage);
+    m_browser->startWait();
+    m_browser->noShareAnswer();
+    QVERIFY(!m_browser->isWaiting());
+    QCOMPARE(infos.size(), 1);
+    QCOMPARE(infos[0].at(0).toString(), QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
+    QCOMPARE(status.last().at(0).toString(), QString());
+    QCOMPARE(treeLines(*m_tree), QStringList{u"전체 0"_s}); // views stay as they are
+}
+
+void tst_ShareBrowser::sortBySize()
+{
+    auto sized = [](const char *name, const char *size) -> QString {
+        return QString::fromLatin1(name) + u';' + QLatin1StringView(size)
+            + u";;C:\\;PC1;10.0.0.5;;"_s;
+    };
+    m_browser->AddShareListRecords(
+        datagram({sized("b", "200"), sized("a", "30"), sized("c", "1000"), sized("d", "x")}));
+    auto names = [this] {
+        QString out;
+        for (const ShareRecord &r : m_list->records())
+            out += r.name;
+        return out;
+    };
+    m_browser->sortByColumn(ShareListModel::SizeColumn);
+    QCOMPARE(names(), u"dabc"_s);
+    m_browser->sortByColumn(ShareListModel::SizeColumn);
+    QCOMPARE(names(), u"cbad"_s);
+    m_browser->sortByColumn(ShareListModel::NameColumn);
+    QCOMPARE(names(), u"abcd"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_ShareBrowser)
+#include "tst_sharebrowser.moc"
