@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,10 +77,8 @@ FileServer::FileServer(QObject *parent) : QObject(parent)
     connect(&m_connectionWait, &QTimer::timeout, this,
             [this] { finish(End::Failed, waitTimedOutCaption()); });
 
-    m_stallWatch.setSingleShot(true);
-    m_stallWatch.setTimerType(Qt::PreciseTimer);
-    m_stallWatch.setInterval(StallLimitMs);
-    connect(&m_stallWatch, &QTimer::timeout, this, [this] { finish(End::RequesterStalled); });
+    m_stallCheck.setInterval(StallCheckMs);
+    connect(&m_stallCheck, &QTimer::timeout, this, &FileServer::checkStall);
 }
 
 FileServer::~FileServer()
@@ -181,7 +181,9 @@ void FileServer::beginStreaming(UniqueFd connection)
     m_blockBegin = m_blockEnd = 0;
     m_connectionNotifier = new QSocketNotifier(m_connection.get(), QSocketNotifier::Write, this);
     connect(m_connectionNotifier, &QSocketNotifier::activated, this, &FileServer::sendBlocks);
-    m_stallWatch.start();
+    m_acceptedSeen = 0;
+    m_sinceAccepted.start();
+    m_stallCheck.start();
     Q_EMIT streaming();
 }
 
@@ -220,8 +222,31 @@ void FileServer::sendBlocks()
         m_bytesSent += sent;
         sentNow += sent;
     }
-    if (sentNow > 0)
-        m_stallWatch.start();
+}
+
+// What the requester has taken so far: everything sent but what still waits
+// in our send queue, unsent or unacknowledged.
+qint64 FileServer::acceptedByRequester() const
+{
+    int queued = 0;
+    if (::ioctl(m_connection.get(), SIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return m_bytesSent - queued;
+}
+
+// Counts from the requester's last acceptance of data rather than from our
+// last send: the socket reports room only once a good part of its large
+// buffer is free again, which a slow but steady requester may take longer
+// than the limit to make.
+void FileServer::checkStall()
+{
+    const qint64 accepted = acceptedByRequester();
+    if (accepted > m_acceptedSeen) {
+        m_acceptedSeen = accepted;
+        m_sinceAccepted.start();
+    } else if (m_sinceAccepted.elapsed() >= StallLimitMs) {
+        finish(End::RequesterStalled);
+    }
 }
 
 void FileServer::finish(End end, const QString &caption)
@@ -230,7 +255,7 @@ void FileServer::finish(End end, const QString &caption)
         return;
     m_state = State::Ended;
     m_connectionWait.stop();
-    m_stallWatch.stop();
+    m_stallCheck.stop();
     dropNotifier(m_listenerNotifier);
     dropNotifier(m_connectionNotifier);
     m_listener.reset();

@@ -3,6 +3,7 @@
 #include "serverarguments.h"
 #include "uniquefd.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -36,6 +37,7 @@ public:
 
     static constexpr int ConnectionWaitMs = 10000;
     static constexpr int StallLimitMs = 10000;
+    static constexpr int StallCheckMs = 500;
 
     explicit FileServer(QObject *parent = nullptr);
     ~FileServer() override;
@@ -62,6 +64,8 @@ private:
     void beginStreaming(UniqueFd connection);
     void sendBlocks();
     qint64 readBlock();
+    qint64 acceptedByRequester() const;
+    void checkStall();
     void finish(End end, const QString &caption = {});
     void dropNotifier(QSocketNotifier *&notifier);
 
@@ -78,7 +82,9 @@ private:
     QSocketNotifier *m_listenerNotifier = nullptr;
     QSocketNotifier *m_connectionNotifier = nullptr;
     QTimer m_connectionWait;
-    QTimer m_stallWatch;
+    QTimer m_stallCheck;
+    QElapsedTimer m_sinceAccepted;
+    qint64 m_acceptedSeen = 0;
 
     std::vector<char> m_block;
     qint64 m_blockBegin = 0;

@@ -9,7 +9,7 @@ LoopbackRequester::LoopbackRequester(QObject *parent) : QObject(parent)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &LoopbackRequester::takeAvailable);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-        takeAvailable();
+        m_received += m_socket.readAll();
         m_closed = true;
     });
 }
@@ -38,11 +38,28 @@ bool LoopbackRequester::connectWhenListening(quint16 port, int patienceMs)
 
 void LoopbackRequester::pauseReading()
 {
+    m_holding = true;
+    m_slowReads.stop();
     m_socket.setReadBufferSize(1);
+}
+
+void LoopbackRequester::readSlowly(qint64 bytes, int intervalMs)
+{
+    m_holding = true;
+    m_socket.setReadBufferSize(bytes);
+    m_slowReads.disconnect();
+    connect(&m_slowReads, &QTimer::timeout, this,
+            [this, bytes] {
+                if (m_socket.isOpen())
+                    m_received += m_socket.read(bytes);
+            });
+    m_slowReads.start(intervalMs);
 }
 
 void LoopbackRequester::resumeReading()
 {
+    m_holding = false;
+    m_slowReads.stop();
     m_socket.setReadBufferSize(0);
     takeAvailable();
 }
@@ -56,7 +73,8 @@ void LoopbackRequester::abort()
 
 void LoopbackRequester::takeAvailable()
 {
-    m_received += m_socket.readAll();
+    if (!m_holding)
+        m_received += m_socket.readAll();
 }
 
 bool isListening(quint16 port)

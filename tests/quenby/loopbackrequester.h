@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 // The receiving end of a transfer on loopback, driven by the test's event
 // loop: connects from a chosen address, keeps every byte it receives, and
@@ -22,6 +23,8 @@ public:
     // Takes nothing more from the kernel until resumeReading(), so that its
     // buffers fill and the sender has to wait.
     void pauseReading();
+    // Takes at most bytes every intervalMs, until resumeReading().
+    void readSlowly(qint64 bytes, int intervalMs);
     void resumeReading();
     // Drops the connection; with unread data the peer sees a reset.
     void abort();
@@ -37,7 +40,9 @@ private:
     void takeAvailable();
 
     QTcpSocket m_socket;
+    QTimer m_slowReads;
     QByteArray m_received;
+    bool m_holding = false;
     bool m_closed = false;
 };
 

@@ -411,8 +411,8 @@ void tst_FileServer::stopWhileStreamingClosesConnection()
     QVERIFY(requester.received() == data.left(requester.received().size()));
 }
 
-// The two ten-second waits side by side: a requester that never connects,
-// and one that stops reading.
+// The ten-second waits side by side: a requester that never connects, one
+// that stops reading, and one that reads slowly but never stops.
 void tst_FileServer::timeOuts()
 {
     const QString path = m_folder.filePath(QStringLiteral("slow.bin"));
@@ -425,33 +425,50 @@ void tst_FileServer::timeOuts()
     FileServer stalled;
     QSignalSpy stalledFinished(&stalled, &FileServer::finished);
     const quint16 stalledPort = freePort();
+    FileServer trickling;
+    QSignalSpy tricklingFinished(&trickling, &FileServer::finished);
+    const quint16 tricklingPort = freePort();
 
     QElapsedTimer clock;
     clock.start();
     unvisited.start(serving(path, unvisitedPort));
     stalled.start(serving(path, stalledPort));
-    LoopbackRequester requester;
-    requester.pauseReading();
-    requester.connectTo(stalledPort);
+    trickling.start(serving(path, tricklingPort));
+    LoopbackRequester stopped;
+    stopped.pauseReading();
+    stopped.connectTo(stalledPort);
+    LoopbackRequester slow;
+    slow.readSlowly(16 * 1024, 500);
+    slow.connectTo(tricklingPort);
 
     QTRY_COMPARE_WITH_TIMEOUT(unvisitedFinished.size(), 1, 2 * FileServer::ConnectionWaitMs);
-    QVERIFY(clock.elapsed() >= FileServer::ConnectionWaitMs - 50);
+    QVERIFY(clock.elapsed() >= FileServer::ConnectionWaitMs);
     QCOMPARE(outcomeOf(unvisitedFinished).end, End::Failed);
     QCOMPARE(outcomeOf(unvisitedFinished).caption,
              QString::fromUtf16(u"통신오류: 대기시간 초과입니다."));
     QVERIFY(!isListening(unvisitedPort));
 
     QTRY_COMPARE_WITH_TIMEOUT(stalledFinished.size(), 1, 2 * FileServer::StallLimitMs);
-    QVERIFY(clock.elapsed() >= FileServer::StallLimitMs - 50);
+    QVERIFY(clock.elapsed() >= FileServer::StallLimitMs);
     QCOMPARE(outcomeOf(stalledFinished).end, End::RequesterStalled);
     QCOMPARE(outcomeOf(stalledFinished).caption, QString());
     QCOMPARE(stalled.state(), FileServer::State::Ended);
 
-    requester.resumeReading();
-    QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
-    QCOMPARE(requester.received().size(), stalled.bytesSent());
-    QVERIFY(requester.received().size() < data.size());
-    QVERIFY(requester.received() == data.left(requester.received().size()));
+    // Still served: it kept taking data all along.
+    QVERIFY(tricklingFinished.isEmpty());
+    QCOMPARE(trickling.state(), FileServer::State::Streaming);
+    QVERIFY(slow.received().size() > 0);
+
+    stopped.resumeReading();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped.isClosed(), TransferPatienceMs);
+    QCOMPARE(stopped.received().size(), stalled.bytesSent());
+    QVERIFY(stopped.received().size() < data.size());
+    QVERIFY(stopped.received() == data.left(stopped.received().size()));
+
+    slow.resumeReading();
+    QTRY_VERIFY_WITH_TIMEOUT(slow.isClosed(), TransferPatienceMs);
+    QVERIFY(slow.received() == data);
+    QCOMPARE(outcomeOf(tricklingFinished).end, End::EndOfFile);
 }
 
 QTEST_GUILESS_MAIN(tst_FileServer)
