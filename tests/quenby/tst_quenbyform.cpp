@@ -462,4 +462,4 @@ void tst_TMarlowFTPForm::minimisedWindowKeepsServing()
 }
 
 QTEST_MAIN(tst_TMarlowFTPForm)
-#include "tst_tmarlowftpform.moc"
+#include "tst_quenbyform.moc"

@@ -64,4 +64,4 @@ void tst_PathShortener::tooNarrowForTheNameAlone()
 }
 
 QTEST_MAIN(tst_PathShortener)
-#include "tst_pathshortener.moc"
+#include "tst_quenbypathshortener.moc"

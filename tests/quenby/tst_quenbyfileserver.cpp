@@ -472,4 +472,4 @@ void tst_FileServer::timeOuts()
 }
 
 QTEST_GUILESS_MAIN(tst_FileServer)
-#include "tst_fileserver.moc"
+#include "tst_quenbyfileserver.moc"

@@ -152,4 +152,4 @@ void tst_ServerArguments::byteCount()
 }
 
 QTEST_APPLESS_MAIN(tst_ServerArguments)
-#include "tst_serverarguments.moc"
+#include "tst_quenbyarguments.moc"
