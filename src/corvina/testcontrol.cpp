@@ -5,6 +5,7 @@
 
 #include "app/itemroles.h"
 
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QTreeView>
 #include <QLocalSocket>
@@ -134,6 +135,12 @@ QString TestControl::run(const QString &line)
         if (!selectPerson(*m_form, argument))
             return QStringLiteral("no such computer\n");
         QMetaObject::invokeMethod(m_form, &TMainForm::TVMI_ShareFileClick, Qt::QueuedConnection);
+        return {};
+    }
+    if (command == u"search") {
+        // Types the query and starts the search, as the search button does.
+        m_form->findChild<QLineEdit *>(QStringLiteral("E_SearchFileName"))->setText(argument);
+        QMetaObject::invokeMethod(m_form, &TMainForm::SB_SearchFileClick, Qt::QueuedConnection);
         return {};
     }
     if (command == u"records")

@@ -6,6 +6,7 @@
 #include "messaging/peermessage.h"
 #include "messaging/waitpumping.h"
 #include "peers/personselection.h"
+#include "search/searchquery.h"
 #include "sharesettingspage.h"
 #include "viewhelpers.h"
 
@@ -135,7 +136,9 @@ QWidget *TMainForm::buildFileSharePage()
     SB_SearchFile->setObjectName(QStringLiteral("SB_SearchFile"));
     SB_SearchFile->setText(tr16(u"검색"));
     SB_SearchFile->setStatusTip(tr16(u"검색을 시작합니다."));
-    SB_SearchFile->setEnabled(false); // the search arrives with its own handler
+    connect(SB_SearchFile, &QToolButton::clicked, this, &TMainForm::SB_SearchFileClick);
+    // Enter starts the search (and is taken, so nothing beeps).
+    connect(E_SearchFileName, &QLineEdit::returnPressed, this, &TMainForm::SB_SearchFileClick);
     SB_FileFolderOpen = new QToolButton;
     SB_FileFolderOpen->setObjectName(QStringLiteral("SB_FileFolderOpen"));
     SB_FileFolderOpen->setIcon(folderTreeImages().value(4));
@@ -488,18 +491,47 @@ void TMainForm::TVMI_ShareFileClick()
     E_SearchFileName->clear();
     L_SearchFileName->setText(person->Name + tr16(u" 님의 공개 파일"));
     const QString address = person->IP;
-
+    L_SearchFileCnt->setNum(0);
     browser.restart();
     PC_Message->setCurrentWidget(TabSheet_FileShare);
+    waitForAnswers(
+        [this, address] {
+            m_core->endpoint().SendMessageTo(QLatin1StringView(Code::ListRequest), address,
+                                             QString());
+        },
+        tr16(u"공개한 파일의 목록을 가져오고 있습니다. "));
+}
+
+void TMainForm::SB_SearchFileClick()
+{
+    const QString query = E_SearchFileName->text();
+    const SearchQueryCheck check = checkSearchQuery(query);
+    if (check.refused) {
+        if (!check.message.isEmpty())
+            m_prompter->information(check.message);
+        return;
+    }
+    L_SearchFileName->setText(query);
+    L_SearchFileCnt->setNum(0);
+    m_core->browser().restart();
+    // The query goes as typed; a query too long for one datagram is cut to
+    // the whole characters that fit.
+    waitForAnswers(
+        [this, query] {
+            m_core->endpoint().BroadcastMessage(QLatin1StringView(Code::SearchRequest), query);
+        },
+        tr16(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+}
+
+void TMainForm::waitForAnswers(const std::function<void()> &send, const QString &status)
+{
     TabSheet_FileShare->setEnabled(false);
     QCoreApplication::processEvents();
-
-    m_core->endpoint().SendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
-    browser.startWait();
-    ShowStatus(tr16(u"공개한 파일의 목록을 가져오고 있습니다. ")
-               + QString::number(ShareBrowser::AnswerWait / 1000) + tr16(u"초 동안만 기다리세요"));
+    send();
+    m_core->browser().startWait();
+    ShowStatus(status + QString::number(ShareBrowser::AnswerWait / 1000)
+               + tr16(u"초 동안만 기다리세요"));
     WaitPumping(ShareBrowser::AnswerWait - 2000);
-
     TabSheet_FileShare->setEnabled(true);
     LV_ShareFile->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -49,6 +50,7 @@ public:
     void MnuCollapseAllClick();
 
     void TVMI_ShareFileClick();
+    void SB_SearchFileClick();
     void TV_ShareFileChange();
     void PM_DownFolderPopup();
     void MI_DeleteFolderClick();
@@ -71,6 +73,9 @@ private:
     void buildShareViews();
     void selectNodeUnderMouse(QTreeView *tree, QEvent *event);
     void removeSelectedFileRows();
+    // Sends a request (the action) and keeps the page disabled while the
+    // first answers come in.
+    void waitForAnswers(const std::function<void()> &send, const QString &status);
     void FormCloseQuery();
 
     std::unique_ptr<CorvinaCore> m_core;

@@ -6,6 +6,7 @@
 #include "platform/apppaths.h"
 #include "platform/localaddress.h"
 #include "platform/workgroup.h"
+#include "search/searchresponder.h"
 #include "sharing/sharesendjob.h"
 
 #include <QCoreApplication>
@@ -100,10 +101,15 @@ void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
         ShareSnapshot snapshot;
-        if (GetField(d.text, u';', 2) == u"@_+B")
+        if (GetField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
             snapshot = m_registry.SnapshotShareRegistry();
         BroadcastTargets targets;
         targets.tree = &m_persons;
+        targets.search = [this, owner = OwnerIdentity{m_env.ComputerName, m_env.LocalIP}](
+                             const QString &asker, const QString &text,
+                             const ShareSnapshot &entries) {
+            runSearchResponder(asker, text, entries, owner, m_endpoint, m_pool);
+        };
         m_pool.start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
                                                  std::move(targets)));
     });

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace corvina {
+
+// Search patterns are code page 949 bytes in lower case: literal runs, '*'
+// (any run, the empty one included) and '?' (exactly one byte).
+using SearchPattern = QByteArray;
+using SearchPatternList = QList<SearchPattern>;
+
+// Lower-cases the letters A to Z only; double-byte characters stay as
+// they are.
+QString searchLowerCase(const QString &text);
+
+// The patterns of a query: terms separated by ',' or ';', trimmed, empty
+// ones dropped. A term with a wildcard or '.' is anchored at the start of
+// the text ("report.doc*"); any other may stand anywhere ("*abc*"). An
+// empty query gives "*".
+SearchPatternList BuildSearchPatterns(const QString &query);
+
+// Left to right without backtracking: a literal after '*' binds to its
+// first occurrence. The text must be lower case already.
+bool MatchPattern(QByteArrayView text, QByteArrayView pattern);
+
+// Lower-cases the text and tries the patterns in order.
+bool MatchAnyPattern(const QString &text, const SearchPatternList &patterns);
+
+} // namespace corvina

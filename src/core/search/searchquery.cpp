@@ -1,0 +1,25 @@
+#include "searchquery.h"
+
+namespace corvina {
+
+SearchQueryCheck checkSearchQuery(const QString &query)
+{
+    if (query.isEmpty())
+        return {true, {}};
+    int wildcards = 0;
+    QString realTerm;
+    for (QChar c : query) {
+        if (c == u'?' || c == u'.' || c == u'*')
+            ++wildcards;
+        else
+            realTerm += c;
+    }
+    if (wildcards == query.size())
+        return {true, QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다")};
+    if (realTerm.size() == 1)
+        return {true, QString::fromUtf16(u"실제 검색어(") + realTerm
+                          + QString::fromUtf16(u")가 너무 짧습니다. 2문자 이상을 사용하세요")};
+    return {};
+}
+
+} // namespace corvina

@@ -1,0 +1,67 @@
+#include "searchresponder.h"
+
+#include "app/workerpool.h"
+#include "messaging/peerendpoint.h"
+#include "messaging/peermessage.h"
+#include "messaging/textfields.h"
+#include "searchpatterns.h"
+#include "sharing/sharelistpacker.h"
+
+#include <QRandomGenerator>
+
+namespace corvina {
+
+namespace {
+
+// Packs the matching files of a snapshot; false when a pause was cut short.
+bool packMatches(const QString &query, const ShareSnapshot &snapshot, const OwnerIdentity &owner,
+                 ShareListPacker &packer)
+{
+    const SearchPatternList patterns = BuildSearchPatterns(query);
+    if (patterns.isEmpty())
+        return true;
+    const bool ownerMatches =
+        !owner.computerName.isEmpty() && MatchAnyPattern(owner.computerName, patterns);
+    ShareRecordFactory records(owner);
+    return forEachOfferedFile(snapshot, [&](const OfferedFile &file) {
+        const QString &comment = file.entry->comment;
+        const bool match = MatchAnyPattern(file.name, patterns)
+            || (!comment.isEmpty() && MatchAnyPattern(comment, patterns)) || ownerMatches;
+        if (!match)
+            return true;
+        const auto text = shareRecordText(records.record(file));
+        return !text || packer.AppendShareRecord(*text);
+    });
+}
+
+} // namespace
+
+void runSearchResponder(const QString &askerIp, const QString &datagramText,
+                        const ShareSnapshot &snapshot, const OwnerIdentity &owner,
+                        const PeerEndpoint &endpoint, WorkerPool &pool)
+{
+    if (snapshot.isEmpty())
+        return;
+    if (!pool.sleepFor(int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound))))
+        return;
+    const QString query = GetField(datagramText, u';', 3);
+    const QString shareList = QLatin1StringView(Code::ShareList);
+    ShareListPacker packer(
+        [&](const QString &data) { endpoint.SendMessageTo(shareList, askerIp, data); },
+        [&](int ms) { return pool.sleepFor(ms); });
+    if (packMatches(query, snapshot, owner, packer))
+        packer.finish();
+}
+
+QStringList searchAnswer(const QString &query, const ShareSnapshot &snapshot,
+                         const OwnerIdentity &owner)
+{
+    QStringList datagrams;
+    ShareListPacker packer([&](const QString &data) { datagrams << data; },
+                           [](int) { return true; });
+    packMatches(query, snapshot, owner, packer);
+    packer.finish();
+    return datagrams;
+}
+
+} // namespace corvina
