@@ -1,0 +1,269 @@
+#include "scriptedprompter.h"
+#include "peers/presenceannouncer.h"
+#include "tmainform.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return quint16(30000 + (getpid() + 29) % 20000);
+}
+
+CoreOptions optionsFor(const QString &root, const QString &ip, const QString &name)
+{
+    CoreOptions o;
+    o.programDir = root + u"/program"_s;
+    QDir().mkpath(o.programDir);
+    o.configHome = root + u"/config"_s;
+    o.userDownloads = root + u"/downloads"_s;
+    o.sambaConfig = root + u"/none.conf"_s;
+    o.localIp = ip;
+    o.computerName = name;
+    o.receiveAddress = QHostAddress(ip);
+    o.port = testPort();
+    o.broadcastTargets = {QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s)};
+    return o;
+}
+
+} // namespace
+
+// The share search page of computer A, with computer B as a whole core in
+// the same process.
+class tst_BrowserPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listingAnotherComputer();
+    void noShareAnswer();
+    void silentComputerTimesOut();
+    void nodeCommands();
+    void searchRefusalsAndAnswers();
+
+private:
+    QModelIndex personNode(const QString &name);
+    QModelIndex folderNode(const QList<int> &path);
+    void listB();
+    template <typename T>
+    T *child(const char *name)
+    {
+        return m_form->findChild<T *>(QLatin1StringView(name));
+    }
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    TMainForm *m_form = nullptr;
+    CorvinaCore *m_b = nullptr;
+};
+
+void tst_BrowserPage::init()
+{
+    m_dir = new QTemporaryDir;
+    m_prompter = new ScriptedPrompter;
+    m_b = new CorvinaCore(optionsFor(m_dir->path() + u"/b"_s, u"127.0.0.3"_s, u"PC-B"_s));
+    m_b->FormCreate();
+    QCOMPARE(m_b->startUp(), CorvinaCore::StartupResult::Started);
+    m_form = new TMainForm(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s),
+                           m_prompter);
+    m_form->show();
+    QTRY_VERIFY(m_form->core().endpoint().isSendOpen());
+    m_b->presence()->Timer_aliveTimer();
+    QTRY_VERIFY(personNode(u"PC-B"_s).isValid());
+}
+
+void tst_BrowserPage::cleanup()
+{
+    delete m_form;
+    delete m_b;
+    delete m_prompter;
+    delete m_dir;
+}
+
+QModelIndex tst_BrowserPage::personNode(const QString &name)
+{
+    QAbstractItemModel *model = child<QTreeView>("TV_Person")->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+QModelIndex tst_BrowserPage::folderNode(const QList<int> &path)
+{
+    QAbstractItemModel *model = child<QTreeView>("TV_ShareFile")->model();
+    QModelIndex index;
+    for (int row : path)
+        index = model->index(row, 0, index);
+    return index;
+}
+
+void tst_BrowserPage::listB()
+{
+    child<QTreeView>("TV_Person")->setCurrentIndex(personNode(u"PC-B"_s));
+    m_form->PM_PersonPopup();
+    QVERIFY(child<QAction>("TVMI_ShareFile")->isEnabled());
+    child<QAction>("TVMI_ShareFile")->trigger(); // returns after the 4 s pumped wait
+}
+
+void tst_BrowserPage::listingAnotherComputer()
+{
+    const QString docs = m_dir->path() + u"/b/Docs"_s;
+    QDir().mkpath(docs + u"/Sub"_s);
+    for (const char *name : {"Docs/a.txt", "Docs/b.txt", "Docs/Sub/c.txt"}) {
+        QFile f(m_dir->path() + u"/b/"_s + QLatin1StringView(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("12345");
+    }
+    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, u"D"_s), AddShareResult::Added);
+    QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, u"F"_s),
+             AddShareResult::Added);
+
+    bool sawWaitStatus = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (m_form->statusText()
+            == QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"))
+            sawWaitStatus = true;
+    });
+    probe.start(1);
+    listB();
+    QVERIFY(sawWaitStatus || m_form->core().browser().fileCount() == 3);
+    QTRY_COMPARE(m_form->core().browser().fileCount(), 3);
+    QVERIFY(child<QWidget>("TabSheet_FileShare")->isEnabled());
+    QCOMPARE(child<QLabel>("L_SearchFileName")->text(), QString::fromUtf16(u"PC-B 님의 공개 파일"));
+    QCOMPARE(child<QLabel>("L_SearchFileCnt")->text(), u"3"_s);
+    QVERIFY(m_prompter->informations.isEmpty());
+
+    // The tree: 전체 / PC-B / Z: / ... / Docs (5) / Sub (5), all expanded.
+    const auto tree = child<QTreeView>("TV_ShareFile");
+    QModelIndex node = folderNode({0, 0});
+    QCOMPARE(node.data().toString(), u"PC-B"_s);
+    while (tree->model()->rowCount(node) > 0) {
+        QVERIFY(tree->isExpanded(node));
+        node = tree->model()->index(0, 0, node);
+    }
+    QCOMPARE(node.data().toString(), u"Sub"_s);
+    const QModelIndex docsNode = node.parent();
+    QCOMPARE(docsNode.data().toString(), u"Docs"_s);
+
+    // Choosing the shared folder marks only the files directly in it.
+    tree->setCurrentIndex(docsNode);
+    const QString docsWire = QString(u"Z:"_s + docs).replace(u'/', u'\\');
+    QTRY_COMPARE(m_form->statusText(),
+                 QString::fromUtf16(u"대상: PC-B<") + docsWire + QString::fromUtf16(u">,  파일수: 2 개"));
+    QCOMPARE(child<QTreeView>("LV_ShareFile")->selectionModel()->selectedRows().size(), 2);
+}
+
+void tst_BrowserPage::noShareAnswer()
+{
+    listB();
+    QTRY_COMPARE(m_prompter->informations,
+                 QStringList{QString::fromUtf16(u"공개한 파일이 하나도 없습니다")});
+    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 1); // only "전체"
+    QVERIFY(!m_form->core().browser().isWaiting());
+}
+
+void tst_BrowserPage::silentComputerTimesOut()
+{
+    m_b->shutDown(); // B goes silent
+    listB();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->informations,
+                              QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")},
+                              5000);
+    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 0);
+    QCOMPARE(child<QTreeView>("LV_ShareFile")->model()->rowCount(), 0);
+}
+
+void tst_BrowserPage::nodeCommands()
+{
+    ShareBrowser &browser = m_form->core().browser();
+    browser.restart();
+    browser.AddShareListRecords(u"@_+G;a;1;;C:\\A\\;PC1;10.0.0.1;;b;1;;C:\\A\\;PC1;10.0.0.1;;"
+                                u"c;1;;D:\\;PC2;10.0.0.2;;#END_LIST#"_s);
+    const auto tree = child<QTreeView>("TV_ShareFile");
+    const auto list = child<QTreeView>("LV_ShareFile");
+
+    // The root cannot be deleted; nothing to remove without a selection.
+    tree->setCurrentIndex(folderNode({0}));
+    m_form->PM_DownFolderPopup();
+    QVERIFY(!child<QAction>("MI_DeleteFolder")->isEnabled());
+    list->clearSelection();
+    m_form->MenuItem2Click();
+    QCOMPARE(m_prompter->informations.value(0), QString::fromUtf16(u"삭제할 파일(들)을 선택하세요."));
+
+    // Deleting PC2's node takes its row and selects the node above.
+    tree->expandAll();
+    tree->setCurrentIndex(folderNode({0, 1}));
+    m_form->PM_DownFolderPopup();
+    QVERIFY(child<QAction>("MI_DeleteFolder")->isEnabled());
+    m_form->MI_DeleteFolderClick();
+    QCOMPARE(browser.list().rowCount(), 2);
+    QCOMPARE(tree->model()->rowCount(folderNode({0})), 1);
+    QCOMPARE(tree->currentIndex().data().toString(), u"A"_s);
+
+    // Select all, invert, remove.
+    m_form->MI_SelectAllFileClick();
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    m_form->MI_InvertSelectFileClick();
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 0);
+    list->selectionModel()->select(list->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_form->MenuItem2Click();
+    QCOMPARE(browser.list().rowCount(), 1);
+    QCOMPARE(browser.list().record(0).name, u"b"_s);
+    QCOMPARE(tree->model()->rowCount(folderNode({0})), 1); // the tree stays
+}
+
+void tst_BrowserPage::searchRefusalsAndAnswers()
+{
+    const QString share = m_dir->path() + u"/b/share"_s;
+    QDir().mkpath(share);
+    QFile f(share + u"/report.doc"_s);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, u"D"_s), AddShareResult::Added);
+    // A's own share must never come back to A.
+    const QString own = m_dir->path() + u"/a/report-own.doc"_s;
+    QFile o(own);
+    QVERIFY(o.open(QIODevice::WriteOnly));
+    o.close();
+    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, u"F"_s), AddShareResult::Added);
+
+    const auto edit = child<QLineEdit>("E_SearchFileName");
+    edit->setText(u"*.*"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_prompter->informations.value(0),
+             QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다"));
+    edit->setText(u"a."_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_prompter->informations.value(1),
+             QString::fromUtf16(u"실제 검색어(a)가 너무 짧습니다. 2문자 이상을 사용하세요"));
+    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 0);
+
+    edit->setText(u"report"_s);
+    QTest::keyClick(edit, Qt::Key_Return); // returns after the 4 s pumped wait
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->core().browser().fileCount(), 1, 3000);
+    QCOMPARE(m_form->core().browser().list().record(0).name, u"report.doc"_s);
+    QCOMPARE(child<QLabel>("L_SearchFileName")->text(), u"report"_s);
+    QTest::qWait(2000); // the rest of the wait: nothing else arrives
+    QCOMPARE(m_form->core().browser().fileCount(), 1);
+    QCOMPARE(m_prompter->informations.size(), 2);
+}
+
+QTEST_MAIN(tst_BrowserPage)
+#include "tst_browserpage.moc"

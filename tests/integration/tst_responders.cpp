@@ -1,0 +1,179 @@
+#include "app/corvinacore.h"
+#include "messaging/cp949codec.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return quint16(30000 + (getpid() + 21) % 20000);
+}
+
+const QHostAddress HostA(u"127.0.0.2"_s);
+const QHostAddress HostB(u"127.0.0.3"_s);
+
+QString wire(QString nativeFolder)
+{
+    return u"Z:"_s + nativeFolder.replace(u'/', u'\\');
+}
+
+} // namespace
+
+// A whole core answers list and search requests that come from a plain
+// socket, over loopback.
+class tst_Responders : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void exactListAnswer();
+    void nothingSharedAnswersNoShare();
+    void emptyFoldersOnlyAnswerNoShare();
+    void longListSpreadsOverPacedDatagrams();
+    void searchTakesTheQueryUpToItsSemicolon();
+
+private:
+    void writeFile(const QString &path, const QByteArray &content);
+    // Datagrams B receives within the time, with the time each arrived.
+    QList<QPair<qint64, QByteArray>> receive(int count, int timeoutMs);
+
+    QTemporaryDir *m_dir = nullptr;
+    CorvinaCore *m_core = nullptr;
+    QUdpSocket *m_b = nullptr;
+};
+
+void tst_Responders::writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void tst_Responders::init()
+{
+    m_dir = new QTemporaryDir;
+    CoreOptions o;
+    o.programDir = m_dir->path() + u"/program"_s;
+    QDir().mkpath(o.programDir);
+    o.configHome = m_dir->path() + u"/config"_s;
+    o.userDownloads = m_dir->path() + u"/downloads"_s;
+    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
+    o.localIp = HostA.toString();
+    o.computerName = u"PC-A"_s;
+    o.receiveAddress = HostA;
+    o.port = testPort();
+    o.broadcastTargets = {HostA};
+    m_core = new CorvinaCore(o);
+    m_core->FormCreate();
+    QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
+    m_b = new QUdpSocket;
+    QVERIFY(m_b->bind(HostB, testPort()));
+}
+
+void tst_Responders::cleanup()
+{
+    delete m_b;
+    delete m_core;
+    delete m_dir;
+}
+
+QList<QPair<qint64, QByteArray>> tst_Responders::receive(int count, int timeoutMs)
+{
+    QList<QPair<qint64, QByteArray>> got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < timeoutMs) {
+        QTest::qWait(20);
+        while (m_b->hasPendingDatagrams())
+            got.append({clock.elapsed(), m_b->receiveDatagram().data()});
+    }
+    return got;
+}
+
+void tst_Responders::exactListAnswer()
+{
+    const QString docs = m_dir->path() + u"/Docs"_s;
+    writeFile(docs + u"/a.txt"_s, "0123456789");
+    QCOMPARE(m_core->registry().AddShareEntry(docs + u"/a.txt"_s, {}, {}, u"F"_s),
+             AddShareResult::Added);
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    const auto got = receive(1, 5000);
+    QCOMPARE(got.size(), 1);
+    const QString expected =
+        u"@_+G;a.txt;10;;"_s + wire(docs) + u"\\;PC-A;127.0.0.2;;#END_LIST#"_s;
+    QCOMPARE(got[0].second, cp949::encode(expected));
+}
+
+void tst_Responders::nothingSharedAnswersNoShare()
+{
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    const auto got = receive(1, 5000);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].second, QByteArray("@_+N;"));
+}
+
+void tst_Responders::emptyFoldersOnlyAnswerNoShare()
+{
+    const QString empty = m_dir->path() + u"/empty"_s;
+    QDir().mkpath(empty + u"/sub"_s);
+    writeFile(empty + u"/sub/deep.txt"_s, "x");
+    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, u"D"_s), AddShareResult::Added);
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    const auto got = receive(1, 5000);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].second, QByteArray("@_+N;"));
+}
+
+void tst_Responders::longListSpreadsOverPacedDatagrams()
+{
+    const QString many = m_dir->path() + u"/many"_s;
+    for (int i = 0; i < 120; ++i)
+        writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n') + u".txt"_s, "x");
+    QCOMPARE(m_core->registry().AddShareEntry(many, u"comment"_s, {}, u"D"_s),
+             AddShareResult::Added);
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    const auto got = receive(100, 9000);
+    QVERIFY2(got.size() >= 3, qPrintable(QString::number(got.size())));
+    int records = 0;
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const QByteArray &d = got[i].second;
+        QVERIFY(d.startsWith("@_+G;"));
+        QVERIFY(d.endsWith(";#END_LIST#"));
+        QVERIFY(d.size() <= 4096);
+        records += int(d.count(";PC-A;127.0.0.2;"));
+        if (i > 0) // the pause between datagrams of one answer
+            QVERIFY2(got[i].first - got[i - 1].first >= 1400,
+                     qPrintable(QString::number(got[i].first - got[i - 1].first)));
+    }
+    QCOMPARE(records, 120);
+}
+
+void tst_Responders::searchTakesTheQueryUpToItsSemicolon()
+{
+    const QString share = m_dir->path() + u"/share"_s;
+    writeFile(share + u"/abc.txt"_s, "1");
+    writeFile(share + u"/def.txt"_s, "2");
+    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, u"D"_s), AddShareResult::Added);
+    m_b->writeDatagram("@_&#;@_+B;abc;def", HostA, testPort());
+    const auto got = receive(1, 6000); // the answer comes after a random delay below 4 s
+    QCOMPARE(got.size(), 1);
+    QVERIFY(got[0].second.startsWith("@_+G;abc.txt;1;;"));
+    QVERIFY(!got[0].second.contains("def.txt"));
+}
+
+QTEST_GUILESS_MAIN(tst_Responders)
+#include "tst_responders.moc"
