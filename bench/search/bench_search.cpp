@@ -1,0 +1,226 @@
+// Search on the answering side, each beside a reference measured in the
+// same run. Usage: bench_search [names, default 1000000] [files in the
+// shared folder, default 100000] [rounds, default 5]
+//
+// matching:  the patterns of a few typical queries over generated names,
+//            beside fnmatch(3) with the same pattern over the same bytes.
+// responder: searchAnswer over a shared folder, beside readdir and lstat
+//            of every entry of the same folder.
+
+#include "benchsupport.h"
+
+#include "messaging/cp949codec.h"
+#include "search/searchpatterns.h"
+#include "search/searchresponder.h"
+#include "sharing/offeredfiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+
+#include <fnmatch.h>
+
+using namespace corvina;
+using namespace corvina::bench;
+
+namespace {
+
+const QStringList Queries = {QStringLiteral("report"), QStringLiteral("*.mp3"),
+                             QStringLiteral("a?c"), QStringLiteral("노래")};
+const OwnerIdentity Owner{QStringLiteral("KIM-PC"), QStringLiteral("192.168.0.23")};
+
+// Names encoded once, back to back, each followed by a NUL for fnmatch.
+class EncodedNames
+{
+public:
+    template <typename Encode>
+    EncodedNames(const QStringList &names, Encode encode)
+    {
+        m_starts.reserve(names.size() + 1);
+        for (const QString &name : names) {
+            m_starts.push_back(m_bytes.size());
+            m_bytes += encode(name);
+            m_bytes += '\0';
+        }
+        m_starts.push_back(m_bytes.size());
+    }
+
+    qsizetype size() const { return qsizetype(m_starts.size()) - 1; }
+    const char *cString(qsizetype i) const { return m_bytes.constData() + m_starts[size_t(i)]; }
+    QByteArrayView view(qsizetype i) const
+    {
+        return {cString(i), m_starts[size_t(i) + 1] - m_starts[size_t(i)] - 1};
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_starts;
+};
+
+void benchMatching(int nameCount, int rounds)
+{
+    const QStringList names = generateFileNames(nameCount, 3);
+    const EncodedNames lowered(names, [](const QString &n) {
+        return cp949::encode(searchLowerCase(n));
+    });
+    const EncodedNames asIs(names, [](const QString &n) { return cp949::encode(n); });
+    qsizetype hangul = 0;
+    for (const QString &name : names)
+        hangul += std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00; });
+
+    std::printf("matching: %d generated names (%.0f%% with Hangul), encoded once beforehand, "
+                "median of %d rounds, ns/name\n",
+                nameCount, 100.0 * double(hangul) / nameCount, rounds);
+    std::printf("  %-8s %-10s %9s %9s %9s %14s   %s\n", "query", "pattern", "Match", "fnmatch",
+                "ratio", "fnmatch fold", "MatchAnyPattern from QString");
+    for (const QString &query : Queries) {
+        const SearchPatternList patterns = BuildSearchPatterns(query);
+        const QByteArray pattern = patterns.value(0);
+        // The pattern holds only literal bytes, '*' and '?', and code page
+        // 949 trail bytes are never '[' or '\', so fnmatch reads it the same.
+        const char *glob = pattern.constData();
+
+        qsizetype matched = 0, globbed = 0, folded = 0, matchedAny = 0;
+        TimingSeries match, fn, fnFold, any;
+        for (int round = 0; round < rounds; ++round) {
+            matched = globbed = folded = matchedAny = 0;
+            match.add(timeOnce([&] {
+                for (qsizetype i = 0; i < lowered.size(); ++i)
+                    matched += MatchPattern(lowered.view(i), pattern);
+            }));
+            fn.add(timeOnce([&] {
+                for (qsizetype i = 0; i < lowered.size(); ++i)
+                    globbed += fnmatch(glob, lowered.cString(i), 0) == 0;
+            }));
+            fnFold.add(timeOnce([&] {
+                for (qsizetype i = 0; i < asIs.size(); ++i)
+                    folded += fnmatch(glob, asIs.cString(i), FNM_CASEFOLD) == 0;
+            }));
+            any.add(timeOnce([&] {
+                for (const QString &name : names)
+                    matchedAny += MatchAnyPattern(name, patterns);
+            }));
+        }
+        const double perName = 1000.0 / nameCount; // us per run -> ns per name
+        const double m = match.median().cpuUs * perName;
+        const double f = fn.median().cpuUs * perName;
+        std::printf("  %s %s %9.1f %9.1f %9.2f %14.1f   %.1f\n", padded(query, 8).constData(),
+                    padded(cp949::decode(pattern), 10).constData(), m, f, m / f,
+                    fnFold.median().cpuUs * perName, any.median().cpuUs * perName);
+        std::printf("  %-8s matches:  %lld Match, %lld fnmatch, %lld fnmatch fold, %lld "
+                    "MatchAnyPattern\n",
+                    "", static_cast<long long>(matched), static_cast<long long>(globbed),
+                    static_cast<long long>(folded), static_cast<long long>(matchedAny));
+    }
+    std::printf("  Match: MatchPattern on the lower-cased bytes; fnmatch: the same bytes, no "
+                "flags; fnmatch fold: the bytes as named, FNM_CASEFOLD;\n"
+                "  MatchAnyPattern: lower-casing and encoding each name, as the responder "
+                "does; ratio: Match/fnmatch\n");
+}
+
+qsizetype recordsIn(const QStringList &datagrams)
+{
+    qsizetype fields = 0;
+    for (const QString &d : datagrams)
+        fields += d.count(u';');
+    return fields / 7;
+}
+
+int benchResponder(int fileCount, int rounds)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/공유");
+    if (!dir.isValid() || !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    QElapsedTimer creation;
+    creation.start();
+    if (!createEmptyFiles(folder, generateFileNames(fileCount, 5, true))) {
+        std::fprintf(stderr, "cannot create the files in %s\n", qPrintable(folder));
+        return 1;
+    }
+    const qint64 createdMs = creation.elapsed();
+
+    ShareEntrySnapshot entry;
+    entry.isFolder = true;
+    entry.caption = folder;
+    ShareEntrySnapshot commented = entry;
+    commented.comment = QStringLiteral("자료실 모음");
+
+    std::printf("responder: shared folder \"%s\", %d empty files (created in %lld ms, not "
+                "timed), median of %d rounds, thread cpu time (wall in brackets)\n",
+                qPrintable(QDir(folder).dirName()), fileCount,
+                static_cast<long long>(createdMs), rounds);
+
+    qint64 sink = 0;
+    TimingSeries listing, walk;
+    QList<TimingSeries> plain(Queries.size()), withComment(Queries.size());
+    QList<qsizetype> found(Queries.size());
+    // Round 0 warms the directory and inode caches and is not counted.
+    for (int round = 0; round <= rounds; ++round) {
+        const Timing l = timeOnce([&] { sink += plainListing(folder); });
+        const Timing w = timeOnce([&] {
+            forEachOfferedFile({entry}, [&](const OfferedFile &) {
+                ++sink;
+                return true;
+            });
+        });
+        if (round > 0) {
+            listing.add(l);
+            walk.add(w);
+        }
+        for (qsizetype q = 0; q < Queries.size(); ++q) {
+            QStringList answer;
+            const Timing p = timeOnce([&] { answer = searchAnswer(Queries[q], {entry}, Owner); });
+            found[q] = recordsIn(answer);
+            const Timing c =
+                timeOnce([&] { answer = searchAnswer(Queries[q], {commented}, Owner); });
+            sink += answer.size();
+            if (round > 0) {
+                plain[q].add(p);
+                withComment[q].add(c);
+            }
+        }
+    }
+
+    const Timing reference = listing.median();
+    const auto line = [&](const QString &label, const Timing &t) {
+        std::printf("  %s %7.1f ms (%7.1f)  %5.2f us/file   ratio to listing %5.2f\n",
+                    padded(label, 44).constData(),
+                    t.cpuUs / 1000, t.wallUs / 1000, t.cpuUs / fileCount,
+                    t.cpuUs / reference.cpuUs);
+    };
+    line(QStringLiteral("reference, readdir + lstat:"), reference);
+    line(QStringLiteral("forEachOfferedFile, empty visitor:"), walk.median());
+    for (qsizetype q = 0; q < Queries.size(); ++q) {
+        line(QStringLiteral("searchAnswer '%1' (%2 records):").arg(Queries[q]).arg(found[q]),
+             plain[q].median());
+        line(QStringLiteral("  same, folder comment '%1':").arg(commented.comment),
+             withComment[q].median());
+    }
+    if (sink == 0)
+        std::printf("(nothing measured)\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The C locale makes fnmatch compare single bytes, as MatchPattern does;
+    // in a UTF-8 locale it would try to decode the code page 949 bytes.
+    std::setlocale(LC_ALL, "C");
+    const QStringList arguments = QCoreApplication::arguments();
+    const int nameCount = intArgument(arguments, 1, 1000000);
+    const int fileCount = intArgument(arguments, 2, 100000);
+    const int rounds = intArgument(arguments, 3, 5);
+    benchMatching(nameCount, rounds);
+    return benchResponder(fileCount, rounds);
+}
