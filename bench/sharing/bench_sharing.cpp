@@ -266,12 +266,12 @@ int benchResponder(int fileCount, int rounds)
     int datagrams = 0;
     qsizetype recordCount = 0;
     QList<OfferedFile> files;
-    QStringList texts;
-    TimingSeries listing, count, walk, whole, recordTexts, packing, byteLengths;
+    QList<ShareRecordText> texts;
+    TimingSeries listing, count, walk, whole, recordTexts, packing;
     // Round 0 warms the directory and inode caches and is not counted.
     for (int round = 0; round <= rounds; ++round) {
         const Timing l = timeOnce([&] { listed = plainListing(folder); });
-        const Timing c = timeOnce([&] { counted = countSharedFiles(snapshot); });
+        const Timing c = timeOnce([&] { counted = sharesAnyFile(snapshot) ? 1 : 0; });
         const Timing w = timeOnce([&] {
             forEachOfferedFile(snapshot, [&](const OfferedFile &) {
                 ++sink;
@@ -280,7 +280,7 @@ int benchResponder(int fileCount, int rounds)
         });
         const Timing all = timeOnce([&] {
             // What the list job does, with the socket and the pauses left out.
-            if (countSharedFiles(snapshot) == 0)
+            if (!sharesAnyFile(snapshot))
                 return;
             ShareRecordFactory records(Owner);
             qsizetype sent = 0;
@@ -314,13 +314,9 @@ int benchResponder(int fileCount, int rounds)
         const Timing p = timeOnce([&] {
             ShareListPacker packer([&](const QString &data) { sink += data.size(); },
                                    [](int) { return true; });
-            for (const QString &text : std::as_const(texts))
+            for (const ShareRecordText &text : std::as_const(texts))
                 packer.AppendShareRecord(text);
             packer.finish();
-        });
-        const Timing b = timeOnce([&] {
-            for (const QString &text : std::as_const(texts))
-                sink += cp949::byteLength(text);
         });
         if (round == 0)
             continue;
@@ -330,24 +326,22 @@ int benchResponder(int fileCount, int rounds)
         whole.add(all);
         recordTexts.add(r);
         packing.add(p);
-        byteLengths.add(b);
     }
 
     std::printf("responder: shared folder \"%s\" with comment \"%s\", %d empty files "
                 "(created in %lld ms, not timed), median of %d rounds\n",
                 qPrintable(QDir(folder).dirName()), qPrintable(entry.comment), fileCount,
                 static_cast<long long>(createdMs), rounds);
-    std::printf("  %lld files listed, %lld counted, %lld records in %d datagrams\n",
+    std::printf("  %lld files listed, shares any: %lld, %lld records in %d datagrams\n",
                 static_cast<long long>(listed), static_cast<long long>(counted),
                 static_cast<long long>(recordCount), datagrams);
     const Timing reference = listing.median();
     printTiming("reference, readdir + lstat:", reference, reference, fileCount);
     printTiming("list job without pauses (whole):", whole.median(), reference, fileCount);
-    printTiming("  countSharedFiles (a full listing):", count.median(), reference, fileCount);
+    printTiming("  sharesAnyFile (stops at the first):", count.median(), reference, fileCount);
     printTiming("  forEachOfferedFile, empty visitor:", walk.median(), reference, fileCount);
     printTiming("  records + shareRecordText:", recordTexts.median(), reference, fileCount);
     printTiming("  packing the texts:", packing.median(), reference, fileCount);
-    printTiming("    of which cp949::byteLength:", byteLengths.median(), reference, fileCount);
     if (sink == 0)
         std::printf("(nothing measured)\n");
     return 0;

@@ -23,10 +23,16 @@ bool packMatches(const QString &query, const ShareSnapshot &snapshot, const Owne
     const bool ownerMatches =
         !owner.computerName.isEmpty() && MatchAnyPattern(owner.computerName, patterns);
     ShareRecordFactory records(owner);
+    // Every file of a folder entry shares its comment: match it once.
+    const ShareEntrySnapshot *commentEntry = nullptr;
+    bool commentMatches = false;
     return forEachOfferedFile(snapshot, [&](const OfferedFile &file) {
-        const QString &comment = file.entry->comment;
-        const bool match = MatchAnyPattern(file.name, patterns)
-            || (!comment.isEmpty() && MatchAnyPattern(comment, patterns)) || ownerMatches;
+        if (file.entry != commentEntry) {
+            commentEntry = file.entry;
+            const QString &comment = file.entry->comment;
+            commentMatches = !comment.isEmpty() && MatchAnyPattern(comment, patterns);
+        }
+        const bool match = MatchAnyPattern(file.name, patterns) || commentMatches || ownerMatches;
         if (!match)
             return true;
         const auto text = shareRecordText(records.record(file));

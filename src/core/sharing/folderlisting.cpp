@@ -33,21 +33,41 @@ bool offered(const QFileInfo &info, const QString &folderPrefix)
     return !target.isEmpty() && target.startsWith(folderPrefix);
 }
 
+// Visits the offered files in listing order until visit returns false.
+template <typename Visit>
+void visitOfferedFiles(const QString &folder, Visit visit)
+{
+    const QString prefix = canonicalFolderPrefix(folder);
+    if (prefix.isEmpty())
+        return;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (offered(info, prefix) && !visit(info))
+            return;
+    }
+}
+
 } // namespace
 
 QList<FolderFile> listFolderFiles(const QString &folder)
 {
-    const QString prefix = canonicalFolderPrefix(folder);
-    if (prefix.isEmpty())
-        return {};
     QList<FolderFile> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (offered(info, prefix))
-            files.append({info.fileName(), info.size()});
-    }
+    visitOfferedFiles(folder, [&files](const QFileInfo &info) {
+        files.append({info.fileName(), info.size()});
+        return true;
+    });
     return files;
+}
+
+bool folderOffersAnyFile(const QString &folder)
+{
+    bool found = false;
+    visitOfferedFiles(folder, [&found](const QFileInfo &) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool isOfferedFolderFile(const QString &folder, const QString &name)

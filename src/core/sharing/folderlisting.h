@@ -19,6 +19,9 @@ struct FolderFile
 // the folder are left out. Empty when the folder cannot be listed.
 QList<FolderFile> listFolderFiles(const QString &folder);
 
+// Whether listFolderFiles(folder) would hold anything; stops at the first file.
+bool folderOffersAnyFile(const QString &folder);
+
 // Whether listFolderFiles(folder) would hold a file called name. Reads only
 // that one entry.
 bool isOfferedFolderFile(const QString &folder, const QString &name);

@@ -28,6 +28,15 @@ qint64 countSharedFiles(const ShareSnapshot &snapshot)
     return count;
 }
 
+bool sharesAnyFile(const ShareSnapshot &snapshot)
+{
+    for (const ShareEntrySnapshot &entry : snapshot) {
+        if (!entry.isFolder || folderOffersAnyFile(entry.caption))
+            return true;
+    }
+    return false;
+}
+
 bool forEachOfferedFile(const ShareSnapshot &snapshot,
                         const std::function<bool(const OfferedFile &)> &visit)
 {

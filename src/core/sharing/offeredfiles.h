@@ -27,6 +27,8 @@ struct OfferedFile
 // How many files the snapshot shares now: a file entry counts one, a folder
 // entry what it holds directly.
 qint64 countSharedFiles(const ShareSnapshot &snapshot);
+// Whether that count is above zero, without listing more than needed.
+bool sharesAnyFile(const ShareSnapshot &snapshot);
 
 // Visits the offered files in registry order: file entries as registered,
 // folders listed now, one level deep. Files whose path cannot travel (a

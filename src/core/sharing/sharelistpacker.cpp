@@ -5,7 +5,7 @@
 
 namespace corvina {
 
-std::optional<QString> shareRecordText(const ShareRecord &record)
+std::optional<ShareRecordText> shareRecordText(const ShareRecord &record)
 {
     const QString *fields[] = {&record.name,  &record.size,    &record.comment, &record.directory,
                                &record.owner, &record.ownerIp, &record.password};
@@ -18,7 +18,7 @@ std::optional<QString> shareRecordText(const ShareRecord &record)
     const auto bytes = cp949::encodeStrict(text);
     if (!bytes || bytes->size() > MaxMessageBytes - ShareListSpareBytes)
         return std::nullopt;
-    return text;
+    return ShareRecordText{text, bytes->size()};
 }
 
 ShareListPacker::ShareListPacker(Send send, Pause pause)
@@ -26,10 +26,9 @@ ShareListPacker::ShareListPacker(Send send, Pause pause)
 {
 }
 
-bool ShareListPacker::AppendShareRecord(const QString &recordText)
+bool ShareListPacker::AppendShareRecord(const ShareRecordText &record)
 {
-    const qsizetype recordBytes = cp949::byteLength(recordText);
-    if (m_outgoingBytes + recordBytes + ShareListSpareBytes > MaxMessageBytes) {
+    if (m_outgoingBytes + record.bytes + ShareListSpareBytes > MaxMessageBytes) {
         m_send(m_outgoing + QLatin1StringView(EndOfList));
         ++m_sent;
         m_outgoing.clear();
@@ -37,8 +36,8 @@ bool ShareListPacker::AppendShareRecord(const QString &recordText)
         if (!m_pause(ShareListPauseMs))
             return false;
     }
-    m_outgoing += recordText;
-    m_outgoingBytes += recordBytes;
+    m_outgoing += record.text;
+    m_outgoingBytes += record.bytes;
     return true;
 }
 

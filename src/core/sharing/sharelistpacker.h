@@ -18,7 +18,12 @@ inline constexpr int ShareListPauseMs = 1500;
 // it cannot travel: a field holding ';' (a field boundary for the receiver),
 // text that code page 949 cannot hold, or a record longer than a datagram's
 // budget of 3996 bytes.
-std::optional<QString> shareRecordText(const ShareRecord &record);
+struct ShareRecordText
+{
+    QString text;
+    qsizetype bytes = 0; // its length in code page 949
+};
+std::optional<ShareRecordText> shareRecordText(const ShareRecord &record);
 
 // Fills share-list datagrams with whole records. A record that would push
 // the datagram past its budget first sends the datagram and pauses.
@@ -31,7 +36,7 @@ public:
     ShareListPacker(Send send, Pause pause);
 
     // False when the pause was cut short: the answer must end.
-    bool AppendShareRecord(const QString &recordText);
+    bool AppendShareRecord(const ShareRecordText &record);
     // Sends what is left, without a pause after it.
     void finish();
     int datagramsSent() const { return m_sent; }

@@ -19,3 +19,5 @@ struct ShareRecord
 };
 
 } // namespace corvina
+
+Q_DECLARE_TYPEINFO(corvina::ShareRecord, Q_RELOCATABLE_TYPE);

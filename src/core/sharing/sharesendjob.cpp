@@ -17,7 +17,7 @@ TProcessShareSendThread::TProcessShareSendThread(QString askerIp, ShareSnapshot 
 void TProcessShareSendThread::run()
 {
     const QString shareList = QLatin1StringView(Code::ShareList);
-    if (countSharedFiles(m_snapshot) == 0) {
+    if (!sharesAnyFile(m_snapshot)) {
         m_endpoint.SendMessageTo(QLatin1StringView(Code::NoShare), m_askerIp, QString());
         return;
     }
