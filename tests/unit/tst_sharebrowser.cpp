@@ -61,6 +61,7 @@ private Q_SLOTS:
     void countAndWait();
     void noShareAnswer();
     void sortBySize();
+    void removeRowList();
 
 private:
     ShareListModel *m_list = nullptr;
@@ -262,6 +263,20 @@ void tst_ShareBrowser::sortBySize()
     QCOMPARE(names(), u"cbad"_s);
     m_browser->sortByColumn(ShareListModel::NameColumn);
     QCOMPARE(names(), u"abcd"_s);
+}
+
+void tst_ShareBrowser::removeRowList()
+{
+    QAbstractItemModelTester tester(m_list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList records;
+    for (int i = 0; i < 10; ++i)
+        records << rec(QString::number(i), u"C:\\"_s);
+    m_browser->AddShareListRecords(datagram(records));
+    m_list->removeRowList({7, 0, 2, 3, 7, -1, 99, 9});
+    QString left;
+    for (const ShareRecord &r : m_list->records())
+        left += r.name;
+    QCOMPARE(left, u"14568"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_ShareBrowser)
