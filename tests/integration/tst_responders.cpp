@@ -44,6 +44,7 @@ private Q_SLOTS:
     void emptyFoldersOnlyAnswerNoShare();
     void longListSpreadsOverPacedDatagrams();
     void searchTakesTheQueryUpToItsSemicolon();
+    void floodOfRequestsDoesNotHoldUpAnnouncements();
 
 private:
     void writeFile(const QString &path, const QByteArray &content);
@@ -173,6 +174,24 @@ void tst_Responders::searchTakesTheQueryUpToItsSemicolon()
     QCOMPARE(got.size(), 1);
     QVERIFY(got[0].second.startsWith("@_+G;abc.txt;1;;"));
     QVERIFY(!got[0].second.contains("def.txt"));
+}
+
+void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
+{
+    const QString many = m_dir->path() + u"/many"_s;
+    for (int i = 0; i < 120; ++i)
+        writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n'), "x");
+    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, u"D"_s), AddShareResult::Added);
+    // Every answer takes seconds; far more requests than answering threads.
+    for (int i = 0; i < 100; ++i)
+        m_b->writeDatagram("@_+L;", HostA, testPort());
+    QTest::qWait(200);
+    m_b->writeDatagram("@_&#;@_&F;LAB;PC-B", HostA, testPort());
+    const PersonTreeModel &persons = m_core->persons();
+    QTRY_VERIFY_WITH_TIMEOUT(!persons.match(persons.root(), Qt::DisplayRole, u"PC-B"_s, 1,
+                                            Qt::MatchExactly | Qt::MatchRecursive)
+                                  .isEmpty(),
+                             1000);
 }
 
 QTEST_GUILESS_MAIN(tst_Responders)

@@ -82,6 +82,7 @@ void CorvinaCore::shutDown()
     m_endpoint.CloseReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file
     m_pool.shutdown();
+    m_presencePool.shutdown();
 }
 
 QString CorvinaCore::startupFailureText(StartupResult result)
@@ -101,7 +102,8 @@ void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
         ShareSnapshot snapshot;
-        if (GetField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
+        const bool search = GetField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest);
+        if (search)
             snapshot = m_registry.SnapshotShareRegistry();
         BroadcastTargets targets;
         targets.tree = &m_persons;
@@ -110,8 +112,9 @@ void CorvinaCore::registerBranches()
                              const ShareSnapshot &entries) {
             runSearchResponder(asker, text, entries, owner, m_endpoint, m_pool);
         };
-        m_pool.start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
-                                                 std::move(targets)));
+        (search ? m_pool : m_presencePool)
+            .start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
+                                               std::move(targets)));
     });
     // Datagrams are taken in on this thread one at a time, each completely.
     m_dispatcher.setHandler(DispatchBranch::ShareList,

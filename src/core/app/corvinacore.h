@@ -87,8 +87,12 @@ private:
     ShareRegistryModel m_registry;
     ShareRegistryStore m_registryStore{m_registry};
     std::unique_ptr<PresenceAnnouncer> m_presence;
-    // Last member: destroyed first, so no job outlives the models it feeds.
-    WorkerPool m_pool;
+    // Last members: destroyed first, so no job outlives the models it feeds.
+    // Answers to list and search requests pause for seconds between their
+    // datagrams; announcements get a pool of their own so that a burst of
+    // requests never holds up the peer tree.
+    WorkerPool m_pool{16, 256};
+    WorkerPool m_presencePool{2, 256};
 };
 
 } // namespace corvina
