@@ -6,6 +6,7 @@
 #include "app/itemroles.h"
 
 #include <QLineEdit>
+#include <QPixmap>
 #include <QLocalServer>
 #include <QTreeView>
 #include <QLocalSocket>
@@ -142,6 +143,10 @@ QString TestControl::run(const QString &line)
         m_form->findChild<QLineEdit *>(QStringLiteral("E_SearchFileName"))->setText(argument);
         QMetaObject::invokeMethod(m_form, &TMainForm::SB_SearchFileClick, Qt::QueuedConnection);
         return {};
+    }
+    if (command == u"screenshot") {
+        const bool saved = m_form->grab().save(argument, "PNG");
+        return saved ? QString() : QStringLiteral("could not save\n");
     }
     if (command == u"records")
         return recordLines(m_form->core().browser().list());
