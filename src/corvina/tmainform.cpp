@@ -42,6 +42,9 @@ QString tr16(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
+// Actions belong to the window even when a popup shows them: a popup that
+// no widget opened sends the hint to the action's parent, and the window is
+// where hints go to the status panel.
 QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
                     const char16_t *hint)
 {
@@ -76,10 +79,24 @@ TMainForm::TMainForm(CoreOptions options, Prompter *prompter, QWidget *parent)
     buildStatusBar();
 
     connect(m_core.get(), &CorvinaCore::statusMessage, this, &TMainForm::ShowStatus);
+    connect(&m_core->registryStore(), &ShareRegistryStore::saveFailed, this,
+            [this](const QString &iniPath) {
+                const QString text = tr16(u"공유 설정을 저장할 수 없습니다: ") + iniPath;
+                ShowStatus(text);
+                if (!m_saveFailuresShown.contains(iniPath)) {
+                    m_saveFailuresShown.insert(iniPath);
+                    m_prompter->information(text);
+                }
+            });
 }
 
 TMainForm::~TMainForm()
 {
+    // The core outlives this window's members and still saves on its way
+    // out: nothing it says may reach them any more.
+    QObject::disconnect(m_core.get(), nullptr, this, nullptr);
+    QObject::disconnect(&m_core->browser(), nullptr, this, nullptr);
+    QObject::disconnect(&m_core->registryStore(), nullptr, this, nullptr);
     // Views go before the models they show.
     delete PC_Message;
     PC_Message = nullptr;
@@ -240,10 +257,10 @@ void TMainForm::buildShareViews()
 
     PopupMenu1 = new QMenu(LV_ShareFile);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MI_FileGet = makeAction(PopupMenu1, "MI_FileGet", u"선택한 파일 다운받기", u"");
+    MI_FileGet = makeAction(this, "MI_FileGet", u"선택한 파일 다운받기", u"");
     MI_FileGet->setEnabled(false); // downloads arrive with their own commands
     QAction *selectAll =
-        makeAction(PopupMenu1, "MI_SelectAllFile", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+        makeAction(this, "MI_SelectAllFile", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAll, &QAction::triggered, this, &TMainForm::MI_SelectAllFileClick);
     QAction *invert = makeAction(
@@ -251,7 +268,7 @@ void TMainForm::buildShareViews()
         u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
     connect(invert, &QAction::triggered, this, &TMainForm::MI_InvertSelectFileClick);
     QAction *removeRows =
-        makeAction(PopupMenu1, "MenuItem2", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
+        makeAction(this, "MenuItem2", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
     removeRows->setShortcut(QKeySequence::Delete);
     connect(removeRows, &QAction::triggered, this, &TMainForm::MenuItem2Click);
     PopupMenu1->addAction(MI_FileGet);
@@ -270,13 +287,13 @@ void TMainForm::buildShareViews()
 
     PM_DownFolder = new QMenu(TV_ShareFile);
     PM_DownFolder->setObjectName(QStringLiteral("PM_DownFolder"));
-    MI_DownFolder = makeAction(PM_DownFolder, "MI_DownFolder", u"다운받기",
+    MI_DownFolder = makeAction(this, "MI_DownFolder", u"다운받기",
                                u"선택한 항목의 파일(들)만 다운받습니다");
     MI_DownFolder->setData(1);
-    MI_DownFolderSub = makeAction(PM_DownFolder, "MI_DownFolderSub", u"다운받기(하위포함)",
+    MI_DownFolderSub = makeAction(this, "MI_DownFolderSub", u"다운받기(하위포함)",
                                   u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
     MI_DownFolderSub->setData(2);
-    MI_DeleteFolder = makeAction(PM_DownFolder, "MI_DeleteFolder", u"삭제",
+    MI_DeleteFolder = makeAction(this, "MI_DeleteFolder", u"삭제",
                                  u"선택한 항목과 관련 파일(들)을 삭제합니다");
     MI_DeleteFolder->setShortcut(QKeySequence::Delete);
     MI_DeleteFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -324,13 +341,13 @@ void TMainForm::buildPersonTree()
 
     PM_Person = new QMenu(TV_Person);
     PM_Person->setObjectName(QStringLiteral("PM_Person"));
-    TVMI_ShareFile = makeAction(PM_Person, "TVMI_ShareFile", u"공개한 파일목록 보기",
+    TVMI_ShareFile = makeAction(this, "TVMI_ShareFile", u"공개한 파일목록 보기",
                                 u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다.");
-    TVMI_VChat = makeAction(PM_Person, "TVMI_VChat", u"1:1 채팅 신청하기",
+    TVMI_VChat = makeAction(this, "TVMI_VChat", u"1:1 채팅 신청하기",
                             u"선택한 사용자에게 1:1 채팅을 신청합니다.");
-    TVMI_Ping = makeAction(PM_Person, "TVMI_Ping", u"사용자 컴퓨터 Ping",
+    TVMI_Ping = makeAction(this, "TVMI_Ping", u"사용자 컴퓨터 Ping",
                            u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
-    TVMI_DeleteNode = makeAction(PM_Person, "TVMI_DeleteNode", u"삭제",
+    TVMI_DeleteNode = makeAction(this, "TVMI_DeleteNode", u"삭제",
                                  u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
     connect(TVMI_ShareFile, &QAction::triggered, this, &TMainForm::TVMI_ShareFileClick);
     m_actionsWithCommand.insert(TVMI_ShareFile);

@@ -117,6 +117,7 @@ private:
     QAction *MI_DeleteFolder = nullptr;
     QTimer m_shareTreeChangeDelay;
     QSet<QAction *> m_actionsWithCommand;
+    QSet<QString> m_saveFailuresShown; // one box per settings file, then status text only
 };
 
 } // namespace corvina

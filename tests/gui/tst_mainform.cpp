@@ -26,6 +26,11 @@ quint16 testPort()
     return quint16(30000 + (getpid() + 13) % 20000);
 }
 
+void RegistryChange(ShareRegistryModel &registry, const QString &path)
+{
+    QCOMPARE(registry.AddShareEntry(path, {}, {}, u"F"_s), AddShareResult::Added);
+}
+
 } // namespace
 
 class tst_MainForm : public QObject
@@ -43,6 +48,7 @@ private Q_SLOTS:
     void rootCannotBeDeleted();
     void selectingMarksRows();
     void expandAndCollapseAll();
+    void failedSaveIsReported();
 
 private:
     CoreOptions options();
@@ -173,6 +179,13 @@ void tst_MainForm::hintsGoToTheStatusPanel()
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"프로그램을 종료합니다"));
     action("MnuCollapseAll")->showStatusText(m_form);
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"트리형태를 전부 접습니다."));
+    // Popup menus of the trees: the hint reaches the window, whose panel shows it.
+    action("TVMI_ShareFile")->showStatusText();
+    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
+    action("MenuItem2")->showStatusText();
+    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택된 파일(들)을 목록에서 삭제합니다."));
+    action("MI_DeleteFolder")->showStatusText();
+    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택한 항목과 관련 파일(들)을 삭제합니다"));
     QStatusTipEvent empty{QString()};
     QApplication::sendEvent(m_form, &empty);
     QCOMPARE(m_form->statusText(), QString());
@@ -293,6 +306,28 @@ void tst_MainForm::expandAndCollapseAll()
     action("MnuCollapseAll")->trigger();
     QVERIFY(!personTree()->isExpanded(personIndex({0})));
     QVERIFY(!personTree()->isExpanded(personIndex({0, 1})));
+}
+
+void tst_MainForm::failedSaveIsReported()
+{
+    // The settings folder cannot be made: a file stands where it should be.
+    QDir().mkpath(m_dir->path() + u"/config"_s);
+    QFile blocker(m_dir->path() + u"/config/Corvina"_s);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    startForm();
+    QFile shared(m_dir->path() + u"/shared.txt"_s);
+    QVERIFY(shared.open(QIODevice::WriteOnly));
+    shared.close();
+
+    RegistryChange(m_form->core().registry(), shared.fileName());
+    const QString expected = QString::fromUtf16(u"공유 설정을 저장할 수 없습니다: ")
+        + m_dir->path() + u"/config/Corvina/Corvina.ini"_s;
+    QCOMPARE(m_prompter->informations, QStringList{expected});
+    QCOMPARE(m_form->statusText(), expected);
+    // Later failures of the same file only show in the status panel.
+    m_form->core().registry().setComment({0}, u"again"_s);
+    QCOMPARE(m_prompter->informations.size(), 1);
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -163,6 +163,9 @@ void tst_Search::askingSide_data()
     QTest::newRow("a,b") << "a,b" << false << QString();
     QTest::newRow("two blanks") << "  " << false << QString();
     QTest::newRow("abc;def") << "abc;def" << false << QString();
+    QTest::newRow("one hangul syllable is two bytes") << QString::fromUtf16(u"책") << false
+                                                      << QString();
+    QTest::newRow("hangul and wildcards") << QString::fromUtf16(u"*책.*") << false << QString();
 }
 
 void tst_Search::askingSide()

@@ -241,6 +241,15 @@ void tst_ShareBrowser::noShareAnswer()
     QCOMPARE(infos[0].at(0).toString(), QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
     QCOMPARE(status.last().at(0).toString(), QString());
     QCOMPARE(treeLines(*m_tree), QStringList{u"전체 0"_s}); // views stay as they are
+
+    // Answers that arrive while the box is open open no second box.
+    int nested = 0;
+    connect(m_browser, &ShareBrowser::information, this, [&] {
+        if (nested++ < 50)
+            m_browser->noShareAnswer();
+    });
+    m_browser->noShareAnswer();
+    QCOMPARE(infos.size(), 2);
 }
 
 void tst_ShareBrowser::sortBySize()

@@ -121,8 +121,12 @@ void tst_ShareRecords::folderEntriesListNow()
         QVERIFY(!text.contains(u"bad"_s));
         QVERIFY(!text.contains(u"slash"_s));
     }
-    QCOMPARE(countSharedFiles({folderEntry(folder)}), 4);
-    QCOMPARE(countSharedFiles({folderEntry(dir.path() + u"/gone"_s)}), 0);
+    QVERIFY(sharesAnyFile({folderEntry(folder)}));
+    QVERIFY(!sharesAnyFile({folderEntry(dir.path() + u"/gone"_s)}));
+    QDir().mkpath(dir.path() + u"/empty/inner"_s);
+    QVERIFY(!sharesAnyFile({folderEntry(dir.path() + u"/empty"_s)}));
+    QVERIFY(sharesAnyFile({folderEntry(dir.path() + u"/empty"_s),
+                           fileEntry(u"gone.txt"_s, u"1"_s, u"/nowhere/"_s)}));
 }
 
 void tst_ShareRecords::packingBoundary_data()
@@ -188,6 +192,8 @@ void tst_ShareRecords::recordsThatCannotTravel_data()
     QTest::newRow("semicolon in a name") << u"a;b.txt"_s << QString() << false;
     QTest::newRow("not in code page 949") << QString::fromUtf16(u"\u0E01.txt") << QString()
                                           << false;
+    QTest::newRow("comment outside code page 949") << u"a.txt"_s
+                                                   << QString::fromUtf16(u"party \U0001F389") << true;
     QTest::newRow("record of 3996 bytes") << QString(3996 - 15 - 3, u'x') << u"abc"_s << true;
     QTest::newRow("record of 3997 bytes") << QString(3997 - 15 - 3, u'x') << u"abc"_s << false;
 }

@@ -10,7 +10,6 @@ class tst_TextFields : public QObject
 private Q_SLOTS:
     void getField_data();
     void getField();
-    void getFieldBytesMatchesText();
     void replaceAll_data();
     void replaceAll();
 };
@@ -57,15 +56,6 @@ void tst_TextFields::getField()
     QFETCH(int, n);
     QFETCH(QString, expected);
     QCOMPARE(GetField(text, separator, n), expected);
-}
-
-void tst_TextFields::getFieldBytesMatchesText()
-{
-    const QByteArray text = "@_+G;a.txt;10;;Z:\\Docs\\;PC1;10.0.0.5;;#END_LIST#";
-    for (int n = -1; n < 12; ++n)
-        QCOMPARE(QString::fromLatin1(GetField(text, ';', n)),
-                 GetField(QString::fromLatin1(text), u';', n));
-    QCOMPARE(GetField(QByteArray("abc"), ';', 3), QByteArray("abc"));
 }
 
 void tst_TextFields::replaceAll_data()

@@ -30,9 +30,6 @@ public:
     // running ones.
     void shutdown();
 
-    bool isStopping() const { return m_stopping.load(); }
-    int pendingJobs() const { return m_pending.load(); }
-    bool waitForDone(int milliseconds) { return m_pool.waitForDone(milliseconds); }
 
 private:
     QThreadPool m_pool;

@@ -2,10 +2,7 @@
 
 namespace corvina {
 
-namespace {
-
-template <typename Text, typename Sep>
-Text fieldOf(const Text &text, Sep separator, int n)
+QString GetField(const QString &text, QChar separator, int n)
 {
     if (!text.contains(separator))
         return text;
@@ -20,18 +17,6 @@ Text fieldOf(const Text &text, Sep separator, int n)
     }
     const qsizetype end = text.indexOf(separator, start);
     return text.mid(start, end < 0 ? -1 : end - start);
-}
-
-} // namespace
-
-QString GetField(const QString &text, QChar separator, int n)
-{
-    return fieldOf(text, separator, n);
-}
-
-QByteArray GetField(const QByteArray &text, char separator, int n)
-{
-    return fieldOf(text, separator, n);
 }
 
 QString ReplaceAll(const QString &text, const QString &searched, const QString &replacement)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 namespace corvina {
@@ -8,7 +7,6 @@ namespace corvina {
 // Field n (counted from 1) of text split at separator. A text without the
 // separator is its own field whatever n is; n out of range gives "".
 QString GetField(const QString &text, QChar separator, int n);
-QByteArray GetField(const QByteArray &text, char separator, int n);
 
 // Replaces the first occurrence of searched, searching from the start each
 // time, until none is left. An empty searched text changes nothing.

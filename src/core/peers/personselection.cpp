@@ -7,6 +7,12 @@
 
 namespace corvina {
 
+QString targetCountStatus(const QString &target, qsizetype count)
+{
+    return QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
+        + QString::number(count) + QString::fromUtf16(u" 개");
+}
+
 PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &selected,
                                 const QString &localIp)
 {
@@ -44,8 +50,7 @@ RowMarking markOwnerRows(const PersonTreeModel &tree, const QModelIndex &selecte
             marking.rows.append(row);
     }
     const QString target = image == PersonRootImage ? QString::fromUtf16(u"전체") : text;
-    marking.status = QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
-        + QString::number(marking.rows.size()) + QString::fromUtf16(u" 개");
+    marking.status = targetCountStatus(target, marking.rows.size());
     return marking;
 }
 

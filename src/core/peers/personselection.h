@@ -23,6 +23,9 @@ struct PersonMenuState
 PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &selected,
                                 const QString &localIp);
 
+// "대상: <target>,  파일수: <count> 개"
+QString targetCountStatus(const QString &target, qsizetype count);
+
 struct RowMarking
 {
     QList<int> rows; // ascending

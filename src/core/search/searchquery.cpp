@@ -1,22 +1,22 @@
 #include "searchquery.h"
 
+#include "messaging/cp949codec.h"
+
 namespace corvina {
 
 SearchQueryCheck checkSearchQuery(const QString &query)
 {
     if (query.isEmpty())
         return {true, {}};
-    int wildcards = 0;
     QString realTerm;
     for (QChar c : query) {
-        if (c == u'?' || c == u'.' || c == u'*')
-            ++wildcards;
-        else
+        if (c != u'?' && c != u'.' && c != u'*')
             realTerm += c;
     }
-    if (wildcards == query.size())
+    // Lengths are those of the code page 949 text: one Hangul syllable is two.
+    if (realTerm.isEmpty())
         return {true, QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다")};
-    if (realTerm.size() == 1)
+    if (cp949::byteLength(realTerm) == 1)
         return {true, QString::fromUtf16(u"실제 검색어(") + realTerm
                           + QString::fromUtf16(u")가 너무 짧습니다. 2문자 이상을 사용하세요")};
     return {};

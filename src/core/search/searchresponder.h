@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sharing/answerwait.h"
 #include "sharing/offeredfiles.h"
 #include "sharing/sharesnapshot.h"
 
@@ -12,7 +13,7 @@ class WorkerPool;
 
 // The answer delay is drawn below (answer wait - 2000) ms, spreading the
 // answers of many computers over the asker's wait.
-inline constexpr int SearchAnswerDelayBound = 6000 - 2000;
+inline constexpr int SearchAnswerDelayBound = AnswerWaitMs - 2000;
 
 // Answers one search request on a worker thread: after a random delay, every
 // offered file whose name, else its comment, else this computer's name

@@ -20,14 +20,6 @@ QString withSlash(const QString &folder)
 
 } // namespace
 
-qint64 countSharedFiles(const ShareSnapshot &snapshot)
-{
-    qint64 count = 0;
-    for (const ShareEntrySnapshot &entry : snapshot)
-        count += entry.isFolder ? listFolderFiles(entry.caption).size() : 1;
-    return count;
-}
-
 bool sharesAnyFile(const ShareSnapshot &snapshot)
 {
     for (const ShareEntrySnapshot &entry : snapshot) {

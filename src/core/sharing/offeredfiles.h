@@ -24,10 +24,8 @@ struct OfferedFile
     QString wireDirectory; // Windows form, ending in '\'
 };
 
-// How many files the snapshot shares now: a file entry counts one, a folder
-// entry what it holds directly.
-qint64 countSharedFiles(const ShareSnapshot &snapshot);
-// Whether that count is above zero, without listing more than needed.
+// Whether the snapshot shares any file now: a file entry, or a file directly
+// inside a folder entry's folder. Lists no more than it needs.
 bool sharesAnyFile(const ShareSnapshot &snapshot);
 
 // Visits the offered files in registry order: file entries as registered,

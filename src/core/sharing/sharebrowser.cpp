@@ -5,16 +5,6 @@
 
 namespace corvina {
 
-namespace {
-
-QString countStatus(const QString &target, qsizetype count)
-{
-    return QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
-        + QString::number(count) + QString::fromUtf16(u" 개");
-}
-
-} // namespace
-
 ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent)
     : QObject(parent), m_list(list), m_tree(tree)
 {
@@ -56,7 +46,13 @@ void ShareBrowser::noShareAnswer()
 {
     Timer_FileShare.stop();
     Q_EMIT statusMessage(QString());
+    // The box waits in a nested event loop where more answers arrive; a
+    // stream of them from one peer must not stack box upon box.
+    if (m_noShareShown)
+        return;
+    m_noShareShown = true;
     Q_EMIT information(QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
+    m_noShareShown = false;
 }
 
 void ShareBrowser::Timer_FileShareTimer()
@@ -78,7 +74,7 @@ RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
     if (image == ShareTreeModel::RootImage) {
         for (int r = 0; r < rows.size(); ++r)
             marking.rows.append(r);
-        marking.status = countStatus(QString::fromUtf16(u"전체"), marking.rows.size());
+        marking.status = targetCountStatus(QString::fromUtf16(u"전체"), marking.rows.size());
         return marking;
     }
     const ShareTreeModel::NodePath where = m_tree.nodePath(node);
@@ -93,9 +89,9 @@ RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
             marking.rows.append(r);
     }
     if (image == ShareTreeModel::OwnerImage) {
-        marking.status = countStatus(where.owner, marking.rows.size());
+        marking.status = targetCountStatus(where.owner, marking.rows.size());
     } else {
-        marking.status = countStatus(where.owner + u'<' + where.path.chopped(1) + u'>',
+        marking.status = targetCountStatus(where.owner + u'<' + where.path.chopped(1) + u'>',
                                      marking.rows.size());
     }
     return marking;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answerwait.h"
 #include "peers/personselection.h"
 #include "sharelistmodel.h"
 #include "sharetreemodel.h"
@@ -18,7 +19,7 @@ class ShareBrowser : public QObject
 public:
     // The answer wait; the page stays disabled for (wait - 2000) ms and the
     // status text states it in whole seconds.
-    static constexpr int AnswerWait = 6000;
+    static constexpr int AnswerWait = AnswerWaitMs;
 
     ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent = nullptr);
 
@@ -57,6 +58,7 @@ private:
     ShareTreeModel &m_tree;
     int m_fileCount = 0;
     bool m_descending[ShareListModel::ColumnCount] = {};
+    bool m_noShareShown = false;
     QTimer Timer_FileShare;
 };
 

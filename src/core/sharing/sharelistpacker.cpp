@@ -15,10 +15,14 @@ std::optional<ShareRecordText> shareRecordText(const ShareRecord &record)
             return std::nullopt;
         text += *field + u';';
     }
-    const auto bytes = cp949::encodeStrict(text);
-    if (!bytes || bytes->size() > MaxMessageBytes - ShareListSpareBytes)
+    // A name or folder that code page 949 cannot hold could never be asked
+    // for again; comments and names of computers are free text and get '?'.
+    if (!cp949::encodeStrict(record.name) || !cp949::encodeStrict(record.directory))
         return std::nullopt;
-    return ShareRecordText{text, bytes->size()};
+    const qsizetype bytes = cp949::byteLength(text);
+    if (bytes > MaxMessageBytes - ShareListSpareBytes)
+        return std::nullopt;
+    return ShareRecordText{text, bytes};
 }
 
 ShareListPacker::ShareListPacker(Send send, Pause pause)

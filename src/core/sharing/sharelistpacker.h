@@ -16,8 +16,8 @@ inline constexpr int ShareListPauseMs = 1500;
 
 // The record as it travels: seven fields, each followed by ';'. Nothing when
 // it cannot travel: a field holding ';' (a field boundary for the receiver),
-// text that code page 949 cannot hold, or a record longer than a datagram's
-// budget of 3996 bytes.
+// a name or folder that code page 949 cannot hold, or a record longer than a
+// datagram's budget of 3996 bytes.
 struct ShareRecordText
 {
     QString text;
