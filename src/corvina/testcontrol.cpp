@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QLocalServer>
 #include <QTreeView>
 #include <QLocalSocket>
@@ -142,6 +143,10 @@ QString TestControl::run(const QString &line)
         // Types the query and starts the search, as the search button does.
         m_form->findChild<QLineEdit *>(QStringLiteral("E_SearchFileName"))->setText(argument);
         QMetaObject::invokeMethod(m_form, &TMainForm::SB_SearchFileClick, Qt::QueuedConnection);
+        return {};
+    }
+    if (command == u"page") {
+        m_form->findChild<QTabWidget *>(QStringLiteral("PC_Message"))->setCurrentIndex(argument.toInt());
         return {};
     }
     if (command == u"screenshot") {
