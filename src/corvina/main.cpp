@@ -11,7 +11,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(corvina::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(corvina::ApplicationTitle));
 
     // Qt's own buttons and dialogs speak Korean too.
     QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
