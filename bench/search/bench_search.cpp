@@ -134,18 +134,11 @@ qsizetype recordsIn(const QStringList &datagrams)
 int benchResponder(int fileCount, int rounds)
 {
     QTemporaryDir dir;
-    const QString folder = dir.path() + QStringLiteral("/공유");
-    if (!dir.isValid() || !QDir().mkpath(folder)) {
-        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(dir.path()));
+    qint64 createdMs = 0;
+    const QString folder =
+        makeFolderOfFiles(dir.path(), QStringLiteral("공유"), fileCount, 5, createdMs);
+    if (!dir.isValid() || folder.isEmpty())
         return 1;
-    }
-    QElapsedTimer creation;
-    creation.start();
-    if (!createEmptyFiles(folder, generateFileNames(fileCount, 5, true))) {
-        std::fprintf(stderr, "cannot create the files in %s\n", qPrintable(folder));
-        return 1;
-    }
-    const qint64 createdMs = creation.elapsed();
 
     ShareEntrySnapshot entry;
     entry.isFolder = true;

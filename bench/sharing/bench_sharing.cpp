@@ -241,18 +241,11 @@ void printTiming(const char *label, const Timing &t, const Timing &reference, in
 int benchResponder(int fileCount, int rounds)
 {
     QTemporaryDir dir;
-    const QString folder = dir.path() + QStringLiteral("/음악");
-    if (!dir.isValid() || !QDir().mkpath(folder)) {
-        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(dir.path()));
+    qint64 createdMs = 0;
+    const QString folder =
+        makeFolderOfFiles(dir.path(), QStringLiteral("음악"), fileCount, 11, createdMs);
+    if (!dir.isValid() || folder.isEmpty())
         return 1;
-    }
-    QElapsedTimer creation;
-    creation.start();
-    if (!createEmptyFiles(folder, generateFileNames(fileCount, 11, true))) {
-        std::fprintf(stderr, "cannot create the files in %s\n", qPrintable(folder));
-        return 1;
-    }
-    const qint64 createdMs = creation.elapsed();
 
     ShareEntrySnapshot entry;
     entry.isFolder = true;

@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -240,5 +242,24 @@ int intArgument(const QStringList &arguments, int index, int fallback)
     const int value = arguments.at(index).toInt(&ok);
     return ok && value > 0 ? value : fallback;
 }
+
+QString makeFolderOfFiles(const QString &parent, const QString &name, int count,
+                          std::uint32_t seed, qint64 &createdMs)
+{
+    const QString folder = parent + u'/' + name;
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(parent));
+        return {};
+    }
+    QElapsedTimer creation;
+    creation.start();
+    if (!createEmptyFiles(folder, generateFileNames(count, seed, true))) {
+        std::fprintf(stderr, "cannot create the files in %s\n", qPrintable(folder));
+        return {};
+    }
+    createdMs = creation.elapsed();
+    return folder;
+}
+
 
 } // namespace corvina::bench

@@ -22,6 +22,12 @@ QStringList generateFileNames(int count, std::uint32_t seed, bool unique = false
 // Creates an empty file for every name in folder (which must exist).
 bool createEmptyFiles(const QString &folder, const QStringList &names);
 
+// Makes <parent>/<name> holding count empty files with generated names and
+// returns its path, or prints why it could not and returns "". The time the
+// files took goes to createdMs.
+QString makeFolderOfFiles(const QString &parent, const QString &name, int count,
+                          std::uint32_t seed, qint64 &createdMs);
+
 // The reference listing: readdir and an lstat of every entry, as cheap as a
 // listing with sizes gets. Returns the regular files seen.
 qint64 plainListing(const QString &folder);
