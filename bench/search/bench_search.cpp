@@ -10,9 +10,10 @@
 #include "benchsupport.h"
 
 #include "messaging/cp949codec.h"
+#include "common/asciitext.h"
 #include "search/searchpatterns.h"
 #include "search/searchresponder.h"
-#include "sharing/offeredfiles.h"
+#include "sharelists/offeredfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,7 +67,7 @@ void benchMatching(int nameCount, int rounds)
 {
     const QStringList names = generateFileNames(nameCount, 3);
     const EncodedNames lowered(names, [](const QString &n) {
-        return cp949::encode(searchLowerCase(n));
+        return cp949::encode(asciiLower(n));
     });
     const EncodedNames asIs(names, [](const QString &n) { return cp949::encode(n); });
     qsizetype hangul = 0;
@@ -141,7 +142,7 @@ int benchResponder(int fileCount, int rounds)
         return 1;
 
     ShareEntrySnapshot entry;
-    entry.isFolder = true;
+    entry.kind = ShareKind::Folder;
     entry.caption = folder;
     ShareEntrySnapshot commented = entry;
     commented.comment = QStringLiteral("자료실 모음");

@@ -15,10 +15,10 @@
 
 #include "messaging/cp949codec.h"
 #include "messaging/peermessage.h"
-#include "sharing/offeredfiles.h"
-#include "sharing/sharebrowser.h"
-#include "sharing/sharelistpacker.h"
-#include "sharing/sharelistparser.h"
+#include "sharelists/offeredfiles.h"
+#include "browser/sharebrowser.h"
+#include "sharelists/sharelistpacker.h"
+#include "sharelists/sharelistparser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -248,7 +248,7 @@ int benchResponder(int fileCount, int rounds)
         return 1;
 
     ShareEntrySnapshot entry;
-    entry.isFolder = true;
+    entry.kind = ShareKind::Folder;
     entry.caption = folder;
     entry.comment = QStringLiteral("음악 모음");
     const ShareSnapshot snapshot{entry};

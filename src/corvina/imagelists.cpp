@@ -1,6 +1,6 @@
 #include "imagelists.h"
 
-#include "app/itemroles.h"
+#include "common/itemroles.h"
 
 // The icons live in a static library, whose resources are not registered
 // by themselves.

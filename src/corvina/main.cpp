@@ -1,29 +1,32 @@
-#include "testcontrol.h"
+#include "commandline.h"
+#include "koreanui.h"
+#include "messageboxprompter.h"
 #include "tmainform.h"
+#include "viewhelpers.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
+    using namespace corvina;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(corvina::ApplicationTitle));
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    installKoreanUi(app);
 
-    // Qt's own buttons and dialogs speak Korean too.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    QFont::insertSubstitution(QString::fromUtf16(u"굴림체"), QStringLiteral("NanumGothicCoding"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        uiText(u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addCoreOptions(parser);
+    parser.process(app);
 
-    corvina::TestControl control;
-    corvina::TMainForm mainForm({}, corvina::TestControl::isRequested() ? control.prompter()
-                                                                          : nullptr);
-    control.attach(mainForm);
+    CorvinaCore core(coreOptionsFrom(parser));
+    MessageBoxPrompter prompter(QString::fromUtf8(ApplicationTitle), nullptr);
+    TMainForm mainForm(core, prompter);
+    prompter.setParentWidget(&mainForm);
     mainForm.showMaximized();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "shareentryicons.h"
 
-#include "app/itemroles.h"
+#include "common/itemroles.h"
 
 #include <QPainter>
 #include <QPixmap>

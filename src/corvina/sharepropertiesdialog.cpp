@@ -1,6 +1,7 @@
 #include "sharepropertiesdialog.h"
 
-#include "sharing/folderlisting.h"
+#include "registry/folderlisting.h"
+#include "viewhelpers.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -15,19 +16,14 @@ namespace corvina {
 
 namespace {
 
-QString tr16(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
 QString bytesText(qint64 bytes)
 {
-    return QLocale().toString(bytes) + tr16(u" 바이트");
+    return QLocale().toString(bytes) + uiText(u" 바이트");
 }
 
 QString timeText(const QDateTime &time)
 {
-    return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : tr16(u"알 수 없음");
+    return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : uiText(u"알 수 없음");
 }
 
 QString permissionText(QFileDevice::Permissions p)
@@ -54,31 +50,31 @@ SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *paren
     // A folder entered with a trailing separator is still that folder.
     const QFileInfo info(QDir::cleanPath(path));
     const QString name = info.fileName().isEmpty() ? info.filePath() : info.fileName();
-    setWindowTitle(name + tr16(u" 등록 정보"));
+    setWindowTitle(name + uiText(u" 등록 정보"));
 
     QList<std::pair<QString, QString>> rows;
-    rows.append({tr16(u"이름"), name});
-    rows.append({tr16(u"위치"), QDir::toNativeSeparators(info.absolutePath())});
+    rows.append({uiText(u"이름"), name});
+    rows.append({uiText(u"위치"), QDir::toNativeSeparators(info.absolutePath())});
     if (!info.exists()) {
-        rows.append({tr16(u"종류"), tr16(u"찾을 수 없음")});
+        rows.append({uiText(u"종류"), uiText(u"찾을 수 없음")});
     } else if (info.isDir()) {
         const QList<FolderFile> files = listFolderFiles(path);
         qint64 total = 0;
         for (const FolderFile &f : files)
             total += f.size;
-        rows.append({tr16(u"종류"), tr16(u"폴더")});
-        rows.append({tr16(u"크기"), bytesText(total)});
-        rows.append({tr16(u"내용"), tr16(u"파일 %1개").arg(files.size())});
+        rows.append({uiText(u"종류"), uiText(u"폴더")});
+        rows.append({uiText(u"크기"), bytesText(total)});
+        rows.append({uiText(u"내용"), uiText(u"파일 %1개").arg(files.size())});
     } else {
-        rows.append({tr16(u"종류"), info.isSymLink() ? tr16(u"파일 (링크)") : tr16(u"파일")});
-        rows.append({tr16(u"크기"), bytesText(info.size())});
+        rows.append({uiText(u"종류"), info.isSymLink() ? uiText(u"파일 (링크)") : uiText(u"파일")});
+        rows.append({uiText(u"크기"), bytesText(info.size())});
     }
     if (info.exists()) {
-        rows.append({tr16(u"만든 날짜"), timeText(info.birthTime())});
-        rows.append({tr16(u"수정한 날짜"), timeText(info.lastModified())});
-        rows.append({tr16(u"액세스한 날짜"), timeText(info.lastRead())});
-        rows.append({tr16(u"권한"), permissionText(info.permissions())});
-        rows.append({tr16(u"소유자"), info.owner() + u':' + info.group()});
+        rows.append({uiText(u"만든 날짜"), timeText(info.birthTime())});
+        rows.append({uiText(u"수정한 날짜"), timeText(info.lastModified())});
+        rows.append({uiText(u"액세스한 날짜"), timeText(info.lastRead())});
+        rows.append({uiText(u"권한"), permissionText(info.permissions())});
+        rows.append({uiText(u"소유자"), info.owner() + u':' + info.group()});
     }
 
     auto *form = new QFormLayout;

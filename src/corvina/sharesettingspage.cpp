@@ -1,11 +1,12 @@
 #include "sharesettingspage.h"
 
-#include "app/prompter.h"
+#include "prompter.h"
 #include "imagelists.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
-#include "sharing/sharepassword.h"
-#include "sharing/shareregistrymodel.h"
+#include "viewhelpers.h"
+#include "registry/sharepassword.h"
+#include "registry/shareregistrymodel.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -23,11 +24,6 @@
 namespace corvina {
 
 namespace {
-
-QString tr16(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
 
 const char16_t AddFileHint[] = u"새로운 파일(들)을 공유합니다.";
 const char16_t AddDirHint[] = u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다).";
@@ -80,9 +76,7 @@ void ShareSettingsPage::buildList()
 QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption,
                                        const char16_t *hint, void (ShareSettingsPage::*handler)())
 {
-    auto *action = new QAction(tr16(caption), this);
-    action->setObjectName(QLatin1StringView(name));
-    action->setStatusTip(tr16(hint));
+    QAction *action = corvina::makeAction(this, name, caption, hint);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(action, &QAction::triggered, this, handler);
     addAction(action); // shortcuts work while the focus is on this page
@@ -131,9 +125,9 @@ QWidget *ShareSettingsPage::buildButtons()
 {
     const auto button = [this](const char *name, const char16_t *caption, const char16_t *hint,
                                void (ShareSettingsPage::*handler)()) {
-        auto *b = new QPushButton(tr16(caption));
+        auto *b = new QPushButton(uiText(caption));
         b->setObjectName(QLatin1StringView(name));
-        b->setStatusTip(tr16(hint));
+        b->setStatusTip(uiText(hint));
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -174,7 +168,7 @@ bool ShareSettingsPage::isShownPage() const
     return true;
 }
 
-void ShareSettingsPage::addEntries(const QStringList &paths, const QString &kind)
+void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
 {
     bool full = false;
     {
@@ -184,29 +178,29 @@ void ShareSettingsPage::addEntries(const QStringList &paths, const QString &kind
     }
     if (full)
         m_prompter.information(
-            tr16(u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
+            uiText(u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
                 .arg(ShareRegistryLimit));
 }
 
 void ShareSettingsPage::MI_AddFileClick()
 {
     const QString folder = m_fileDialogFolder.isEmpty() ? QDir::homePath() : m_fileDialogFolder;
-    const QStringList files = m_prompter.openFiles(tr16(u"공유할 파일(들)을 선택하세요"), folder);
+    const QStringList files = m_prompter.openFiles(uiText(u"공유할 파일(들)을 선택하세요"), folder);
     if (files.isEmpty())
         return;
     m_fileDialogFolder = QFileInfo(files.first()).absolutePath();
     if (!QFileInfo::exists(files.first()))
         return;
-    addEntries(files, QStringLiteral("F"));
+    addEntries(files, ShareKind::File);
     PC_MessageChange();
 }
 
 void ShareSettingsPage::MI_AddDirClick()
 {
-    const QString folder = m_prompter.folder(tr16(u"공유할 폴더를 선택하세요"));
+    const QString folder = m_prompter.folder(uiText(u"공유할 폴더를 선택하세요"));
     if (folder.isEmpty())
         return;
-    addEntries({folder}, QStringLiteral("D"));
+    addEntries({folder}, ShareKind::Folder);
     PC_MessageChange();
 }
 
@@ -214,7 +208,7 @@ void ShareSettingsPage::MI_DeleteFileClick()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(tr16(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(uiText(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
         return;
     }
     LV_EnrollFile->setUpdatesEnabled(false);
@@ -237,10 +231,10 @@ void ShareSettingsPage::MI_SetCommentClick()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(tr16(u"먼저 설명을 넣을 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(uiText(u"먼저 설명을 넣을 파일 또는 폴더를 선택하세요."));
         return;
     }
-    const auto text = m_prompter.input(tr16(u"설명넣기"), tr16(u"참고사항: "),
+    const auto text = m_prompter.input(uiText(u"설명넣기"), uiText(u"참고사항: "),
                                        m_registry.entry(rows.first()).comment, false);
     if (!text)
         return;
@@ -251,11 +245,11 @@ void ShareSettingsPage::MI_SetPasswordClick()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(tr16(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(uiText(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
         return;
     }
     const QString current = UnscramblePassword(m_registry.entry(rows.first()).password.trimmed());
-    const auto text = m_prompter.input(tr16(u"비밀번호넣기"), tr16(u"공유파일의 비밀번호: "),
+    const auto text = m_prompter.input(uiText(u"비밀번호넣기"), uiText(u"공유파일의 비밀번호: "),
                                        current, true);
     if (!text)
         return;
@@ -266,11 +260,11 @@ void ShareSettingsPage::N2Click()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(tr16(u"파일을 선택하세요."));
+        m_prompter.information(uiText(u"파일을 선택하세요."));
         return;
     }
     if (rows.size() > 1) {
-        m_prompter.information(tr16(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+        m_prompter.information(uiText(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
         return;
     }
     auto *dialog = new SharePropertiesDialog(
@@ -283,11 +277,11 @@ void ShareSettingsPage::N3Click()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(tr16(u"파일 또는 폴더를 선택하세요."));
+        m_prompter.information(uiText(u"파일 또는 폴더를 선택하세요."));
         return;
     }
     if (rows.size() > 1) {
-        m_prompter.information(tr16(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요."));
+        m_prompter.information(uiText(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요."));
         return;
     }
     QDesktopServices::openUrl(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registry/sharesnapshot.h"
+
 #include <QWidget>
 
 class QAction;
@@ -48,7 +50,7 @@ private:
     // Registry rows of the selection, ascending.
     QList<int> selectedRows() const;
     // Adds entries of one kind as one change; says so when the registry is full.
-    void addEntries(const QStringList &paths, const QString &kind);
+    void addEntries(const QStringList &paths, ShareKind kind);
     bool isShownPage() const;
 
     ShareRegistryModel &m_registry;

@@ -1,12 +1,9 @@
 #include "tmainform.h"
 
-#include "app/itemroles.h"
+#include "common/itemroles.h"
 #include "imagelists.h"
-#include "messageboxprompter.h"
-#include "messaging/peermessage.h"
-#include "messaging/waitpumping.h"
 #include "peers/personselection.h"
-#include "search/searchquery.h"
+#include "prompter.h"
 #include "sharesettingspage.h"
 #include "viewhelpers.h"
 
@@ -37,80 +34,39 @@ namespace {
 
 const QString WebAddress = QStringLiteral("https://corvina.example.org/download");
 
-QString tr16(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
-// Actions belong to the window even when a popup shows them: a popup that
-// no widget opened sends the hint to the action's parent, and the window is
-// where hints go to the status panel.
-QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
-                    const char16_t *hint)
-{
-    auto *action = new QAction(tr16(caption), parent);
-    action->setObjectName(QLatin1StringView(name));
-    action->setStatusTip(tr16(hint));
-    return action;
-}
-
 } // namespace
 
-TMainForm::TMainForm(CoreOptions options, Prompter *prompter, QWidget *parent)
-    : QMainWindow(parent), m_core(std::make_unique<CorvinaCore>(std::move(options)))
+TMainForm::TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent), m_core(core), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("MainForm"));
-    if (!prompter) {
-        m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
-        prompter = m_ownPrompter.get();
-    }
-    m_prompter = prompter;
-
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     setWindowIcon(applicationIcon());
-    m_core->FormCreate();
+    m_core.setPrompter(&m_prompter);
+    m_core.resolvePaths();
 
     buildMenu();
     PC_Message = new QTabWidget(this);
     PC_Message->setObjectName(QStringLiteral("PC_Message"));
-    PC_Message->addTab(buildFileSharePage(), tr16(u"공유검색"));
-    PC_Message->addTab(buildSetSharePage(), tr16(u"공유설정"));
+    PC_Message->addTab(buildFileSharePage(), uiText(u"공유검색"));
+    PC_Message->addTab(buildSetSharePage(), uiText(u"공유설정"));
     setCentralWidget(PC_Message);
     buildStatusBar();
 
-    connect(m_core.get(), &CorvinaCore::statusMessage, this, &TMainForm::ShowStatus);
-    connect(&m_core->registryStore(), &ShareRegistryStore::saveFailed, this,
-            [this](const QString &iniPath) {
-                const QString text = tr16(u"공유 설정을 저장할 수 없습니다: ") + iniPath;
-                ShowStatus(text);
-                if (!m_saveFailuresShown.contains(iniPath)) {
-                    m_saveFailuresShown.insert(iniPath);
-                    m_prompter->information(text);
-                }
-            });
-}
-
-TMainForm::~TMainForm()
-{
-    // The core outlives this window's members and still saves on its way
-    // out: nothing it says may reach them any more.
-    QObject::disconnect(m_core.get(), nullptr, this, nullptr);
-    QObject::disconnect(&m_core->browser(), nullptr, this, nullptr);
-    QObject::disconnect(&m_core->registryStore(), nullptr, this, nullptr);
-    // Views go before the models they show.
-    delete PC_Message;
-    PC_Message = nullptr;
+    connect(&m_core, &CorvinaCore::statusMessage, this, &TMainForm::ShowStatus);
+    connect(&m_core, &CorvinaCore::browseTitleChanged, L_SearchFileName, &QLabel::setText);
+    connect(&m_core, &CorvinaCore::browsePageLocked, this, &TMainForm::lockBrowsePage);
 }
 
 void TMainForm::buildMenu()
 {
-    QMenu *file = menuBar()->addMenu(tr16(u"파일(&F)"));
-    file->menuAction()->setStatusTip(tr16(u"환경설정을 변경합니다"));
+    QMenu *file = menuBar()->addMenu(uiText(u"파일(&F)"));
+    file->menuAction()->setStatusTip(uiText(u"환경설정을 변경합니다"));
     QAction *N5 = makeAction(this, "N5", u"프로그램 종료", u"프로그램을 종료합니다");
     connect(N5, &QAction::triggered, this, &QWidget::close);
     file->addAction(N5);
 
-    QMenu *view = menuBar()->addMenu(tr16(u"보기(&V)"));
+    QMenu *view = menuBar()->addMenu(uiText(u"보기(&V)"));
     QAction *expand =
         makeAction(this, "MnuExpandAll", u"전부 펼치기(&E)", u"트리형태를 전부 펼칩니다.");
     connect(expand, &QAction::triggered, this, &TMainForm::MnuExpandAllClick);
@@ -120,8 +76,8 @@ void TMainForm::buildMenu()
     view->addAction(expand);
     view->addAction(collapse);
 
-    QMenu *help = menuBar()->addMenu(tr16(u"도움말(&H)"));
-    auto *download = new QAction(tr16(u"최신버전 다운받기(&N)"), this);
+    QMenu *help = menuBar()->addMenu(uiText(u"도움말(&H)"));
+    auto *download = new QAction(uiText(u"최신버전 다운받기(&N)"), this);
     download->setObjectName(QStringLiteral("MnuDownloadNew"));
     download->setStatusTip(WebAddress);
     connect(download, &QAction::triggered, this,
@@ -131,7 +87,7 @@ void TMainForm::buildMenu()
     QAction *about = makeAction(this, "About1", u"About", u"버전정보");
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QString::fromUtf8(ApplicationTitle),
-                           QString::fromUtf8(ApplicationTitle) + u'\n' + tr16(u"프로그램 설명"));
+                           QString::fromUtf8(ApplicationTitle) + u'\n' + uiText(u"프로그램 설명"));
     });
     help->addAction(about);
 }
@@ -143,16 +99,16 @@ QWidget *TMainForm::buildFileSharePage()
     auto *page = new QVBoxLayout(TabSheet_FileShare);
 
     auto *bar = new QHBoxLayout;
-    auto *searchLabel = new QLabel(tr16(u"검색어"));
+    auto *searchLabel = new QLabel(uiText(u"검색어"));
     searchLabel->setStatusTip(
-        tr16(u"파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
+        uiText(u"파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
     E_SearchFileName = new QLineEdit;
     E_SearchFileName->setObjectName(QStringLiteral("E_SearchFileName"));
-    E_SearchFileName->setStatusTip(tr16(u"복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
+    E_SearchFileName->setStatusTip(uiText(u"복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
     SB_SearchFile = new QToolButton;
     SB_SearchFile->setObjectName(QStringLiteral("SB_SearchFile"));
-    SB_SearchFile->setText(tr16(u"검색"));
-    SB_SearchFile->setStatusTip(tr16(u"검색을 시작합니다."));
+    SB_SearchFile->setText(uiText(u"검색"));
+    SB_SearchFile->setStatusTip(uiText(u"검색을 시작합니다."));
     connect(SB_SearchFile, &QToolButton::clicked, this, &TMainForm::SB_SearchFileClick);
     // Enter starts the search (and is taken, so nothing beeps).
     connect(E_SearchFileName, &QLineEdit::returnPressed, this, &TMainForm::SB_SearchFileClick);
@@ -196,7 +152,7 @@ QWidget *TMainForm::buildFileSharePage()
 
 QWidget *TMainForm::buildSetSharePage()
 {
-    auto *page = new ShareSettingsPage(m_core->registry(), *m_prompter);
+    auto *page = new ShareSettingsPage(m_core.registry(), m_prompter);
     connect(page, &ShareSettingsPage::statusText, this, &TMainForm::ShowStatus);
     connect(PC_Message, &QTabWidget::currentChanged, page, &ShareSettingsPage::PC_MessageChange);
     TabSheet_SetShare = page;
@@ -223,7 +179,7 @@ void TMainForm::buildStatusBar()
 
 void TMainForm::buildShareViews()
 {
-    ShareBrowser &browser = m_core->browser();
+    ShareBrowser &browser = m_core.browser();
 
     TV_ShareFile = new QTreeView;
     TV_ShareFile->setObjectName(QStringLiteral("TV_ShareFile"));
@@ -253,7 +209,7 @@ void TMainForm::buildShareViews()
     LV_ShareFile->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
     LV_ShareFile->header()->setSectionsClickable(true);
     connect(LV_ShareFile->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_core->browser().sortByColumn(column); });
+            [this](int column) { m_core.browser().sortByColumn(column); });
 
     PopupMenu1 = new QMenu(LV_ShareFile);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -320,8 +276,6 @@ void TMainForm::buildShareViews()
     connect(&browser, &ShareBrowser::fileCountChanged, L_SearchFileCnt,
             [this](int count) { L_SearchFileCnt->setNum(count); });
     connect(&browser, &ShareBrowser::recordsAdded, TV_ShareFile, &QTreeView::expandAll);
-    connect(&browser, &ShareBrowser::information, this,
-            [this](const QString &text) { m_prompter->information(text); });
     PM_DownFolderPopup();
 }
 
@@ -335,7 +289,7 @@ void TMainForm::buildPersonTree()
     TV_Person->setSelectionMode(QAbstractItemView::SingleSelection);
     TV_Person->setMouseTracking(true);
     m_personProxy = new ImageListProxy(personImages(), this);
-    m_personProxy->setSourceModel(&m_core->persons());
+    m_personProxy->setSourceModel(&m_core.persons());
     TV_Person->setModel(m_personProxy);
     TV_Person->viewport()->installEventFilter(this);
 
@@ -431,15 +385,15 @@ void TMainForm::FormActivate()
         return;
     m_startupBegun = true;
 
-    const auto result = m_core->startUp();
-    m_statusPanels[0]->setText(m_core->env().ComputerName);
-    m_statusPanels[1]->setText(m_core->env().LocalIP);
+    const auto result = m_core.startUp();
+    m_statusPanels[0]->setText(m_core.env().ComputerName);
+    m_statusPanels[1]->setText(m_core.env().LocalIP);
     if (result == CorvinaCore::StartupResult::Started)
         return;
 
     m_startupFailed = true;
-    m_prompter->beep();
-    m_prompter->information(CorvinaCore::startupFailureText(result));
+    m_prompter.beep();
+    m_prompter.information(CorvinaCore::startupFailureText(result));
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -454,14 +408,14 @@ void TMainForm::FormCloseQuery()
     if (m_closed)
         return;
     m_closed = true;
-    m_core->shutDown();
+    m_core.shutDown();
 }
 
 void TMainForm::PM_PersonPopup()
 {
     const PersonMenuState state = personMenuState(
-        m_core->persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
-        m_core->env().LocalIP);
+        m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+        m_core.env().LocalIP);
     // Actions whose commands are not built yet stay disabled.
     const auto built = [this](QAction *action) { return m_actionsWithCommand.contains(action); };
     TVMI_ShareFile->setEnabled(state.shareFile && built(TVMI_ShareFile));
@@ -473,8 +427,8 @@ void TMainForm::PM_PersonPopup()
 void TMainForm::TV_PersonChange()
 {
     const RowMarking marking = markOwnerRows(
-        m_core->persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
-        m_core->shareList());
+        m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+        m_core.browser().list());
     LV_ShareFile->setEnabled(false);
     selectRowsAndScroll(LV_ShareFile, marking.rows);
     LV_ShareFile->setEnabled(true);
@@ -488,11 +442,11 @@ void TMainForm::TVMI_DeleteNodeClick()
         return;
     const QPersistentModelIndex above = TV_Person->indexAbove(current);
     if (m_personProxy->rowCount(current) > 0
-        && !m_prompter->question(tr16(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n'
-                                 + tr16(u"삭제하시겠습니까?")))
+        && !m_prompter.question(uiText(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n'
+                                 + uiText(u"삭제하시겠습니까?")))
         return;
     TV_Person->setUpdatesEnabled(false);
-    m_core->persons().removeNode(m_personProxy->mapToSource(current));
+    m_core.persons().removeNode(m_personProxy->mapToSource(current));
     if (above.isValid())
         TV_Person->setCurrentIndex(above);
     TV_Person->setUpdatesEnabled(true);
@@ -501,56 +455,25 @@ void TMainForm::TVMI_DeleteNodeClick()
 void TMainForm::TVMI_ShareFileClick()
 {
     const QModelIndex node = m_personProxy->mapToSource(TV_Person->currentIndex());
-    const TPersonInfo *person = m_core->persons().info(node);
+    const TPersonInfo *person = m_core.persons().info(node);
     if (!person)
         return;
-    ShareBrowser &browser = m_core->browser();
+    const TPersonInfo chosen = *person; // the tree may change while answers arrive
     E_SearchFileName->clear();
-    L_SearchFileName->setText(person->Name + tr16(u" 님의 공개 파일"));
-    const QString address = person->IP;
-    L_SearchFileCnt->setNum(0);
-    browser.restart();
     PC_Message->setCurrentWidget(TabSheet_FileShare);
-    waitForAnswers(
-        [this, address] {
-            m_core->endpoint().SendMessageTo(QLatin1StringView(Code::ListRequest), address,
-                                             QString());
-        },
-        tr16(u"공개한 파일의 목록을 가져오고 있습니다. "));
+    m_core.requestShareList(chosen.Name, chosen.IP);
 }
 
 void TMainForm::SB_SearchFileClick()
 {
-    const QString query = E_SearchFileName->text();
-    const SearchQueryCheck check = checkSearchQuery(query);
-    if (check.refused) {
-        if (!check.message.isEmpty())
-            m_prompter->information(check.message);
-        return;
-    }
-    L_SearchFileName->setText(query);
-    L_SearchFileCnt->setNum(0);
-    m_core->browser().restart();
-    // The query goes as typed; a query too long for one datagram is cut to
-    // the whole characters that fit.
-    waitForAnswers(
-        [this, query] {
-            m_core->endpoint().BroadcastMessage(QLatin1StringView(Code::SearchRequest), query);
-        },
-        tr16(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+    m_core.searchShares(E_SearchFileName->text());
 }
 
-void TMainForm::waitForAnswers(const std::function<void()> &send, const QString &status)
+void TMainForm::lockBrowsePage(bool locked)
 {
-    TabSheet_FileShare->setEnabled(false);
-    QCoreApplication::processEvents();
-    send();
-    m_core->browser().startWait();
-    ShowStatus(status + QString::number(ShareBrowser::AnswerWait / 1000)
-               + tr16(u"초 동안만 기다리세요"));
-    WaitPumping(ShareBrowser::AnswerWait - 2000);
-    TabSheet_FileShare->setEnabled(true);
-    LV_ShareFile->setFocus();
+    TabSheet_FileShare->setEnabled(!locked);
+    if (!locked)
+        LV_ShareFile->setFocus();
 }
 
 void TMainForm::TV_ShareFileChange()
@@ -558,7 +481,7 @@ void TMainForm::TV_ShareFileChange()
     LV_ShareFile->selectionModel()->clearSelection();
     ShowStatus(QString());
     const QModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
-    const RowMarking marking = m_core->browser().rowsForNode(node);
+    const RowMarking marking = m_core.browser().rowsForNode(node);
     if (marking.status.isEmpty())
         return;
     LV_ShareFile->setEnabled(false);
@@ -570,8 +493,8 @@ void TMainForm::TV_ShareFileChange()
 void TMainForm::PM_DownFolderPopup()
 {
     const QModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
-    const int image = m_core->browser().tree().imageIndex(node);
-    const bool hasRows = m_core->browser().list().rowCount() > 0;
+    const int image = m_core.browser().tree().imageIndex(node);
+    const bool hasRows = m_core.browser().list().rowCount() > 0;
     // The download commands arrive with the download list; until then they
     // stay off.
     const bool downloadsBuilt = m_actionsWithCommand.contains(MI_DownFolder);
@@ -588,7 +511,7 @@ void TMainForm::removeSelectedFileRows()
     const QModelIndexList selected = LV_ShareFile->selectionModel()->selectedRows();
     for (const QModelIndex &index : selected)
         rows.append(index.row());
-    m_core->browser().list().removeRowList(rows);
+    m_core.browser().list().removeRowList(rows);
     const QModelIndex focus = LV_ShareFile->currentIndex();
     if (focus.isValid())
         LV_ShareFile->selectionModel()->select(
@@ -605,7 +528,7 @@ void TMainForm::MI_DeleteFolderClick()
     if (LV_ShareFile->selectionModel()->hasSelection())
         removeSelectedFileRows();
     const QPersistentModelIndex above = TV_ShareFile->indexAbove(current);
-    m_core->browser().tree().removeNode(m_shareTreeProxy->mapToSource(current));
+    m_core.browser().tree().removeNode(m_shareTreeProxy->mapToSource(current));
     if (above.isValid())
         TV_ShareFile->setCurrentIndex(above);
 }
@@ -613,7 +536,7 @@ void TMainForm::MI_DeleteFolderClick()
 void TMainForm::MenuItem2Click()
 {
     if (!LV_ShareFile->selectionModel()->hasSelection()) {
-        m_prompter->information(tr16(u"삭제할 파일(들)을 선택하세요."));
+        m_prompter.information(uiText(u"삭제할 파일(들)을 선택하세요."));
         return;
     }
     removeSelectedFileRows();

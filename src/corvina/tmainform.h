@@ -6,9 +6,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <functional>
-#include <memory>
-
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -23,18 +20,17 @@ class ImageListProxy;
 class Prompter;
 
 // The main window: the two pages, the menu, the status bar, and the peer
-// tree's handlers. Every rule lives in CorvinaCore; this only shows it.
+// tree's handlers. Every rule lives in CorvinaCore; this only shows it and
+// forwards the user's commands. The core outlives the window.
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // prompter: nullptr for message boxes over this window.
-    explicit TMainForm(CoreOptions options = {}, Prompter *prompter = nullptr,
-                       QWidget *parent = nullptr);
-    ~TMainForm() override;
+    // Messages and questions of the core and of this window go to prompter.
+    TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent = nullptr);
 
-    CorvinaCore &core() { return *m_core; }
-    Prompter &prompter() { return *m_prompter; }
+    CorvinaCore &core() { return m_core; }
+    Prompter &prompter() { return m_prompter; }
 
     void ShowStatus(const QString &text);
     QString statusText() const;
@@ -73,14 +69,11 @@ private:
     void buildShareViews();
     void selectNodeUnderMouse(QTreeView *tree, QEvent *event);
     void removeSelectedFileRows();
-    // Sends a request (the action) and keeps the page disabled while the
-    // first answers come in.
-    void waitForAnswers(const std::function<void()> &send, const QString &status);
+    void lockBrowsePage(bool locked);
     void FormCloseQuery();
 
-    std::unique_ptr<CorvinaCore> m_core;
-    std::unique_ptr<Prompter> m_ownPrompter;
-    Prompter *m_prompter;
+    CorvinaCore &m_core;
+    Prompter &m_prompter;
     bool m_startupBegun = false;
     bool m_startupFailed = false;
     bool m_closed = false;
@@ -117,7 +110,6 @@ private:
     QAction *MI_DeleteFolder = nullptr;
     QTimer m_shareTreeChangeDelay;
     QSet<QAction *> m_actionsWithCommand;
-    QSet<QString> m_saveFailuresShown; // one box per settings file, then status text only
 };
 
 } // namespace corvina

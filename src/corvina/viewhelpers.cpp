@@ -1,9 +1,19 @@
 #include "viewhelpers.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QItemSelection>
 
 namespace corvina {
+
+QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
+                    const char16_t *hint)
+{
+    auto *action = new QAction(uiText(caption), parent);
+    action->setObjectName(QLatin1StringView(name));
+    action->setStatusTip(uiText(hint));
+    return action;
+}
 
 void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows)
 {

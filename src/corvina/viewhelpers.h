@@ -1,10 +1,24 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QAbstractItemView;
+class QAction;
+class QObject;
 
 namespace corvina {
+
+// A text of the user interface, written in the source as a UTF-16 literal.
+inline QString uiText(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+// A menu command with its object name, caption and hint (shown in the status
+// panel while the mouse is over it).
+QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
+                    const char16_t *hint);
 
 // Selects exactly the given rows (ascending) and brings the first of them
 // to the top of the view.

@@ -1,11 +1,8 @@
-#include "fileservertitle.h"
+#include "koreanui.h"
+#include "programidentity.h"
 #include "tmarlowftpform.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,15 +17,8 @@ int main(int argc, char *argv[])
     int qtArgc = std::min(argc, 1);
 
     QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(quenby::FileServerTitle));
-
-    // Qt's own buttons speak Korean too.
-    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
-    QFont::insertSubstitution(QString::fromUtf16(u"굴림체"), QStringLiteral("NanumGothicCoding"));
+    QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
+    corvina::installKoreanUi(app);
 
     quenby::TMarlowFTPForm form(arguments);
     // The window's last word also goes to stderr, where whoever started the

@@ -23,8 +23,4 @@ struct ServerArguments
 // offset is not a number: corvina never starts a file server that way.
 std::optional<ServerArguments> parseServerArguments(const QStringList &arguments);
 
-// A byte count as corvina writes it: decimal, possibly with a fraction or
-// an exponent, truncated towards zero.
-std::optional<qint64> parseByteCount(const QString &text);
-
 } // namespace quenby

@@ -1,8 +1,8 @@
 #include "tmarlowftpform.h"
 
 #include "copyanimation.h"
-#include "fileservertitle.h"
 #include "messageboxprompter.h"
+#include "programidentity.h"
 #include "pathshortener.h"
 
 #include <QCloseEvent>
@@ -44,7 +44,8 @@ TMarlowFTPForm::TMarlowFTPForm(const QStringList &arguments, Prompter *prompter,
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_arguments(arguments),
-      m_ownPrompter(prompter ? nullptr : std::make_unique<MessageBoxPrompter>(this)),
+      m_ownPrompter(prompter ? nullptr : std::make_unique<corvina::MessageBoxPrompter>(
+                              QString::fromUtf8(corvina::FileServerTitle), this)),
       m_prompter(prompter ? prompter : m_ownPrompter.get())
 {
     buildComponents();
@@ -113,7 +114,7 @@ void TMarlowFTPForm::buildComponents()
 
 void TMarlowFTPForm::FormCreate()
 {
-    const QString title = QString::fromUtf8(FileServerTitle);
+    const QString title = QString::fromUtf8(corvina::FileServerTitle);
     QCoreApplication::setApplicationName(title);
     setWindowTitle(title);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

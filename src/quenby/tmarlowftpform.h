@@ -13,10 +13,15 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace corvina {
+class Prompter;
+}
+
 namespace quenby {
 
+using corvina::Prompter;
+
 class CopyAnimation;
-class Prompter;
 
 // The file server's one window: who receives which file and how far it has
 // come. The serving itself is FileServer's; this shows it and ends the

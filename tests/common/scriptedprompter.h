@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompter.h"
+#include "prompter.h"
 
 #include <QList>
 #include <QStringList>
@@ -14,6 +14,7 @@ public:
     QStringList informations;
     QStringList questions;
     QStringList inputTitles;
+    QStringList shown; // every information and question, in order
     int beeps = 0;
 
     QList<bool> questionAnswers;                  // default: No
@@ -22,10 +23,15 @@ public:
     QStringList folderAnswers;                    // default: cancelled
     QStringList openFileFolders;
 
-    void information(const QString &text) override { informations << text; }
+    void information(const QString &text) override
+    {
+        informations << text;
+        shown << text;
+    }
     bool question(const QString &text) override
     {
         questions << text;
+        shown << text;
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
     }
     std::optional<QString> input(const QString &title, const QString &, const QString &,

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end harness: real corvina programs as separate hosts, each in a
+# End-to-end harness: real programs as separate hosts, each in a
 # network namespace of its own with its own host name, settings file and
 # download folder, on one private bridge that lives in a namespace too.
 # Nothing here touches the machine's own network; addresses exist only
@@ -8,11 +8,12 @@
 #   source harness.sh
 #   e2e_init                      # skips (exit 77) without root or ip netns
 #   e2e_host 1 PC-ONE office      # host 1: namespace, address, program copy
-#   e2e_start 1                   # starts corvina on host 1
+#   e2e_start 1                   # starts the test host program on host 1
 #   e2e_ctl 1 peers               # runs a control command, prints the reply
 #   e2e_wait 1 peers 'PC-TWO' 10  # waits until the reply matches a regex
 #
-# BIN_DIR must name the folder that holds corvina and quenby.
+# BIN_DIR must name the folder that holds corvina-testhost (corvina's core
+# and window with a control socket) and quenby.
 
 set -uo pipefail
 
@@ -51,7 +52,7 @@ e2e_init() {
     [ "$(id -u)" -eq 0 ] || e2e_skip "network namespaces need root"
     command -v ip >/dev/null || e2e_skip "no ip command"
     command -v socat >/dev/null || e2e_skip "no socat"
-    [ -x "${BIN_DIR:-}/corvina" ] || { echo "no corvina in BIN_DIR=${BIN_DIR:-}"; exit 1; }
+    [ -x "${BIN_DIR:-}/corvina-testhost" ] || { echo "no corvina-testhost in BIN_DIR=${BIN_DIR:-}"; exit 1; }
     E2E_ROOT=$(mktemp -d /tmp/corvina-e2e.XXXXXX)
     trap e2e_cleanup EXIT
     E2E_SWITCH="${E2E_ID}-sw"
@@ -80,7 +81,7 @@ e2e_host() {
     # A program folder of its own: settings and "down" live beside it.
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
     local program
-    for program in corvina quenby; do
+    for program in corvina-testhost quenby; do
         if [ -x "$BIN_DIR/$program" ]; then
             ln "$BIN_DIR/$program" "$dir/program/$program" 2>/dev/null \
                 || cp "$BIN_DIR/$program" "$dir/program/$program"
@@ -93,15 +94,15 @@ e2e_host() {
 e2e_dir() { echo "$E2E_ROOT/host$1"; }
 e2e_ip() { echo "10.77.0.$((10 + $1))"; }
 
-# e2e_start N: starts corvina on host N and waits for its control socket.
+# e2e_start N: starts the program on host N and waits for its control socket.
 e2e_start() {
     local n=$1 dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1"
     ip netns exec "$ns" unshare --uts sh -c '
         hostname "$(cat "$1/hostname")"
         exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
             XDG_RUNTIME_DIR="$1/home" QT_QPA_PLATFORM=offscreen \
-            ASAN_OPTIONS=detect_leaks=0 CORVINA_SMB_CONF="$1/smb.conf" \
-            CORVINA_CONTROL_SOCKET="$1/control" "$1/program/corvina"
+            ASAN_OPTIONS=detect_leaks=0 \
+            "$1/program/corvina-testhost" --smb-conf "$1/smb.conf" --control "$1/control"
     ' sh "$dir" >"$dir/corvina.log" 2>&1 &
     E2E_PIDS+=("$!")
     local i

@@ -1,6 +1,6 @@
 #include "scriptedprompter.h"
 #include "peers/presenceannouncer.h"
-#include "tmainform.h"
+#include "formhost.h"
 
 #include <QAction>
 #include <QDir>
@@ -68,6 +68,7 @@ private:
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
+    FormHost *m_host = nullptr;
     TMainForm *m_form = nullptr;
     CorvinaCore *m_b = nullptr;
 };
@@ -77,10 +78,11 @@ void tst_BrowserPage::init()
     m_dir = new QTemporaryDir;
     m_prompter = new ScriptedPrompter;
     m_b = new CorvinaCore(optionsFor(m_dir->path() + u"/b"_s, u"127.0.0.3"_s, u"PC-B"_s));
-    m_b->FormCreate();
+    m_b->resolvePaths();
     QCOMPARE(m_b->startUp(), CorvinaCore::StartupResult::Started);
-    m_form = new TMainForm(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s),
-                           m_prompter);
+    m_host = new FormHost(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s),
+                          *m_prompter);
+    m_form = &m_host->form;
     m_form->show();
     QTRY_VERIFY(m_form->core().endpoint().isSendOpen());
     m_b->presence()->Timer_aliveTimer();
@@ -89,7 +91,7 @@ void tst_BrowserPage::init()
 
 void tst_BrowserPage::cleanup()
 {
-    delete m_form;
+    delete m_host;
     delete m_b;
     delete m_prompter;
     delete m_dir;
@@ -129,8 +131,8 @@ void tst_BrowserPage::listingAnotherComputer()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("12345");
     }
-    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, u"D"_s), AddShareResult::Added);
-    QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, u"F"_s),
+    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
     bool sawWaitStatus = false;
@@ -236,13 +238,13 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     QFile f(share + u"/report.doc"_s);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, u"D"_s), AddShareResult::Added);
+    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
     // A's own share must never come back to A.
     const QString own = m_dir->path() + u"/a/report-own.doc"_s;
     QFile o(own);
     QVERIFY(o.open(QIODevice::WriteOnly));
     o.close();
-    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, u"F"_s), AddShareResult::Added);
+    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, ShareKind::File), AddShareResult::Added);
 
     const auto edit = child<QLineEdit>("E_SearchFileName");
     edit->setText(u"*.*"_s);

@@ -1,5 +1,5 @@
 #include "scriptedprompter.h"
-#include "tmainform.h"
+#include "formhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +28,7 @@ quint16 testPort()
 
 void RegistryChange(ShareRegistryModel &registry, const QString &path)
 {
-    QCOMPARE(registry.AddShareEntry(path, {}, {}, u"F"_s), AddShareResult::Added);
+    QCOMPARE(registry.AddShareEntry(path, {}, {}, ShareKind::File), AddShareResult::Added);
 }
 
 } // namespace
@@ -62,6 +62,7 @@ private:
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
+    FormHost *m_host = nullptr;
     TMainForm *m_form = nullptr;
 };
 
@@ -73,7 +74,8 @@ void tst_MainForm::init()
 
 void tst_MainForm::cleanup()
 {
-    delete m_form;
+    delete m_host;
+    m_host = nullptr;
     m_form = nullptr;
     delete m_prompter;
     delete m_dir;
@@ -98,7 +100,8 @@ CoreOptions tst_MainForm::options()
 
 void tst_MainForm::startForm()
 {
-    m_form = new TMainForm(options(), m_prompter);
+    m_host = new FormHost(options(), *m_prompter);
+    m_form = &m_host->form;
     m_form->show();
     QTRY_VERIFY(m_form->core().endpoint().isSendOpen() || m_form->startupFailed());
     if (m_form->startupFailed())
@@ -277,7 +280,7 @@ void tst_MainForm::selectingMarksRows()
         return ShareRecord{QLatin1StringView(name), u"1"_s, {}, u"Z:\\d\\"_s,
                            QLatin1StringView(owner), u"10.0.0.1"_s, {}};
     };
-    m_form->core().shareList().appendRecords(
+    m_form->core().browser().list().appendRecords(
         {rec("a", "PC1"), rec("b", "PC9"), rec("c", "PC1")});
 
     const auto list = m_form->findChild<QTreeView *>(u"LV_ShareFile"_s);

@@ -129,14 +129,14 @@ void tst_Dispatcher::branches_data()
         "@_*T;PC2;127.0.0.3", "@_*C;PC2;127.0.0.3", "@_*V;", "@_*I;PC2;127.0.0.3;hello",
         "@_*X;"};
     for (int i = 0; i < DispatchBranchCount; ++i)
-        QTest::newRow(dispatchCode(DispatchBranch(i))) << QByteArray(samples[i]) << i;
+        QTest::newRow(dispatchRow(DispatchBranch(i)).code) << QByteArray(samples[i]) << i;
 }
 
 void tst_Dispatcher::branches()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(int, branch);
-    QCOMPARE(QByteArray(dispatchCode(DispatchBranch(branch))), datagram.left(4));
+    QCOMPARE(QByteArray(dispatchRow(DispatchBranch(branch)).code), datagram.left(4));
     sendFromB(datagram);
     settle();
     QCOMPARE(m_handled.size(), 1);
@@ -218,14 +218,14 @@ void tst_Dispatcher::randomBytesNeverStopIt()
             c = char(random.bounded(256));
         // Half of them start with a real code, so the handlers see junk too.
         if (i % 2 && junk.size() >= 4)
-            junk.replace(0, 4, dispatchCode(DispatchBranch(random.bounded(DispatchBranchCount))));
+            junk.replace(0, 4, dispatchRow(DispatchBranch(random.bounded(DispatchBranchCount))).code);
         sendFromB(junk);
         if (i % 20 == 0)
             QTest::qWait(1); // let the receive buffer drain
     }
     settle();
     for (const auto &[branch, d] : std::as_const(m_handled))
-        QCOMPARE(QByteArray(dispatchCode(branch)), d.code);
+        QCOMPARE(QByteArray(dispatchRow(branch).code), d.code);
     QVERIFY(m_endpoint->isReceiveOpen());
 }
 

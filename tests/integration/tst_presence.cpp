@@ -77,8 +77,8 @@ void tst_Presence::twoPeersListEachOther()
 {
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
     CorvinaCore b(optionsFor(u"127.0.0.3"_s, u"PC-B"_s, u"lab"_s));
-    a.FormCreate();
-    b.FormCreate();
+    a.resolvePaths();
+    b.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QCOMPARE(b.startUp(), CorvinaCore::StartupResult::Started);
     QCOMPARE(a.env().WorkgroupName, u"OFFICE"_s);
@@ -95,7 +95,7 @@ void tst_Presence::twoPeersListEachOther()
 void tst_Presence::announcementStopsForGoodWithoutSendSocket()
 {
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
-    a.FormCreate();
+    a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QVERIFY(a.presence()->isRunning());
     a.endpoint().CloseSendSocket();
@@ -108,7 +108,7 @@ void tst_Presence::takenPortFailsStartUp()
     QUdpSocket squatter;
     QVERIFY(squatter.bind(QHostAddress(u"127.0.0.2"_s), testPort()));
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
-    a.FormCreate();
+    a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::SocketsFailed);
     QCOMPARE(CorvinaCore::startupFailureText(CorvinaCore::StartupResult::SocketsFailed),
              QString::fromUtf16(u"통신 환경을 설정할 수 없습니다"));
@@ -120,7 +120,7 @@ void tst_Presence::takenPortFailsStartUp()
 void tst_Presence::otherEnvelopesChangeNothing()
 {
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
-    a.FormCreate();
+    a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()).size(), 1, 5000);
 

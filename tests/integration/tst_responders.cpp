@@ -79,7 +79,7 @@ void tst_Responders::init()
     o.port = testPort();
     o.broadcastTargets = {HostA};
     m_core = new CorvinaCore(o);
-    m_core->FormCreate();
+    m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
     m_b = new QUdpSocket;
     QVERIFY(m_b->bind(HostB, testPort()));
@@ -109,7 +109,7 @@ void tst_Responders::exactListAnswer()
 {
     const QString docs = m_dir->path() + u"/Docs"_s;
     writeFile(docs + u"/a.txt"_s, "0123456789");
-    QCOMPARE(m_core->registry().AddShareEntry(docs + u"/a.txt"_s, {}, {}, u"F"_s),
+    QCOMPARE(m_core->registry().AddShareEntry(docs + u"/a.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
@@ -132,7 +132,7 @@ void tst_Responders::emptyFoldersOnlyAnswerNoShare()
     const QString empty = m_dir->path() + u"/empty"_s;
     QDir().mkpath(empty + u"/sub"_s);
     writeFile(empty + u"/sub/deep.txt"_s, "x");
-    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, u"D"_s), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, ShareKind::Folder), AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
     QCOMPARE(got.size(), 1);
@@ -144,7 +144,7 @@ void tst_Responders::longListSpreadsOverPacedDatagrams()
     const QString many = m_dir->path() + u"/many"_s;
     for (int i = 0; i < 120; ++i)
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n') + u".txt"_s, "x");
-    QCOMPARE(m_core->registry().AddShareEntry(many, u"comment"_s, {}, u"D"_s),
+    QCOMPARE(m_core->registry().AddShareEntry(many, u"comment"_s, {}, ShareKind::Folder),
              AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(100, 9000);
@@ -168,7 +168,7 @@ void tst_Responders::searchTakesTheQueryUpToItsSemicolon()
     const QString share = m_dir->path() + u"/share"_s;
     writeFile(share + u"/abc.txt"_s, "1");
     writeFile(share + u"/def.txt"_s, "2");
-    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, u"D"_s), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
     m_b->writeDatagram("@_&#;@_+B;abc;def", HostA, testPort());
     const auto got = receive(1, 6000); // the answer comes after a random delay below 4 s
     QCOMPARE(got.size(), 1);
@@ -181,7 +181,7 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
     const QString many = m_dir->path() + u"/many"_s;
     for (int i = 0; i < 120; ++i)
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n'), "x");
-    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, u"D"_s), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, ShareKind::Folder), AddShareResult::Added);
     // Every answer takes seconds; far more requests than answering threads.
     for (int i = 0; i < 100; ++i)
         m_b->writeDatagram("@_+L;", HostA, testPort());

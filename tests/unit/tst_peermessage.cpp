@@ -1,4 +1,5 @@
 #include "messaging/cp949codec.h"
+#include "bytecount.h"
 #include "messaging/peermessage.h"
 
 #include <QTest>
@@ -143,7 +144,7 @@ void tst_PeerMessage::numbers()
     QCOMPARE(i.has_value(), integerOk);
     if (integerOk)
         QCOMPARE(*i, integer);
-    const auto c = parseWireByteCount(field);
+    const auto c = parseByteCount(field);
     QCOMPARE(c.has_value(), countOk);
     if (countOk)
         QCOMPARE(*c, count);

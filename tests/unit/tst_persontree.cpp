@@ -1,6 +1,6 @@
 #include "peers/personselection.h"
 #include "peers/persontreemodel.h"
-#include "sharing/sharelistmodel.h"
+#include "browser/sharelistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -192,7 +192,7 @@ void tst_Search::initTestCase()
         f.write("data");
     }
     ShareEntrySnapshot music;
-    music.isFolder = true;
+    music.kind = ShareKind::Folder;
     music.caption = root + u"/music"_s;
     music.comment = u"party playlist"_s;
     ShareEntrySnapshot report;
@@ -237,7 +237,7 @@ void tst_Search::bigAnswerSpreadsOverDatagrams()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     ShareEntrySnapshot folder;
-    folder.isFolder = true;
+    folder.kind = ShareKind::Folder;
     folder.caption = dir.path();
     const QStringList datagrams = searchAnswer(u"track"_s, {folder}, {u"PC"_s, u"10.0.0.5"_s});
     QVERIFY(datagrams.size() >= 2);

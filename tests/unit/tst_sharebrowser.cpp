@@ -1,5 +1,5 @@
-#include "sharing/sharebrowser.h"
-#include "sharing/sharelistparser.h"
+#include "browser/sharebrowser.h"
+#include "sharelists/sharelistparser.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "messaging/cp949codec.h"
-#include "sharing/offeredfiles.h"
-#include "sharing/passwordfield.h"
-#include "sharing/sharelistpacker.h"
-#include "sharing/sharepassword.h"
+#include "sharelists/offeredfiles.h"
+#include "sharelists/passwordfield.h"
+#include "sharelists/sharelistpacker.h"
+#include "registry/sharepassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +29,7 @@ ShareEntrySnapshot fileEntry(const QString &name, const QString &size, const QSt
 ShareEntrySnapshot folderEntry(const QString &path, const QString &comment = {})
 {
     ShareEntrySnapshot e;
-    e.isFolder = true;
+    e.kind = ShareKind::Folder;
     e.caption = path;
     e.comment = comment;
     return e;

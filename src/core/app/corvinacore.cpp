@@ -1,13 +1,16 @@
-#include "corvinacore.h"
+#include "app/corvinacore.h"
 
 #include "messaging/textfields.h"
+#include "messaging/waitpumping.h"
 #include "peers/broadcastjob.h"
 #include "peers/presenceannouncer.h"
 #include "platform/apppaths.h"
 #include "platform/localaddress.h"
 #include "platform/workgroup.h"
+#include "prompter.h"
+#include "search/searchquery.h"
 #include "search/searchresponder.h"
-#include "sharing/sharesendjob.h"
+#include "sharelists/sharesendjob.h"
 
 #include <QCoreApplication>
 
@@ -28,18 +31,22 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher,
             &PeerDispatcher::WMPeerSocket);
     connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
+    connect(&m_browser, &ShareBrowser::information, this, &CorvinaCore::inform);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
         Q_EMIT statusMessage(QString::fromUtf16(u"통신오류: 통신 메시지를 받을 수 없습니다."));
     });
+    connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
+            &CorvinaCore::reportSaveFailure);
     registerBranches();
 }
 
 CorvinaCore::~CorvinaCore()
 {
+    m_prompter = nullptr; // whoever answered questions may be gone already
     shutDown();
 }
 
-void CorvinaCore::FormCreate()
+void CorvinaCore::resolvePaths()
 {
     m_env.DownloadDir = resolveDownloadDir(m_options.programDir, m_options.userDownloads);
     m_env.IniPath = resolveIniPath(m_options.programDir, m_options.configHome);
@@ -78,6 +85,9 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
 
 void CorvinaCore::shutDown()
 {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     m_endpoint.CloseSendSocket();
     m_endpoint.CloseReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file
@@ -96,6 +106,71 @@ QString CorvinaCore::startupFailureText(StartupResult result)
         break;
     }
     return {};
+}
+
+void CorvinaCore::requestShareList(const QString &computerName, const QString &address)
+{
+    Q_EMIT browseTitleChanged(computerName + QString::fromUtf16(u" 님의 공개 파일"));
+    m_browser.restart();
+    awaitAnswers(
+        [this, address] {
+            m_endpoint.SendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
+        },
+        QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. "));
+}
+
+bool CorvinaCore::searchShares(const QString &query)
+{
+    const SearchQueryCheck check = checkSearchQuery(query);
+    if (check.refused) {
+        if (!check.message.isEmpty())
+            inform(check.message);
+        return false;
+    }
+    Q_EMIT browseTitleChanged(query);
+    m_browser.restart();
+    // The query goes as typed; a query too long for one datagram is cut to
+    // the whole characters that fit.
+    awaitAnswers(
+        [this, query] {
+            m_endpoint.BroadcastMessage(QLatin1StringView(Code::SearchRequest), query);
+        },
+        QString::fromUtf16(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+    return true;
+}
+
+void CorvinaCore::announceNow()
+{
+    if (m_presence)
+        m_presence->Timer_aliveTimer();
+}
+
+void CorvinaCore::awaitAnswers(const std::function<void()> &send, const QString &status)
+{
+    Q_EMIT browsePageLocked(true);
+    QCoreApplication::processEvents(); // the page repaints as locked
+    send();
+    m_browser.startWait();
+    Q_EMIT statusMessage(status + QString::number(ShareBrowser::AnswerWait / 1000)
+                         + QString::fromUtf16(u"초 동안만 기다리세요"));
+    WaitPumping(ShareBrowser::AnswerWait - 2000);
+    Q_EMIT browsePageLocked(false);
+}
+
+void CorvinaCore::inform(const QString &text)
+{
+    if (m_prompter)
+        m_prompter->information(text);
+}
+
+void CorvinaCore::reportSaveFailure(const QString &iniPath)
+{
+    const QString text = QString::fromUtf16(u"공유 설정을 저장할 수 없습니다: ") + iniPath;
+    Q_EMIT statusMessage(text);
+    if (!m_saveFailuresShown.contains(iniPath)) {
+        m_saveFailuresShown.insert(iniPath);
+        inform(text);
+    }
 }
 
 void CorvinaCore::registerBranches()

@@ -1,26 +1,30 @@
 #pragma once
 
-#include "appenvironment.h"
+#include "browser/sharebrowser.h"
+#include "browser/sharelistmodel.h"
+#include "browser/sharetreemodel.h"
+#include "common/appenvironment.h"
+#include "common/workerpool.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
-#include "sharing/sharebrowser.h"
-#include "sharing/sharelistmodel.h"
-#include "sharing/shareregistrymodel.h"
-#include "sharing/shareregistrystore.h"
-#include "sharing/sharetreemodel.h"
-#include "workerpool.h"
+#include "registry/shareregistrymodel.h"
+#include "registry/shareregistrystore.h"
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace corvina {
 
 class PresenceAnnouncer;
+class Prompter;
 
-// Where the program looks for its values; tests point these elsewhere.
+// Where the program looks for its values. The program sets them from its
+// command line; tests point them elsewhere.
 struct CoreOptions
 {
     QString programDir;    // default: the folder of the running program
@@ -34,8 +38,11 @@ struct CoreOptions
     QList<QHostAddress> broadcastTargets; // empty: 255.255.255.255
 };
 
-// Everything of one running program that is not a window: the process-wide
-// values, the endpoint with its dispatcher, the worker pool and the models.
+// Everything of one running program that is not a window. The user's
+// operations are its calls; what they lead to comes back through its
+// signals, its models and the prompt interface. Every front end (the main
+// window, a test host) drives this same core: none of them composes a
+// datagram or times a protocol wait.
 class CorvinaCore : public QObject
 {
     Q_OBJECT
@@ -45,39 +52,64 @@ public:
     explicit CorvinaCore(CoreOptions options = {}, QObject *parent = nullptr);
     ~CorvinaCore() override;
 
-    // The values fixed at creation (download folder, settings file, file
-    // server program).
-    void FormCreate();
+    // Where messages and questions go; without one they are dropped.
+    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+
+    // The values fixed when the program starts: the download folder, the
+    // settings file and the file server program.
+    void resolvePaths();
     // Start-up steps from the address to the first announcement.
     StartupResult startUp();
     // Closes SendSocket, then ReceiveSocket, saves the share registry once it
-    // was loaded, and stops the workers.
+    // was loaded, and stops the workers. Later calls do nothing more.
     void shutDown();
 
     static QString startupFailureText(StartupResult result);
 
+    // --- The user's operations ---
+
+    // Asks one computer for its share list; the browser fills as answers
+    // come in. Returns after the page's locked wait.
+    void requestShareList(const QString &computerName, const QString &address);
+    // Searches every computer's shares. A query the rules refuse is told
+    // through the prompter and sends nothing: false then.
+    bool searchShares(const QString &query);
+    // The presence announcement now, instead of at the end of the cycle.
+    void announceNow();
+
+    // --- State the views show ---
+
     const AppEnvironment &env() const { return m_env; }
-    AppEnvironment &env() { return m_env; }
-    PeerEndpoint &endpoint() { return m_endpoint; }
-    PeerDispatcher &dispatcher() { return m_dispatcher; }
-    WorkerPool &pool() { return m_pool; }
     PersonTreeModel &persons() { return m_persons; }
-    ShareListModel &shareList() { return m_shareList; }
-    ShareTreeModel &shareTree() { return m_shareTree; }
     ShareBrowser &browser() { return m_browser; }
     ShareRegistryModel &registry() { return m_registry; }
     ShareRegistryStore &registryStore() { return m_registryStore; }
+
+    // For tests of the protocol below the operations.
+    PeerEndpoint &endpoint() { return m_endpoint; }
+    PeerDispatcher &dispatcher() { return m_dispatcher; }
     PresenceAnnouncer *presence() const { return m_presence.get(); }
 
 Q_SIGNALS:
     // Text for the status panel.
     void statusMessage(const QString &text);
+    // What the browser shows: a computer's list, or a query.
+    void browseTitleChanged(const QString &title);
+    // The browser's page takes no input while the first answers come in.
+    void browsePageLocked(bool locked);
 
 private:
     void registerBranches();
+    void inform(const QString &text);
+    // Sends a request and keeps the browser's page locked while the first
+    // answers come in.
+    void awaitAnswers(const std::function<void()> &send, const QString &status);
+    void reportSaveFailure(const QString &iniPath);
 
     CoreOptions m_options;
     AppEnvironment m_env;
+    Prompter *m_prompter = nullptr;
+    bool m_shutDown = false;
     PeerEndpoint m_endpoint;
     PeerDispatcher m_dispatcher;
     PersonTreeModel m_persons;
@@ -86,6 +118,7 @@ private:
     ShareBrowser m_browser{m_shareList, m_shareTree};
     ShareRegistryModel m_registry;
     ShareRegistryStore m_registryStore{m_registry};
+    QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
     std::unique_ptr<PresenceAnnouncer> m_presence;
     // Last members: destroyed first, so no job outlives the models it feeds.
     // Answers to list and search requests pause for seconds between their

@@ -1,4 +1,4 @@
-#include "cp949codec.h"
+#include "messaging/cp949codec.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "peerdatagram.h"
+#include "messaging/dispatchtable.h"
+#include "messaging/peerdatagram.h"
 
 #include <QObject>
 
@@ -8,30 +9,6 @@
 #include <functional>
 
 namespace corvina {
-
-// The branches of the dispatch table, in the order their codes are compared.
-enum class DispatchBranch {
-    Envelope,       // "@_&#"
-    ShareList,      // "@_+G"
-    ListRequest,    // "@_+L"
-    NoShare,        // "@_+N"
-    FileRequest,    // "@_+S"
-    RefuseNoFile,   // "@_+O"
-    RefuseNoServer, // "@_+V"
-    RefuseBusy,     // "@_+M"
-    Granted,        // "@_+I"
-    ResumeRequest,  // "@_+R"
-    ServerStarted,  // "@_+K"
-    ChatRequest,    // "@_*J"
-    ChatAccept,     // "@_*T"
-    ChatRefuse,     // "@_*C"
-    ChatWithdraw,   // "@_*V"
-    ChatLine,       // "@_*I"
-    ChatEnd,        // "@_*X"
-};
-inline constexpr int DispatchBranchCount = 17;
-
-const char *dispatchCode(DispatchBranch branch);
 
 // Routes each received datagram to the handler its subsystem registered.
 // A code without a handler is ignored like an unknown code.

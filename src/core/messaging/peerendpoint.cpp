@@ -1,6 +1,6 @@
-#include "peerendpoint.h"
+#include "messaging/peerendpoint.h"
 
-#include "cp949codec.h"
+#include "messaging/cp949codec.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peerdatagram.h"
-#include "peermessage.h"
+#include "messaging/peerdatagram.h"
+#include "messaging/peermessage.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,8 +1,6 @@
-#include "peermessage.h"
+#include "messaging/peermessage.h"
 
-#include "cp949codec.h"
-
-#include <cmath>
+#include "messaging/cp949codec.h"
 
 namespace corvina {
 
@@ -43,19 +41,6 @@ std::optional<qint64> parseWireInteger(const QString &field)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-std::optional<qint64> parseWireByteCount(const QString &field)
-{
-    const QString text = field.trimmed();
-    bool ok = false;
-    const qint64 whole = text.toLongLong(&ok, 10);
-    if (ok)
-        return whole;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) >= 9.2e18)
-        return std::nullopt;
-    return qint64(std::trunc(value));
 }
 
 } // namespace corvina

@@ -45,8 +45,5 @@ QByteArray wireBytes(const QString &text);
 
 // Decimal whole number (a port); nothing for any other text.
 std::optional<qint64> parseWireInteger(const QString &field);
-// Byte count sent as decimal text, read like a floating-point number and
-// truncated; nothing for text that is not a finite number.
-std::optional<qint64> parseWireByteCount(const QString &field);
 
 } // namespace corvina

@@ -1,4 +1,4 @@
-#include "textfields.h"
+#include "messaging/textfields.h"
 
 namespace corvina {
 

@@ -1,4 +1,4 @@
-#include "waitpumping.h"
+#include "messaging/waitpumping.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

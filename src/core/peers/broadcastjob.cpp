@@ -1,8 +1,8 @@
-#include "broadcastjob.h"
+#include "peers/broadcastjob.h"
 
 #include "messaging/peermessage.h"
 #include "messaging/textfields.h"
-#include "persontreemodel.h"
+#include "peers/persontreemodel.h"
 
 #include <QMetaObject>
 
@@ -11,29 +11,29 @@ namespace corvina {
 TProcessBroadcastThread::TProcessBroadcastThread(QString senderIp, QString msgText,
                                                  ShareSnapshot snapshot,
                                                  BroadcastTargets targets)
-    : SenderIP(std::move(senderIp)), MsgText(std::move(msgText)),
-      RegistrySnapshot(std::move(snapshot)), m_targets(std::move(targets))
+    : m_senderIp(std::move(senderIp)), m_msgText(std::move(msgText)),
+      m_registrySnapshot(std::move(snapshot)), m_targets(std::move(targets))
 {
 }
 
 void TProcessBroadcastThread::run()
 {
-    const QString InnerCode = GetField(MsgText, u';', 2);
-    const QString Param3 = GetField(MsgText, u';', 3);
-    const QString Param4 = GetField(MsgText, u';', 4);
+    const QString innerCode = GetField(m_msgText, u';', 2);
+    const QString param3 = GetField(m_msgText, u';', 3);
+    const QString param4 = GetField(m_msgText, u';', 4);
 
-    if (InnerCode == QLatin1StringView(Code::Presence)) {
+    if (innerCode == QLatin1StringView(Code::Presence)) {
         if (PersonTreeModel *tree = m_targets.tree) {
             QMetaObject::invokeMethod(
                 tree,
-                [tree, group = Param3, name = Param4, ip = SenderIP] {
+                [tree, group = param3, name = param4, ip = m_senderIp] {
                     tree->AddPersonNode(group, name, ip);
                 },
                 Qt::QueuedConnection);
         }
-    } else if (InnerCode == QLatin1StringView(Code::SearchRequest)) {
+    } else if (innerCode == QLatin1StringView(Code::SearchRequest)) {
         if (m_targets.search)
-            m_targets.search(SenderIP, MsgText, RegistrySnapshot);
+            m_targets.search(m_senderIp, m_msgText, m_registrySnapshot);
     }
 }
 

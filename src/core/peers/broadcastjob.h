@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/sharesnapshot.h"
+#include "registry/sharesnapshot.h"
 
 #include <QRunnable>
 #include <QString>
@@ -29,9 +29,9 @@ public:
     void run() override;
 
 private:
-    QString SenderIP;
-    QString MsgText;
-    ShareSnapshot RegistrySnapshot;
+    QString m_senderIp;
+    QString m_msgText;
+    ShareSnapshot m_registrySnapshot;
     BroadcastTargets m_targets;
 };
 

@@ -1,17 +1,12 @@
-#include "personselection.h"
+#include "peers/personselection.h"
 
-#include "persontreemodel.h"
-#include "sharing/sharelistmodel.h"
+#include "peers/persontreemodel.h"
+#include "browser/sharelistmodel.h"
+#include "common/asciitext.h"
 
 #include <QSet>
 
 namespace corvina {
-
-QString targetCountStatus(const QString &target, qsizetype count)
-{
-    return QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
-        + QString::number(count) + QString::fromUtf16(u" 개");
-}
 
 PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &selected,
                                 const QString &localIp)
@@ -31,9 +26,8 @@ PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &
 RowMarking markOwnerRows(const PersonTreeModel &tree, const QModelIndex &selected,
                          const ShareListModel &list)
 {
-    RowMarking marking;
     if (!selected.isValid() || tree.rowCount() == 0)
-        return marking;
+        return {};
 
     const int image = tree.imageIndex(selected);
     const QString text = tree.data(selected).toString();
@@ -45,13 +39,10 @@ RowMarking markOwnerRows(const PersonTreeModel &tree, const QModelIndex &selecte
         owners.insert(text);
     }
 
-    for (int row = 0; row < list.rowCount(); ++row) {
-        if (image == PersonRootImage || owners.contains(list.record(row).owner))
-            marking.rows.append(row);
-    }
-    const QString target = image == PersonRootImage ? QString::fromUtf16(u"전체") : text;
-    marking.status = targetCountStatus(target, marking.rows.size());
-    return marking;
+    const QString target = image == PersonRootImage ? QString::fromUtf16(RootNodeText) : text;
+    return markRows(list, target, [&](const ShareRecord &record) {
+        return image == PersonRootImage || owners.contains(record.owner);
+    });
 }
 
 } // namespace corvina

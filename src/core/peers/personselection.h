@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/rowmarking.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,15 +24,6 @@ struct PersonMenuState
 // computer; deletion for anything but the root.
 PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &selected,
                                 const QString &localIp);
-
-// "대상: <target>,  파일수: <count> 개"
-QString targetCountStatus(const QString &target, qsizetype count);
-
-struct RowMarking
-{
-    QList<int> rows; // ascending
-    QString status;  // "" when nothing is chosen
-};
 
 // The rows of the file list that belong to the chosen node (the root: all
 // rows; a workgroup: those of its computers; a computer: its own), with the

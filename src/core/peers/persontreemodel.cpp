@@ -1,4 +1,6 @@
-#include "persontreemodel.h"
+#include "peers/persontreemodel.h"
+
+#include "common/asciitext.h"
 
 namespace corvina {
 
@@ -25,7 +27,7 @@ QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
 
 QModelIndex PersonTreeModel::addRoot()
 {
-    return indexOf(appendChild(nullptr, {QString(), QString::fromUtf16(PersonRootText), 'G'},
+    return indexOf(appendChild(nullptr, {QString(), QString::fromUtf16(RootNodeText), 'G'},
                                PersonRootImage));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/imagetreemodel.h"
+#include "common/imagetreemodel.h"
 
 namespace corvina {
 
@@ -13,8 +13,6 @@ struct TPersonInfo
 };
 
 enum PersonImage { PersonRootImage = 0, PersonGroupImage = 1, PersonComputerImage = 2 };
-
-inline constexpr char16_t PersonRootText[] = u"전체";
 
 // The tree of workgroups and computers heard from: root "전체", workgroups
 // under it, computers under their workgroup, in the order first heard.

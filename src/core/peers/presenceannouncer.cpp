@@ -1,4 +1,4 @@
-#include "presenceannouncer.h"
+#include "peers/presenceannouncer.h"
 
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"

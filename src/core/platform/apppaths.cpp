@@ -1,4 +1,4 @@
-#include "apppaths.h"
+#include "platform/apppaths.h"
 
 #include <QDir>
 #include <QFileInfo>

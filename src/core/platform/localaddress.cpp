@@ -1,4 +1,6 @@
-#include "localaddress.h"
+#include "platform/localaddress.h"
+
+#include "common/asciitext.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -56,11 +58,6 @@ QHostAddress firstInterfaceAddress()
     return {};
 }
 
-bool isTrimmed(QChar c)
-{
-    return c.isSpace() || c.category() == QChar::Other_Control;
-}
-
 } // namespace
 
 QString GetLocalIP()
@@ -78,13 +75,7 @@ QString GetComputerName()
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isTrimmed(name[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(name[end - 1]))
-        --end;
-    return name.mid(begin, end - begin);
+    return trimBlanks(name);
 }
 
 } // namespace corvina

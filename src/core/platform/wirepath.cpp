@@ -1,4 +1,4 @@
-#include "wirepath.h"
+#include "platform/wirepath.h"
 
 #include <QList>
 

@@ -1,19 +1,11 @@
-#include "workgroup.h"
+#include "platform/workgroup.h"
+
+#include "common/asciitext.h"
 
 #include <QFile>
 #include <QList>
 
 namespace corvina {
-
-QString asciiUpper(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return result;
-}
 
 QString workgroupFromSambaConfig(const QString &configText)
 {
@@ -52,8 +44,7 @@ QString GetWorkgroup(const QString &sambaConfigPath)
 
 QString sambaConfigPath()
 {
-    const QString overridden = qEnvironmentVariable("CORVINA_SMB_CONF");
-    return overridden.isEmpty() ? QStringLiteral("/etc/samba/smb.conf") : overridden;
+    return QStringLiteral("/etc/samba/smb.conf");
 }
 
 } // namespace corvina

@@ -13,11 +13,7 @@ QString workgroupFromSambaConfig(const QString &configText);
 // The same, read from a file; "(N/A)" when it cannot be read.
 QString GetWorkgroup(const QString &sambaConfigPath);
 
-// Where Samba's configuration lives (CORVINA_SMB_CONF may name another file,
-// which is how test hosts get workgroups of their own).
+// Where Samba's configuration lives by default.
 QString sambaConfigPath();
-
-// Upper-cases the letters a to z only.
-QString asciiUpper(const QString &text);
 
 } // namespace corvina

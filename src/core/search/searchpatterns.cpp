@@ -1,38 +1,9 @@
-#include "searchpatterns.h"
+#include "search/searchpatterns.h"
 
+#include "common/asciitext.h"
 #include "messaging/cp949codec.h"
 
 namespace corvina {
-
-namespace {
-
-bool isTrimmed(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QString trimmedOfBlanksAndControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
-QString searchLowerCase(const QString &text)
-{
-    QString lower = text;
-    for (QChar &c : lower) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return lower;
-}
 
 SearchPatternList BuildSearchPatterns(const QString &query)
 {
@@ -43,10 +14,10 @@ SearchPatternList BuildSearchPatterns(const QString &query)
     text.replace(u',', u';');
     const QStringList pieces = text.split(u';');
     for (const QString &piece : pieces) {
-        const QString term = trimmedOfBlanksAndControls(piece);
+        const QString term = trimBlanks(piece);
         if (term.isEmpty())
             continue;
-        QByteArray pattern = cp949::encode(searchLowerCase(term));
+        QByteArray pattern = cp949::encode(asciiLower(term));
         if (pattern.contains('*') || pattern.contains('?') || pattern.contains('.')) {
             if (!pattern.endsWith('*'))
                 pattern.append('*');
@@ -110,7 +81,7 @@ bool MatchAnyPattern(const QString &text, const SearchPatternList &patterns)
 {
     if (patterns.isEmpty())
         return false;
-    const QByteArray lower = cp949::encode(searchLowerCase(text));
+    const QByteArray lower = cp949::encode(asciiLower(text));
     for (const SearchPattern &pattern : patterns) {
         if (MatchPattern(lower, pattern))
             return true;

@@ -12,10 +12,6 @@ namespace corvina {
 using SearchPattern = QByteArray;
 using SearchPatternList = QList<SearchPattern>;
 
-// Lower-cases the letters A to Z only; double-byte characters stay as
-// they are.
-QString searchLowerCase(const QString &text);
-
 // The patterns of a query: terms separated by ',' or ';', trimmed, empty
 // ones dropped. A term with a wildcard or '.' is anchored at the start of
 // the text ("report.doc*"); any other may stand anywhere ("*abc*"). An

@@ -1,4 +1,4 @@
-#include "searchquery.h"
+#include "search/searchquery.h"
 
 #include "messaging/cp949codec.h"
 

@@ -1,11 +1,11 @@
-#include "searchresponder.h"
+#include "search/searchresponder.h"
 
-#include "app/workerpool.h"
+#include "common/workerpool.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 #include "messaging/textfields.h"
-#include "searchpatterns.h"
-#include "sharing/sharelistpacker.h"
+#include "search/searchpatterns.h"
+#include "sharelists/sharelistpacker.h"
 
 #include <QRandomGenerator>
 

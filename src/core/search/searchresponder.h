@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sharing/answerwait.h"
-#include "sharing/offeredfiles.h"
-#include "sharing/sharesnapshot.h"
+#include "sharelists/answerwait.h"
+#include "sharelists/offeredfiles.h"
+#include "registry/sharesnapshot.h"
 
 #include <QString>
 

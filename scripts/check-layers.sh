@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Checks that every folder of the core library includes only folders that
+# come before it in the layer order, so the layers never form a cycle.
+set -euo pipefail
+cd "$(dirname "$0")/../src/core"
+
+order=(common messaging platform registry sharelists browser search peers downloads chat diagnostics app)
+declare -A rank
+for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
+
+status=0
+for dir in */; do
+    dir=${dir%/}
+    if [ -z "${rank[$dir]+x}" ]; then
+        echo "src/core/$dir: a folder outside the layer order"
+        status=1
+        continue
+    fi
+    while IFS=: read -r file line include; do
+        target=${include%%/*}
+        [ "$target" = "$include" ] && continue # same-folder include
+        if [ -z "${rank[$target]+x}" ]; then
+            continue # not a core folder (Qt, src/common)
+        fi
+        if [ "${rank[$target]}" -gt "${rank[$dir]}" ]; then
+            echo "$file:$line: $dir includes $include from a higher layer"
+            status=1
+        fi
+    done < <(grep -n -o '#include "[^"]*"' -r "$dir" | sed 's/#include "\(.*\)"/\1/')
+done
+exit $status

@@ -1,0 +1,80 @@
+#include "browser/sharelistmodel.h"
+
+#include "common/itemroles.h"
+
+namespace corvina {
+
+const QString &ShareListModel::field(const ShareRecord &r, int column)
+{
+    switch (column) {
+    case ShareListModel::NameColumn: return r.name;
+    case ShareListModel::SizeColumn: return r.size;
+    case ShareListModel::CommentColumn: return r.comment;
+    case ShareListModel::DirectoryColumn: return r.directory;
+    case ShareListModel::OwnerColumn: return r.owner;
+    case ShareListModel::OwnerIpColumn: return r.ownerIp;
+    default: return r.password;
+    }
+}
+
+ShareListModel::ShareListModel(QObject *parent) : RowListModel(parent) {}
+
+int ShareListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ShareListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ShareRecord &r = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return field(r, index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case ImageIndexRole:
+        if (index.column() == NameColumn)
+            return r.password.trimmed().isEmpty() ? 0 : 1;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ShareListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char16_t *const captions[ColumnCount] = {
+        u"파일명", u"크기", u"설명", u"디렉토리", u"소유자", u"소유자 IP", u"비밀번호"};
+    if (section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf16(captions[section]);
+}
+
+void ShareListModel::appendRecords(const QList<ShareRecord> &records)
+{
+    appendRows(records);
+}
+
+void ShareListModel::clear()
+{
+    clearRows();
+}
+
+void ShareListModel::removeRowList(const QList<int> &rows)
+{
+    RowListModel::removeRowList(rows);
+}
+
+void ShareListModel::sortRows(
+    const std::function<bool(const ShareRecord &, const ShareRecord &)> &less)
+{
+    RowListModel::sortRows(less);
+}
+
+} // namespace corvina

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace corvina {
+
+// The program's letter case rules touch only the letters A to Z: Korean and
+// every other character stay as they are.
+constexpr char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+constexpr char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+QString asciiLower(const QString &text);
+QString asciiUpper(const QString &text);
+
+// Removes blanks and control characters (every code up to U+0020) from both
+// ends. Other white space, such as the ideographic space U+3000 that code
+// page 949 holds, is part of the text.
+QString trimBlanks(const QString &text);
+
+// The root node of the peer tree and of the remote folder tree.
+inline constexpr char16_t RootNodeText[] = u"전체";
+
+} // namespace corvina

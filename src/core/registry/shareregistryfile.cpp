@@ -1,0 +1,104 @@
+#include "registry/shareregistryfile.h"
+
+#include "registry/inidocument.h"
+#include "messaging/textfields.h"
+#include "registry/shareregistrymodel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace corvina {
+
+namespace {
+
+const QByteArray Section = QByteArrayLiteral("SHAREFILE");
+
+QByteArray keyName(int index)
+{
+    return QByteArray::number(index);
+}
+
+// Nothing when the file exists but cannot be read; empty when it is missing.
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray storedValue(const ShareEntry &e)
+{
+    const QString value = e.directory + u';' + e.caption + u';' + e.password + u';' + e.comment
+                          + u';' + storedShareKind(e.kind);
+    return value.toUtf8();
+}
+
+// Whether reading the document gives these entries and no others, so that
+// writing would change nothing a reader sees.
+bool holdsExactly(const IniDocument &doc, const QList<std::pair<QByteArray, QByteArray>> &entries)
+{
+    for (int i = 0; i < ShareRegistryLimit; ++i) {
+        const auto value = doc.value(Section, keyName(i));
+        if (i < entries.size() ? value != entries[i].second : value.has_value())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
+{
+    registry.clear();
+    const auto bytes = readFile(iniPath);
+    if (!bytes)
+        return;
+    const IniDocument doc = IniDocument::fromBytes(*bytes);
+    for (int i = 0; i < ShareRegistryLimit; ++i) {
+        const QString value = QString::fromUtf8(doc.value(Section, keyName(i)).value_or(QByteArray()));
+        if (value.isEmpty())
+            break;
+        // A text without separators would be its own every field.
+        if (!value.contains(u';'))
+            continue;
+        const QChar sep = u';';
+        registry.AddShareEntry(GetField(value, sep, 1) + GetField(value, sep, 2),
+                               GetField(value, sep, 4), GetField(value, sep, 3),
+                               shareKindFromStored(GetField(value, sep, 5)));
+    }
+}
+
+bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)
+{
+    const auto before = readFile(iniPath);
+    if (!before)
+        return false;
+    IniDocument doc = IniDocument::fromBytes(*before);
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    const QList<ShareEntry> &rows = registry.entries();
+    for (int i = 0; i < rows.size(); ++i)
+        entries.append({keyName(i), storedValue(rows[i])});
+    if (holdsExactly(doc, entries))
+        return true; // also: no file and nothing to write
+
+    QList<QByteArray> keys;
+    for (int i = 0; i < ShareRegistryLimit; ++i)
+        keys.append(keyName(i));
+    doc.replaceKeys(Section, keys, entries);
+    QDir().mkpath(QFileInfo(iniPath).absolutePath());
+    QSaveFile file(iniPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(doc.toBytes());
+    return file.commit();
+}
+
+} // namespace corvina

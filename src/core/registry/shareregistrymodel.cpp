@@ -1,0 +1,291 @@
+#include "registry/shareregistrymodel.h"
+
+#include "common/itemroles.h"
+#include "registry/columncompare.h"
+#include "registry/folderlisting.h"
+#include "registry/sharepassword.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace corvina {
+
+namespace {
+
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
+#endif
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+bool storable(const QString &path)
+{
+    return std::none_of(path.cbegin(), path.cend(),
+                        [](QChar c) { return c == u';' || isControl(c); });
+}
+
+const QString &columnText(const ShareEntry &e, int column)
+{
+    switch (column) {
+    case ShareRegistryModel::NameColumn: return e.caption;
+    case ShareRegistryModel::SizeColumn: return e.sizeText;
+    case ShareRegistryModel::CommentColumn: return e.comment;
+    case ShareRegistryModel::DirectoryColumn: return e.directory;
+    default: return e.password;
+    }
+}
+
+QString folderCountText(qsizetype files)
+{
+    return QString::number(files) + QStringLiteral(" files");
+}
+
+QStringView withoutTrailingSeparator(QStringView path)
+{
+    return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+} // namespace
+
+qsizetype CountFolderFiles(const QString &folder)
+{
+    return listFolderFiles(folder).size();
+}
+
+QString shareStatusText(qsizetype files, qsizetype items)
+{
+    return QString::fromUtf16(u"공유 설정 (현재:") + QString::number(files)
+           + QStringLiteral(" files ") + QString::number(items) + QStringLiteral(" items, ")
+           + QString::fromUtf16(u"최대:") + QString::number(ShareRegistryLimit)
+           + QStringLiteral(" items)");
+}
+
+ShareRegistryModel::ShareRegistryModel(QObject *parent) : RowListModel(parent) {}
+
+int ShareRegistryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ShareRegistryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ShareEntry &e = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return columnText(e, index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case ImageIndexRole:
+        return index.column() == NameColumn ? QVariant(imageIndex(e)) : QVariant();
+    case StateIndexRole:
+        return index.column() == NameColumn ? QVariant(stateIndex(e)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= ColumnCount)
+        return {};
+    static const char16_t *const captions[ColumnCount] = {u"파일명", u"크기", u"설명",
+                                                          u"디렉토리", u"비밀번호"};
+    return QString::fromUtf16(captions[section]);
+}
+
+AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QString &comment,
+                                                 const QString &password, ShareKind kind)
+{
+    const QString trimmed = path.trimmed();
+    const bool folder = kind == ShareKind::Folder;
+    if (!QDir::isAbsolutePath(trimmed))
+        return AddShareResult::Missing;
+    if (!storable(trimmed))
+        return AddShareResult::Unstorable;
+    const QFileInfo info(trimmed);
+    if (folder ? !info.isDir() : !info.isFile())
+        return AddShareResult::Missing;
+    for (const ShareEntry &e : std::as_const(m_rows)) {
+        if (fullPath(e) == trimmed)
+            return AddShareResult::Duplicate;
+    }
+    if (m_rows.size() >= ShareRegistryLimit)
+        return AddShareResult::Full;
+
+    ShareEntry e;
+    e.kind = kind;
+    e.comment = cleanComment(comment);
+    e.password = password.trimmed();
+    if (folder) {
+        e.caption = trimmed;
+        e.sizeText = folderCountText(CountFolderFiles(trimmed));
+    } else {
+        const qsizetype slash = trimmed.lastIndexOf(u'/');
+        e.caption = trimmed.mid(slash + 1);
+        e.directory = trimmed.left(slash + 1);
+        QFile file(trimmed);
+        // A file that cannot be opened is still shared, with size -1.
+        e.sizeText = file.open(QIODevice::ReadOnly) ? QString::number(file.size())
+                                                    : QStringLiteral("-1");
+    }
+    appendRows({e});
+    noteChange();
+    return AddShareResult::Added;
+}
+
+void ShareRegistryModel::removeRowList(const QList<int> &rows)
+{
+    if (RowListModel::removeRowList(rows) > 0)
+        noteChange();
+}
+
+void ShareRegistryModel::clear()
+{
+    if (clearRows())
+        noteChange();
+}
+
+void ShareRegistryModel::setComment(const QList<int> &rows, const QString &comment)
+{
+    const QString cleaned = cleanComment(comment);
+    bool changed = false;
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size() || m_rows[row].comment == cleaned)
+            continue;
+        m_rows[row].comment = cleaned;
+        emitRowChanged(row);
+        changed = true;
+    }
+    if (changed)
+        noteChange();
+}
+
+void ShareRegistryModel::setPassword(const QList<int> &rows, const QString &plainPassword)
+{
+    const QString trimmed = plainPassword.trimmed();
+    const QString scrambled = trimmed.isEmpty() ? QString() : ScramblePassword(trimmed);
+    bool changed = false;
+    for (int row : rows) {
+        if (row < 0 || row >= m_rows.size() || m_rows[row].password == scrambled)
+            continue;
+        m_rows[row].password = scrambled;
+        emitRowChanged(row);
+        changed = true;
+    }
+    if (changed)
+        noteChange();
+}
+
+void ShareRegistryModel::sortByColumn(int column)
+{
+    if (m_rows.isEmpty() || column < 0 || column >= ColumnCount)
+        return;
+    const bool descending = m_descending[column];
+    sortRows([&](const ShareEntry &a, const ShareEntry &b) {
+        return CompareByColumn(column, columnText(a, column), columnText(b, column), descending)
+            < 0;
+    });
+    m_descending[column] = !descending;
+    noteChange();
+}
+
+qsizetype ShareRegistryModel::refreshFolderCounts()
+{
+    qsizetype total = 0;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        ShareEntry &e = m_rows[row];
+        if (!e.isFolder()) {
+            ++total;
+            continue;
+        }
+        const qsizetype files = CountFolderFiles(e.caption);
+        total += files;
+        const QString text = folderCountText(files);
+        if (text != e.sizeText) {
+            e.sizeText = text;
+            const QModelIndex cell = index(row, SizeColumn);
+            Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+        }
+    }
+    return total;
+}
+
+QString ShareRegistryModel::fullPath(const ShareEntry &entry)
+{
+    return entry.directory + entry.caption;
+}
+
+int ShareRegistryModel::imageIndex(const ShareEntry &entry)
+{
+    return entry.password.trimmed().isEmpty() ? OpenPadlockImage : ClosedPadlockImage;
+}
+
+int ShareRegistryModel::stateIndex(const ShareEntry &entry)
+{
+    return entry.isFolder() ? FolderImage : FileImage;
+}
+
+QString ShareRegistryModel::cleanComment(const QString &comment)
+{
+    QString cleaned = comment;
+    for (QChar &c : cleaned) {
+        if (c == u';' || isControl(c))
+            c = u' ';
+    }
+    return cleaned.trimmed();
+}
+
+bool ShareRegistryModel::IsSharedPath(const QString &path) const
+{
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QStringView folderPart = withoutTrailingSeparator(QStringView(path).left(slash + 1));
+    const QString name = path.mid(slash + 1);
+    for (const ShareEntry &e : m_rows) {
+        if (!e.isFolder()) {
+            if (path.compare(fullPath(e), FileNameCase) == 0)
+                return true;
+        } else if (folderPart.compare(withoutTrailingSeparator(e.caption), FileNameCase) == 0
+                   && isOfferedFolderFile(e.caption, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShareRegistryModel::noteChange()
+{
+    if (m_batchDepth > 0)
+        m_changedInBatch = true;
+    else
+        Q_EMIT entriesChanged();
+}
+
+ShareRegistryModel::ChangeBatch::ChangeBatch(ShareRegistryModel &model) : m_model(model)
+{
+    ++m_model.m_batchDepth;
+}
+
+ShareRegistryModel::ChangeBatch::~ChangeBatch()
+{
+    if (--m_model.m_batchDepth == 0 && m_model.m_changedInBatch) {
+        m_model.m_changedInBatch = false;
+        Q_EMIT m_model.entriesChanged();
+    }
+}
+
+} // namespace corvina

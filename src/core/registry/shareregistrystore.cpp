@@ -1,0 +1,32 @@
+#include "registry/shareregistrystore.h"
+
+#include "registry/shareregistryfile.h"
+#include "registry/shareregistrymodel.h"
+
+namespace corvina {
+
+ShareRegistryStore::ShareRegistryStore(ShareRegistryModel &registry, QObject *parent)
+    : QObject(parent), m_registry(registry)
+{
+    connect(&m_registry, &ShareRegistryModel::entriesChanged, this, &ShareRegistryStore::save);
+}
+
+void ShareRegistryStore::load(const QString &iniPath)
+{
+    m_loaded = false;
+    m_iniPath = iniPath;
+    LoadShareRegistry(m_registry, iniPath);
+    m_loaded = true;
+}
+
+bool ShareRegistryStore::save()
+{
+    if (!m_loaded)
+        return true;
+    if (SaveShareRegistry(m_registry, m_iniPath))
+        return true;
+    Q_EMIT saveFailed(m_iniPath);
+    return false;
+}
+
+} // namespace corvina

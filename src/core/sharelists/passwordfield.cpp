@@ -1,0 +1,45 @@
+#include "sharelists/passwordfield.h"
+
+#include "messaging/cp949codec.h"
+#include "registry/sharepassword.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+
+namespace corvina {
+
+namespace {
+
+constexpr int VerifierRounds = 10000;
+constexpr int VerifierBytes = 32;
+
+} // namespace
+
+QString sharePasswordVerifier(const QString &password, const QString &ownerIp,
+                              const QString &wireDirectory)
+{
+    const QByteArray salt = cp949::encode(ownerIp) + cp949::encode(wireDirectory);
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, cp949::encode(password), salt, VerifierRounds,
+        VerifierBytes);
+    return u'#' + QString::fromLatin1(key.toHex());
+}
+
+bool isPasswordVerifier(const QString &field)
+{
+    return field.startsWith(u'#');
+}
+
+QString PasswordFieldCache::field(const QString &storedPassword, const QString &wireDirectory)
+{
+    const QString password = UnscramblePassword(storedPassword.trimmed());
+    if (password.trimmed().isEmpty())
+        return {};
+    const QString key = wireDirectory + QChar(0) + password;
+    auto it = m_fields.constFind(key);
+    if (it == m_fields.constEnd())
+        it = m_fields.insert(key, sharePasswordVerifier(password, m_ownerIp, wireDirectory));
+    return *it;
+}
+
+} // namespace corvina

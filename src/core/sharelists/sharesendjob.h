@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sharelists/offeredfiles.h"
+#include "registry/sharesnapshot.h"
+
+#include <QRunnable>
+
+namespace corvina {
+
+class PeerEndpoint;
+class WorkerPool;
+
+// Answers one share-list request: "@_+G" datagrams with every offered file,
+// spaced by the packing pause, or "@_+N" when nothing is shared.
+class TProcessShareSendThread : public QRunnable
+{
+public:
+    TProcessShareSendThread(QString askerIp, ShareSnapshot snapshot, OwnerIdentity owner,
+                            const PeerEndpoint &endpoint, WorkerPool &pool);
+    void run() override;
+
+private:
+    QString m_askerIp;
+    ShareSnapshot m_snapshot;
+    OwnerIdentity m_owner;
+    const PeerEndpoint &m_endpoint;
+    WorkerPool &m_pool;
+};
+
+} // namespace corvina

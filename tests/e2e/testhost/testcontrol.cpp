@@ -1,0 +1,159 @@
+#include "testcontrol.h"
+
+#include "common/itemroles.h"
+#include "scriptedprompter.h"
+#include "tmainform.h"
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QLocalServer>
+#include <QTreeView>
+#include <QLocalSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace corvina {
+
+namespace {
+
+// Each computer node as "workgroup<TAB>computer<TAB>address".
+QString peerLines(const PersonTreeModel &persons)
+{
+    QString out;
+    const QModelIndex root = persons.root();
+    for (int g = 0; g < persons.rowCount(root); ++g) {
+        const QModelIndex group = persons.index(g, 0, root);
+        for (int c = 0; c < persons.rowCount(group); ++c) {
+            const QModelIndex computer = persons.index(c, 0, group);
+            out += persons.data(group).toString() + u'\t' + persons.data(computer).toString()
+                + u'\t' + persons.info(computer)->IP + u'\n';
+        }
+    }
+    return out;
+}
+
+QString recordLines(const ShareListModel &list)
+{
+    QString out;
+    for (const ShareRecord &r : list.records()) {
+        out += QStringList{r.name, r.size, r.comment, r.directory, r.owner, r.ownerIp, r.password}
+                   .join(u'\t')
+            + u'\n';
+    }
+    return out;
+}
+
+// One line a node: indentation by depth, the text and the image index.
+QString treeLines(const ShareTreeModel &tree, const QModelIndex &parent, int depth)
+{
+    QString out;
+    for (int r = 0; r < tree.rowCount(parent); ++r) {
+        const QModelIndex node = tree.index(r, 0, parent);
+        out += QString(depth * 2, u' ') + tree.data(node).toString() + u' '
+            + QString::number(tree.imageIndex(node)) + u'\n' + treeLines(tree, node, depth + 1);
+    }
+    return out;
+}
+
+bool selectPerson(TMainForm &form, const QString &address)
+{
+    auto *view = form.findChild<QTreeView *>(QStringLiteral("TV_Person"));
+    QAbstractItemModel *model = view->model();
+    const QModelIndex root = model->index(0, 0);
+    for (int g = 0; g < model->rowCount(root); ++g) {
+        const QModelIndex group = model->index(g, 0, root);
+        for (int c = 0; c < model->rowCount(group); ++c) {
+            const QModelIndex computer = model->index(c, 0, group);
+            if (computer.data(AddressRole).toString() == address) {
+                view->setCurrentIndex(computer);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TestControl::TestControl(TMainForm &form, ScriptedPrompter &prompter)
+    : m_form(form), m_prompter(prompter)
+{
+}
+
+bool TestControl::listen(const QString &path)
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path);
+    if (!m_server->listen(path))
+        return false;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection())
+            serve(socket);
+    });
+    return true;
+}
+
+void TestControl::serve(QLocalSocket *socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        while (socket->canReadLine()) {
+            const QString command = QString::fromUtf8(socket->readLine()).trimmed();
+            socket->write(run(command).toUtf8() + ".\n");
+            socket->flush();
+        }
+    });
+}
+
+QString TestControl::run(const QString &line)
+{
+    const QString command = line.section(u' ', 0, 0);
+    const QString argument = line.section(u' ', 1);
+    if (command == u"peers")
+        return peerLines(m_form.core().persons());
+    if (command == u"env") {
+        const AppEnvironment &env = m_form.core().env();
+        return env.LocalIP + u'\t' + env.ComputerName + u'\t' + env.WorkgroupName + u'\n';
+    }
+    if (command == u"announce") {
+        m_form.core().announceNow();
+        return {};
+    }
+    if (command == u"status")
+        return m_form.statusText() + u'\n';
+    if (command == u"messages")
+        return m_prompter.shown.join(u'\n') + (m_prompter.shown.isEmpty() ? u""_s : u"\n"_s);
+    if (command == u"list") {
+        // Chooses the computer with that address in the peer tree and asks
+        // for its list, as the popup's first command does.
+        if (!selectPerson(m_form, argument))
+            return QStringLiteral("no such computer\n");
+        QMetaObject::invokeMethod(&m_form, &TMainForm::TVMI_ShareFileClick, Qt::QueuedConnection);
+        return {};
+    }
+    if (command == u"search") {
+        // Types the query and starts the search, as the search button does.
+        m_form.findChild<QLineEdit *>(QStringLiteral("E_SearchFileName"))->setText(argument);
+        QMetaObject::invokeMethod(&m_form, &TMainForm::SB_SearchFileClick, Qt::QueuedConnection);
+        return {};
+    }
+    if (command == u"page") {
+        m_form.findChild<QTabWidget *>(QStringLiteral("PC_Message"))->setCurrentIndex(argument.toInt());
+        return {};
+    }
+    if (command == u"screenshot") {
+        const bool saved = m_form.grab().save(argument, "PNG");
+        return saved ? QString() : QStringLiteral("could not save\n");
+    }
+    if (command == u"records")
+        return recordLines(m_form.core().browser().list());
+    if (command == u"tree")
+        return treeLines(m_form.core().browser().tree(), {}, 0);
+    if (command == u"count")
+        return QString::number(m_form.core().browser().fileCount()) + u'\n';
+    return QStringLiteral("?\n");
+}
+
+} // namespace corvina
