@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every folder of the core library includes only folders that
-# come before it in the layer order, so the layers never form a cycle.
+# come before it in the layer order, so the layers never form a cycle, and
+# that the windows hold no protocol: no datagram, no send, no protocol wait.
 set -euo pipefail
 cd "$(dirname "$0")/../src/core"
 
@@ -28,4 +29,9 @@ for dir in */; do
         fi
     done < <(grep -n -o '#include "[^"]*"' -r "$dir" | sed 's/#include "\(.*\)"/\1/')
 done
+cd ../corvina
+if grep -n -E '#include "messaging/|SendMessageTo|BroadcastMessage|composeMessage|composeBroadcast|WaitPumping|Code::' -- *.cpp *.h; then
+    echo "src/corvina: the windows speak the protocol (above); that belongs to the core"
+    status=1
+fi
 exit $status

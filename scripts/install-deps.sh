@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build ccache g++ pkg-config
+    cmake ninja-build ccache g++ pkg-config clang-format
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
     fonts-nanum-coding
     iproute2 util-linux socat procps

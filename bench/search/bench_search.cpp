@@ -9,8 +9,8 @@
 
 #include "benchsupport.h"
 
-#include "messaging/cp949codec.h"
 #include "common/asciitext.h"
+#include "messaging/cp949codec.h"
 #include "search/searchpatterns.h"
 #include "search/searchresponder.h"
 #include "sharelists/offeredfiles.h"
@@ -66,13 +66,13 @@ private:
 void benchMatching(int nameCount, int rounds)
 {
     const QStringList names = generateFileNames(nameCount, 3);
-    const EncodedNames lowered(names, [](const QString &n) {
-        return cp949::encode(asciiLower(n));
-    });
+    const EncodedNames lowered(names,
+                               [](const QString &n) { return cp949::encode(asciiLower(n)); });
     const EncodedNames asIs(names, [](const QString &n) { return cp949::encode(n); });
     qsizetype hangul = 0;
     for (const QString &name : names)
-        hangul += std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00; });
+        hangul +=
+            std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() >= 0xAC00; });
 
     std::printf("matching: %d generated names (%.0f%% with Hangul), encoded once beforehand, "
                 "median of %d rounds, ns/name\n",
@@ -149,8 +149,8 @@ int benchResponder(int fileCount, int rounds)
 
     std::printf("responder: shared folder \"%s\", %d empty files (created in %lld ms, not "
                 "timed), median of %d rounds, thread cpu time (wall in brackets)\n",
-                qPrintable(QDir(folder).dirName()), fileCount,
-                static_cast<long long>(createdMs), rounds);
+                qPrintable(QDir(folder).dirName()), fileCount, static_cast<long long>(createdMs),
+                rounds);
 
     qint64 sink = 0;
     TimingSeries listing, walk;
@@ -186,9 +186,8 @@ int benchResponder(int fileCount, int rounds)
     const Timing reference = listing.median();
     const auto line = [&](const QString &label, const Timing &t) {
         std::printf("  %s %7.1f ms (%7.1f)  %5.2f us/file   ratio to listing %5.2f\n",
-                    padded(label, 44).constData(),
-                    t.cpuUs / 1000, t.wallUs / 1000, t.cpuUs / fileCount,
-                    t.cpuUs / reference.cpuUs);
+                    padded(label, 44).constData(), t.cpuUs / 1000, t.wallUs / 1000,
+                    t.cpuUs / fileCount, t.cpuUs / reference.cpuUs);
     };
     line(QStringLiteral("reference, readdir + lstat:"), reference);
     line(QStringLiteral("forEachOfferedFile, empty visitor:"), walk.median());

@@ -13,10 +13,10 @@
 
 #include "benchsupport.h"
 
+#include "browser/sharebrowser.h"
 #include "messaging/cp949codec.h"
 #include "messaging/peermessage.h"
 #include "sharelists/offeredfiles.h"
-#include "browser/sharebrowser.h"
 #include "sharelists/sharelistpacker.h"
 #include "sharelists/sharelistparser.h"
 
@@ -44,9 +44,7 @@ QStringList packDatagrams(const QList<ShareRecord> &records)
 {
     QStringList datagrams;
     ShareListPacker packer(
-        [&](const QString &data) {
-            datagrams << QLatin1StringView(Code::ShareList) + u';' + data;
-        },
+        [&](const QString &data) { datagrams << QLatin1StringView(Code::ShareList) + u';' + data; },
         [](int) { return true; });
     for (const ShareRecord &record : records) {
         if (const auto text = shareRecordText(record))
@@ -233,9 +231,8 @@ void benchRemoval(const QList<QStringList> &answers)
 
 void printTiming(const char *label, const Timing &t, const Timing &reference, int fileCount)
 {
-    std::printf("  %-38s %7.1f ms cpu (%7.1f wall) %6.2f us/file   ratio to listing %5.2f\n",
-                label, t.cpuUs / 1000, t.wallUs / 1000, t.cpuUs / fileCount,
-                t.cpuUs / reference.cpuUs);
+    std::printf("  %-38s %7.1f ms cpu (%7.1f wall) %6.2f us/file   ratio to listing %5.2f\n", label,
+                t.cpuUs / 1000, t.wallUs / 1000, t.cpuUs / fileCount, t.cpuUs / reference.cpuUs);
 }
 
 int benchResponder(int fileCount, int rounds)

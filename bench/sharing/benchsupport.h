@@ -25,8 +25,8 @@ bool createEmptyFiles(const QString &folder, const QStringList &names);
 // Makes <parent>/<name> holding count empty files with generated names and
 // returns its path, or prints why it could not and returns "". The time the
 // files took goes to createdMs.
-QString makeFolderOfFiles(const QString &parent, const QString &name, int count,
-                          std::uint32_t seed, qint64 &createdMs);
+QString makeFolderOfFiles(const QString &parent, const QString &name, int count, std::uint32_t seed,
+                          qint64 &createdMs);
 
 // The reference listing: readdir and an lstat of every entry, as cheap as a
 // listing with sizes gets. Returns the regular files seen.

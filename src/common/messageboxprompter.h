@@ -13,8 +13,7 @@ class MessageBoxPrompter : public Prompter
 public:
     // title: the caption of every box.
     MessageBoxPrompter(QString title, QWidget *parent) : m_title(std::move(title)), m_parent(parent)
-    {
-    }
+    {}
     void setParentWidget(QWidget *parent) { m_parent = parent; }
 
     void information(const QString &text) override;

@@ -19,8 +19,7 @@ void addCoreOptions(QCommandLineParser &parser)
                       uiText(u"작업 그룹을 읽을 Samba 설정 파일입니다 "
                              u"(기본값: /etc/samba/smb.conf)."),
                       uiText(u"파일")});
-    parser.addOption({AddressOption,
-                      uiText(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
+    parser.addOption({AddressOption, uiText(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
                       QStringLiteral("A.B.C.D")});
 }
 

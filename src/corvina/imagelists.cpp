@@ -22,8 +22,8 @@ QList<QIcon> load(std::initializer_list<const char *> names)
     registerIconResources();
     QList<QIcon> icons;
     for (const char *name : names)
-        icons.append(QIcon(QStringLiteral(":/icons/") + QLatin1StringView(name)
-                           + QStringLiteral(".svg")));
+        icons.append(
+            QIcon(QStringLiteral(":/icons/") + QLatin1StringView(name) + QStringLiteral(".svg")));
     return icons;
 }
 
@@ -52,8 +52,7 @@ QIcon applicationIcon()
 
 ImageListProxy::ImageListProxy(QList<QIcon> images, QObject *parent)
     : QIdentityProxyModel(parent), m_images(std::move(images))
-{
-}
+{}
 
 QVariant ImageListProxy::data(const QModelIndex &index, int role) const
 {

@@ -9,8 +9,7 @@ namespace corvina {
 
 ShareEntryIconProxy::ShareEntryIconProxy(QList<QIcon> images, QObject *parent)
     : QIdentityProxyModel(parent), m_images(std::move(images))
-{
-}
+{}
 
 QVariant ShareEntryIconProxy::data(const QModelIndex &index, int role) const
 {

@@ -43,8 +43,7 @@ QString permissionText(QFileDevice::Permissions p)
 
 } // namespace
 
-SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *parent)
-    : QDialog(parent)
+SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SharePropertiesDialog"));
     // A folder entered with a trailing separator is still that folder.

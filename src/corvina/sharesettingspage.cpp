@@ -1,12 +1,12 @@
 #include "sharesettingspage.h"
 
-#include "prompter.h"
 #include "imagelists.h"
+#include "prompter.h"
+#include "registry/sharepassword.h"
+#include "registry/shareregistrymodel.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
 #include "viewhelpers.h"
-#include "registry/sharepassword.h"
-#include "registry/shareregistrymodel.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -54,8 +54,8 @@ void ShareSettingsPage::buildList()
     LV_EnrollFile->setWordWrap(false);
     LV_EnrollFile->setIconSize(ShareEntryIconProxy::ShareEntryIconSize);
     LV_EnrollFile->verticalHeader()->hide();
-    LV_EnrollFile->verticalHeader()->setDefaultSectionSize(
-        LV_EnrollFile->fontMetrics().height() + 6);
+    LV_EnrollFile->verticalHeader()->setDefaultSectionSize(LV_EnrollFile->fontMetrics().height() +
+                                                           6);
     m_iconProxy = new ShareEntryIconProxy(fileImages(), this);
     m_iconProxy->setSourceModel(&m_registry);
     LV_EnrollFile->setModel(m_iconProxy);
@@ -88,8 +88,8 @@ void ShareSettingsPage::buildMenu()
     MI_AddFile = makeAction("MI_AddFile", u"공유추가(파일)", AddFileHint,
                             &ShareSettingsPage::MI_AddFileClick);
     MI_AddFile->setShortcut(QKeySequence(Qt::Key_Insert));
-    MI_AddDir = makeAction("MI_AddDir", u"공유추가(폴더)", AddDirHint,
-                           &ShareSettingsPage::MI_AddDirClick);
+    MI_AddDir =
+        makeAction("MI_AddDir", u"공유추가(폴더)", AddDirHint, &ShareSettingsPage::MI_AddDirClick);
     MI_AddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
     MI_DeleteFile = makeAction("MI_DeleteFile", u"공유해제", u"공유를 해제합니다.",
                                &ShareSettingsPage::MI_DeleteFileClick);
@@ -105,8 +105,7 @@ void ShareSettingsPage::buildMenu()
                                 &ShareSettingsPage::MI_SetPasswordClick);
     N2 = makeAction("N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
                     &ShareSettingsPage::N2Click);
-    N3 = makeAction("N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.",
-                    &ShareSettingsPage::N3Click);
+    N3 = makeAction("N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.", &ShareSettingsPage::N3Click);
 
     PM_ShareFile = new QMenu(this);
     PM_ShareFile->setObjectName(QStringLiteral("PM_ShareFile"));
@@ -131,10 +130,10 @@ QWidget *ShareSettingsPage::buildButtons()
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    BB_AddFile = button("BB_AddFile", u"공유추가(파일)", AddFileHint,
-                        &ShareSettingsPage::MI_AddFileClick);
-    BB_AddDir = button("BB_AddDir", u"공유추가(폴더)", AddDirHint,
-                       &ShareSettingsPage::MI_AddDirClick);
+    BB_AddFile =
+        button("BB_AddFile", u"공유추가(파일)", AddFileHint, &ShareSettingsPage::MI_AddFileClick);
+    BB_AddDir =
+        button("BB_AddDir", u"공유추가(폴더)", AddDirHint, &ShareSettingsPage::MI_AddDirClick);
     BB_DeleteFile = button("BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다.",
                            &ShareSettingsPage::MI_DeleteFileClick);
 
@@ -178,7 +177,8 @@ void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
     }
     if (full)
         m_prompter.information(
-            uiText(u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
+            uiText(
+                u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
                 .arg(ShareRegistryLimit));
 }
 
@@ -215,8 +215,8 @@ void ShareSettingsPage::MI_DeleteFileClick()
     m_registry.removeRowList(rows);
     const QModelIndex focused = LV_EnrollFile->currentIndex();
     if (focused.isValid())
-        LV_EnrollFile->selectionModel()->select(
-            focused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        LV_EnrollFile->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     LV_EnrollFile->setUpdatesEnabled(true);
     PC_MessageChange();
 }
@@ -249,8 +249,8 @@ void ShareSettingsPage::MI_SetPasswordClick()
         return;
     }
     const QString current = UnscramblePassword(m_registry.entry(rows.first()).password.trimmed());
-    const auto text = m_prompter.input(uiText(u"비밀번호넣기"), uiText(u"공유파일의 비밀번호: "),
-                                       current, true);
+    const auto text =
+        m_prompter.input(uiText(u"비밀번호넣기"), uiText(u"공유파일의 비밀번호: "), current, true);
     if (!text)
         return;
     m_registry.setPassword(rows, *text);

@@ -21,8 +21,7 @@ class ShareSettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter,
-                      QWidget *parent = nullptr);
+    ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter, QWidget *parent = nullptr);
 
     void MI_AddFileClick();
     void MI_AddDirClick();
@@ -30,8 +29,8 @@ public:
     void MI_SelectAllClick();
     void MI_SetCommentClick();
     void MI_SetPasswordClick();
-    void N2Click();
-    void N3Click();
+    void N2Click(); // properties of the selected entry
+    void N3Click(); // opens the selected entry
     void PM_ShareFilePopup();
     void LV_EnrollFileColumnClick(int column);
     // Counts the shared folders' files again and shows the status text;

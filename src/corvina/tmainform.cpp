@@ -114,11 +114,11 @@ QWidget *TMainForm::buildFileSharePage()
     connect(E_SearchFileName, &QLineEdit::returnPressed, this, &TMainForm::SB_SearchFileClick);
     SB_FileFolderOpen = new QToolButton;
     SB_FileFolderOpen->setObjectName(QStringLiteral("SB_FileFolderOpen"));
-    SB_FileFolderOpen->setIcon(folderTreeImages().value(4));
+    SB_FileFolderOpen->setIcon(folderTreeImages().value(ShareTreeModel::FolderImage));
     SB_FileFolderOpen->setEnabled(false);
     SB_DownloadList = new QToolButton;
     SB_DownloadList->setObjectName(QStringLiteral("SB_DownloadList"));
-    SB_DownloadList->setIcon(fileImages().value(2));
+    SB_DownloadList->setIcon(fileImages().value(ShareRegistryModel::FileImage));
     SB_DownloadList->setEnabled(false);
     L_SearchFileName = new QLabel;
     L_SearchFileName->setObjectName(QStringLiteral("L_SearchFileName"));
@@ -219,9 +219,8 @@ void TMainForm::buildShareViews()
         makeAction(this, "MI_SelectAllFile", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAll, &QAction::triggered, this, &TMainForm::MI_SelectAllFileClick);
-    QAction *invert = makeAction(
-        PopupMenu1, "MI_InvertSelectFile", u"선택 반전(&I)",
-        u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
+    QAction *invert = makeAction(PopupMenu1, "MI_InvertSelectFile", u"선택 반전(&I)",
+                                 u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
     connect(invert, &QAction::triggered, this, &TMainForm::MI_InvertSelectFileClick);
     QAction *removeRows =
         makeAction(this, "MenuItem2", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
@@ -243,14 +242,14 @@ void TMainForm::buildShareViews()
 
     PM_DownFolder = new QMenu(TV_ShareFile);
     PM_DownFolder->setObjectName(QStringLiteral("PM_DownFolder"));
-    MI_DownFolder = makeAction(this, "MI_DownFolder", u"다운받기",
-                               u"선택한 항목의 파일(들)만 다운받습니다");
+    MI_DownFolder =
+        makeAction(this, "MI_DownFolder", u"다운받기", u"선택한 항목의 파일(들)만 다운받습니다");
     MI_DownFolder->setData(1);
     MI_DownFolderSub = makeAction(this, "MI_DownFolderSub", u"다운받기(하위포함)",
                                   u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
     MI_DownFolderSub->setData(2);
-    MI_DeleteFolder = makeAction(this, "MI_DeleteFolder", u"삭제",
-                                 u"선택한 항목과 관련 파일(들)을 삭제합니다");
+    MI_DeleteFolder =
+        makeAction(this, "MI_DeleteFolder", u"삭제", u"선택한 항목과 관련 파일(들)을 삭제합니다");
     MI_DeleteFolder->setShortcut(QKeySequence::Delete);
     MI_DeleteFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(MI_DeleteFolder, &QAction::triggered, this, &TMainForm::MI_DeleteFolderClick);
@@ -301,8 +300,8 @@ void TMainForm::buildPersonTree()
                             u"선택한 사용자에게 1:1 채팅을 신청합니다.");
     TVMI_Ping = makeAction(this, "TVMI_Ping", u"사용자 컴퓨터 Ping",
                            u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
-    TVMI_DeleteNode = makeAction(this, "TVMI_DeleteNode", u"삭제",
-                                 u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
+    TVMI_DeleteNode =
+        makeAction(this, "TVMI_DeleteNode", u"삭제", u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
     connect(TVMI_ShareFile, &QAction::triggered, this, &TMainForm::TVMI_ShareFileClick);
     m_actionsWithCommand.insert(TVMI_ShareFile);
     TVMI_DeleteNode->setShortcut(QKeySequence::Delete);
@@ -413,9 +412,9 @@ void TMainForm::FormCloseQuery()
 
 void TMainForm::PM_PersonPopup()
 {
-    const PersonMenuState state = personMenuState(
-        m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
-        m_core.env().LocalIP);
+    const PersonMenuState state =
+        personMenuState(m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+                        m_core.env().LocalIP);
     // Actions whose commands are not built yet stay disabled.
     const auto built = [this](QAction *action) { return m_actionsWithCommand.contains(action); };
     TVMI_ShareFile->setEnabled(state.shareFile && built(TVMI_ShareFile));
@@ -426,9 +425,9 @@ void TMainForm::PM_PersonPopup()
 
 void TMainForm::TV_PersonChange()
 {
-    const RowMarking marking = markOwnerRows(
-        m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
-        m_core.browser().list());
+    const RowMarking marking =
+        markOwnerRows(m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
+                      m_core.browser().list());
     LV_ShareFile->setEnabled(false);
     selectRowsAndScroll(LV_ShareFile, marking.rows);
     LV_ShareFile->setEnabled(true);
@@ -441,9 +440,9 @@ void TMainForm::TVMI_DeleteNodeClick()
     if (!current.isValid() || !TVMI_DeleteNode->isEnabled())
         return;
     const QPersistentModelIndex above = TV_Person->indexAbove(current);
-    if (m_personProxy->rowCount(current) > 0
-        && !m_prompter.question(uiText(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n'
-                                 + uiText(u"삭제하시겠습니까?")))
+    if (m_personProxy->rowCount(current) > 0 &&
+        !m_prompter.question(uiText(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n' +
+                             uiText(u"삭제하시겠습니까?")))
         return;
     TV_Person->setUpdatesEnabled(false);
     m_core.persons().removeNode(m_personProxy->mapToSource(current));
@@ -498,9 +497,9 @@ void TMainForm::PM_DownFolderPopup()
     // The download commands arrive with the download list; until then they
     // stay off.
     const bool downloadsBuilt = m_actionsWithCommand.contains(MI_DownFolder);
-    MI_DownFolder->setEnabled(downloadsBuilt && node.isValid() && hasRows
-                              && (image == ShareTreeModel::SharedDriveImage
-                                  || image == ShareTreeModel::SharedFolderImage));
+    MI_DownFolder->setEnabled(
+        downloadsBuilt && node.isValid() && hasRows &&
+        (image == ShareTreeModel::SharedDriveImage || image == ShareTreeModel::SharedFolderImage));
     MI_DownFolderSub->setEnabled(downloadsBuilt && node.isValid() && hasRows);
     MI_DeleteFolder->setEnabled(node.isValid() && image != ShareTreeModel::RootImage);
 }
@@ -514,8 +513,8 @@ void TMainForm::removeSelectedFileRows()
     m_core.browser().list().removeRowList(rows);
     const QModelIndex focus = LV_ShareFile->currentIndex();
     if (focus.isValid())
-        LV_ShareFile->selectionModel()->select(
-            focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        LV_ShareFile->selectionModel()->select(focus, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
 }
 
 void TMainForm::MI_DeleteFolderClick()

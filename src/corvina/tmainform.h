@@ -50,7 +50,7 @@ public:
     void TV_ShareFileChange();
     void PM_DownFolderPopup();
     void MI_DeleteFolderClick();
-    void MenuItem2Click();
+    void MenuItem2Click(); // removes the selected rows from the file list
     void MI_SelectAllFileClick();
     void MI_InvertSelectFileClick();
 

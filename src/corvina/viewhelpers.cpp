@@ -28,8 +28,8 @@ void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows)
         qsizetype j = i;
         while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
             ++j;
-        ranges.append(QItemSelectionRange(model->index(rows[i], 0),
-                                          model->index(rows[j], lastColumn)));
+        ranges.append(
+            QItemSelectionRange(model->index(rows[i], 0), model->index(rows[j], lastColumn)));
         i = j + 1;
     }
     selection->select(ranges, QItemSelectionModel::ClearAndSelect);

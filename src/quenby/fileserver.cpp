@@ -165,7 +165,8 @@ bool FileServer::openFile()
     m_file.reset(::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
     if (!m_file.isValid())
         return false;
-    struct stat status{};
+    struct stat status
+    {};
     if (::fstat(m_file.get(), &status) != 0 || S_ISDIR(status.st_mode))
         return false;
     if (m_resumeOffset > 0 && ::lseek(m_file.get(), m_resumeOffset, SEEK_SET) != m_resumeOffset)

@@ -21,7 +21,8 @@ int parsePort(const QString &text)
 
 std::optional<ServerArguments> parseServerArguments(const QStringList &arguments)
 {
-    if (arguments.size() != ArgumentCount || arguments.at(6) != QLatin1StringView(corvina::LaunchToken))
+    if (arguments.size() != ArgumentCount ||
+        arguments.at(6) != QLatin1StringView(corvina::LaunchToken))
         return std::nullopt;
 
     const std::optional<qint64> size = corvina::parseByteCount(arguments.at(4));

@@ -2,8 +2,8 @@
 
 #include "copyanimation.h"
 #include "messageboxprompter.h"
-#include "programidentity.h"
 #include "pathshortener.h"
+#include "programidentity.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -44,8 +44,9 @@ TMarlowFTPForm::TMarlowFTPForm(const QStringList &arguments, Prompter *prompter,
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       m_arguments(arguments),
-      m_ownPrompter(prompter ? nullptr : std::make_unique<corvina::MessageBoxPrompter>(
-                              QString::fromUtf8(corvina::FileServerTitle), this)),
+      m_ownPrompter(prompter ? nullptr
+                             : std::make_unique<corvina::MessageBoxPrompter>(
+                                   QString::fromUtf8(corvina::FileServerTitle), this)),
       m_prompter(prompter ? prompter : m_ownPrompter.get())
 {
     buildComponents();

@@ -9,8 +9,7 @@ struct FormHost
 {
     FormHost(corvina::CoreOptions options, corvina::Prompter &prompter)
         : core(std::move(options)), form(core, prompter)
-    {
-    }
+    {}
 
     corvina::CorvinaCore core;
     corvina::TMainForm form;

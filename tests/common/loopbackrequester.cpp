@@ -48,11 +48,10 @@ void LoopbackRequester::readSlowly(qint64 bytes, int intervalMs)
     m_holding = true;
     m_socket.setReadBufferSize(bytes);
     m_slowReads.disconnect();
-    connect(&m_slowReads, &QTimer::timeout, this,
-            [this, bytes] {
-                if (m_socket.isOpen())
-                    m_received += m_socket.read(bytes);
-            });
+    connect(&m_slowReads, &QTimer::timeout, this, [this, bytes] {
+        if (m_socket.isOpen())
+            m_received += m_socket.read(bytes);
+    });
     m_slowReads.start(intervalMs);
 }
 

@@ -17,10 +17,10 @@ public:
     QStringList shown; // every information and question, in order
     int beeps = 0;
 
-    QList<bool> questionAnswers;                  // default: No
-    QList<std::optional<QString>> inputAnswers;   // default: cancelled
-    QList<QStringList> fileAnswers;               // default: cancelled
-    QStringList folderAnswers;                    // default: cancelled
+    QList<bool> questionAnswers;                // default: No
+    QList<std::optional<QString>> inputAnswers; // default: cancelled
+    QList<QStringList> fileAnswers;             // default: cancelled
+    QStringList folderAnswers;                  // default: cancelled
     QStringList openFileFolders;
 
     void information(const QString &text) override

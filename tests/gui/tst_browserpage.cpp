@@ -1,6 +1,7 @@
-#include "scriptedprompter.h"
-#include "peers/presenceannouncer.h"
 #include "formhost.h"
+#include "peers/presenceannouncer.h"
+#include "scriptedprompter.h"
+#include "testports.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <unistd.h>
-
 using namespace corvina;
 using namespace Qt::StringLiterals;
 
@@ -21,7 +20,7 @@ namespace {
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 29) % 20000);
+    return ::testPort(29);
 }
 
 CoreOptions optionsFor(const QString &root, const QString &ip, const QString &name)
@@ -80,8 +79,8 @@ void tst_BrowserPage::init()
     m_b = new CorvinaCore(optionsFor(m_dir->path() + u"/b"_s, u"127.0.0.3"_s, u"PC-B"_s));
     m_b->resolvePaths();
     QCOMPARE(m_b->startUp(), CorvinaCore::StartupResult::Started);
-    m_host = new FormHost(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s),
-                          *m_prompter);
+    m_host =
+        new FormHost(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s), *m_prompter);
     m_form = &m_host->form;
     m_form->show();
     QTRY_VERIFY(m_form->core().endpoint().isSendOpen());
@@ -131,15 +130,16 @@ void tst_BrowserPage::listingAnotherComputer()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("12345");
     }
-    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, ShareKind::Folder),
+             AddShareResult::Added);
     QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
     bool sawWaitStatus = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (m_form->statusText()
-            == QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"))
+        if (m_form->statusText() ==
+            QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"))
             sawWaitStatus = true;
     });
     probe.start(1);
@@ -166,8 +166,8 @@ void tst_BrowserPage::listingAnotherComputer()
     // Choosing the shared folder marks only the files directly in it.
     tree->setCurrentIndex(docsNode);
     const QString docsWire = QString(u"Z:"_s + docs).replace(u'/', u'\\');
-    QTRY_COMPARE(m_form->statusText(),
-                 QString::fromUtf16(u"대상: PC-B<") + docsWire + QString::fromUtf16(u">,  파일수: 2 개"));
+    QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC-B<") + docsWire +
+                                           QString::fromUtf16(u">,  파일수: 2 개"));
     QCOMPARE(child<QTreeView>("LV_ShareFile")->selectionModel()->selectedRows().size(), 2);
 }
 
@@ -184,9 +184,9 @@ void tst_BrowserPage::silentComputerTimesOut()
 {
     m_b->shutDown(); // B goes silent
     listB();
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->informations,
-                              QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")},
-                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_prompter->informations,
+        QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")}, 5000);
     QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 0);
     QCOMPARE(child<QTreeView>("LV_ShareFile")->model()->rowCount(), 0);
 }
@@ -206,7 +206,8 @@ void tst_BrowserPage::nodeCommands()
     QVERIFY(!child<QAction>("MI_DeleteFolder")->isEnabled());
     list->clearSelection();
     m_form->MenuItem2Click();
-    QCOMPARE(m_prompter->informations.value(0), QString::fromUtf16(u"삭제할 파일(들)을 선택하세요."));
+    QCOMPARE(m_prompter->informations.value(0),
+             QString::fromUtf16(u"삭제할 파일(들)을 선택하세요."));
 
     // Deleting PC2's node takes its row and selects the node above.
     tree->expandAll();
@@ -238,13 +239,15 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     QFile f(share + u"/report.doc"_s);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, ShareKind::Folder),
+             AddShareResult::Added);
     // A's own share must never come back to A.
     const QString own = m_dir->path() + u"/a/report-own.doc"_s;
     QFile o(own);
     QVERIFY(o.open(QIODevice::WriteOnly));
     o.close();
-    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, ShareKind::File), AddShareResult::Added);
+    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, ShareKind::File),
+             AddShareResult::Added);
 
     const auto edit = child<QLineEdit>("E_SearchFileName");
     edit->setText(u"*.*"_s);

@@ -1,5 +1,6 @@
-#include "scriptedprompter.h"
 #include "formhost.h"
+#include "scriptedprompter.h"
+#include "testports.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +15,6 @@
 #include <QTreeView>
 #include <QUdpSocket>
 
-#include <unistd.h>
-
 using namespace corvina;
 using namespace Qt::StringLiterals;
 
@@ -23,7 +22,7 @@ namespace {
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 13) % 20000);
+    return ::testPort(13);
 }
 
 void RegistryChange(ShareRegistryModel &registry, const QString &path)
@@ -184,7 +183,8 @@ void tst_MainForm::hintsGoToTheStatusPanel()
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"트리형태를 전부 접습니다."));
     // Popup menus of the trees: the hint reaches the window, whose panel shows it.
     action("TVMI_ShareFile")->showStatusText();
-    QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
+    QCOMPARE(m_form->statusText(),
+             QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
     action("MenuItem2")->showStatusText();
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택된 파일(들)을 목록에서 삭제합니다."));
     action("MI_DeleteFolder")->showStatusText();
@@ -219,16 +219,16 @@ void tst_MainForm::deletion_data()
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<QString>("selectedAfter");
     // 전체 / (N/A): PC-A / WG1: PC1, PC2 / WG2: PC3 / EMPTY, all expanded.
-    QTest::newRow("computer, no question") << QList<int>{0, 1, 1} << QList<bool>{} << 0 << true
-                                           << u"PC1"_s;
-    QTest::newRow("group with computers, No") << QList<int>{0, 1} << QList<bool>{false} << 1
-                                              << false << u"WG1"_s;
-    QTest::newRow("group with computers, Yes") << QList<int>{0, 2} << QList<bool>{true} << 1
-                                               << true << u"PC2"_s;
-    QTest::newRow("empty group, no question") << QList<int>{0, 3} << QList<bool>{} << 0 << true
-                                              << u"PC3"_s;
-    QTest::newRow("first group: parent above") << QList<int>{0, 0} << QList<bool>{true} << 1
-                                               << true << QString::fromUtf16(u"전체");
+    QTest::newRow("computer, no question")
+        << QList<int>{0, 1, 1} << QList<bool>{} << 0 << true << u"PC1"_s;
+    QTest::newRow("group with computers, No")
+        << QList<int>{0, 1} << QList<bool>{false} << 1 << false << u"WG1"_s;
+    QTest::newRow("group with computers, Yes")
+        << QList<int>{0, 2} << QList<bool>{true} << 1 << true << u"PC2"_s;
+    QTest::newRow("empty group, no question")
+        << QList<int>{0, 3} << QList<bool>{} << 0 << true << u"PC3"_s;
+    QTest::newRow("first group: parent above")
+        << QList<int>{0, 0} << QList<bool>{true} << 1 << true << QString::fromUtf16(u"전체");
 }
 
 void tst_MainForm::deletion()
@@ -277,7 +277,7 @@ void tst_MainForm::selectingMarksRows()
     PersonTreeModel &persons = m_form->core().persons();
     persons.AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
     auto rec = [](const char *name, const char *owner) {
-        return ShareRecord{QLatin1StringView(name), u"1"_s, {}, u"Z:\\d\\"_s,
+        return ShareRecord{QLatin1StringView(name),  u"1"_s,        {}, u"Z:\\d\\"_s,
                            QLatin1StringView(owner), u"10.0.0.1"_s, {}};
     };
     m_form->core().browser().list().appendRecords(
@@ -324,8 +324,8 @@ void tst_MainForm::failedSaveIsReported()
     shared.close();
 
     RegistryChange(m_form->core().registry(), shared.fileName());
-    const QString expected = QString::fromUtf16(u"공유 설정을 저장할 수 없습니다: ")
-        + m_dir->path() + u"/config/Corvina/Corvina.ini"_s;
+    const QString expected = QString::fromUtf16(u"공유 설정을 저장할 수 없습니다: ") +
+                             m_dir->path() + u"/config/Corvina/Corvina.ini"_s;
     QCOMPARE(m_prompter->informations, QStringList{expected});
     QCOMPARE(m_form->statusText(), expected);
     // Later failures of the same file only show in the status panel.

@@ -54,8 +54,7 @@ struct Parts
           L_Count(form.findChild<QLabel *>(QStringLiteral("L_Count"))),
           BB_Stop(form.findChild<QPushButton *>(QStringLiteral("BB_Stop"))),
           Timer_start(form.findChild<QTimer *>(QStringLiteral("Timer_start")))
-    {
-    }
+    {}
 
     bool complete() const
     {

@@ -1,14 +1,15 @@
 #include "sharefixture.h"
+#include "testports.h"
 
 #include "common/itemroles.h"
-#include "prompter.h"
+#include "formhost.h"
 #include "imagelists.h"
+#include "prompter.h"
+#include "registry/sharepassword.h"
+#include "registry/shareregistrymodel.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
 #include "sharesettingspage.h"
-#include "registry/sharepassword.h"
-#include "registry/shareregistrymodel.h"
-#include "formhost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +23,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace corvina;
 
@@ -90,7 +89,7 @@ QImage imageOf(const QIcon &icon, QSize size)
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 4211) % 20000);
+    return ::testPort(4211);
 }
 
 } // namespace
@@ -244,9 +243,14 @@ void tst_ShareSettingsPage::menuAndHints()
         {"MI_SelectAll", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
          QKeySequence(Qt::CTRL | Qt::Key_A)},
         {nullptr, nullptr, nullptr, {}},
-        {"MI_SetComment", u"설명 넣기", u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.", {}},
-        {"MI_SetPassword", u"비밀번호 넣기",
-         u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.", {}},
+        {"MI_SetComment",
+         u"설명 넣기",
+         u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
+         {}},
+        {"MI_SetPassword",
+         u"비밀번호 넣기",
+         u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
+         {}},
         {"N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.", {}},
         {"N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.", {}},
     };
@@ -457,8 +461,8 @@ void tst_ShareSettingsPage::onlyOneRow_data()
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QString>("message");
     QTest::newRow("properties, none") << "N2" << QList<int>{} << k(u"파일을 선택하세요.");
-    QTest::newRow("properties, two") << "N2" << QList<int>{0, 1}
-                                     << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
+    QTest::newRow("properties, two")
+        << "N2" << QList<int>{0, 1} << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
     QTest::newRow("open, none") << "N3" << QList<int>{} << k(u"파일 또는 폴더를 선택하세요.");
     QTest::newRow("open, two") << "N3" << QList<int>{0, 1}
                                << k(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요.");
@@ -537,8 +541,8 @@ void tst_ShareSettingsPage::popupEnablesDelete()
     select({});
     m_page->PM_ShareFilePopup();
     QVERIFY(!action("MI_DeleteFile")->isEnabled());
-    for (const char *other : {"MI_AddFile", "MI_AddDir", "MI_SelectAll", "MI_SetComment",
-                              "MI_SetPassword", "N2", "N3"})
+    for (const char *other :
+         {"MI_AddFile", "MI_AddDir", "MI_SelectAll", "MI_SetComment", "MI_SetPassword", "N2", "N3"})
         QVERIFY2(action(other)->isEnabled(), other);
     select({0});
     m_page->PM_ShareFilePopup();
@@ -659,9 +663,9 @@ void tst_ShareSettingsPage::statusOnlyOnTheShownPage()
 void tst_ShareSettingsPage::mainWindowPage()
 {
     ShareFixture dirs;
-    const QByteArray ini = "[SHAREFILE]\n0=" + QFile::encodeName(m_fx.path())
-                           + "/docs/;report.doc;;;F\n1=;" + QFile::encodeName(m_fx.path())
-                           + "/music;;;D\n";
+    const QByteArray ini = "[SHAREFILE]\n0=" + QFile::encodeName(m_fx.path()) +
+                           "/docs/;report.doc;;;F\n1=;" + QFile::encodeName(m_fx.path()) +
+                           "/music;;;D\n";
     QFile file(dirs.file(QStringLiteral("program/Corvina.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ini);
@@ -700,7 +704,8 @@ void tst_ShareSettingsPage::mainWindowPage()
     auto *button = page->findChild<QPushButton *>(QStringLiteral("BB_AddDir"));
     QStatusTipEvent tip(button->statusTip());
     QApplication::sendEvent(button, &tip);
-    QCOMPARE(form.statusText(), k(u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."));
+    QCOMPARE(form.statusText(),
+             k(u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."));
 
     // The page's actions reach the registry and the file.
     tabs->setCurrentIndex(1);

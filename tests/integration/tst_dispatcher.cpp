@@ -1,14 +1,13 @@
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/textfields.h"
+#include "testports.h"
 
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
-
-#include <unistd.h>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -20,7 +19,7 @@ const QHostAddress HostB(u"127.0.0.3"_s);
 
 quint16 testPort()
 {
-    return quint16(30000 + getpid() % 20000);
+    return ::testPort(0);
 }
 
 } // namespace
@@ -122,12 +121,23 @@ void tst_Dispatcher::branches_data()
 {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<int>("branch");
-    const char *samples[DispatchBranchCount] = {
-        "@_&#;@_&F;WG;PC1", "@_+G;a.txt;10;;Z:\\;PC1;127.0.0.3;;#END_LIST#", "@_+L;", "@_+N;",
-        "@_+S;PC2;PC1;Z:\\a.txt", "@_+O;", "@_+V;", "@_+M;", "@_+I;Z:\\a.txt;10",
-        "@_+R;PC2;Z:\\a.txt;0", "@_+K;9270;Z:\\a.txt;10;", "@_*J;PC2;127.0.0.3",
-        "@_*T;PC2;127.0.0.3", "@_*C;PC2;127.0.0.3", "@_*V;", "@_*I;PC2;127.0.0.3;hello",
-        "@_*X;"};
+    const char *samples[DispatchBranchCount] = {"@_&#;@_&F;WG;PC1",
+                                                "@_+G;a.txt;10;;Z:\\;PC1;127.0.0.3;;#END_LIST#",
+                                                "@_+L;",
+                                                "@_+N;",
+                                                "@_+S;PC2;PC1;Z:\\a.txt",
+                                                "@_+O;",
+                                                "@_+V;",
+                                                "@_+M;",
+                                                "@_+I;Z:\\a.txt;10",
+                                                "@_+R;PC2;Z:\\a.txt;0",
+                                                "@_+K;9270;Z:\\a.txt;10;",
+                                                "@_*J;PC2;127.0.0.3",
+                                                "@_*T;PC2;127.0.0.3",
+                                                "@_*C;PC2;127.0.0.3",
+                                                "@_*V;",
+                                                "@_*I;PC2;127.0.0.3;hello",
+                                                "@_*X;"};
     for (int i = 0; i < DispatchBranchCount; ++i)
         QTest::newRow(dispatchRow(DispatchBranch(i)).code) << QByteArray(samples[i]) << i;
 }
@@ -174,8 +184,8 @@ void tst_Dispatcher::selfFilters()
 
 void tst_Dispatcher::unhandledCodeIsIgnored()
 {
-    const QList<QByteArray> ignored = {
-        "", "@", "@_", "@_+", "@_&F;WG;PC1", "@_+B;query", "@_+Z;", "@_+g;", "xxxx", "@_+\0L;"};
+    const QList<QByteArray> ignored = {"",           "@",     "@_",    "@_+",  "@_&F;WG;PC1",
+                                       "@_+B;query", "@_+Z;", "@_+g;", "xxxx", "@_+\0L;"};
     for (const QByteArray &d : ignored)
         sendFromB(d);
     settle();
@@ -218,7 +228,8 @@ void tst_Dispatcher::randomBytesNeverStopIt()
             c = char(random.bounded(256));
         // Half of them start with a real code, so the handlers see junk too.
         if (i % 2 && junk.size() >= 4)
-            junk.replace(0, 4, dispatchRow(DispatchBranch(random.bounded(DispatchBranchCount))).code);
+            junk.replace(0, 4,
+                         dispatchRow(DispatchBranch(random.bounded(DispatchBranchCount))).code);
         sendFromB(junk);
         if (i % 20 == 0)
             QTest::qWait(1); // let the receive buffer drain

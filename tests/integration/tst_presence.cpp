@@ -1,13 +1,12 @@
 #include "app/corvinacore.h"
 #include "peers/presenceannouncer.h"
+#include "testports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
-
-#include <unistd.h>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -16,7 +15,7 @@ namespace {
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 7) % 20000);
+    return ::testPort(7);
 }
 
 QStringList computersOf(const PersonTreeModel &tree)
@@ -27,8 +26,8 @@ QStringList computersOf(const PersonTreeModel &tree)
         const QModelIndex group = tree.index(g, 0, root);
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@'
-                    + tree.info(computer)->IP;
+            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
+                       tree.info(computer)->IP;
         }
     }
     out.sort();

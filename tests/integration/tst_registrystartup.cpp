@@ -1,11 +1,10 @@
 #include "sharefixture.h"
+#include "testports.h"
 
 #include "app/corvinacore.h"
 
 #include <QTest>
 #include <QUdpSocket>
-
-#include <unistd.h>
 
 using namespace corvina;
 
@@ -13,7 +12,7 @@ namespace {
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 7919) % 20000);
+    return ::testPort(7919);
 }
 
 QByteArray readAll(const QString &path)
@@ -51,9 +50,9 @@ void tst_RegistryStartup::init()
     m_fx->file(QStringLiteral("docs/report.doc"), 10);
     m_fx->file(QStringLiteral("music/a.mp3"), 1);
     m_fx->file(QStringLiteral("docs/five.txt"), 5);
-    m_before = QByteArray("[Other]\nkeep=1\n[SHAREFILE]\n0=") + QFile::encodeName(m_fx->path())
-               + "/docs/;report.doc;;weekly report;F\n1=;" + QFile::encodeName(m_fx->path())
-               + "/music;;;D\n";
+    m_before = QByteArray("[Other]\nkeep=1\n[SHAREFILE]\n0=") + QFile::encodeName(m_fx->path()) +
+               "/docs/;report.doc;;weekly report;F\n1=;" + QFile::encodeName(m_fx->path()) +
+               "/music;;;D\n";
     QFile file(m_fx->file(QStringLiteral("program/Corvina.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(m_before);

@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "messaging/cp949codec.h"
+#include "testports.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,8 +10,6 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include <unistd.h>
-
 using namespace corvina;
 using namespace Qt::StringLiterals;
 
@@ -18,7 +17,7 @@ namespace {
 
 quint16 testPort()
 {
-    return quint16(30000 + (getpid() + 21) % 20000);
+    return ::testPort(21);
 }
 
 const QHostAddress HostA(u"127.0.0.2"_s);
@@ -114,8 +113,7 @@ void tst_Responders::exactListAnswer()
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
     QCOMPARE(got.size(), 1);
-    const QString expected =
-        u"@_+G;a.txt;10;;"_s + wire(docs) + u"\\;PC-A;127.0.0.2;;#END_LIST#"_s;
+    const QString expected = u"@_+G;a.txt;10;;"_s + wire(docs) + u"\\;PC-A;127.0.0.2;;#END_LIST#"_s;
     QCOMPARE(got[0].second, cp949::encode(expected));
 }
 
@@ -132,7 +130,8 @@ void tst_Responders::emptyFoldersOnlyAnswerNoShare()
     const QString empty = m_dir->path() + u"/empty"_s;
     QDir().mkpath(empty + u"/sub"_s);
     writeFile(empty + u"/sub/deep.txt"_s, "x");
-    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, ShareKind::Folder),
+             AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
     QCOMPARE(got.size(), 1);
@@ -168,7 +167,8 @@ void tst_Responders::searchTakesTheQueryUpToItsSemicolon()
     const QString share = m_dir->path() + u"/share"_s;
     writeFile(share + u"/abc.txt"_s, "1");
     writeFile(share + u"/def.txt"_s, "2");
-    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, ShareKind::Folder),
+             AddShareResult::Added);
     m_b->writeDatagram("@_&#;@_+B;abc;def", HostA, testPort());
     const auto got = receive(1, 6000); // the answer comes after a random delay below 4 s
     QCOMPARE(got.size(), 1);
@@ -181,15 +181,17 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
     const QString many = m_dir->path() + u"/many"_s;
     for (int i = 0; i < 120; ++i)
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n'), "x");
-    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, ShareKind::Folder),
+             AddShareResult::Added);
     // Every answer takes seconds; far more requests than answering threads.
     for (int i = 0; i < 100; ++i)
         m_b->writeDatagram("@_+L;", HostA, testPort());
     QTest::qWait(200);
     m_b->writeDatagram("@_&#;@_&F;LAB;PC-B", HostA, testPort());
     const PersonTreeModel &persons = m_core->persons();
-    QTRY_VERIFY_WITH_TIMEOUT(!persons.match(persons.root(), Qt::DisplayRole, u"PC-B"_s, 1,
-                                            Qt::MatchExactly | Qt::MatchRecursive)
+    QTRY_VERIFY_WITH_TIMEOUT(!persons
+                                  .match(persons.root(), Qt::DisplayRole, u"PC-B"_s, 1,
+                                         Qt::MatchExactly | Qt::MatchRecursive)
                                   .isEmpty(),
                              1000);
 }

@@ -34,8 +34,8 @@ QStringList storedForm(const ShareRegistryModel &registry)
 {
     QStringList values;
     for (const ShareEntry &e : registry.entries())
-        values << e.directory + u';' + e.caption + u';' + e.password + u';' + e.comment + u';'
-                      + (e.isFolder() ? u'D' : u'F');
+        values << e.directory + u';' + e.caption + u';' + e.password + u';' + e.comment + u';' +
+                      (e.isFolder() ? u'D' : u'F');
     return values;
 }
 
@@ -88,13 +88,15 @@ void tst_ShareRegistryFile::load_data()
 
     QTest::newRow("no file") << QByteArray() << QStringList();
     QTest::newRow("empty section") << QByteArray("[SHAREFILE]\n") << QStringList();
-    QTest::newRow("other sections only") << QByteArray("[Other]\n0=%/docs/;report.doc;;;F\n")
-                                         << QStringList();
-    QTest::newRow("two entries") << QByteArray("[SHAREFILE]\n0=%/docs/;report.doc;;weekly report;F\n"
-                                               "1=;%/music;;;D\n")
+    QTest::newRow("other sections only")
+        << QByteArray("[Other]\n0=%/docs/;report.doc;;;F\n") << QStringList();
+    QTest::newRow("two entries") << QByteArray(
+                                        "[SHAREFILE]\n0=%/docs/;report.doc;;weekly report;F\n"
+                                        "1=;%/music;;;D\n")
                                  << QStringList{report, music};
-    QTest::newRow("keys 0, 1, 3") << QByteArray("[SHAREFILE]\n0=%/docs/;report.doc;;weekly report;F\n"
-                                                "1=;%/music;;;D\n3=%/docs/;five.txt;;;F\n")
+    QTest::newRow("keys 0, 1, 3") << QByteArray(
+                                         "[SHAREFILE]\n0=%/docs/;report.doc;;weekly report;F\n"
+                                         "1=;%/music;;;D\n3=%/docs/;five.txt;;;F\n")
                                   << QStringList{report, music};
     QTest::newRow("keys out of order") << QByteArray("[SHAREFILE]\n1=;%/music;;;D\n"
                                                      "0=%/docs/;report.doc;;weekly report;F\n")
@@ -104,35 +106,38 @@ void tst_ShareRegistryFile::load_data()
     QTest::newRow("vanished file") << QByteArray("[SHAREFILE]\n0=%/docs/;gone.doc;;;F\n"
                                                  "1=;%/music;;;D\n2=;%/nothing;;;D\n")
                                    << QStringList{music};
-    QTest::newRow("password kept") << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt;013208069;;F\n")
-                                   << QStringList{five};
-    QTest::newRow("fifth field neither D nor F") << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt;013208069;;X\n"
-                                                               "1=;%/music;;;x\n2=;%/empty;;;d\n")
-                                                 << QStringList{five};
-    QTest::newRow("missing fields") << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt\n1=;%/music;;;D;extra\n")
-                                    << QStringList{QStringLiteral("%/docs/;five.txt;;;F"), music};
-    QTest::newRow("junk lines and values") << QByteArray("[SHAREFILE]\njunk\n; 0=%/docs/;five.txt;;;F\n"
-                                                         "0=%/music\n1=;;;;\n2=;;;;D\n"
-                                                         "3=;%/music;;;D\n=x\n")
-                                           << QStringList{music};
-    QTest::newRow("relative paths") << QByteArray("[SHAREFILE]\n0=docs/;report.doc;;;F\n1=;music;;;D\n")
-                                    << QStringList();
+    QTest::newRow("password kept")
+        << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt;013208069;;F\n") << QStringList{five};
+    QTest::newRow("fifth field neither D nor F")
+        << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt;013208069;;X\n"
+                      "1=;%/music;;;x\n2=;%/empty;;;d\n")
+        << QStringList{five};
+    QTest::newRow("missing fields")
+        << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt\n1=;%/music;;;D;extra\n")
+        << QStringList{QStringLiteral("%/docs/;five.txt;;;F"), music};
+    QTest::newRow("junk lines and values")
+        << QByteArray("[SHAREFILE]\njunk\n; 0=%/docs/;five.txt;;;F\n"
+                      "0=%/music\n1=;;;;\n2=;;;;D\n"
+                      "3=;%/music;;;D\n=x\n")
+        << QStringList{music};
+    QTest::newRow("relative paths")
+        << QByteArray("[SHAREFILE]\n0=docs/;report.doc;;;F\n1=;music;;;D\n") << QStringList();
     QTest::newRow("comment with odd bytes")
         << QByteArray("[SHAREFILE]\n0=%/docs/;five.txt;;caf\xe9 \xff;F\n")
         << QStringList{QStringLiteral("%/docs/;five.txt;;caf\ufffd \ufffd;F")};
-    QTest::newRow("path with odd bytes") << QByteArray("[SHAREFILE]\n0=%/docs\xff/;five.txt;;;F\n")
-                                         << QStringList();
+    QTest::newRow("path with odd bytes")
+        << QByteArray("[SHAREFILE]\n0=%/docs\xff/;five.txt;;;F\n") << QStringList();
     QTest::newRow("NUL bytes") << QByteArrayLiteral("[SHAREFILE]\n0=%/docs/;five.txt\0;;;F\n")
                                << QStringList();
     QTest::newRow("very long values")
-        << QByteArray("[SHAREFILE]\n0=%/docs/;" + QByteArray(100000, 'n') + ";;;F\n1=;%/music;;"
-                      + QByteArray(200000, 'c') + ";D\n")
+        << QByteArray("[SHAREFILE]\n0=%/docs/;" + QByteArray(100000, 'n') + ";;;F\n1=;%/music;;" +
+                      QByteArray(200000, 'c') + ";D\n")
         << QStringList{QStringLiteral(";%/music;;") + QString(200000, u'c') + QStringLiteral(";D")};
     QTest::newRow("korean, crlf, bom, blanks")
         << QByteArray("\xEF\xBB\xBF[sharefile]\r\n 0 = %/docs/;report.doc;;\xEC\xA3\xBC\xEA\xB0\x84"
                       " \xEB\xB3\xB4\xEA\xB3\xA0;F \r\n")
-        << QStringList{QStringLiteral("%/docs/;report.doc;;") + QString::fromUtf16(u"주간 보고")
-                       + QStringLiteral(";F")};
+        << QStringList{QStringLiteral("%/docs/;report.doc;;") + QString::fromUtf16(u"주간 보고") +
+                       QStringLiteral(";F")};
     QTest::newRow("duplicates") << QByteArray("[SHAREFILE]\n0=;%/music;;;D\n1=;%/music;;x;D\n"
                                               "2=;%/music/;;;D\n")
                                 << QStringList{music, QStringLiteral(";%/music/;;;D")};
@@ -182,8 +187,8 @@ void tst_ShareRegistryFile::saveKeepsTheRestOfTheFile()
                                                     "0=%/docs/;report.doc;;;F\r\n"
                                                     "1=;%/music;;;D\r\n100=stays\r\n"
                                                     "\r\n[Other]\r\nodd="))
-                                  .toUtf8()
-                              + QByteArray("\xff\xfe\r\n");
+                                  .toUtf8() +
+                              QByteArray("\xff\xfe\r\n");
     writeAll(ini(), before);
     ShareRegistryModel registry;
     LoadShareRegistry(registry, ini());
@@ -192,13 +197,14 @@ void tst_ShareRegistryFile::saveKeepsTheRestOfTheFile()
     registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), QStringLiteral("new"), {},
                            ShareKind::File);
     QVERIFY(SaveShareRegistry(registry, ini()));
-    const QByteArray expected = rooted(QStringLiteral("; settings\r\n[Window]\r\nstate=\"a;b\\c\"\r\n"
-                                                      "\r\n[SHAREFILE]\r\nname=keep\r\n"
-                                                      "0=;%/music;;;D\r\n"
-                                                      "1=%/docs/;five.txt;;new;F\r\n100=stays\r\n"
-                                                      "\r\n[Other]\r\nodd="))
-                                    .toUtf8()
-                                + QByteArray("\xff\xfe\r\n");
+    const QByteArray expected =
+        rooted(QStringLiteral("; settings\r\n[Window]\r\nstate=\"a;b\\c\"\r\n"
+                              "\r\n[SHAREFILE]\r\nname=keep\r\n"
+                              "0=;%/music;;;D\r\n"
+                              "1=%/docs/;five.txt;;new;F\r\n100=stays\r\n"
+                              "\r\n[Other]\r\nodd="))
+            .toUtf8() +
+        QByteArray("\xff\xfe\r\n");
     QCOMPARE(readAll(ini()), expected);
 }
 
@@ -335,8 +341,7 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     {
         ShareRegistryModel::ChangeBatch batch(registry);
         registry.removeRowList({0});
-        registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {},
-                               ShareKind::File);
+        registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
         QCOMPARE(onDisk().size(), 2);
         QVERIFY(onDisk() != storedForm(registry));
     }
@@ -370,8 +375,9 @@ void tst_ShareRegistryFile::fileIsCompleteWhenTheProgramIsKilled()
     for (int round = 0; round < 3; ++round) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--change-forever"), iniPath, fx.path(QStringLiteral("files"))});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--change-forever"), iniPath, fx.path(QStringLiteral("files"))});
         QVERIFY(child.waitForStarted());
         const int killAfter = 130 + round * 37;
         int reported = 0;
@@ -391,11 +397,13 @@ void tst_ShareRegistryFile::fileIsCompleteWhenTheProgramIsKilled()
         LoadShareRegistry(registry, iniPath);
         QCOMPARE(registry.rowCount(), ShareRegistryLimit);
         for (int i = 0; i < ShareRegistryLimit; ++i)
-            QCOMPARE(registry.entry(i).caption, QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+            QCOMPARE(registry.entry(i).caption,
+                     QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
         // Changes after the first hundred rename row 0's comment.
         const int lastRound = registry.entry(0).comment.mid(6).toInt();
         QVERIFY2(lastRound >= reported - ShareRegistryLimit,
-                 qPrintable(QStringLiteral("%1 < %2").arg(lastRound).arg(reported - ShareRegistryLimit)));
+                 qPrintable(
+                     QStringLiteral("%1 < %2").arg(lastRound).arg(reported - ShareRegistryLimit)));
         QVERIFY(registry.entry(0).comment.startsWith(QStringLiteral("round ")));
         // The next round starts from a fresh registry.
         writeAll(iniPath, other);
@@ -412,8 +420,8 @@ static int changeForever(const QString &iniPath, const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     int changes = 0;
     for (const QString &name : std::as_const(names)) {
-        if (registry.AddShareEntry(QDir(folder).filePath(name), {}, {}, ShareKind::File)
-            != AddShareResult::Added)
+        if (registry.AddShareEntry(QDir(folder).filePath(name), {}, {}, ShareKind::File) !=
+            AddShareResult::Added)
             return 1;
         std::printf("%d\n", ++changes);
         std::fflush(stdout);

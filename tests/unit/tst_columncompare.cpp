@@ -20,28 +20,28 @@ void tst_ColumnCompare::compare_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("sign");
     QTest::newRow("names") << 0 << QStringLiteral("apple") << QStringLiteral("banana") << -1;
-    QTest::newRow("names, ascii case") << 0 << QStringLiteral("README") << QStringLiteral("readme")
-                                       << 0;
-    QTest::newRow("case folded before order") << 0 << QStringLiteral("Zeta") << QStringLiteral("alpha")
-                                              << 1;
+    QTest::newRow("names, ascii case")
+        << 0 << QStringLiteral("README") << QStringLiteral("readme") << 0;
+    QTest::newRow("case folded before order")
+        << 0 << QStringLiteral("Zeta") << QStringLiteral("alpha") << 1;
     QTest::newRow("prefix first") << 0 << QStringLiteral("abc") << QStringLiteral("abcd") << -1;
-    QTest::newRow("non-ascii as is") << 0 << QStringLiteral("\u00c4") << QStringLiteral("\u00e4")
-                                     << -1;
+    QTest::newRow("non-ascii as is")
+        << 0 << QStringLiteral("\u00c4") << QStringLiteral("\u00e4") << -1;
     QTest::newRow("korean") << 0 << QString::fromUtf16(u"가") << QString::fromUtf16(u"나") << -1;
     QTest::newRow("sizes as numbers") << 1 << QStringLiteral("9") << QStringLiteral("10") << -1;
-    QTest::newRow("folder counts as zero") << 1 << QStringLiteral("12 files") << QStringLiteral("0")
-                                           << 0;
-    QTest::newRow("folder below a file") << 1 << QStringLiteral("5 files") << QStringLiteral("1")
-                                         << -1;
+    QTest::newRow("folder counts as zero")
+        << 1 << QStringLiteral("12 files") << QStringLiteral("0") << 0;
+    QTest::newRow("folder below a file")
+        << 1 << QStringLiteral("5 files") << QStringLiteral("1") << -1;
     QTest::newRow("unreadable size") << 1 << QStringLiteral("-1") << QStringLiteral("0") << -1;
-    QTest::newRow("64-bit sizes") << 1 << QStringLiteral("4294967296") << QStringLiteral("4294967295")
-                                  << 1;
+    QTest::newRow("64-bit sizes") << 1 << QStringLiteral("4294967296")
+                                  << QStringLiteral("4294967295") << 1;
     QTest::newRow("large both sides") << 1 << QStringLiteral("9223372036854775807")
                                       << QStringLiteral("-9223372036854775807") << 1;
     QTest::newRow("comments") << 2 << QStringLiteral("b") << QStringLiteral("A") << 1;
     QTest::newRow("directories") << 3 << QStringLiteral("/srv/") << QStringLiteral("/SRV/") << 0;
-    QTest::newRow("comments are not numbers") << 2 << QStringLiteral("9") << QStringLiteral("10")
-                                              << 1;
+    QTest::newRow("comments are not numbers")
+        << 2 << QStringLiteral("9") << QStringLiteral("10") << 1;
 }
 
 void tst_ColumnCompare::compare()

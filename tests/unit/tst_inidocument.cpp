@@ -60,33 +60,33 @@ void tst_IniDocument::value_data()
                             "3=later\n";
     QTest::newRow("plain") << text << QByteArray("SHAREFILE") << QByteArray("0") << true
                            << QByteArray(";/srv/music;;;D");
-    QTest::newRow("blanks around") << text << QByteArray("SHAREFILE") << QByteArray("1") << true
-                                   << QByteArray("a;b");
-    QTest::newRow("raw: no unquoting or escapes") << text << QByteArray("SHAREFILE")
-                                                  << QByteArray("2") << true
-                                                  << QByteArray("\"quoted\\value\"");
-    QTest::newRow("second section of that name") << text << QByteArray("SHAREFILE")
-                                                 << QByteArray("3") << true << QByteArray("later");
+    QTest::newRow("blanks around")
+        << text << QByteArray("SHAREFILE") << QByteArray("1") << true << QByteArray("a;b");
+    QTest::newRow("raw: no unquoting or escapes")
+        << text << QByteArray("SHAREFILE") << QByteArray("2") << true
+        << QByteArray("\"quoted\\value\"");
+    QTest::newRow("second section of that name")
+        << text << QByteArray("SHAREFILE") << QByteArray("3") << true << QByteArray("later");
     QTest::newRow("section case") << text << QByteArray("sharefile") << QByteArray("0") << true
                                   << QByteArray(";/srv/music;;;D");
-    QTest::newRow("other section") << text << QByteArray("Other") << QByteArray("3") << true
-                                   << QByteArray("other");
+    QTest::newRow("other section")
+        << text << QByteArray("Other") << QByteArray("3") << true << QByteArray("other");
     QTest::newRow("empty value") << text << QByteArray("SHAREFILE") << QByteArray("empty") << true
                                  << QByteArray();
-    QTest::newRow("outside any section") << text << QByteArray("SHAREFILE") << QByteArray("top")
-                                         << false << QByteArray();
+    QTest::newRow("outside any section")
+        << text << QByteArray("SHAREFILE") << QByteArray("top") << false << QByteArray();
     QTest::newRow("missing key") << text << QByteArray("SHAREFILE") << QByteArray("9") << false
                                  << QByteArray();
-    QTest::newRow("missing section") << text << QByteArray("None") << QByteArray("0") << false
-                                     << QByteArray();
+    QTest::newRow("missing section")
+        << text << QByteArray("None") << QByteArray("0") << false << QByteArray();
     QTest::newRow("crlf") << QByteArray("[S]\r\n0=x;y\r\n") << QByteArray("S") << QByteArray("0")
                           << true << QByteArray("x;y");
     QTest::newRow("bom before header") << QByteArray("\xEF\xBB\xBF[S]\n0=v\n") << QByteArray("S")
                                        << QByteArray("0") << true << QByteArray("v");
     QTest::newRow("header with blanks") << QByteArray("  [ S ]  ; note\n0=v") << QByteArray("S")
                                         << QByteArray("0") << true << QByteArray("v");
-    QTest::newRow("unclosed header") << QByteArray("[S\n0=v\n") << QByteArray("S")
-                                     << QByteArray("0") << false << QByteArray();
+    QTest::newRow("unclosed header")
+        << QByteArray("[S\n0=v\n") << QByteArray("S") << QByteArray("0") << false << QByteArray();
 }
 
 void tst_IniDocument::value()
@@ -114,11 +114,10 @@ void tst_IniDocument::replaceKeys_data()
     QTest::newRow("in place of the old keys")
         << QByteArray("[A]\nk=v\n\n[S]\nname=x\n0=old\n1=old\n2=old\nmore=y\n\n[B]\nz=1\n") << two
         << QByteArray("[A]\nk=v\n\n[S]\nname=x\n0=a\n1=b\nmore=y\n\n[B]\nz=1\n");
-    QTest::newRow("section without the keys")
-        << QByteArray("[S]\nname=x\n\n[B]\nz=1\n") << two
-        << QByteArray("[S]\nname=x\n0=a\n1=b\n\n[B]\nz=1\n");
-    QTest::newRow("empty section, no last newline") << QByteArray("[S]") << two
-                                                    << QByteArray("[S]\n0=a\n1=b\n");
+    QTest::newRow("section without the keys") << QByteArray("[S]\nname=x\n\n[B]\nz=1\n") << two
+                                              << QByteArray("[S]\nname=x\n0=a\n1=b\n\n[B]\nz=1\n");
+    QTest::newRow("empty section, no last newline")
+        << QByteArray("[S]") << two << QByteArray("[S]\n0=a\n1=b\n");
     QTest::newRow("appended after other sections")
         << QByteArray("[A]\r\nk=v") << two << QByteArray("[A]\r\nk=v\r\n\r\n[S]\r\n0=a\r\n1=b\r\n");
     QTest::newRow("all removed") << QByteArray("[S]\n0=old\n1=old\nkeep=1\n") << Entries()

@@ -1,5 +1,5 @@
-#include "messaging/cp949codec.h"
 #include "bytecount.h"
+#include "messaging/cp949codec.h"
 #include "messaging/peermessage.h"
 
 #include <QTest>
@@ -29,8 +29,8 @@ void tst_PeerMessage::composition_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain with data") << composeMessage(u"@_*J"_s, u"PC1;10.0.0.5"_s)
-                                     << "@_*J;PC1;10.0.0.5";
+    QTest::newRow("plain with data")
+        << composeMessage(u"@_*J"_s, u"PC1;10.0.0.5"_s) << "@_*J;PC1;10.0.0.5";
     QTest::newRow("plain without data") << composeMessage(u"@_+L"_s, QString()) << "@_+L;";
     QTest::newRow("announcement") << composeBroadcast(u"@_&F"_s, u"WORKGROUP;PC1"_s)
                                   << "@_&#;@_&F;WORKGROUP;PC1";
@@ -83,7 +83,9 @@ void tst_PeerMessage::strictEncodingRefuses()
 void tst_PeerMessage::invalidBytesDecodeToReplacement()
 {
     // 0xFF is never a valid byte; a lone lead byte at the end is incomplete.
-    QCOMPARE(cp949::decode(QByteArray("a\xFF" "b")), QString::fromUtf16(u"a\uFFFDb"));
+    QCOMPARE(cp949::decode(QByteArray("a\xFF"
+                                      "b")),
+             QString::fromUtf16(u"a\uFFFDb"));
     QCOMPARE(cp949::decode(QByteArray("ab\xB0")), QString::fromUtf16(u"ab\uFFFD"));
 }
 

@@ -1,6 +1,6 @@
+#include "browser/sharelistmodel.h"
 #include "peers/personselection.h"
 #include "peers/persontreemodel.h"
-#include "browser/sharelistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -21,8 +21,8 @@ QStringList flatten(const PersonTreeModel &tree)
             out << tree.data(group).toString() + u"/"_s;
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@'
-                    + tree.info(computer)->IP;
+            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
+                       tree.info(computer)->IP;
         }
     }
     return out;
@@ -179,8 +179,8 @@ void tst_PersonTree::marking_data()
                                << QString::fromUtf16(u"대상: WG,  파일수: 3 개");
     QTest::newRow("computer") << QList<int>{0, 0, 1} << QList<int>{3}
                               << QString::fromUtf16(u"대상: PC2,  파일수: 1 개");
-    QTest::newRow("computer without rows") << QList<int>{0, 1, 0} << QList<int>{}
-                                           << QString::fromUtf16(u"대상: pc1,  파일수: 0 개");
+    QTest::newRow("computer without rows")
+        << QList<int>{0, 1, 0} << QList<int>{} << QString::fromUtf16(u"대상: pc1,  파일수: 0 개");
 }
 
 void tst_PersonTree::marking()

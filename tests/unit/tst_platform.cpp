@@ -33,17 +33,22 @@ void tst_Platform::workgroup_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "[global]\n   workgroup = office\n" << "OFFICE";
+    QTest::newRow("plain") << "[global]\n   workgroup = office\n"
+                           << "OFFICE";
     QTest::newRow("korean stays") << QString::fromUtf16(u"[global]\nworkgroup = 영업team\n")
                                   << QString::fromUtf16(u"영업TEAM");
-    QTest::newRow("other section only") << "[homes]\nworkgroup = nope\n" << "(N/A)";
-    QTest::newRow("after another section")
-        << "[printers]\nworkgroup = p\n[Global]\nWorkGroup=lab\n" << "LAB";
+    QTest::newRow("other section only") << "[homes]\nworkgroup = nope\n"
+                                        << "(N/A)";
+    QTest::newRow("after another section") << "[printers]\nworkgroup = p\n[Global]\nWorkGroup=lab\n"
+                                           << "LAB";
     QTest::newRow("comments skipped") << "[global]\n# workgroup = x\n; workgroup = y\n"
                                       << "(N/A)";
-    QTest::newRow("empty value") << "[global]\nworkgroup =\n" << "(N/A)";
-    QTest::newRow("empty file") << "" << "(N/A)";
-    QTest::newRow("junk") << "\x01\x02[[[\n=\n" << "(N/A)";
+    QTest::newRow("empty value") << "[global]\nworkgroup =\n"
+                                 << "(N/A)";
+    QTest::newRow("empty file") << ""
+                                << "(N/A)";
+    QTest::newRow("junk") << "\x01\x02[[[\n=\n"
+                          << "(N/A)";
 }
 
 void tst_Platform::workgroup()
@@ -62,9 +67,12 @@ void tst_Platform::wirePaths_data()
 {
     QTest::addColumn<QString>("native");
     QTest::addColumn<QString>("wire");
-    QTest::newRow("file") << "/home/kim/a.txt" << "Z:\\home\\kim\\a.txt";
-    QTest::newRow("folder") << "/home/kim/" << "Z:\\home\\kim\\";
-    QTest::newRow("root") << "/" << "Z:\\";
+    QTest::newRow("file") << "/home/kim/a.txt"
+                          << "Z:\\home\\kim\\a.txt";
+    QTest::newRow("folder") << "/home/kim/"
+                            << "Z:\\home\\kim\\";
+    QTest::newRow("root") << "/"
+                          << "Z:\\";
     QTest::newRow("blanks and korean") << QString::fromUtf16(u"/srv/내 문서/b c.doc")
                                        << QString::fromUtf16(u"Z:\\srv\\내 문서\\b c.doc");
 }

@@ -64,8 +64,8 @@ void tst_Search::buildPatterns_data()
     QTest::newRow("only blanks") << "  " << QStringList{};
     QTest::newRow("control characters trimmed") << "\tabc\x01" << QStringList{u"*abc*"_s};
     QTest::newRow("semicolon separates too") << "a1;b2" << QStringList{u"*a1*"_s, u"*b2*"_s};
-    QTest::newRow("korean untouched") << QString::fromUtf16(u"노래A")
-                                      << QStringList{QString::fromUtf16(u"*노래a*")};
+    QTest::newRow("korean untouched")
+        << QString::fromUtf16(u"노래A") << QStringList{QString::fromUtf16(u"*노래a*")};
 }
 
 void tst_Search::buildPatterns()
@@ -114,27 +114,42 @@ void tst_Search::matchAny_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("match");
-    QTest::newRow("README") << "README" << "readme.txt" << true;
-    QTest::newRow("report.doc, other case") << "report.doc" << "Report.DOC" << true;
-    QTest::newRow("report.doc, longer") << "report.doc" << "report.docx" << true;
-    QTest::newRow("report.doc, not at start") << "report.doc" << "my report.doc" << false;
-    QTest::newRow("*report.doc") << "*report.doc" << "my report.doc" << true;
-    QTest::newRow("*report.doc, case") << "*report.doc" << "Report.DOC" << true;
-    QTest::newRow("abc? abcd") << "abc?" << "abcd" << true;
-    QTest::newRow("abc? abcd.txt") << "abc?" << "abcd.txt" << true;
-    QTest::newRow("abc? abc") << "abc?" << "abc" << false;
-    QTest::newRow("a?c abc.txt") << "a?c" << "abc.txt" << true;
-    QTest::newRow("a?c xabc.txt") << "a?c" << "xabc.txt" << false;
-    QTest::newRow("*a?c aaxc.txt") << "*a?c" << "aaxc.txt" << false;
-    QTest::newRow("a,b finds b") << "a,b" << "xyzb" << true;
-    QTest::newRow("a,b misses") << "a,b" << "xyz" << false;
-    QTest::newRow("korean anywhere") << QString::fromUtf16(u"보고서")
-                                     << QString::fromUtf16(u"2026년 보고서.hwp") << true;
-    QTest::newRow("korean mismatch") << QString::fromUtf16(u"보고서")
-                                     << QString::fromUtf16(u"회의록.hwp") << false;
-    QTest::newRow("korean with latin case") << QString::fromUtf16(u"노래MP3")
-                                            << QString::fromUtf16(u"신곡 노래mp3") << true;
-    QTest::newRow("no patterns") << "  " << "anything" << false;
+    QTest::newRow("README") << "README"
+                            << "readme.txt" << true;
+    QTest::newRow("report.doc, other case") << "report.doc"
+                                            << "Report.DOC" << true;
+    QTest::newRow("report.doc, longer") << "report.doc"
+                                        << "report.docx" << true;
+    QTest::newRow("report.doc, not at start") << "report.doc"
+                                              << "my report.doc" << false;
+    QTest::newRow("*report.doc") << "*report.doc"
+                                 << "my report.doc" << true;
+    QTest::newRow("*report.doc, case") << "*report.doc"
+                                       << "Report.DOC" << true;
+    QTest::newRow("abc? abcd") << "abc?"
+                               << "abcd" << true;
+    QTest::newRow("abc? abcd.txt") << "abc?"
+                                   << "abcd.txt" << true;
+    QTest::newRow("abc? abc") << "abc?"
+                              << "abc" << false;
+    QTest::newRow("a?c abc.txt") << "a?c"
+                                 << "abc.txt" << true;
+    QTest::newRow("a?c xabc.txt") << "a?c"
+                                  << "xabc.txt" << false;
+    QTest::newRow("*a?c aaxc.txt") << "*a?c"
+                                   << "aaxc.txt" << false;
+    QTest::newRow("a,b finds b") << "a,b"
+                                 << "xyzb" << true;
+    QTest::newRow("a,b misses") << "a,b"
+                                << "xyz" << false;
+    QTest::newRow("korean anywhere")
+        << QString::fromUtf16(u"보고서") << QString::fromUtf16(u"2026년 보고서.hwp") << true;
+    QTest::newRow("korean mismatch")
+        << QString::fromUtf16(u"보고서") << QString::fromUtf16(u"회의록.hwp") << false;
+    QTest::newRow("korean with latin case")
+        << QString::fromUtf16(u"노래MP3") << QString::fromUtf16(u"신곡 노래mp3") << true;
+    QTest::newRow("no patterns") << "  "
+                                 << "anything" << false;
 }
 
 void tst_Search::matchAny()
@@ -151,7 +166,8 @@ void tst_Search::askingSide_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QString>("message");
     const QString all = QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다");
-    const QString shortA = QString::fromUtf16(u"실제 검색어(a)가 너무 짧습니다. 2문자 이상을 사용하세요");
+    const QString shortA =
+        QString::fromUtf16(u"실제 검색어(a)가 너무 짧습니다. 2문자 이상을 사용하세요");
     QTest::newRow("empty") << "" << true << QString();
     QTest::newRow("*.*") << "*.*" << true << all;
     QTest::newRow("*") << "*" << true << all;
@@ -163,8 +179,8 @@ void tst_Search::askingSide_data()
     QTest::newRow("a,b") << "a,b" << false << QString();
     QTest::newRow("two blanks") << "  " << false << QString();
     QTest::newRow("abc;def") << "abc;def" << false << QString();
-    QTest::newRow("one hangul syllable is two bytes") << QString::fromUtf16(u"책") << false
-                                                      << QString();
+    QTest::newRow("one hangul syllable is two bytes")
+        << QString::fromUtf16(u"책") << false << QString();
     QTest::newRow("hangul and wildcards") << QString::fromUtf16(u"*책.*") << false << QString();
 }
 

@@ -27,8 +27,8 @@ QStringList treeLines(const ShareTreeModel &tree, const QModelIndex &parent = {}
     QStringList out;
     for (int r = 0; r < tree.rowCount(parent); ++r) {
         const QModelIndex node = tree.index(r, 0, parent);
-        out << QString(depth * 2, u' ') + tree.data(node).toString() + u' '
-                + QString::number(tree.imageIndex(node));
+        out << QString(depth * 2, u' ') + tree.data(node).toString() + u' ' +
+                   QString::number(tree.imageIndex(node));
         out << treeLines(tree, node, depth + 1);
     }
     return out;
@@ -92,8 +92,7 @@ void tst_ShareBrowser::parse_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("two records") << datagram({rec(u"a"_s, u"C:\\"_s), rec(u"b"_s, u"C:\\"_s)})
                                  << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("no end mark") << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s)
-                                 << QStringList{u"a"_s};
+    QTest::newRow("no end mark") << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s) << QStringList{u"a"_s};
     QTest::newRow("incomplete last record")
         << u"@_+G;"_s + rec(u"a"_s, u"C:\\"_s) + u"b;10;c;C:\\"_s << QStringList{u"a"_s};
     QTest::newRow("end mark in the middle")
@@ -131,13 +130,12 @@ void tst_ShareBrowser::treeRules_data()
     QTest::newRow("network path hangs under the owner")
         << QStringList{rec(u"x"_s, u"\\\\srv\\share\\"_s)}
         << QStringList{u"전체 0"_s, u"  PC1 1"_s};
-    QTest::newRow("no separator at all")
-        << QStringList{rec(u"x"_s, u"docs"_s)} << QStringList{u"전체 0"_s, u"  PC1 1"_s,
-                                                              u"    docs 5"_s};
+    QTest::newRow("no separator at all") << QStringList{rec(u"x"_s, u"docs"_s)}
+                                         << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    docs 5"_s};
     QTest::newRow("two computers, one owner name")
         << QStringList{rec(u"x"_s, u"C:\\A\\"_s, u"PC1"_s), rec(u"y"_s, u"D:\\B\\"_s, u"PC1"_s)}
-        << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    C: 2"_s, u"      A 5"_s, u"    D: 2"_s,
-                       u"      B 5"_s};
+        << QStringList{u"전체 0"_s,    u"  PC1 1"_s,  u"    C: 2"_s,
+                       u"      A 5"_s, u"    D: 2"_s, u"      B 5"_s};
     QTest::newRow("letter case makes nodes")
         << QStringList{rec(u"x"_s, u"Z:\\a\\"_s), rec(u"y"_s, u"Z:\\A\\"_s)}
         << QStringList{u"전체 0"_s, u"  PC1 1"_s, u"    Z: 2"_s, u"      a 5"_s, u"      A 5"_s};
@@ -197,9 +195,9 @@ void tst_ShareBrowser::selection()
     QFETCH(QList<int>, node);
     QFETCH(QList<int>, rows);
     QFETCH(QString, status);
-    m_browser->AddShareListRecords(datagram({rec(u"a"_s, u"C:\\A\\"_s), rec(u"b"_s, u"C:\\A\\B\\"_s),
-                                             rec(u"c"_s, u"C:\\A\\"_s),
-                                             rec(u"d"_s, u"C:\\A\\"_s, u"PC2"_s)}));
+    m_browser->AddShareListRecords(
+        datagram({rec(u"a"_s, u"C:\\A\\"_s), rec(u"b"_s, u"C:\\A\\B\\"_s),
+                  rec(u"c"_s, u"C:\\A\\"_s), rec(u"d"_s, u"C:\\A\\"_s, u"PC2"_s)}));
     const RowMarking marking = m_browser->rowsForNode(nodeAt(*m_tree, node));
     QCOMPARE(marking.rows, rows);
     QCOMPARE(marking.status, status);
@@ -225,7 +223,8 @@ void tst_ShareBrowser::countAndWait()
     m_browser->restart();
     m_browser->startWait();
     QVERIFY(infos.wait(ShareBrowser::AnswerWait + 2000));
-    QCOMPARE(infos.last().at(0).toString(), QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
+    QCOMPARE(infos.last().at(0).toString(),
+             QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
     QCOMPARE(m_tree->rowCount(), 0);
     QCOMPARE(m_list->rowCount(), 0);
 }
@@ -255,8 +254,8 @@ void tst_ShareBrowser::noShareAnswer()
 void tst_ShareBrowser::sortBySize()
 {
     auto sized = [](const char *name, const char *size) -> QString {
-        return QString::fromLatin1(name) + u';' + QLatin1StringView(size)
-            + u";;C:\\;PC1;10.0.0.5;;"_s;
+        return QString::fromLatin1(name) + u';' + QLatin1StringView(size) +
+               u";;C:\\;PC1;10.0.0.5;;"_s;
     };
     m_browser->AddShareListRecords(
         datagram({sized("b", "200"), sized("a", "30"), sized("c", "1000"), sized("d", "x")}));

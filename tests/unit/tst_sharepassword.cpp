@@ -27,8 +27,8 @@ void tst_SharePassword::roundTrip_data()
     QTest::newRow("blanks inside") << QStringLiteral("my pass word");
     QTest::newRow("korean") << QString::fromUtf16(u"비밀번호123");
     QTest::newRow("84 characters") << QString(84, u'z');
-    QTest::newRow("84 mixed") << QStringLiteral("0123456789abcdefghij").repeated(4)
-                                        + QStringLiteral("!@#$");
+    QTest::newRow("84 mixed") << QStringLiteral("0123456789abcdefghij").repeated(4) +
+                                     QStringLiteral("!@#$");
     QTest::newRow("85 characters") << QString(85, u'q');
     QTest::newRow("1000 characters") << QStringLiteral("Ab1;").repeated(250);
     QTest::newRow("all ascii") << [] {

@@ -1,8 +1,8 @@
 #include "messaging/cp949codec.h"
+#include "registry/sharepassword.h"
 #include "sharelists/offeredfiles.h"
 #include "sharelists/passwordfield.h"
 #include "sharelists/sharelistpacker.h"
-#include "registry/sharepassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,8 +90,8 @@ private Q_SLOTS:
 
 void tst_ShareRecords::exactDatagram()
 {
-    const Answer a = answer({fileEntry(u"a.txt"_s, u"10"_s, u"/Docs/"_s)},
-                            {u"PC1"_s, u"10.0.0.5"_s});
+    const Answer a =
+        answer({fileEntry(u"a.txt"_s, u"10"_s, u"/Docs/"_s)}, {u"PC1"_s, u"10.0.0.5"_s});
     QCOMPARE(a.datagrams, QStringList{u"@_+G;a.txt;10;;Z:\\Docs\\;PC1;10.0.0.5;;#END_LIST#"_s});
     QCOMPARE(a.pauses, 0);
 }
@@ -125,8 +125,8 @@ void tst_ShareRecords::folderEntriesListNow()
     QVERIFY(!sharesAnyFile({folderEntry(dir.path() + u"/gone"_s)}));
     QDir().mkpath(dir.path() + u"/empty/inner"_s);
     QVERIFY(!sharesAnyFile({folderEntry(dir.path() + u"/empty"_s)}));
-    QVERIFY(sharesAnyFile({folderEntry(dir.path() + u"/empty"_s),
-                           fileEntry(u"gone.txt"_s, u"1"_s, u"/nowhere/"_s)}));
+    QVERIFY(sharesAnyFile(
+        {folderEntry(dir.path() + u"/empty"_s), fileEntry(u"gone.txt"_s, u"1"_s, u"/nowhere/"_s)}));
 }
 
 void tst_ShareRecords::packingBoundary_data()
@@ -190,10 +190,10 @@ void tst_ShareRecords::recordsThatCannotTravel_data()
     QTest::newRow("plain") << u"a.txt"_s << QString() << true;
     QTest::newRow("korean") << QString::fromUtf16(u"노래.mp3") << QString() << true;
     QTest::newRow("semicolon in a name") << u"a;b.txt"_s << QString() << false;
-    QTest::newRow("not in code page 949") << QString::fromUtf16(u"\u0E01.txt") << QString()
-                                          << false;
-    QTest::newRow("comment outside code page 949") << u"a.txt"_s
-                                                   << QString::fromUtf16(u"party \U0001F389") << true;
+    QTest::newRow("not in code page 949")
+        << QString::fromUtf16(u"\u0E01.txt") << QString() << false;
+    QTest::newRow("comment outside code page 949")
+        << u"a.txt"_s << QString::fromUtf16(u"party \U0001F389") << true;
     QTest::newRow("record of 3996 bytes") << QString(3996 - 15 - 3, u'x') << u"abc"_s << true;
     QTest::newRow("record of 3997 bytes") << QString(3997 - 15 - 3, u'x') << u"abc"_s << false;
 }

@@ -79,42 +79,110 @@ void tst_ShareRegistry::addEntry_data()
     QTest::addColumn<int>("image");
     QTest::addColumn<int>("state");
 
-    QTest::newRow("file") << "%/docs/report.doc" << "weekly report" << "" << "F"
-                          << AddShareResult::Added << "report.doc" << "10" << "%/docs/"
+    QTest::newRow("file") << "%/docs/report.doc"
+                          << "weekly report"
+                          << ""
+                          << "F" << AddShareResult::Added << "report.doc"
+                          << "10"
+                          << "%/docs/"
                           << "weekly report" << 0 << 2;
-    QTest::newRow("blanks trimmed, ';' in comment") << "  %/docs/five.txt  " << " a;b " << ""
+    QTest::newRow("blanks trimmed, ';' in comment") << "  %/docs/five.txt  "
+                                                    << " a;b "
+                                                    << ""
                                                     << "F" << AddShareResult::Added << "five.txt"
-                                                    << "5" << "%/docs/" << "a b" << 0 << 2;
-    QTest::newRow("password closes the padlock") << "%/docs/report.doc" << "" << " 013208069 "
+                                                    << "5"
+                                                    << "%/docs/"
+                                                    << "a b" << 0 << 2;
+    QTest::newRow("password closes the padlock") << "%/docs/report.doc"
+                                                 << ""
+                                                 << " 013208069 "
                                                  << "F" << AddShareResult::Added << "report.doc"
-                                                 << "10" << "%/docs/" << "" << 1 << 2;
-    QTest::newRow("empty file") << "%/docs/empty.txt" << "" << "" << "F" << AddShareResult::Added
-                                << "empty.txt" << "0" << "%/docs/" << "" << 0 << 2;
-    QTest::newRow("folder") << "%/music" << "songs" << "" << "D" << AddShareResult::Added
-                            << "%/music" << "4 files" << "" << "songs" << 0 << 3;
-    QTest::newRow("folder with separator") << "%/music/" << "" << "" << "D"
-                                           << AddShareResult::Added << "%/music/" << "4 files"
-                                           << "" << "" << 0 << 3;
-    QTest::newRow("folder under another kind") << "%/music" << "" << "" << "X"
-                                               << AddShareResult::Missing << "" << "" << "" << ""
-                                               << 0 << 0;
-    QTest::newRow("kind is exact") << "%/music" << "" << "" << "d" << AddShareResult::Missing << ""
-                                   << "" << "" << "" << 0 << 0;
-    QTest::newRow("file as folder") << "%/docs/report.doc" << "" << "" << "D"
-                                    << AddShareResult::Missing << "" << "" << "" << "" << 0 << 0;
-    QTest::newRow("missing file") << "%/docs/gone.txt" << "" << "" << "F"
-                                  << AddShareResult::Missing << "" << "" << "" << "" << 0 << 0;
-    QTest::newRow("pipe") << "%/docs/pipe" << "" << "" << "F" << AddShareResult::Missing << ""
-                          << "" << "" << "" << 0 << 0;
-    QTest::newRow("relative path") << "docs/report.doc" << "" << "" << "F"
-                                   << AddShareResult::Missing << "" << "" << "" << "" << 0 << 0;
-    QTest::newRow("empty path") << "" << "" << "" << "F" << AddShareResult::Missing << "" << ""
-                                << "" << "" << 0 << 0;
-    QTest::newRow("';' in the name") << "%/docs/a;b.txt" << "" << "" << "F"
-                                     << AddShareResult::Unstorable << "" << "" << "" << "" << 0
-                                     << 0;
-    QTest::newRow("line break in the path") << "%/docs/report.doc\n%/docs/five.txt" << "" << ""
-                                            << "F" << AddShareResult::Unstorable << "" << "" << ""
+                                                 << "10"
+                                                 << "%/docs/"
+                                                 << "" << 1 << 2;
+    QTest::newRow("empty file") << "%/docs/empty.txt"
+                                << ""
+                                << ""
+                                << "F" << AddShareResult::Added << "empty.txt"
+                                << "0"
+                                << "%/docs/"
+                                << "" << 0 << 2;
+    QTest::newRow("folder") << "%/music"
+                            << "songs"
+                            << ""
+                            << "D" << AddShareResult::Added << "%/music"
+                            << "4 files"
+                            << ""
+                            << "songs" << 0 << 3;
+    QTest::newRow("folder with separator") << "%/music/"
+                                           << ""
+                                           << ""
+                                           << "D" << AddShareResult::Added << "%/music/"
+                                           << "4 files"
+                                           << ""
+                                           << "" << 0 << 3;
+    QTest::newRow("folder under another kind") << "%/music"
+                                               << ""
+                                               << ""
+                                               << "X" << AddShareResult::Missing << ""
+                                               << ""
+                                               << ""
+                                               << "" << 0 << 0;
+    QTest::newRow("kind is exact") << "%/music"
+                                   << ""
+                                   << ""
+                                   << "d" << AddShareResult::Missing << ""
+                                   << ""
+                                   << ""
+                                   << "" << 0 << 0;
+    QTest::newRow("file as folder") << "%/docs/report.doc"
+                                    << ""
+                                    << ""
+                                    << "D" << AddShareResult::Missing << ""
+                                    << ""
+                                    << ""
+                                    << "" << 0 << 0;
+    QTest::newRow("missing file") << "%/docs/gone.txt"
+                                  << ""
+                                  << ""
+                                  << "F" << AddShareResult::Missing << ""
+                                  << ""
+                                  << ""
+                                  << "" << 0 << 0;
+    QTest::newRow("pipe") << "%/docs/pipe"
+                          << ""
+                          << ""
+                          << "F" << AddShareResult::Missing << ""
+                          << ""
+                          << ""
+                          << "" << 0 << 0;
+    QTest::newRow("relative path") << "docs/report.doc"
+                                   << ""
+                                   << ""
+                                   << "F" << AddShareResult::Missing << ""
+                                   << ""
+                                   << ""
+                                   << "" << 0 << 0;
+    QTest::newRow("empty path") << ""
+                                << ""
+                                << ""
+                                << "F" << AddShareResult::Missing << ""
+                                << ""
+                                << ""
+                                << "" << 0 << 0;
+    QTest::newRow("';' in the name") << "%/docs/a;b.txt"
+                                     << ""
+                                     << ""
+                                     << "F" << AddShareResult::Unstorable << ""
+                                     << ""
+                                     << ""
+                                     << "" << 0 << 0;
+    QTest::newRow("line break in the path") << "%/docs/report.doc\n%/docs/five.txt"
+                                            << ""
+                                            << ""
+                                            << "F" << AddShareResult::Unstorable << ""
+                                            << ""
+                                            << ""
                                             << "" << 0 << 0;
 }
 
@@ -224,7 +292,8 @@ void tst_ShareRegistry::statusText()
              AddShareResult::Added);
     QCOMPARE(shareStatusText(registry.refreshFolderCounts(), registry.rowCount()),
              QString::fromUtf16(u"공유 설정 (현재:7 files 3 items, 최대:100 items)"));
-    QCOMPARE(shareStatusText(0, 0), QString::fromUtf16(u"공유 설정 (현재:0 files 0 items, 최대:100 items)"));
+    QCOMPARE(shareStatusText(0, 0),
+             QString::fromUtf16(u"공유 설정 (현재:0 files 0 items, 최대:100 items)"));
 }
 
 void tst_ShareRegistry::sortBySize()
@@ -334,8 +403,7 @@ void tst_ShareRegistry::limit()
     // Refusals that do not depend on the limit keep their own reason.
     QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("many/0")), {}, {}, ShareKind::File),
              AddShareResult::Duplicate);
-    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("many/none")), {}, {},
-                                    ShareKind::File),
+    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("many/none")), {}, {}, ShareKind::File),
              AddShareResult::Missing);
     QCOMPARE(registry.rowCount(), ShareRegistryLimit);
     registry.removeRowList({5});
@@ -405,9 +473,9 @@ void tst_ShareRegistry::snapshotIsACopy()
     registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
     const ShareSnapshot snapshot = registry.SnapshotShareRegistry();
     QCOMPARE(snapshot.size(), 2);
-    const ShareEntrySnapshot file{ShareKind::File, QStringLiteral("report.doc"), QStringLiteral("10"),
-                                  QStringLiteral("c"), m_fx.path(QStringLiteral("docs/")),
-                                  QStringLiteral("013208069")};
+    const ShareEntrySnapshot file{
+        ShareKind::File,     QStringLiteral("report.doc"),       QStringLiteral("10"),
+        QStringLiteral("c"), m_fx.path(QStringLiteral("docs/")), QStringLiteral("013208069")};
     QCOMPARE(snapshot[0], file);
     QVERIFY(snapshot[1].isFolder());
     QCOMPARE(snapshot[1].caption, m_fx.path(QStringLiteral("music")));

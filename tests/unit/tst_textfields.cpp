@@ -65,18 +65,45 @@ void tst_TextFields::replaceAll_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("semicolons to blanks") << "a;b;c" << ";" << " " << "a b c";
-    QTest::newRow("drive colon removed") << "C:\\Docs\\" << ":" << "" << "C\\Docs\\";
-    QTest::newRow("empty searched") << "a;b" << "" << "x" << "a;b";
-    QTest::newRow("not found") << "abc" << ";" << " " << "abc";
-    QTest::newRow("empty text") << "" << ";" << " " << "";
+    QTest::newRow("semicolons to blanks") << "a;b;c"
+                                          << ";"
+                                          << " "
+                                          << "a b c";
+    QTest::newRow("drive colon removed") << "C:\\Docs\\"
+                                         << ":"
+                                         << ""
+                                         << "C\\Docs\\";
+    QTest::newRow("empty searched") << "a;b"
+                                    << ""
+                                    << "x"
+                                    << "a;b";
+    QTest::newRow("not found") << "abc"
+                               << ";"
+                               << " "
+                               << "abc";
+    QTest::newRow("empty text") << ""
+                                << ";"
+                                << " "
+                                << "";
     // Each round searches from the start again, so removals can join new
     // occurrences.
-    QTest::newRow("removal joins again") << "aabb" << "ab" << "" << "";
-    QTest::newRow("removal joins, rest stays") << "aab" << "ab" << "" << "a";
-    QTest::newRow("longer replacement") << "x;y" << ";" << "--" << "x--y";
+    QTest::newRow("removal joins again") << "aabb"
+                                         << "ab"
+                                         << ""
+                                         << "";
+    QTest::newRow("removal joins, rest stays") << "aab"
+                                               << "ab"
+                                               << ""
+                                               << "a";
+    QTest::newRow("longer replacement") << "x;y"
+                                        << ";"
+                                        << "--"
+                                        << "x--y";
     // Would never end when replaced from the start each time.
-    QTest::newRow("replacement holds searched") << "a;b" << ";" << ";;" << "a;;b";
+    QTest::newRow("replacement holds searched") << "a;b"
+                                                << ";"
+                                                << ";;"
+                                                << "a;;b";
 }
 
 void tst_TextFields::replaceAll()

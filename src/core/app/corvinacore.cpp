@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 
+#include "common/logging.h"
 #include "messaging/textfields.h"
 #include "messaging/waitpumping.h"
 #include "peers/broadcastjob.h"
@@ -76,9 +77,11 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     if (!m_endpoint.open(config))
         return StartupResult::SocketsFailed;
 
+    qCDebug(lcApp) << "started as" << m_env.ComputerName << m_env.LocalIP << "in"
+                   << m_env.WorkgroupName << "settings" << m_env.IniPath;
     m_persons.addRoot();
-    m_presence = std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.WorkgroupName,
-                                                     m_env.ComputerName);
+    m_presence =
+        std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.WorkgroupName, m_env.ComputerName);
     m_presence->Timer_aliveTimer();
     return StartupResult::Started;
 }
@@ -151,8 +154,8 @@ void CorvinaCore::awaitAnswers(const std::function<void()> &send, const QString 
     QCoreApplication::processEvents(); // the page repaints as locked
     send();
     m_browser.startWait();
-    Q_EMIT statusMessage(status + QString::number(ShareBrowser::AnswerWait / 1000)
-                         + QString::fromUtf16(u"초 동안만 기다리세요"));
+    Q_EMIT statusMessage(status + QString::number(ShareBrowser::AnswerWait / 1000) +
+                         QString::fromUtf16(u"초 동안만 기다리세요"));
     WaitPumping(ShareBrowser::AnswerWait - 2000);
     Q_EMIT browsePageLocked(false);
 }
@@ -192,8 +195,9 @@ void CorvinaCore::registerBranches()
                                                std::move(targets)));
     });
     // Datagrams are taken in on this thread one at a time, each completely.
-    m_dispatcher.setHandler(DispatchBranch::ShareList,
-                            [this](const PeerDatagram &d) { m_browser.AddShareListRecords(d.text); });
+    m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
+        m_browser.AddShareListRecords(d.text);
+    });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
         m_pool.start(new TProcessShareSendThread(d.sender, m_registry.SnapshotShareRegistry(),
                                                  {m_env.ComputerName, m_env.LocalIP}, m_endpoint,

@@ -13,8 +13,8 @@ RowMarking markRows(const ShareListModel &list, const QString &target,
         if (belongs(records[row]))
             marking.rows.append(row);
     }
-    marking.status = QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ")
-        + QString::number(marking.rows.size()) + QString::fromUtf16(u" 개");
+    marking.status = QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ") +
+                     QString::number(marking.rows.size()) + QString::fromUtf16(u" 개");
     return marking;
 }
 

@@ -82,9 +82,8 @@ RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
     const bool below = image == ShareTreeModel::DriveImage || image == ShareTreeModel::FolderImage;
     return markRows(m_list, where.owner + u'<' + where.path.chopped(1) + u'>',
                     [&](const ShareRecord &r) {
-                        return r.owner == where.owner
-                            && (below ? r.directory.startsWith(where.path)
-                                      : r.directory == where.path);
+                        return r.owner == where.owner && (below ? r.directory.startsWith(where.path)
+                                                                : r.directory == where.path);
                     });
 }
 

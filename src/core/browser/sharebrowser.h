@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sharelists/answerwait.h"
 #include "browser/rowmarking.h"
 #include "browser/sharelistmodel.h"
 #include "browser/sharetreemodel.h"
+#include "sharelists/answerwait.h"
 
 #include <QObject>
 #include <QTimer>

@@ -7,13 +7,20 @@ namespace corvina {
 const QString &ShareListModel::field(const ShareRecord &r, int column)
 {
     switch (column) {
-    case ShareListModel::NameColumn: return r.name;
-    case ShareListModel::SizeColumn: return r.size;
-    case ShareListModel::CommentColumn: return r.comment;
-    case ShareListModel::DirectoryColumn: return r.directory;
-    case ShareListModel::OwnerColumn: return r.owner;
-    case ShareListModel::OwnerIpColumn: return r.ownerIp;
-    default: return r.password;
+    case ShareListModel::NameColumn:
+        return r.name;
+    case ShareListModel::SizeColumn:
+        return r.size;
+    case ShareListModel::CommentColumn:
+        return r.comment;
+    case ShareListModel::DirectoryColumn:
+        return r.directory;
+    case ShareListModel::OwnerColumn:
+        return r.owner;
+    case ShareListModel::OwnerIpColumn:
+        return r.ownerIp;
+    default:
+        return r.password;
     }
 }
 

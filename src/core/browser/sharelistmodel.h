@@ -16,8 +16,16 @@ class ShareListModel : public RowListModel<ShareRecord>
 {
     Q_OBJECT
 public:
-    enum Column { NameColumn, SizeColumn, CommentColumn, DirectoryColumn, OwnerColumn,
-                  OwnerIpColumn, PasswordColumn, ColumnCount };
+    enum Column {
+        NameColumn,
+        SizeColumn,
+        CommentColumn,
+        DirectoryColumn,
+        OwnerColumn,
+        OwnerIpColumn,
+        PasswordColumn,
+        ColumnCount
+    };
 
     explicit ShareListModel(QObject *parent = nullptr);
 

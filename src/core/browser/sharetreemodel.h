@@ -11,8 +11,14 @@ class ShareTreeModel : public ImageTreeModel<QString>
 {
     Q_OBJECT
 public:
-    enum Image { RootImage, OwnerImage, DriveImage, SharedDriveImage, FolderImage,
-                 SharedFolderImage };
+    enum Image {
+        RootImage,
+        OwnerImage,
+        DriveImage,
+        SharedDriveImage,
+        FolderImage,
+        SharedFolderImage
+    };
 
     struct NodePath
     {

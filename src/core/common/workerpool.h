@@ -30,7 +30,6 @@ public:
     // running ones.
     void shutdown();
 
-
 private:
     QThreadPool m_pool;
     const int m_maxQueued;

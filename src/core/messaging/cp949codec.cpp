@@ -110,10 +110,11 @@ std::optional<QByteArray> encodeStrict(const QString &text)
     if (!conv.isValid())
         return std::nullopt;
     bool failed = false;
-    QByteArray out = conv.convert(text.toUtf8(), [&failed](QByteArray &, const char *, size_t left) {
-        failed = true;
-        return left;
-    });
+    QByteArray out =
+        conv.convert(text.toUtf8(), [&failed](QByteArray &, const char *, size_t left) {
+            failed = true;
+            return left;
+        });
     if (failed)
         return std::nullopt;
     return out;

@@ -22,8 +22,8 @@ void PeerDispatcher::WMPeerSocket(const PeerDatagram &datagram)
         if (datagram.sender == m_localIp) {
             if (row.selfFilter == SelfFilter::OwnRequest)
                 return;
-            if (row.selfFilter == SelfFilter::OwnSearch
-                && GetField(datagram.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
+            if (row.selfFilter == SelfFilter::OwnSearch &&
+                GetField(datagram.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
                 return;
         }
         if (const Handler &handler = m_handlers[std::size_t(row.branch)])

@@ -1,8 +1,8 @@
 #include "messaging/peerendpoint.h"
 
+#include "common/logging.h"
 #include "messaging/cp949codec.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -10,8 +10,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcEndpoint, "corvina.endpoint", QtWarningMsg)
 
 namespace corvina {
 
@@ -56,13 +54,13 @@ PeerEndpoint::~PeerEndpoint()
 bool PeerEndpoint::open(const EndpointConfig &config)
 {
     m_config = config;
-    if (config.localAddress.protocol() != QAbstractSocket::IPv4Protocol
-        || config.receiveAddress.protocol() != QAbstractSocket::IPv4Protocol)
+    if (config.localAddress.protocol() != QAbstractSocket::IPv4Protocol ||
+        config.receiveAddress.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
 
     m_receiveSocket = openUdpSocket(config.receiveAddress, config.port);
     if (m_receiveSocket < 0) {
-        qCDebug(lcEndpoint) << "receive socket:" << strerror(errno);
+        qCDebug(lcMessaging) << "receive socket:" << strerror(errno);
         return false;
     }
     m_notifier = new QSocketNotifier(m_receiveSocket, QSocketNotifier::Read, this);
@@ -70,7 +68,7 @@ bool PeerEndpoint::open(const EndpointConfig &config)
 
     const int sendSocket = openUdpSocket(config.localAddress, 0);
     if (sendSocket < 0) {
-        qCDebug(lcEndpoint) << "send socket:" << strerror(errno);
+        qCDebug(lcMessaging) << "send socket:" << strerror(errno);
         CloseReceiveSocket();
         return false;
     }
@@ -134,7 +132,7 @@ void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) co
     const ssize_t sent = ::sendto(m_sendSocket, bytes.constData(), size_t(bytes.size()), 0,
                                   reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
     if (sent < 0)
-        qCDebug(lcEndpoint) << "send to" << to << "failed:" << strerror(errno);
+        qCDebug(lcMessaging) << "send to" << to << "failed:" << strerror(errno);
 }
 
 void PeerEndpoint::readPendingDatagrams()
@@ -145,20 +143,22 @@ void PeerEndpoint::readPendingDatagrams()
         socklen_t fromLength = sizeof from;
         // MSG_TRUNC reports the real length, so an oversized datagram is
         // recognised and dropped instead of read in part.
-        const ssize_t length = ::recvfrom(m_receiveSocket, buffer, sizeof buffer,
-                                          MSG_DONTWAIT | MSG_TRUNC,
-                                          reinterpret_cast<sockaddr *>(&from), &fromLength);
+        const ssize_t length =
+            ::recvfrom(m_receiveSocket, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
+                       reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (length < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR
-                || errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
+                errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
                 return;
-            qCDebug(lcEndpoint) << "receive failed:" << strerror(errno);
+            qCDebug(lcMessaging) << "receive failed:" << strerror(errno);
             CloseReceiveSocket();
             Q_EMIT receiveFailed();
             return;
         }
-        if (length > MaxMessageBytes || from.sin_family != AF_INET)
+        if (length > MaxMessageBytes || from.sin_family != AF_INET) {
+            qCDebug(lcMessaging) << "dropped a datagram of" << length << "bytes";
             continue;
+        }
 
         const QByteArray raw(buffer, length);
         PeerDatagram datagram;

@@ -9,12 +9,10 @@
 namespace corvina {
 
 TProcessBroadcastThread::TProcessBroadcastThread(QString senderIp, QString msgText,
-                                                 ShareSnapshot snapshot,
-                                                 BroadcastTargets targets)
+                                                 ShareSnapshot snapshot, BroadcastTargets targets)
     : m_senderIp(std::move(senderIp)), m_msgText(std::move(msgText)),
       m_registrySnapshot(std::move(snapshot)), m_targets(std::move(targets))
-{
-}
+{}
 
 void TProcessBroadcastThread::run()
 {

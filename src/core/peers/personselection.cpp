@@ -1,8 +1,8 @@
 #include "peers/personselection.h"
 
-#include "peers/persontreemodel.h"
 #include "browser/sharelistmodel.h"
 #include "common/asciitext.h"
+#include "peers/persontreemodel.h"
 
 #include <QSet>
 

@@ -27,8 +27,8 @@ QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
 
 QModelIndex PersonTreeModel::addRoot()
 {
-    return indexOf(appendChild(nullptr, {QString(), QString::fromUtf16(RootNodeText), 'G'},
-                               PersonRootImage));
+    return indexOf(
+        appendChild(nullptr, {QString(), QString::fromUtf16(RootNodeText), 'G'}, PersonRootImage));
 }
 
 void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &computer,

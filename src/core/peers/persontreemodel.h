@@ -7,8 +7,8 @@ namespace corvina {
 // The record behind every node of the peer tree.
 struct TPersonInfo
 {
-    QString IP;   // dotted address of a computer node, empty otherwise
-    QString Name; // the node's text
+    QString IP;      // dotted address of a computer node, empty otherwise
+    QString Name;    // the node's text
     char Kind = 'G'; // 'G' root and workgroups, 'U' computers
 };
 

@@ -21,8 +21,7 @@ void PresenceAnnouncer::Timer_aliveTimer()
     Timer_alive.stop();
     if (!m_endpoint.isSendOpen())
         return;
-    m_endpoint.BroadcastMessage(QLatin1StringView(Code::Presence),
-                                m_workgroup + u';' + m_computer);
+    m_endpoint.BroadcastMessage(QLatin1StringView(Code::Presence), m_workgroup + u';' + m_computer);
     Timer_alive.start();
 }
 

@@ -15,8 +15,8 @@ std::optional<QString> toWire(const QString &nativePath)
 
 std::optional<QString> toNative(const QString &wirePath)
 {
-    if (wirePath.size() < 3 || wirePath[0].toUpper() != u'Z' || wirePath[1] != u':'
-        || wirePath[2] != u'\\')
+    if (wirePath.size() < 3 || wirePath[0].toUpper() != u'Z' || wirePath[1] != u':' ||
+        wirePath[2] != u'\\')
         return std::nullopt;
     const QStringView rest = QStringView(wirePath).mid(3);
     const auto parts = rest.split(u'\\');

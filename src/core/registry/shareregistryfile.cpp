@@ -1,7 +1,7 @@
 #include "registry/shareregistryfile.h"
 
-#include "registry/inidocument.h"
 #include "messaging/textfields.h"
+#include "registry/inidocument.h"
 #include "registry/shareregistrymodel.h"
 
 #include <QDir>
@@ -36,8 +36,8 @@ std::optional<QByteArray> readFile(const QString &path)
 
 QByteArray storedValue(const ShareEntry &e)
 {
-    const QString value = e.directory + u';' + e.caption + u';' + e.password + u';' + e.comment
-                          + u';' + storedShareKind(e.kind);
+    const QString value = e.directory + u';' + e.caption + u';' + e.password + u';' + e.comment +
+                          u';' + storedShareKind(e.kind);
     return value.toUtf8();
 }
 
@@ -63,7 +63,8 @@ void LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
         return;
     const IniDocument doc = IniDocument::fromBytes(*bytes);
     for (int i = 0; i < ShareRegistryLimit; ++i) {
-        const QString value = QString::fromUtf8(doc.value(Section, keyName(i)).value_or(QByteArray()));
+        const QString value =
+            QString::fromUtf8(doc.value(Section, keyName(i)).value_or(QByteArray()));
         if (value.isEmpty())
             break;
         // A text without separators would be its own every field.

@@ -35,11 +35,16 @@ bool storable(const QString &path)
 const QString &columnText(const ShareEntry &e, int column)
 {
     switch (column) {
-    case ShareRegistryModel::NameColumn: return e.caption;
-    case ShareRegistryModel::SizeColumn: return e.sizeText;
-    case ShareRegistryModel::CommentColumn: return e.comment;
-    case ShareRegistryModel::DirectoryColumn: return e.directory;
-    default: return e.password;
+    case ShareRegistryModel::NameColumn:
+        return e.caption;
+    case ShareRegistryModel::SizeColumn:
+        return e.sizeText;
+    case ShareRegistryModel::CommentColumn:
+        return e.comment;
+    case ShareRegistryModel::DirectoryColumn:
+        return e.directory;
+    default:
+        return e.password;
     }
 }
 
@@ -62,10 +67,10 @@ qsizetype CountFolderFiles(const QString &folder)
 
 QString shareStatusText(qsizetype files, qsizetype items)
 {
-    return QString::fromUtf16(u"공유 설정 (현재:") + QString::number(files)
-           + QStringLiteral(" files ") + QString::number(items) + QStringLiteral(" items, ")
-           + QString::fromUtf16(u"최대:") + QString::number(ShareRegistryLimit)
-           + QStringLiteral(" items)");
+    return QString::fromUtf16(u"공유 설정 (현재:") + QString::number(files) +
+           QStringLiteral(" files ") + QString::number(items) + QStringLiteral(" items, ") +
+           QString::fromUtf16(u"최대:") + QString::number(ShareRegistryLimit) +
+           QStringLiteral(" items)");
 }
 
 ShareRegistryModel::ShareRegistryModel(QObject *parent) : RowListModel(parent) {}
@@ -98,11 +103,11 @@ QVariant ShareRegistryModel::data(const QModelIndex &index, int role) const
 
 QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
         return {};
-    static const char16_t *const captions[ColumnCount] = {u"파일명", u"크기", u"설명",
-                                                          u"디렉토리", u"비밀번호"};
+    static const char16_t *const captions[ColumnCount] = {u"파일명", u"크기", u"설명", u"디렉토리",
+                                                          u"비밀번호"};
     return QString::fromUtf16(captions[section]);
 }
 
@@ -138,8 +143,8 @@ AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QStr
         e.directory = trimmed.left(slash + 1);
         QFile file(trimmed);
         // A file that cannot be opened is still shared, with size -1.
-        e.sizeText = file.open(QIODevice::ReadOnly) ? QString::number(file.size())
-                                                    : QStringLiteral("-1");
+        e.sizeText =
+            file.open(QIODevice::ReadOnly) ? QString::number(file.size()) : QStringLiteral("-1");
     }
     appendRows({e});
     noteChange();
@@ -195,8 +200,8 @@ void ShareRegistryModel::sortByColumn(int column)
         return;
     const bool descending = m_descending[column];
     sortRows([&](const ShareEntry &a, const ShareEntry &b) {
-        return CompareByColumn(column, columnText(a, column), columnText(b, column), descending)
-            < 0;
+        return CompareByColumn(column, columnText(a, column), columnText(b, column), descending) <
+               0;
     });
     m_descending[column] = !descending;
     noteChange();
@@ -259,8 +264,8 @@ bool ShareRegistryModel::IsSharedPath(const QString &path) const
         if (!e.isFolder()) {
             if (path.compare(fullPath(e), FileNameCase) == 0)
                 return true;
-        } else if (folderPart.compare(withoutTrailingSeparator(e.caption), FileNameCase) == 0
-                   && isOfferedFolderFile(e.caption, name)) {
+        } else if (folderPart.compare(withoutTrailingSeparator(e.caption), FileNameCase) == 0 &&
+                   isOfferedFolderFile(e.caption, name)) {
             return true;
         }
     }

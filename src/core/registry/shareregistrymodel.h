@@ -31,8 +31,14 @@ class ShareRegistryModel : public RowListModel<ShareEntry>
 {
     Q_OBJECT
 public:
-    enum Column { NameColumn, SizeColumn, CommentColumn, DirectoryColumn, PasswordColumn,
-                  ColumnCount };
+    enum Column {
+        NameColumn,
+        SizeColumn,
+        CommentColumn,
+        DirectoryColumn,
+        PasswordColumn,
+        ColumnCount
+    };
     // Image indexes (padlock) and state indexes (kind) of IL_FileSmall.
     enum Image { OpenPadlockImage, ClosedPadlockImage, FileImage, FolderImage };
 

@@ -23,8 +23,8 @@ inline QString storedShareKind(ShareKind kind)
 struct ShareEntrySnapshot
 {
     ShareKind kind = ShareKind::File;
-    QString caption;   // file name, or the folder's full path
-    QString sizeText;  // file: byte count; folder: "N files"
+    QString caption;  // file name, or the folder's full path
+    QString sizeText; // file: byte count; folder: "N files"
     QString comment;
     QString directory; // file: its folder, ending in '/'; folder: empty
     QString password;  // stored form, or empty

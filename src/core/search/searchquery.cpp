@@ -17,8 +17,8 @@ SearchQueryCheck checkSearchQuery(const QString &query)
     if (realTerm.isEmpty())
         return {true, QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다")};
     if (cp949::byteLength(realTerm) == 1)
-        return {true, QString::fromUtf16(u"실제 검색어(") + realTerm
-                          + QString::fromUtf16(u")가 너무 짧습니다. 2문자 이상을 사용하세요")};
+        return {true, QString::fromUtf16(u"실제 검색어(") + realTerm +
+                          QString::fromUtf16(u")가 너무 짧습니다. 2문자 이상을 사용하세요")};
     return {};
 }
 

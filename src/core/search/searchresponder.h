@@ -1,8 +1,8 @@
 #pragma once
 
+#include "registry/sharesnapshot.h"
 #include "sharelists/answerwait.h"
 #include "sharelists/offeredfiles.h"
-#include "registry/sharesnapshot.h"
 
 #include <QString>
 

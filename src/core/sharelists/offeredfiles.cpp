@@ -1,7 +1,7 @@
 #include "sharelists/offeredfiles.h"
 
-#include "registry/folderlisting.h"
 #include "platform/wirepath.h"
+#include "registry/folderlisting.h"
 
 namespace corvina {
 
@@ -9,8 +9,7 @@ namespace {
 
 bool canTravel(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u';')
-        && !name.contains(u'/');
+    return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u';') && !name.contains(u'/');
 }
 
 QString withSlash(const QString &folder)
@@ -64,8 +63,7 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
 
 ShareRecordFactory::ShareRecordFactory(OwnerIdentity owner)
     : m_owner(std::move(owner)), m_passwords(m_owner.localIp)
-{
-}
+{}
 
 ShareRecord ShareRecordFactory::record(const OfferedFile &file)
 {

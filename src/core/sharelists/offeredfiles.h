@@ -1,8 +1,8 @@
 #pragma once
 
+#include "registry/sharesnapshot.h"
 #include "sharelists/passwordfield.h"
 #include "sharelists/sharerecord.h"
-#include "registry/sharesnapshot.h"
 
 #include <functional>
 

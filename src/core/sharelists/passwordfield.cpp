@@ -20,8 +20,7 @@ QString sharePasswordVerifier(const QString &password, const QString &ownerIp,
 {
     const QByteArray salt = cp949::encode(ownerIp) + cp949::encode(wireDirectory);
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, cp949::encode(password), salt, VerifierRounds,
-        VerifierBytes);
+        QCryptographicHash::Sha256, cp949::encode(password), salt, VerifierRounds, VerifierBytes);
     return u'#' + QString::fromLatin1(key.toHex());
 }
 

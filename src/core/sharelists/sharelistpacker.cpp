@@ -27,8 +27,7 @@ std::optional<ShareRecordText> shareRecordText(const ShareRecord &record)
 
 ShareListPacker::ShareListPacker(Send send, Pause pause)
     : m_send(std::move(send)), m_pause(std::move(pause))
-{
-}
+{}
 
 bool ShareListPacker::AppendShareRecord(const ShareRecordText &record)
 {

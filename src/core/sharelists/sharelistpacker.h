@@ -31,7 +31,7 @@ class ShareListPacker
 {
 public:
     using Send = std::function<void(const QString &data)>; // data after "@_+G;"
-    using Pause = std::function<bool(int milliseconds)>;    // false: stop now
+    using Pause = std::function<bool(int milliseconds)>;   // false: stop now
 
     ShareListPacker(Send send, Pause pause);
 

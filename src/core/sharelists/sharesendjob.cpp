@@ -7,12 +7,11 @@
 namespace corvina {
 
 TProcessShareSendThread::TProcessShareSendThread(QString askerIp, ShareSnapshot snapshot,
-                                                 OwnerIdentity owner,
-                                                 const PeerEndpoint &endpoint, WorkerPool &pool)
+                                                 OwnerIdentity owner, const PeerEndpoint &endpoint,
+                                                 WorkerPool &pool)
     : m_askerIp(std::move(askerIp)), m_snapshot(std::move(snapshot)), m_owner(std::move(owner)),
       m_endpoint(endpoint), m_pool(pool)
-{
-}
+{}
 
 void TProcessShareSendThread::run()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sharelists/offeredfiles.h"
 #include "registry/sharesnapshot.h"
+#include "sharelists/offeredfiles.h"
 
 #include <QRunnable>
 

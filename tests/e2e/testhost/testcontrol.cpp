@@ -5,11 +5,11 @@
 #include "tmainform.h"
 
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPixmap>
 #include <QTabWidget>
-#include <QLocalServer>
 #include <QTreeView>
-#include <QLocalSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +26,8 @@ QString peerLines(const PersonTreeModel &persons)
         const QModelIndex group = persons.index(g, 0, root);
         for (int c = 0; c < persons.rowCount(group); ++c) {
             const QModelIndex computer = persons.index(c, 0, group);
-            out += persons.data(group).toString() + u'\t' + persons.data(computer).toString()
-                + u'\t' + persons.info(computer)->IP + u'\n';
+            out += persons.data(group).toString() + u'\t' + persons.data(computer).toString() +
+                   u'\t' + persons.info(computer)->IP + u'\n';
         }
     }
     return out;
@@ -38,8 +38,8 @@ QString recordLines(const ShareListModel &list)
     QString out;
     for (const ShareRecord &r : list.records()) {
         out += QStringList{r.name, r.size, r.comment, r.directory, r.owner, r.ownerIp, r.password}
-                   .join(u'\t')
-            + u'\n';
+                   .join(u'\t') +
+               u'\n';
     }
     return out;
 }
@@ -50,8 +50,8 @@ QString treeLines(const ShareTreeModel &tree, const QModelIndex &parent, int dep
     QString out;
     for (int r = 0; r < tree.rowCount(parent); ++r) {
         const QModelIndex node = tree.index(r, 0, parent);
-        out += QString(depth * 2, u' ') + tree.data(node).toString() + u' '
-            + QString::number(tree.imageIndex(node)) + u'\n' + treeLines(tree, node, depth + 1);
+        out += QString(depth * 2, u' ') + tree.data(node).toString() + u' ' +
+               QString::number(tree.imageIndex(node)) + u'\n' + treeLines(tree, node, depth + 1);
     }
     return out;
 }
@@ -78,8 +78,7 @@ bool selectPerson(TMainForm &form, const QString &address)
 
 TestControl::TestControl(TMainForm &form, ScriptedPrompter &prompter)
     : m_form(form), m_prompter(prompter)
-{
-}
+{}
 
 bool TestControl::listen(const QString &path)
 {
@@ -140,7 +139,8 @@ QString TestControl::run(const QString &line)
         return {};
     }
     if (command == u"page") {
-        m_form.findChild<QTabWidget *>(QStringLiteral("PC_Message"))->setCurrentIndex(argument.toInt());
+        m_form.findChild<QTabWidget *>(QStringLiteral("PC_Message"))
+            ->setCurrentIndex(argument.toInt());
         return {};
     }
     if (command == u"screenshot") {

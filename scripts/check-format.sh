@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a source file differs from what the project's .clang-format
+# makes of it; clang-format names the file and the line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 \
+    | xargs -0 clang-format --dry-run --Werror
