@@ -3,8 +3,8 @@
 // [rounds, default 3]. Prints the median of each and their ratios: socat
 // as it comes (8 KiB blocks) and socat with blocks as large as quenby's.
 
-#include "launchtoken.h"
 #include "loopbackreader.h"
+#include "programidentity.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
             measure(QStringLiteral("quenby"), QStringLiteral(QUENBY_PATH),
                     {QStringLiteral("127.0.0.1"), QString::number(quenbyPort),
                      QStringLiteral("bench"), path, QString::number(size), QStringLiteral("0"),
-                     QString::fromLatin1(quenby::LaunchToken)},
+                     QString::fromLatin1(corvina::LaunchToken)},
                     size, quenbyPort);
         const quint16 socatPort = freeLoopbackPort();
         const double socatRate =

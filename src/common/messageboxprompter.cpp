@@ -1,5 +1,7 @@
 #include "messageboxprompter.h"
 
+#include "folderdialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -40,9 +42,15 @@ QStringList MessageBoxPrompter::openFiles(const QString &dialogTitle, const QStr
     return QFileDialog::getOpenFileNames(m_parent, dialogTitle, folder);
 }
 
-QString MessageBoxPrompter::folder(const QString &dialogTitle)
+QString MessageBoxPrompter::folder(const QString &dialogTitle, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(m_parent, dialogTitle);
+    FolderDialog dialog(m_parent, dialogTitle, start, [this](const QString &path) {
+        return question(QStringLiteral("'") + path +
+                        QString::fromUtf16(u"' 폴더가 없습니다. 새로 만드시겠습니까?"));
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.chosenFolder();
 }
 
 void MessageBoxPrompter::beep()

@@ -21,7 +21,7 @@ public:
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &initial, bool masked) override;
     QStringList openFiles(const QString &title, const QString &folder) override;
-    QString folder(const QString &title) override;
+    QString folder(const QString &title, const QString &start) override;
     void beep() override;
 
 private:

@@ -23,8 +23,10 @@ public:
                                          const QString &initial, bool masked) = 0;
     // Files to open; empty when cancelled.
     virtual QStringList openFiles(const QString &title, const QString &folder) = 0;
-    // An existing folder; empty when cancelled.
-    virtual QString folder(const QString &title) = 0;
+    // A folder, starting the dialog at start (the home folder when empty).
+    // The user may type a folder that does not exist yet; the dialog asks
+    // and creates it. Empty when cancelled.
+    virtual QString folder(const QString &title, const QString &start) = 0;
     virtual void beep() = 0;
 };
 

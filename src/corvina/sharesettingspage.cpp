@@ -197,7 +197,7 @@ void ShareSettingsPage::MI_AddFileClick()
 
 void ShareSettingsPage::MI_AddDirClick()
 {
-    const QString folder = m_prompter.folder(uiText(u"공유할 폴더를 선택하세요"));
+    const QString folder = m_prompter.folder(uiText(u"공유할 폴더를 선택하세요"), QString());
     if (folder.isEmpty())
         return;
     addEntries({folder}, ShareKind::Folder);

@@ -56,6 +56,7 @@ TMainForm::TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(&m_core, &CorvinaCore::statusMessage, this, &TMainForm::ShowStatus);
     connect(&m_core, &CorvinaCore::browseTitleChanged, L_SearchFileName, &QLabel::setText);
     connect(&m_core, &CorvinaCore::browsePageLocked, this, &TMainForm::lockBrowsePage);
+    showHintsAsToolTips(this);
 }
 
 void TMainForm::buildMenu()

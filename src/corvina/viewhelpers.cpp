@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelection>
+#include <QMenu>
 
 namespace corvina {
 
@@ -13,6 +14,22 @@ QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
     action->setObjectName(QLatin1StringView(name));
     action->setStatusTip(uiText(hint));
     return action;
+}
+
+void showHintsAsToolTips(QWidget *window)
+{
+    const auto widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            menu->setToolTipsVisible(true);
+        else if (!widget->statusTip().isEmpty() && widget->toolTip().isEmpty())
+            widget->setToolTip(widget->statusTip());
+    }
+    const auto actions = window->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (!action->statusTip().isEmpty())
+            action->setToolTip(action->statusTip());
+    }
 }
 
 void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows)

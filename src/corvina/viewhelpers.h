@@ -6,6 +6,7 @@
 class QAbstractItemView;
 class QAction;
 class QObject;
+class QWidget;
 
 namespace corvina {
 
@@ -19,6 +20,11 @@ inline QString uiText(const char16_t *text)
 // panel while the mouse is over it).
 QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
                     const char16_t *hint);
+
+// Every hint of a window (the status tip of its widgets and actions) also
+// shows as a tool tip while the mouse rests on the control, menu items
+// included. Call it once the window is built.
+void showHintsAsToolTips(QWidget *window);
 
 // Selects exactly the given rows (ascending) and brings the first of them
 // to the top of the view.

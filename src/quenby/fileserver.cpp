@@ -79,6 +79,10 @@ FileServer::FileServer(QObject *parent) : QObject(parent)
 
     m_stallCheck.setInterval(StallCheckMs);
     connect(&m_stallCheck, &QTimer::timeout, this, &FileServer::checkStall);
+
+    m_drainWait.setSingleShot(true);
+    m_drainWait.setInterval(DrainLimitMs);
+    connect(&m_drainWait, &QTimer::timeout, this, [this] { finish(End::EndOfFile); });
 }
 
 FileServer::~FileServer()
@@ -129,6 +133,8 @@ void FileServer::stop()
 {
     if (m_state == State::Listening || m_state == State::Streaming)
         finish(End::Stopped);
+    else if (m_state == State::Draining)
+        finish(End::EndOfFile); // all was sent already
 }
 
 void FileServer::acceptConnection()
@@ -160,17 +166,24 @@ void FileServer::acceptConnection()
     beginStreaming(std::move(connection));
 }
 
+// Regular files only: a pipe or a device would block the event loop or
+// stream without end. The open itself must not block on a FIFO either.
 bool FileServer::openFile()
 {
-    m_file.reset(::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_CLOEXEC));
+    m_file.reset(
+        ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!m_file.isValid())
         return false;
     struct stat status
     {};
-    if (::fstat(m_file.get(), &status) != 0 || S_ISDIR(status.st_mode))
+    if (::fstat(m_file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    if (m_resumeOffset > 0 && ::lseek(m_file.get(), m_resumeOffset, SEEK_SET) != m_resumeOffset)
-        return false;
+    if (m_resumeOffset > 0 && ::lseek(m_file.get(), m_resumeOffset, SEEK_SET) != m_resumeOffset) {
+        // An offset at or past the end sends nothing, however far it lies,
+        // even where the file system cannot seek that far.
+        m_nothingToSend = m_resumeOffset >= status.st_size;
+        return m_nothingToSend;
+    }
     return true;
 }
 
@@ -202,9 +215,9 @@ void FileServer::sendBlocks()
     qint64 sentNow = 0;
     while (sentNow < SendBudgetPerWake) {
         if (m_blockBegin == m_blockEnd) {
-            const qint64 count = readBlock();
+            const qint64 count = m_nothingToSend ? 0 : readBlock();
             if (count == 0)
-                return finish(End::EndOfFile);
+                return beginDraining();
             if (count < 0)
                 return finish(End::Failed, readFailedCaption(m_filePath));
             m_blockBegin = 0;
@@ -250,6 +263,38 @@ void FileServer::checkStall()
     }
 }
 
+void FileServer::beginDraining()
+{
+    m_state = State::Draining;
+    m_stallCheck.stop();
+    dropNotifier(m_connectionNotifier);
+    m_file.reset();
+    std::vector<char>().swap(m_block);
+    Q_EMIT allSent();
+    // The end of data follows the last byte; then read and drop whatever
+    // the requester sends until it closes.
+    ::shutdown(m_connection.get(), SHUT_WR);
+    m_connectionNotifier = new QSocketNotifier(m_connection.get(), QSocketNotifier::Read, this);
+    connect(m_connectionNotifier, &QSocketNotifier::activated, this, &FileServer::drainInput);
+    m_drainWait.start();
+    drainInput();
+}
+
+void FileServer::drainInput()
+{
+    char sink[4096];
+    for (;;) {
+        const ssize_t count = ::recv(m_connection.get(), sink, sizeof sink, 0);
+        if (count > 0)
+            continue;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && isWouldBlock(errno))
+            return;                    // more may come; the notifier calls again
+        return finish(End::EndOfFile); // closed by the requester, or gone
+    }
+}
+
 void FileServer::finish(End end, const QString &caption)
 {
     if (m_state == State::Ended)
@@ -257,6 +302,7 @@ void FileServer::finish(End end, const QString &caption)
     m_state = State::Ended;
     m_connectionWait.stop();
     m_stallCheck.stop();
+    m_drainWait.stop();
     dropNotifier(m_listenerNotifier);
     dropNotifier(m_connectionNotifier);
     m_listener.reset();

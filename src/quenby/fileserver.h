@@ -24,7 +24,11 @@ class FileServer : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Idle, Listening, Streaming, Ended };
+    // Draining: everything is sent and our side of the connection is shut;
+    // the run waits for the requester to close its side, so that nothing it
+    // sent us can make the kernel reset the connection and drop the end of
+    // the file on its way.
+    enum class State { Idle, Listening, Streaming, Draining, Ended };
     Q_ENUM(State)
 
     enum class End {
@@ -38,6 +42,7 @@ public:
     static constexpr int ConnectionWaitMs = 10000;
     static constexpr int StallLimitMs = 10000;
     static constexpr int StallCheckMs = 500;
+    static constexpr int DrainLimitMs = 10000;
 
     explicit FileServer(QObject *parent = nullptr);
     ~FileServer() override;
@@ -57,6 +62,9 @@ Q_SIGNALS:
     void streaming();
     // caption: what the window shows for a failure; empty otherwise.
     void finished(quenby::FileServer::End end, const QString &caption);
+    // Everything from the offset left through the connection (the run ends
+    // once the requester has closed its side, or after the drain limit).
+    void allSent();
 
 private:
     void acceptConnection();
@@ -66,6 +74,8 @@ private:
     qint64 readBlock();
     qint64 acceptedByRequester() const;
     void checkStall();
+    void beginDraining();
+    void drainInput();
     void finish(End end, const QString &caption = {});
     void dropNotifier(QSocketNotifier *&notifier);
 
@@ -74,6 +84,7 @@ private:
     bool m_requesterValid = false;
     QString m_filePath;
     qint64 m_resumeOffset = 0;
+    bool m_nothingToSend = false; // the offset is at or past the end of the file
     qint64 m_bytesSent = 0;
 
     UniqueFd m_listener;
@@ -83,6 +94,7 @@ private:
     QSocketNotifier *m_connectionNotifier = nullptr;
     QTimer m_connectionWait;
     QTimer m_stallCheck;
+    QTimer m_drainWait;
     QElapsedTimer m_sinceAccepted;
     qint64 m_acceptedSeen = 0;
 

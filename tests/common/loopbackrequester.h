@@ -26,6 +26,8 @@ public:
     // Takes at most bytes every intervalMs, until resumeReading().
     void readSlowly(qint64 bytes, int intervalMs);
     void resumeReading();
+    // Sends bytes to the sender (which never expects any), once connected.
+    void send(const QByteArray &bytes) { m_socket.write(bytes); }
     // Drops the connection; with unread data the peer sees a reset.
     void abort();
 

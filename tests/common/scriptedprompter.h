@@ -7,13 +7,20 @@
 
 #include <optional>
 
-// Answers prompts from a script and remembers every text it was shown.
+// Answers prompts from a script and remembers everything it was shown.
 class ScriptedPrompter : public corvina::Prompter
 {
 public:
+    struct Input
+    {
+        QString title, prompt, initial;
+        bool masked = false;
+    };
+
     QStringList informations;
     QStringList questions;
-    QStringList inputTitles;
+    QList<Input> inputs;
+    QStringList fileTitles, fileFolders, folderTitles, folderStarts;
     QStringList shown; // every information and question, in order
     int beeps = 0;
 
@@ -21,7 +28,6 @@ public:
     QList<std::optional<QString>> inputAnswers; // default: cancelled
     QList<QStringList> fileAnswers;             // default: cancelled
     QStringList folderAnswers;                  // default: cancelled
-    QStringList openFileFolders;
 
     void information(const QString &text) override
     {
@@ -34,19 +40,22 @@ public:
         shown << text;
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
     }
-    std::optional<QString> input(const QString &title, const QString &, const QString &,
-                                 bool) override
+    std::optional<QString> input(const QString &title, const QString &prompt,
+                                 const QString &initial, bool masked) override
     {
-        inputTitles << title;
+        inputs.append({title, prompt, initial, masked});
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.takeFirst();
     }
-    QStringList openFiles(const QString &, const QString &folder) override
+    QStringList openFiles(const QString &title, const QString &folder) override
     {
-        openFileFolders << folder;
+        fileTitles << title;
+        fileFolders << folder;
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
     }
-    QString folder(const QString &) override
+    QString folder(const QString &title, const QString &start) override
     {
+        folderTitles << title;
+        folderStarts << start;
         return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
     }
     void beep() override { ++beeps; }

@@ -6,7 +6,8 @@
 # inside the namespaces.
 #
 #   source harness.sh
-#   e2e_init                      # skips (exit 77) without root or ip netns
+#   e2e_init                      # skips (exit 77) without root or ip netns;
+#                                 # in CI (CI=true) that fails instead
 #   e2e_host 1 PC-ONE office      # host 1: namespace, address, program copy
 #   e2e_start 1                   # starts the test host program on host 1
 #   e2e_ctl 1 peers               # runs a control command, prints the reply
@@ -25,9 +26,23 @@ E2E_NAMESPACES=()
 E2E_FAILED=0
 E2E_PASSED=0
 
+# A harness that cannot run is a skip on a developer's machine and a
+# failure in CI, so that a broken harness is never green.
 e2e_skip() {
+    if [ "${CI:-}" = "true" ]; then
+        echo "FAIL: cannot run here in CI: $*"
+        exit 1
+    fi
     echo "SKIP: $*"
     exit 77
+}
+
+# e2e_must COMMAND...: runs a set-up command; the test fails when it does.
+e2e_must() {
+    if ! "$@"; then
+        echo "FAIL: harness command failed: $*"
+        exit 1
+    fi
 }
 
 e2e_cleanup() {
@@ -58,25 +73,25 @@ e2e_init() {
     E2E_SWITCH="${E2E_ID}-sw"
     ip netns add "$E2E_SWITCH" || e2e_skip "cannot create network namespaces here"
     E2E_NAMESPACES+=("$E2E_SWITCH")
-    ip -n "$E2E_SWITCH" link add br0 type bridge
-    ip -n "$E2E_SWITCH" link set br0 up
+    e2e_must ip -n "$E2E_SWITCH" link add br0 type bridge
+    e2e_must ip -n "$E2E_SWITCH" link set br0 up
 }
 
 # e2e_host N NAME WORKGROUP: namespace, address 10.77.0.(10+N), host folder.
 e2e_host() {
     local n=$1 name=$2 workgroup=$3
     local ns="${E2E_ID}-h$n" dir="$E2E_ROOT/host$n"
-    ip netns add "$ns"
+    e2e_must ip netns add "$ns"
     E2E_NAMESPACES+=("$ns")
-    ip link add "${E2E_ID}a$n" type veth peer name "${E2E_ID}b$n"
-    ip link set "${E2E_ID}a$n" netns "$ns"
-    ip link set "${E2E_ID}b$n" netns "$E2E_SWITCH"
-    ip -n "$ns" link set "${E2E_ID}a$n" name eth0
-    ip -n "$ns" addr add "10.77.0.$((10 + n))/24" dev eth0
-    ip -n "$ns" link set eth0 up
-    ip -n "$ns" link set lo up
-    ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" master br0
-    ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" up
+    e2e_must ip link add "${E2E_ID}a$n" type veth peer name "${E2E_ID}b$n"
+    e2e_must ip link set "${E2E_ID}a$n" netns "$ns"
+    e2e_must ip link set "${E2E_ID}b$n" netns "$E2E_SWITCH"
+    e2e_must ip -n "$ns" link set "${E2E_ID}a$n" name eth0
+    e2e_must ip -n "$ns" addr add "10.77.0.$((10 + n))/24" dev eth0
+    e2e_must ip -n "$ns" link set eth0 up
+    e2e_must ip -n "$ns" link set lo up
+    e2e_must ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" master br0
+    e2e_must ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" up
 
     # A program folder of its own: settings and "down" live beside it.
     mkdir -p "$dir/program" "$dir/home" "$dir/config"

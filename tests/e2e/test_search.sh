@@ -21,7 +21,8 @@ only_the_others() {
     [ "$names" = "report-2.doc report-3.doc " ]
 }
 e2e_check "nothing else, and not the asker's own" only_the_others
-e2e_check "the tree lists both owners" e2e_wait 1 tree '^  PC-3 1$' 1
+e2e_check "the tree lists owner PC-2" e2e_wait 1 tree '^  PC-2 1$' 1
+e2e_check "the tree lists owner PC-3" e2e_wait 1 tree '^  PC-3 1$' 1
 
 # A query matching an owner's name returns all its files.
 e2e_ctl 2 search 'pc-3' >/dev/null

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -135,16 +136,16 @@ void tst_BrowserPage::listingAnotherComputer()
     QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
-    bool sawWaitStatus = false;
-    QTimer probe;
-    connect(&probe, &QTimer::timeout, this, [&] {
-        if (m_form->statusText() ==
-            QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"))
-            sawWaitStatus = true;
+    QSignalSpy statuses(&m_form->core(), &CorvinaCore::statusMessage);
+    bool lockedWhileWaiting = false;
+    connect(&m_form->core(), &CorvinaCore::statusMessage, this, [&](const QString &text) {
+        if (text.startsWith(QString::fromUtf16(u"공개한 파일의 목록을")))
+            lockedWhileWaiting = !child<QWidget>("TabSheet_FileShare")->isEnabled();
     });
-    probe.start(1);
     listB();
-    QVERIFY(sawWaitStatus || m_form->core().browser().fileCount() == 3);
+    QCOMPARE(statuses.value(0).value(0).toString(),
+             QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"));
+    QVERIFY(lockedWhileWaiting);
     QTRY_COMPARE(m_form->core().browser().fileCount(), 3);
     QVERIFY(child<QWidget>("TabSheet_FileShare")->isEnabled());
     QCOMPARE(child<QLabel>("L_SearchFileName")->text(), QString::fromUtf16(u"PC-B 님의 공개 파일"));

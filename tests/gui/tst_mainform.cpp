@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -192,6 +193,20 @@ void tst_MainForm::hintsGoToTheStatusPanel()
     QStatusTipEvent empty{QString()};
     QApplication::sendEvent(m_form, &empty);
     QCOMPARE(m_form->statusText(), QString());
+
+    // Every hint is also the tool tip of its control, in menus too.
+    const auto widgets = m_form->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!widget->statusTip().isEmpty())
+            QCOMPARE(widget->toolTip(), widget->statusTip());
+    }
+    QCOMPARE(action("TVMI_ShareFile")->toolTip(),
+             QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
+    QVERIFY(m_form->findChild<QMenu *>(u"PM_Person"_s)->toolTipsVisible());
+    auto *addDir = m_form->findChild<QWidget *>(u"BB_AddDir"_s);
+    QCOMPARE(
+        addDir->toolTip(),
+        QString::fromUtf16(u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."));
 }
 
 void tst_MainForm::ownComputerOffersOnlyDeletion()

@@ -271,7 +271,7 @@ void tst_TMarlowFTPForm::servesAndShows()
     QVERIFY(requester.received() == data.mid(offset));
 
     QTRY_VERIFY(!form.isVisible());
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::EndOfFile);
     QCOMPARE(parts.ProgressBar1->value(), 100);
     QCOMPARE(parts.L_Count->text(), countAfter);
@@ -336,7 +336,7 @@ void tst_TMarlowFTPForm::progressShownWhileStreaming()
     QVERIFY(parts.Animate1->isActive());
 
     form.close();
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::Stopped);
     QCOMPARE(parts.ProgressBar1->value(), 100);
     QVERIFY(!parts.Animate1->isActive());
@@ -416,7 +416,7 @@ void tst_TMarlowFTPForm::stopButtonWhileWaiting()
     QTest::mouseClick(parts.BB_Stop, Qt::LeftButton);
 
     QVERIFY(!form.isVisible());
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::Stopped);
     QVERIFY(!parts.Animate1->isActive());
     QCOMPARE(form.windowTitle(), title());

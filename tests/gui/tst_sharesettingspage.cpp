@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "registry/sharepassword.h"
 #include "registry/shareregistrymodel.h"
+#include "scriptedprompter.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
 #include "sharesettingspage.h"
@@ -32,45 +33,6 @@ QString k(const char16_t *text)
 {
     return QString::fromUtf16(text);
 }
-
-// Answers prompts from a script and keeps everything it was asked.
-class ScriptedPrompter : public Prompter
-{
-public:
-    struct Input
-    {
-        QString title, prompt, initial;
-        bool masked = false;
-    };
-
-    QStringList informations;
-    QList<Input> inputs;
-    QStringList fileTitles, fileFolders, folderTitles;
-    QList<std::optional<QString>> inputAnswers; // default: cancelled
-    QList<QStringList> fileAnswers;             // default: cancelled
-    QStringList folderAnswers;                  // default: cancelled
-
-    void information(const QString &text) override { informations << text; }
-    bool question(const QString &) override { return false; }
-    std::optional<QString> input(const QString &title, const QString &prompt,
-                                 const QString &initial, bool masked) override
-    {
-        inputs.append({title, prompt, initial, masked});
-        return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.takeFirst();
-    }
-    QStringList openFiles(const QString &title, const QString &folder) override
-    {
-        fileTitles << title;
-        fileFolders << folder;
-        return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
-    }
-    QString folder(const QString &title) override
-    {
-        folderTitles << title;
-        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
-    }
-    void beep() override {}
-};
 
 // Receives what the page opens.
 class UrlSink : public QObject

@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using quenby::FileServer;
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void unusableFile_data();
     void unusableFile();
     void readFailureClosesConnection();
+    void requesterThatSendsGetsTheWholeFile();
     void vanishedRequesterGivesSendCaption();
     void stopWhileWaitingSendsNothing();
     void stopWhileStreamingClosesConnection();
@@ -103,6 +106,7 @@ void tst_FileServer::servesFromOffset_data()
     QTest::newRow("last byte") << "last.bin" << size << qint64(size - 1);
     QTest::newRow("at the end") << "end.bin" << size << qint64(size);
     QTest::newRow("beyond the end") << "beyond.bin" << size << qint64(size + 4096);
+    QTest::newRow("beyond what can be sought") << "far.bin" << size << (qint64(1) << 62);
     QTest::newRow("negative offset sends all") << "negative.bin" << size << qint64(-5);
     QTest::newRow("empty file") << "empty.bin" << qsizetype(0) << qint64(0);
     QTest::newRow("path with blanks") << "my files/a file (2).bin" << qsizetype(70001) << qint64(3);
@@ -133,7 +137,7 @@ void tst_FileServer::servesFromOffset()
     QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
 
     QVERIFY(requester.received() == expected);
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
     QCOMPARE(outcomeOf(finished).caption, QString());
     QCOMPARE(server.bytesSent(), qint64(expected.size()));
@@ -170,7 +174,7 @@ void tst_FileServer::servesFilesBeyond32Bits()
     QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
 
     QCOMPARE(requester.received(), tail.right(size - offset));
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
     QCOMPARE(server.bytesSent(), size - offset);
     QFile::remove(path);
@@ -209,7 +213,7 @@ void tst_FileServer::refusesOtherAddresses()
     QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
 
     QCOMPARE(requester.received(), QByteArray());
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
     QCOMPARE(outcomeOf(finished).caption, cannotReceiveCaption());
     QCOMPARE(server.bytesSent(), qint64(0));
@@ -274,7 +278,7 @@ void tst_FileServer::bindingFails()
 
     // Decided before start() returns.
     QCOMPARE(listening.size(), 0);
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
     QCOMPARE(outcomeOf(finished).caption,
              QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다."));
@@ -287,6 +291,11 @@ void tst_FileServer::unusableFile_data()
 
     QTest::newRow("missing file") << m_folder.filePath(QStringLiteral("gone/missing.bin"));
     QTest::newRow("a folder") << m_folder.path();
+    // Neither may block the event loop or stream without end.
+    const QString fifo = m_folder.filePath(QStringLiteral("a pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 || errno == EEXIST);
+    QTest::newRow("a pipe without writer") << fifo;
+    QTest::newRow("a device") << QStringLiteral("/dev/zero");
 }
 
 void tst_FileServer::unusableFile()
@@ -303,10 +312,42 @@ void tst_FileServer::unusableFile()
     QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
 
     QCOMPARE(requester.received(), QByteArray());
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
     QCOMPARE(outcomeOf(finished).caption, QString::fromUtf16(u"로컬의 파일 '") + path +
                                               QString::fromUtf16(u"'를 사용할 수 없습니다."));
+}
+
+// Unread input at the close would make the kernel reset the connection and
+// drop what still waits in the queues: the end of the file.
+void tst_FileServer::requesterThatSendsGetsTheWholeFile()
+{
+    const QString path = m_folder.filePath(QStringLiteral("talkative.bin"));
+    const QByteArray data = patternBytes(256 * 1024 + 3, 11);
+    QVERIFY(writeFile(path, data));
+
+    FileServer server;
+    QSignalSpy allSent(&server, &FileServer::allSent);
+    QSignalSpy finished(&server, &FileServer::finished);
+    const quint16 port = freePort();
+    server.start(serving(path, port));
+
+    LoopbackRequester requester;
+    requester.pauseReading();
+    requester.connectTo(port);
+    requester.send(QByteArray(64 * 1024, 'x'));
+    // Everything is in the kernel's queues before the requester reads a byte.
+    QTRY_VERIFY_WITH_TIMEOUT(server.state() != FileServer::State::Streaming &&
+                                 server.state() != FileServer::State::Listening,
+                             TransferPatienceMs);
+    QTest::qWait(100);
+    requester.resumeReading();
+    QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
+    QCOMPARE(requester.received().size(), data.size());
+    QVERIFY(requester.received() == data);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
+    QCOMPARE(allSent.size(), 1);
 }
 
 // /proc/self/mem reads this process's memory at the file position: a page
@@ -333,7 +374,7 @@ void tst_FileServer::readFailureClosesConnection()
     ::munmap(mapped, size_t(page));
 
     QCOMPARE(requester.received(), readable);
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Failed);
     QCOMPARE(outcomeOf(finished).caption, QString::fromUtf16(u"로컬의 파일 '") + path +
                                               QString::fromUtf16(u"'를 읽을 수 없습니다."));
@@ -372,7 +413,7 @@ void tst_FileServer::stopWhileWaitingSendsNothing()
     server.start(serving(path, port));
     server.stop();
 
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Stopped);
     QCOMPARE(outcomeOf(finished).caption, QString());
 
@@ -399,7 +440,7 @@ void tst_FileServer::stopWhileStreamingClosesConnection()
     requester.connectTo(port);
     QTRY_VERIFY(server.bytesSent() > 0);
     server.stop();
-    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::Stopped);
     QCOMPARE(outcomeOf(finished).caption, QString());
 

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "messaging/cp949codec.h"
 #include "testports.h"
+#include "timestampedreceiver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,19 +146,28 @@ void tst_Responders::longListSpreadsOverPacedDatagrams()
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n') + u".txt"_s, "x");
     QCOMPARE(m_core->registry().AddShareEntry(many, u"comment"_s, {}, ShareKind::Folder),
              AddShareResult::Added);
-    m_b->writeDatagram("@_+L;", HostA, testPort());
-    const auto got = receive(100, 9000);
+    // Arrival times as the kernel noted them: how soon this test reads them
+    // does not matter.
+    delete m_b;
+    m_b = nullptr;
+    TimestampedReceiver b;
+    QVERIFY(b.bind(HostB, testPort()));
+    QUdpSocket asker;
+    QVERIFY(asker.bind(HostB, 0));
+    asker.writeDatagram("@_+L;", HostA, testPort());
+    const auto got = b.receive(100, 9000);
     QVERIFY2(got.size() >= 3, qPrintable(QString::number(got.size())));
     int records = 0;
     for (qsizetype i = 0; i < got.size(); ++i) {
-        const QByteArray &d = got[i].second;
+        const QByteArray &d = got[i].bytes;
         QVERIFY(d.startsWith("@_+G;"));
         QVERIFY(d.endsWith(";#END_LIST#"));
         QVERIFY(d.size() <= 4096);
         records += int(d.count(";PC-A;127.0.0.2;"));
-        if (i > 0) // the pause between datagrams of one answer
-            QVERIFY2(got[i].first - got[i - 1].first >= 1400,
-                     qPrintable(QString::number(got[i].first - got[i - 1].first)));
+        if (i > 0) { // the pause between datagrams of one answer
+            const qint64 gapMs = (got[i].arrivedUs - got[i - 1].arrivedUs) / 1000;
+            QVERIFY2(gapMs >= 1450, qPrintable(QString::number(gapMs)));
+        }
     }
     QCOMPARE(records, 120);
 }
@@ -193,7 +203,7 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
                                   .match(persons.root(), Qt::DisplayRole, u"PC-B"_s, 1,
                                          Qt::MatchExactly | Qt::MatchRecursive)
                                   .isEmpty(),
-                             1000);
+                             5000); // queued behind the answers, it would take half a minute
 }
 
 QTEST_GUILESS_MAIN(tst_Responders)

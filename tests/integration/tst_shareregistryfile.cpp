@@ -1,4 +1,5 @@
 #include "sharefixture.h"
+#include "unprivileged.h"
 
 #include "registry/shareregistryfile.h"
 #include "registry/shareregistrymodel.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void unreadableFileIsNotOverwritten();
     void savesThroughALink();
     void storeWritesOnlyAfterLoad();
+    void storeNeverWritesAfterAFailedLoad();
     void storeWritesEveryChange();
     void fileIsCompleteWhenTheProgramIsKilled();
 
@@ -127,7 +129,7 @@ void tst_ShareRegistryFile::load_data()
         << QStringList{QStringLiteral("%/docs/;five.txt;;caf\ufffd \ufffd;F")};
     QTest::newRow("path with odd bytes")
         << QByteArray("[SHAREFILE]\n0=%/docs\xff/;five.txt;;;F\n") << QStringList();
-    QTest::newRow("NUL bytes") << QByteArrayLiteral("[SHAREFILE]\n0=%/docs/;five.txt\0;;;F\n")
+    QTest::newRow("NUL bytes") << QByteArrayLiteral("[SHAREFILE]\n0=%/docs/;five\0.txt;;;F\n")
                                << QStringList();
     QTest::newRow("very long values")
         << QByteArray("[SHAREFILE]\n0=%/docs/;" + QByteArray(100000, 'n') + ";;;F\n1=;%/music;;" +
@@ -275,16 +277,47 @@ void tst_ShareRegistryFile::unchangedRegistryLeavesTheFileAlone()
 
 void tst_ShareRegistryFile::unreadableFileIsNotOverwritten()
 {
-    if (::geteuid() == 0)
-        QSKIP("every file is readable for root");
-    const QByteArray before = "[Other]\nx=1\n";
-    writeAll(ini(), before);
-    QVERIFY(QFile::setPermissions(ini(), QFileDevice::WriteOwner));
-    ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, ShareKind::File);
-    QVERIFY(!SaveShareRegistry(registry, ini()));
-    QVERIFY(QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(readAll(ini()), before);
+    const QString failure = runUnprivileged([]() -> QString {
+        ShareFixture fx;
+        const QString ini = fx.path(QStringLiteral("Corvina.ini"));
+        const QByteArray before = "[Other]\nx=1\n";
+        writeAll(ini, before);
+        QFile::setPermissions(ini, QFileDevice::WriteOwner);
+        ShareRegistryModel registry;
+        registry.AddShareEntry(fx.file(QStringLiteral("report.doc"), 3), {}, {}, ShareKind::File);
+        if (SaveShareRegistry(registry, ini))
+            return QStringLiteral("saving over an unreadable file succeeded");
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return readAll(ini) == before ? QString() : QStringLiteral("the file changed");
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// A settings file that could not be read at start-up is never written back
+// during the run, even once it became readable: its entries would be lost.
+void tst_ShareRegistryFile::storeNeverWritesAfterAFailedLoad()
+{
+    const QString failure = runUnprivileged([]() -> QString {
+        ShareFixture fx;
+        const QString ini = fx.path(QStringLiteral("Corvina.ini"));
+        const QByteArray before =
+            "[SHAREFILE]\n0=;" + QFile::encodeName(fx.folder(QStringLiteral("music"))) + ";;;D\n";
+        writeAll(ini, before);
+        QFile::setPermissions(ini, QFileDevice::WriteOwner);
+        ShareRegistryModel registry;
+        ShareRegistryStore store(registry);
+        int told = 0;
+        QObject::connect(&store, &ShareRegistryStore::loadFailed, [&told] { ++told; });
+        if (store.load(ini) || store.isLoaded())
+            return QStringLiteral("an unreadable file counted as loaded");
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        registry.AddShareEntry(fx.file(QStringLiteral("new.txt"), 1), {}, {}, ShareKind::File);
+        store.save();
+        if (readAll(ini) != before)
+            return QStringLiteral("the file was written: ") + QString::fromUtf8(readAll(ini));
+        return told == 1 ? QString() : QStringLiteral("told %1 times").arg(told);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_ShareRegistryFile::savesThroughALink()
@@ -352,8 +385,8 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     QSignalSpy failed(&store, &ShareRegistryStore::saveFailed);
     ShareRegistryModel other;
     ShareRegistryStore blocked(other);
-    // A folder where the file should be: it cannot be written.
-    blocked.load(m_fx.path(QStringLiteral("music")));
+    // A file where the settings folder should be: nothing can be written.
+    QVERIFY(blocked.load(m_fx.path(QStringLiteral("docs/five.txt/Corvina.ini"))));
     QSignalSpy blockedFailed(&blocked, &ShareRegistryStore::saveFailed);
     other.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QCOMPARE(blockedFailed.count(), 1);

@@ -26,7 +26,13 @@ void tst_ColumnCompare::compare_data()
         << 0 << QStringLiteral("Zeta") << QStringLiteral("alpha") << 1;
     QTest::newRow("prefix first") << 0 << QStringLiteral("abc") << QStringLiteral("abcd") << -1;
     QTest::newRow("non-ascii as is")
-        << 0 << QStringLiteral("\u00c4") << QStringLiteral("\u00e4") << -1;
+        << 0 << QString::fromUtf16(u"\u0391") << QString::fromUtf16(u"\u03b1") << -1;
+    // Code page 949 puts Hangul (B0A1) before Hanja (ECE9); UTF-16 the other
+    // way round (AC00 against 4E00).
+    QTest::newRow("code page 949 order")
+        << 0 << QString::fromUtf16(u"가") << QString::fromUtf16(u"一") << -1;
+    QTest::newRow("what code page 949 cannot hold is '?'")
+        << 0 << QString::fromUtf16(u"\u00c4") << QStringLiteral("?") << 0;
     QTest::newRow("korean") << 0 << QString::fromUtf16(u"가") << QString::fromUtf16(u"나") << -1;
     QTest::newRow("sizes as numbers") << 1 << QStringLiteral("9") << QStringLiteral("10") << -1;
     QTest::newRow("folder counts as zero")

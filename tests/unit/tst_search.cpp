@@ -150,6 +150,21 @@ void tst_Search::matchAny_data()
         << QString::fromUtf16(u"노래MP3") << QString::fromUtf16(u"신곡 노래mp3") << true;
     QTest::newRow("no patterns") << "  "
                                  << "anything" << false;
+    // Whole characters: '?' is one character of one or two bytes, and a
+    // literal never starts on the trail byte of a double-byte character
+    // ("똠" is 8C 63: its trail byte is 'c'; "같　" is B0 B0 A1 A1, which
+    // holds "가", B0 A1, across two characters).
+    QTest::newRow("literal on a trail byte") << "cx" << QString::fromUtf16(u"똠x.txt") << false;
+    QTest::newRow("literal across two characters")
+        << QString::fromUtf16(u"가") << QString::fromUtf16(u"같　.txt") << false;
+    QTest::newRow("question mark is a hangul syllable")
+        << QString::fromUtf16(u"?나") << QString::fromUtf16(u"가나.txt") << true;
+    QTest::newRow("question marks count characters")
+        << QString::fromUtf16(u"??.txt") << QString::fromUtf16(u"가나.txt") << true;
+    QTest::newRow("question mark, hangul then latin")
+        << QString::fromUtf16(u"가?c") << QString::fromUtf16(u"가bc.doc") << true;
+    QTest::newRow("literal after a hangul syllable")
+        << QString::fromUtf16(u"*나") << QString::fromUtf16(u"가나.txt") << true;
 }
 
 void tst_Search::matchAny()
@@ -182,6 +197,9 @@ void tst_Search::askingSide_data()
     QTest::newRow("one hangul syllable is two bytes")
         << QString::fromUtf16(u"책") << false << QString();
     QTest::newRow("hangul and wildcards") << QString::fromUtf16(u"*책.*") << false << QString();
+    // Judged as it travels: what code page 949 cannot hold goes as '?'.
+    QTest::newRow("emoji travel as wildcards") << QString::fromUtf16(u"😀😀") << true << all;
+    QTest::newRow("emoji beside one letter") << QString::fromUtf16(u"😀a") << true << shortA;
 }
 
 void tst_Search::askingSide()

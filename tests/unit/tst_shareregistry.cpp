@@ -1,7 +1,9 @@
 #include "sharefixture.h"
+#include "unprivileged.h"
 
 #include "common/itemroles.h"
 #include "registry/sharepassword.h"
+#include "registry/shareregistryfile.h"
 #include "registry/shareregistrymodel.h"
 
 #include <QItemSelectionModel>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void addEntry();
     void unreadableFileIsSharedWithSizeMinusOne();
     void duplicates();
+    void otherWhiteSpaceIsPartOfTheName();
+    void folderPathsAreStoredClean();
     void folderCount();
     void statusText();
     void sortBySize();
@@ -224,13 +228,61 @@ void tst_ShareRegistry::addEntry()
 
 void tst_ShareRegistry::unreadableFileIsSharedWithSizeMinusOne()
 {
-    if (::geteuid() == 0)
-        QSKIP("every file is readable for root");
-    const QString locked = m_fx.file(QStringLiteral("locked/secret.txt"), 9);
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const QString failure = runUnprivileged([]() -> QString {
+        ShareFixture fx;
+        const QString locked = fx.file(QStringLiteral("locked/secret.txt"), 9);
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        ShareRegistryModel registry;
+        if (registry.AddShareEntry(locked, {}, {}, ShareKind::File) != AddShareResult::Added)
+            return QStringLiteral("not added");
+        return registry.entry(0).sizeText == u"-1"
+                   ? QString()
+                   : QStringLiteral("size text ") + registry.entry(0).sizeText;
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// Only blanks and control characters are trimmed: the ideographic space,
+// which code page 949 holds, belongs to the name, on adding and on loading.
+void tst_ShareRegistry::otherWhiteSpaceIsPartOfTheName()
+{
+    const QString spaced = m_fx.file(QString::fromUtf16(u"docs/보고서\u3000"), 4);
+    const QString ini = m_fx.path(QStringLiteral("white.ini"));
+    {
+        ShareRegistryModel registry;
+        QCOMPARE(registry.AddShareEntry(u' ' + spaced + u'\t', QString::fromUtf16(u"\u3000메모 "),
+                                        {}, ShareKind::File),
+                 AddShareResult::Added);
+        QCOMPARE(registry.entry(0).caption, QString::fromUtf16(u"보고서\u3000"));
+        QCOMPARE(registry.entry(0).comment, QString::fromUtf16(u"\u3000메모"));
+        QVERIFY(SaveShareRegistry(registry, ini));
+    }
+    ShareRegistryModel reloaded;
+    QVERIFY(LoadShareRegistry(reloaded, ini));
+    QCOMPARE(reloaded.rowCount(), 1);
+    QCOMPARE(ShareRegistryModel::fullPath(reloaded.entry(0)), spaced);
+}
+
+// "." and ".." and doubled separators go, so that the folder part of every
+// file the list offers is the registered one when the file is asked back.
+void tst_ShareRegistry::folderPathsAreStoredClean()
+{
     ShareRegistryModel registry;
-    QCOMPARE(registry.AddShareEntry(locked, {}, {}, ShareKind::File), AddShareResult::Added);
-    QCOMPARE(registry.entry(0).sizeText, QStringLiteral("-1"));
+    const QString clean = m_fx.folder(QStringLiteral("clean"));
+    const QString song = m_fx.file(QStringLiteral("clean/song.mp3"), 2);
+    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("docs/../clean//")), {}, {},
+                                    ShareKind::Folder),
+             AddShareResult::Added);
+    QCOMPARE(registry.entry(0).caption, clean + u'/');
+    QCOMPARE(
+        registry.AddShareEntry(m_fx.path(QStringLiteral("./clean/")), {}, {}, ShareKind::Folder),
+        AddShareResult::Duplicate);
+    QCOMPARE(
+        registry.AddShareEntry(m_fx.path(QStringLiteral("clean/.")), {}, {}, ShareKind::Folder),
+        AddShareResult::Added);
+    QCOMPARE(registry.entry(1).caption, clean);
+    QVERIFY(registry.IsSharedPath(song));
+    QVERIFY(!registry.IsSharedPath(m_fx.path(QStringLiteral("docs/../clean/song.mp3"))));
 }
 
 void tst_ShareRegistry::duplicates()

@@ -38,6 +38,11 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     });
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
+    connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
+        Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
+                                                u"바꾼 공유는 저장되지 않습니다: ") +
+                             path);
+    });
     registerBranches();
 }
 

@@ -91,12 +91,8 @@ void ShareBrowser::sortByColumn(int column)
 {
     if (m_list.rowCount() == 0 || column < 0 || column >= ShareListModel::ColumnCount)
         return;
-    const bool descending = m_descending[column];
-    m_list.sortRows([column, descending](const ShareRecord &a, const ShareRecord &b) {
-        return CompareByColumn(column, ShareListModel::field(a, column),
-                               ShareListModel::field(b, column), descending) < 0;
-    });
-    m_descending[column] = !descending;
+    m_list.sortByColumn(column, m_descending[column]);
+    m_descending[column] = !m_descending[column];
 }
 
 } // namespace corvina

@@ -1,6 +1,8 @@
 #include "browser/sharelistmodel.h"
 
+#include "common/asciitext.h"
 #include "common/itemroles.h"
+#include "registry/columncompare.h"
 
 namespace corvina {
 
@@ -45,7 +47,7 @@ QVariant ShareListModel::data(const QModelIndex &index, int role) const
         return {};
     case ImageIndexRole:
         if (index.column() == NameColumn)
-            return r.password.trimmed().isEmpty() ? 0 : 1;
+            return trimBlanks(r.password).isEmpty() ? 0 : 1;
         return {};
     default:
         return {};
@@ -78,10 +80,13 @@ void ShareListModel::removeRowList(const QList<int> &rows)
     RowListModel::removeRowList(rows);
 }
 
-void ShareListModel::sortRows(
-    const std::function<bool(const ShareRecord &, const ShareRecord &)> &less)
+void ShareListModel::sortByColumn(int column, bool descending)
 {
-    RowListModel::sortRows(less);
+    sortRowsBy([column](const ShareRecord &r) { return columnSortKey(column, field(r, column)); },
+               [descending](const ColumnSortKey &a, const ColumnSortKey &b) {
+                   const int order = compareSortKeys(a, b);
+                   return descending ? order > 0 : order < 0;
+               });
 }
 
 } // namespace corvina

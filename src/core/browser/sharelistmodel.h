@@ -39,8 +39,8 @@ public:
     // Removes the given rows (any order, duplicates allowed).
     void removeRowList(const QList<int> &rows);
 
-    // Reorders the rows by a strict weak ordering, keeping equal rows in order.
-    void sortRows(const std::function<bool(const ShareRecord &, const ShareRecord &)> &less);
+    // Sorts by a column's rule (CompareByColumn), keeping equal rows in order.
+    void sortByColumn(int column, bool descending);
 
     static const QString &field(const ShareRecord &record, int column);
     const ShareRecord &record(int row) const { return m_rows.at(row); }

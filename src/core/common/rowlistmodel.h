@@ -71,11 +71,33 @@ protected:
     // order; selections and other persistent indexes follow their rows.
     void sortRows(const std::function<bool(const Row &, const Row &)> &less)
     {
-        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         QList<int> order(m_rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return less(m_rows[a], m_rows[b]); });
+        applyOrder(order);
+    }
+
+    // The same, comparing a key that is computed once per row.
+    template <typename KeyOf, typename Less>
+    void sortRowsBy(KeyOf keyOf, Less less)
+    {
+        using Key = decltype(keyOf(m_rows.front()));
+        QList<Key> keys;
+        keys.reserve(m_rows.size());
+        for (const Row &row : std::as_const(m_rows))
+            keys.append(keyOf(row));
+        QList<int> order(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(keys[a], keys[b]); });
+        applyOrder(order);
+    }
+
+    // order[i]: the row that goes to place i.
+    void applyOrder(const QList<int> &order)
+    {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         QList<Row> sorted;
         sorted.reserve(m_rows.size());
         QList<int> newRowOf(m_rows.size());

@@ -43,7 +43,29 @@ constexpr int ReadsPerNotification = 64;
 
 } // namespace
 
-PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent) {}
+bool receiveErrorIsFatal(int error)
+{
+    switch (error) {
+    case EBADF:
+    case ENOTSOCK:
+    case EINVAL:
+    case EFAULT:
+    case ENOTCONN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent)
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryAfterErrorMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
+}
 
 PeerEndpoint::~PeerEndpoint()
 {
@@ -89,8 +111,13 @@ void PeerEndpoint::CloseSendSocket()
 
 void PeerEndpoint::CloseReceiveSocket()
 {
-    delete m_notifier;
-    m_notifier = nullptr;
+    // This may run inside the notifier's own signal: it goes later.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    m_retry.stop();
     if (m_receiveSocket >= 0)
         ::close(m_receiveSocket);
     m_receiveSocket = -1;
@@ -147,12 +174,19 @@ void PeerEndpoint::readPendingDatagrams()
             ::recvfrom(m_receiveSocket, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
                        reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (length < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
-                errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK)
                 return;
-            qCDebug(lcMessaging) << "receive failed:" << strerror(errno);
-            CloseReceiveSocket();
-            Q_EMIT receiveFailed();
+            qCDebug(lcMessaging) << "receive failed:" << strerror(error);
+            if (receiveErrorIsFatal(error)) {
+                CloseReceiveSocket();
+                Q_EMIT receiveFailed();
+            } else if (m_notifier) {
+                // A passing shortage (no buffers, no memory) or an error a
+                // peer's ICMP left: try again shortly, without spinning.
+                m_notifier->setEnabled(false);
+                m_retry.start();
+            }
             return;
         }
         if (length > MaxMessageBytes || from.sin_family != AF_INET) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QTimer>
 
 class QSocketNotifier;
 
@@ -24,12 +25,18 @@ struct EndpointConfig
     QList<QHostAddress> broadcastTargets = {QHostAddress(QHostAddress::Broadcast)};
 };
 
+// Whether an error of the receive call leaves the socket unusable for good
+// (as opposed to a passing shortage or an ICMP error from a peer).
+bool receiveErrorIsFatal(int error);
+
 // The two UDP sockets of the program. Sends are safe from any thread; the
 // receive side lives on the thread that opened it.
 class PeerEndpoint : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int RetryAfterErrorMs = 20;
+
     explicit PeerEndpoint(QObject *parent = nullptr);
     ~PeerEndpoint() override;
 
@@ -60,6 +67,7 @@ private:
     int m_receiveSocket = -1;
     int m_sendSocket = -1;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer m_retry; // receiving again after a passing error
     // A send and the close of SendSocket never overlap.
     mutable QReadWriteLock m_sendLock;
 };

@@ -1,6 +1,7 @@
 #include "registry/columncompare.h"
 
 #include "common/asciitext.h"
+#include "messaging/cp949codec.h"
 
 #include <QString>
 
@@ -8,17 +9,7 @@ namespace corvina {
 
 namespace {
 
-int compareTexts(QStringView a, QStringView b)
-{
-    const qsizetype common = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t ca = asciiLower(a[i].unicode());
-        const char16_t cb = asciiLower(b[i].unicode());
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+constexpr int SizeColumn = 1;
 
 qint64 sizeValue(QStringView text)
 {
@@ -29,16 +20,35 @@ qint64 sizeValue(QStringView text)
 
 } // namespace
 
+ColumnSortKey columnSortKey(int column, QStringView text)
+{
+    ColumnSortKey key;
+    if (column == SizeColumn) {
+        key.number = sizeValue(text);
+    } else {
+        // Characters code page 949 cannot hold compare as '?', as they
+        // would travel.
+        key.bytes = cp949::encode(text.toString());
+        for (char &c : key.bytes) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
+int compareSortKeys(const ColumnSortKey &a, const ColumnSortKey &b)
+{
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    // Byte order: unsigned, so a double-byte character sorts after ASCII.
+    const int bytes = a.bytes.compare(b.bytes);
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+}
+
 int CompareByColumn(int column, QStringView a, QStringView b, bool descending)
 {
-    int result = 0;
-    if (column == 1) {
-        const qint64 x = sizeValue(a);
-        const qint64 y = sizeValue(b);
-        result = x == y ? 0 : (x < y ? -1 : 1);
-    } else {
-        result = compareTexts(a, b);
-    }
+    const int result = compareSortKeys(columnSortKey(column, a), columnSortKey(column, b));
     return descending ? -result : result;
 }
 

@@ -55,12 +55,12 @@ bool holdsExactly(const IniDocument &doc, const QList<std::pair<QByteArray, QByt
 
 } // namespace
 
-void LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
+bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
 {
     registry.clear();
     const auto bytes = readFile(iniPath);
     if (!bytes)
-        return;
+        return false;
     const IniDocument doc = IniDocument::fromBytes(*bytes);
     for (int i = 0; i < ShareRegistryLimit; ++i) {
         const QString value =
@@ -75,6 +75,7 @@ void LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
                                GetField(value, sep, 4), GetField(value, sep, 3),
                                shareKindFromStored(GetField(value, sep, 5)));
     }
+    return true;
 }
 
 bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)

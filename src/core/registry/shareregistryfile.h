@@ -12,8 +12,9 @@ class ShareRegistryModel;
 
 // Replaces the rows with the entries of the file. The first empty or
 // missing key ends the list; entries whose file or folder is gone are left
-// out. A missing or unreadable file gives an empty registry.
-void LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath);
+// out. A missing or unreadable file gives an empty registry; false only for
+// a file that exists but cannot be read.
+bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath);
 
 // Writes the rows to the file, keeping every other line of it. The file is
 // replaced at once (write, then rename) and only when its bytes change.

@@ -1,5 +1,6 @@
 #include "registry/shareregistrymodel.h"
 
+#include "common/asciitext.h"
 #include "common/itemroles.h"
 #include "registry/columncompare.h"
 #include "registry/folderlisting.h"
@@ -58,6 +59,19 @@ QStringView withoutTrailingSeparator(QStringView path)
     return path.endsWith(u'/') ? path.chopped(1) : path;
 }
 
+// No ".", ".." or doubled separators, so that the folder part of every file
+// the list offers compares equal when the file is requested back. A
+// trailing separator stays as entered.
+QString cleanFolderPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    QString clean = QDir::cleanPath(path);
+    if (path.endsWith(u'/') && !clean.endsWith(u'/'))
+        clean += u'/';
+    return clean;
+}
+
 } // namespace
 
 qsizetype CountFolderFiles(const QString &folder)
@@ -114,8 +128,8 @@ QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation
 AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QString &comment,
                                                  const QString &password, ShareKind kind)
 {
-    const QString trimmed = path.trimmed();
     const bool folder = kind == ShareKind::Folder;
+    const QString trimmed = folder ? cleanFolderPath(trimBlanks(path)) : trimBlanks(path);
     if (!QDir::isAbsolutePath(trimmed))
         return AddShareResult::Missing;
     if (!storable(trimmed))
@@ -133,7 +147,7 @@ AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QStr
     ShareEntry e;
     e.kind = kind;
     e.comment = cleanComment(comment);
-    e.password = password.trimmed();
+    e.password = trimBlanks(password);
     if (folder) {
         e.caption = trimmed;
         e.sizeText = folderCountText(CountFolderFiles(trimmed));
@@ -180,7 +194,7 @@ void ShareRegistryModel::setComment(const QList<int> &rows, const QString &comme
 
 void ShareRegistryModel::setPassword(const QList<int> &rows, const QString &plainPassword)
 {
-    const QString trimmed = plainPassword.trimmed();
+    const QString trimmed = trimBlanks(plainPassword);
     const QString scrambled = trimmed.isEmpty() ? QString() : ScramblePassword(trimmed);
     bool changed = false;
     for (int row : rows) {
@@ -199,10 +213,12 @@ void ShareRegistryModel::sortByColumn(int column)
     if (m_rows.isEmpty() || column < 0 || column >= ColumnCount)
         return;
     const bool descending = m_descending[column];
-    sortRows([&](const ShareEntry &a, const ShareEntry &b) {
-        return CompareByColumn(column, columnText(a, column), columnText(b, column), descending) <
-               0;
-    });
+    sortRowsBy(
+        [column](const ShareEntry &e) { return columnSortKey(column, columnText(e, column)); },
+        [descending](const ColumnSortKey &a, const ColumnSortKey &b) {
+            const int order = compareSortKeys(a, b);
+            return descending ? order > 0 : order < 0;
+        });
     m_descending[column] = !descending;
     noteChange();
 }
@@ -235,7 +251,7 @@ QString ShareRegistryModel::fullPath(const ShareEntry &entry)
 
 int ShareRegistryModel::imageIndex(const ShareEntry &entry)
 {
-    return entry.password.trimmed().isEmpty() ? OpenPadlockImage : ClosedPadlockImage;
+    return trimBlanks(entry.password).isEmpty() ? OpenPadlockImage : ClosedPadlockImage;
 }
 
 int ShareRegistryModel::stateIndex(const ShareEntry &entry)
@@ -250,7 +266,7 @@ QString ShareRegistryModel::cleanComment(const QString &comment)
         if (c == u';' || isControl(c))
             c = u' ';
     }
-    return cleaned.trimmed();
+    return trimBlanks(cleaned);
 }
 
 bool ShareRegistryModel::IsSharedPath(const QString &path) const

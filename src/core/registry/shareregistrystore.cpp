@@ -11,12 +11,14 @@ ShareRegistryStore::ShareRegistryStore(ShareRegistryModel &registry, QObject *pa
     connect(&m_registry, &ShareRegistryModel::entriesChanged, this, &ShareRegistryStore::save);
 }
 
-void ShareRegistryStore::load(const QString &iniPath)
+bool ShareRegistryStore::load(const QString &iniPath)
 {
     m_loaded = false;
     m_iniPath = iniPath;
-    LoadShareRegistry(m_registry, iniPath);
-    m_loaded = true;
+    m_loaded = LoadShareRegistry(m_registry, iniPath);
+    if (!m_loaded)
+        Q_EMIT loadFailed(iniPath);
+    return m_loaded;
 }
 
 bool ShareRegistryStore::save()

@@ -29,6 +29,35 @@ SearchPatternList BuildSearchPatterns(const QString &query)
     return patterns;
 }
 
+namespace {
+
+// Bytes of the code page 949 character that starts at pos: a lead byte
+// (0x81 and above) and its trail byte, or one byte.
+qsizetype characterWidth(QByteArrayView text, qsizetype pos)
+{
+    return static_cast<unsigned char>(text[pos]) >= 0x81 && pos + 1 < text.size() ? 2 : 1;
+}
+
+// The first occurrence of literal at or after pos (a character boundary)
+// that starts on a character boundary itself; -1 when there is none.
+qsizetype findOnBoundary(QByteArrayView text, QByteArrayView literal, qsizetype pos)
+{
+    qsizetype boundary = pos;
+    qsizetype from = pos;
+    for (;;) {
+        const qsizetype at = text.indexOf(literal, from);
+        if (at < 0)
+            return -1;
+        while (boundary < at)
+            boundary += characterWidth(text, boundary);
+        if (boundary == at)
+            return at;
+        from = at + 1; // that one began on a trail byte
+    }
+}
+
+} // namespace
+
 bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
 {
     if (pattern == "*")
@@ -40,7 +69,10 @@ bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
     if (pattern.isEmpty())
         return false;
 
-    qsizetype pos = 0; // the next byte of text to consume
+    // pos always stands on a character boundary of the text. No trail byte
+    // of code page 949 is '*' or '?', so the pattern's tokens are whole
+    // characters too.
+    qsizetype pos = 0;
     bool free = false; // a '*' is pending
     qsizetype i = 0;
     while (i < pattern.size()) {
@@ -48,7 +80,7 @@ bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
         if (token == '?') {
             if (pos >= text.size())
                 return false;
-            ++pos;
+            pos += characterWidth(text, pos);
             ++i;
             continue;
         }
@@ -67,7 +99,7 @@ bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
                 return false;
             pos += literal.size();
         } else {
-            const qsizetype at = text.indexOf(literal, pos);
+            const qsizetype at = findOnBoundary(text, literal, pos);
             if (at < 0)
                 return false;
             pos = at + literal.size();

@@ -8,7 +8,8 @@
 namespace corvina {
 
 // Search patterns are code page 949 bytes in lower case: literal runs, '*'
-// (any run, the empty one included) and '?' (exactly one byte).
+// (any run, the empty one included) and '?' (exactly one character, of one
+// or two bytes).
 using SearchPattern = QByteArray;
 using SearchPatternList = QList<SearchPattern>;
 
@@ -19,7 +20,9 @@ using SearchPatternList = QList<SearchPattern>;
 SearchPatternList BuildSearchPatterns(const QString &query);
 
 // Left to right without backtracking: a literal after '*' binds to its
-// first occurrence. The text must be lower case already.
+// first occurrence. Steps over whole characters: a literal never matches
+// from the trail byte of a double-byte character. The text must be lower
+// case already.
 bool MatchPattern(QByteArrayView text, QByteArrayView pattern);
 
 // Lower-cases the text and tries the patterns in order.

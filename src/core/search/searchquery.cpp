@@ -4,10 +4,13 @@
 
 namespace corvina {
 
-SearchQueryCheck checkSearchQuery(const QString &query)
+SearchQueryCheck checkSearchQuery(const QString &typed)
 {
-    if (query.isEmpty())
+    if (typed.isEmpty())
         return {true, {}};
+    // The rules judge the query as it will travel: a character code page
+    // 949 cannot hold goes as '?', which is a wildcard for the answerers.
+    const QString query = cp949::decode(cp949::encode(typed));
     QString realTerm;
     for (QChar c : query) {
         if (c != u'?' && c != u'.' && c != u'*')

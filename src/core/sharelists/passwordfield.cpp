@@ -1,5 +1,6 @@
 #include "sharelists/passwordfield.h"
 
+#include "common/asciitext.h"
 #include "messaging/cp949codec.h"
 #include "registry/sharepassword.h"
 
@@ -31,8 +32,8 @@ bool isPasswordVerifier(const QString &field)
 
 QString PasswordFieldCache::field(const QString &storedPassword, const QString &wireDirectory)
 {
-    const QString password = UnscramblePassword(storedPassword.trimmed());
-    if (password.trimmed().isEmpty())
+    const QString password = UnscramblePassword(trimBlanks(storedPassword));
+    if (trimBlanks(password).isEmpty())
         return {};
     const QString key = wireDirectory + QChar(0) + password;
     auto it = m_fields.constFind(key);
