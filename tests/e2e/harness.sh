@@ -57,6 +57,7 @@ e2e_cleanup() {
     for ns in "${E2E_NAMESPACES[@]}"; do
         ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null
         ip netns del "$ns" 2>/dev/null
+        rm -rf "/etc/netns/$ns"
     done
     if [ -n "$E2E_ROOT" ] && [ -z "${E2E_KEEP:-}" ]; then
         rm -rf "$E2E_ROOT"
@@ -77,12 +78,20 @@ e2e_init() {
     e2e_must ip -n "$E2E_SWITCH" link set br0 up
 }
 
-# e2e_host N NAME WORKGROUP: namespace, address 10.77.0.(10+N), host folder.
+# e2e_host N NAME WORKGROUP [bridge-first]: namespace, address
+# 10.77.0.(10+N), host folder. With bridge-first, a container bridge
+# (docker0, 172.17.0.1/16) is made before the LAN card, so that the system
+# lists it first.
 e2e_host() {
-    local n=$1 name=$2 workgroup=$3
+    local n=$1 name=$2 workgroup=$3 bridge_first=${4:-}
     local ns="${E2E_ID}-h$n" dir="$E2E_ROOT/host$n"
     e2e_must ip netns add "$ns"
     E2E_NAMESPACES+=("$ns")
+    if [ "$bridge_first" = "bridge-first" ]; then
+        e2e_must ip -n "$ns" link add docker0 type bridge
+        e2e_must ip -n "$ns" addr add 172.17.0.1/16 dev docker0
+        e2e_must ip -n "$ns" link set docker0 up
+    fi
     e2e_must ip link add "${E2E_ID}a$n" type veth peer name "${E2E_ID}b$n"
     e2e_must ip link set "${E2E_ID}a$n" netns "$ns"
     e2e_must ip link set "${E2E_ID}b$n" netns "$E2E_SWITCH"
@@ -107,6 +116,21 @@ e2e_host() {
 }
 
 e2e_dir() { echo "$E2E_ROOT/host$1"; }
+e2e_ns() { echo "${E2E_ID}-h$1"; }
+
+# e2e_default_route N: host N's default route leaves by its LAN card.
+e2e_default_route() {
+    e2e_must ip -n "$(e2e_ns "$1")" route add default via 10.77.0.1 dev eth0
+}
+
+# e2e_dead_name_server N: host N asks a name server that never answers (an
+# address of the test network where no host lives).
+e2e_dead_name_server() {
+    local ns
+    ns=$(e2e_ns "$1")
+    e2e_must mkdir -p "/etc/netns/$ns"
+    printf 'nameserver 10.77.0.250\noptions timeout:5 attempts:3\n' > "/etc/netns/$ns/resolv.conf"
+}
 e2e_ip() { echo "10.77.0.$((10 + $1))"; }
 
 # e2e_start N: starts the program on host N and waits for its control socket.

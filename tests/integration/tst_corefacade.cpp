@@ -37,6 +37,7 @@ private Q_SLOTS:
     void search();
     void refusedSearchSendsNothing();
     void announceNow();
+    void givenAddressMustBeThisComputers();
 
 private:
     // B answers every datagram it gets with `answer` (nothing when empty)
@@ -144,6 +145,29 @@ void tst_CoreFacade::announceNow()
     answerWith({});
     m_core->announceNow();
     QTRY_COMPARE(m_received, QList<QByteArray>{"@_&#;@_&F;(N/A);PC-A"});
+}
+
+// --address names this computer's address; one it does not have is refused
+// like a computer without any address.
+void tst_CoreFacade::givenAddressMustBeThisComputers()
+{
+    CoreOptions o;
+    o.programDir = m_dir->path() + u"/program"_s;
+    o.configHome = m_dir->path() + u"/config"_s;
+    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
+    o.receiveAddress = HostA;
+    o.port = testPort() + 1;
+    for (const QString &address : {u"192.0.2.77"_s, u"not an address"_s, u"::1"_s}) {
+        o.localIp = address;
+        CorvinaCore stranger(o);
+        stranger.resolvePaths();
+        QCOMPARE(stranger.startUp(), CorvinaCore::StartupResult::NoAddress);
+    }
+    o.localIp = u"127.0.0.9"_s; // every loopback address is this computer's
+    CorvinaCore local(o);
+    local.resolvePaths();
+    QCOMPARE(local.startUp(), CorvinaCore::StartupResult::Started);
+    QCOMPARE(local.env().LocalIP, u"127.0.0.9"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_CoreFacade)

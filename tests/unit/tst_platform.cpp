@@ -4,6 +4,7 @@
 #include "platform/workgroup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTemporaryDir>
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void iniPath();
     void downloadDir();
     void fileServerPath();
+    void addressRule_data();
+    void addressRule();
+    void routeTable();
+    void hostLookupIsBounded();
     void localAddressIsDottedIPv4();
 };
 
@@ -144,6 +149,123 @@ void tst_Platform::fileServerPath()
     QCOMPARE(resolveFileServerPath(program.path()), QString()); // not executable
     server.setPermissions(server.permissions() | QFile::ExeOwner);
     QCOMPARE(resolveFileServerPath(program.path()), server.fileName());
+}
+
+namespace {
+
+NetworkInterfaceInfo lanCard(const QString &name, const char *address, bool up = true)
+{
+    NetworkInterfaceInfo i;
+    i.name = name;
+    i.up = up;
+    i.running = up;
+    i.canBroadcast = true;
+    i.ipv4 = {QHostAddress(QLatin1StringView(address))};
+    return i;
+}
+
+NetworkInterfaceInfo loopback()
+{
+    NetworkInterfaceInfo i = lanCard(u"lo"_s, "127.0.0.1");
+    i.canBroadcast = false;
+    i.loopback = true;
+    return i;
+}
+
+NetworkInterfaceInfo bridge(const QString &name, const char *address)
+{
+    NetworkInterfaceInfo i = lanCard(name, address);
+    i.bridgeOrTunnel = true;
+    i.running = false; // a container bridge without containers has no carrier
+    return i;
+}
+
+NetworkInterfaceInfo tunnel(const QString &name, const char *address)
+{
+    NetworkInterfaceInfo i = lanCard(name, address);
+    i.canBroadcast = false;
+    i.bridgeOrTunnel = true;
+    return i;
+}
+
+RouteInfo defaultVia(const QString &name, int metric = 0)
+{
+    return {name, true, metric};
+}
+
+} // namespace
+
+void tst_Platform::addressRule_data()
+{
+    QTest::addColumn<QString>("lookedUp");
+    QTest::addColumn<QList<NetworkInterfaceInfo>>("interfaces");
+    QTest::addColumn<QList<RouteInfo>>("routes");
+    QTest::addColumn<QString>("chosen");
+
+    const auto eth0 = lanCard(u"eth0"_s, "192.168.0.23");
+    QTest::newRow("lookup gives a LAN address")
+        << "192.168.0.23" << QList{loopback(), bridge(u"docker0"_s, "172.17.0.1"), eth0}
+        << QList<RouteInfo>{} << "192.168.0.23";
+    QTest::newRow("lookup gives Debian's 127.0.1.1, one LAN card")
+        << "127.0.1.1" << QList{loopback(), eth0} << QList{defaultVia(u"eth0"_s)} << "192.168.0.23";
+    QTest::newRow("a bridge listed before the LAN card, which has the default route")
+        << "127.0.1.1" << QList{loopback(), bridge(u"docker0"_s, "172.17.0.1"), eth0}
+        << QList{defaultVia(u"eth0"_s)} << "192.168.0.23";
+    QTest::newRow("a bridge listed first, no default route")
+        << "" << QList{loopback(), bridge(u"virbr0"_s, "192.168.122.1"), eth0} << QList<RouteInfo>{}
+        << "192.168.0.23";
+    QTest::newRow("the default route on a VPN tunnel, the LAN card beside it")
+        << "" << QList{loopback(), tunnel(u"tun0"_s, "10.8.0.6"), eth0}
+        << QList{defaultVia(u"tun0"_s), defaultVia(u"eth0"_s, 100)} << "192.168.0.23";
+    QTest::newRow("the default route of lowest metric")
+        << "" << QList{loopback(), lanCard(u"eth1"_s, "10.0.0.5"), eth0}
+        << QList{defaultVia(u"eth1"_s, 600), defaultVia(u"eth0"_s, 100)} << "192.168.0.23";
+    QTest::newRow("Wi-Fi down, Ethernet up")
+        << "" << QList{loopback(), lanCard(u"wlan0"_s, "192.168.1.9", false), eth0}
+        << QList<RouteInfo>{} << "192.168.0.23";
+    QTest::newRow("a bridge that carries the default route (bridged LAN card)")
+        << "" << QList{loopback(), lanCard(u"br0"_s, "192.168.0.40")} << QList{defaultVia(u"br0"_s)}
+        << "192.168.0.40";
+    QTest::newRow("no interface at all")
+        << "" << QList<NetworkInterfaceInfo>{} << QList<RouteInfo>{} << "127.0.0.1";
+    QTest::newRow("only loopback and a lookup that failed")
+        << "" << QList{loopback()} << QList<RouteInfo>{} << "127.0.0.1";
+}
+
+void tst_Platform::addressRule()
+{
+    QFETCH(QString, lookedUp);
+    QFETCH(QList<NetworkInterfaceInfo>, interfaces);
+    QFETCH(QList<RouteInfo>, routes);
+    QFETCH(QString, chosen);
+    const QHostAddress address = chooseLocalAddress(
+        lookedUp.isEmpty() ? QHostAddress() : QHostAddress(lookedUp), interfaces, routes);
+    QCOMPARE(address.toString(), chosen);
+}
+
+void tst_Platform::routeTable()
+{
+    const QByteArray text =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+        "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+        "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n"
+        "junk line\n";
+    const QList<RouteInfo> routes = parseRouteTable(text);
+    QCOMPARE(routes.size(), 3);
+    QCOMPARE(routes[0].interface, u"eth0"_s);
+    QVERIFY(routes[0].isDefault);
+    QCOMPARE(routes[0].metric, 100);
+    QVERIFY(!routes[1].isDefault);
+    QVERIFY(!routes[2].isDefault);
+}
+
+void tst_Platform::hostLookupIsBounded()
+{
+    QElapsedTimer clock;
+    clock.start();
+    lookUpHostAddress(1); // whatever it finds, it gives up after a millisecond
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void tst_Platform::localAddressIsDottedIPv4()

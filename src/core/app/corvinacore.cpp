@@ -61,7 +61,15 @@ void CorvinaCore::resolvePaths()
 
 CorvinaCore::StartupResult CorvinaCore::startUp()
 {
-    m_env.LocalIP = (m_options.localIp.isEmpty() ? GetLocalIP() : m_options.localIp).left(16);
+    if (m_options.localIp.isEmpty()) {
+        m_env.LocalIP = GetLocalIP();
+    } else {
+        // An address given on the command line must be one of this
+        // computer's: nothing could be sent from or received at another.
+        const QHostAddress given(m_options.localIp);
+        if (given.protocol() == QAbstractSocket::IPv4Protocol && isAddressOfThisComputer(given))
+            m_env.LocalIP = given.toString().left(16);
+    }
     if (m_env.LocalIP.isEmpty())
         return StartupResult::NoAddress;
     m_registryStore.load(m_env.IniPath);

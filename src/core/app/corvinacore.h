@@ -31,7 +31,7 @@ struct CoreOptions
     QString configHome;    // default: $XDG_CONFIG_HOME or ~/.config
     QString userDownloads; // default: the user's download folder
     QString sambaConfig;   // default: Samba's smb.conf
-    QString localIp;       // empty: GetLocalIP()
+    QString localIp;       // empty: GetLocalIP(); else one of this computer's addresses
     QString computerName;  // empty: GetComputerName()
     QHostAddress receiveAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = MessagePort;

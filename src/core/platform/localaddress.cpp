@@ -1,9 +1,17 @@
 #include "platform/localaddress.h"
 
 #include "common/asciitext.h"
+#include "common/logging.h"
 
-#include <QHostAddress>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -21,7 +29,7 @@ QString hostName()
     return QString::fromLocal8Bit(name);
 }
 
-QHostAddress firstResolvedAddress(const QString &host)
+QHostAddress firstResolvedAddress(const QByteArray &host)
 {
     if (host.isEmpty())
         return {};
@@ -29,7 +37,7 @@ QHostAddress firstResolvedAddress(const QString &host)
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo *result = nullptr;
-    if (::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &result) != 0)
+    if (::getaddrinfo(host.constData(), nullptr, &hints, &result) != 0)
         return {};
     QHostAddress address;
     for (addrinfo *ai = result; ai; ai = ai->ai_next) {
@@ -42,31 +50,153 @@ QHostAddress firstResolvedAddress(const QString &host)
     return address;
 }
 
-QHostAddress firstInterfaceAddress()
+bool usableLanInterface(const NetworkInterfaceInfo &iface)
 {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        const auto entries = iface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
-                return entry.ip();
-        }
-    }
-    return {};
+    return iface.up && iface.running && iface.canBroadcast && !iface.loopback &&
+           !iface.bridgeOrTunnel && !iface.ipv4.isEmpty();
+}
+
+// Bridges have a "bridge" folder in sysfs; tun and tap devices a
+// "tun_flags" file; IP tunnels (ipip, sit, gre, WireGuard) a link type of
+// their own.
+bool isBridgeOrTunnel(const QString &name)
+{
+    const QString sys = QStringLiteral("/sys/class/net/") + name;
+    if (QFileInfo(sys + QStringLiteral("/bridge")).isDir() ||
+        QFileInfo::exists(sys + QStringLiteral("/tun_flags")))
+        return true;
+    QFile typeFile(sys + QStringLiteral("/type"));
+    if (!typeFile.open(QIODevice::ReadOnly))
+        return false;
+    const int type = typeFile.readAll().trimmed().toInt();
+    // ARPHRD_TUNNEL, _TUNNEL6, _SIT, _IPGRE, _NONE (WireGuard and tun)
+    return type == 768 || type == 769 || type == 776 || type == 778 || type == 65534;
 }
 
 } // namespace
 
+QHostAddress chooseLocalAddress(const QHostAddress &lookedUp,
+                                const QList<NetworkInterfaceInfo> &interfaces,
+                                const QList<RouteInfo> &routes)
+{
+    if (lookedUp.protocol() == QAbstractSocket::IPv4Protocol && !lookedUp.isLoopback())
+        return lookedUp;
+
+    const RouteInfo *bestDefault = nullptr;
+    for (const RouteInfo &route : routes) {
+        if (route.isDefault && (!bestDefault || route.metric < bestDefault->metric))
+            bestDefault = &route;
+    }
+    if (bestDefault) {
+        for (const NetworkInterfaceInfo &iface : interfaces) {
+            if (iface.name == bestDefault->interface && iface.up && iface.canBroadcast &&
+                !iface.loopback && !iface.ipv4.isEmpty())
+                return iface.ipv4.first();
+        }
+    }
+    for (const NetworkInterfaceInfo &iface : interfaces) {
+        if (usableLanInterface(iface))
+            return iface.ipv4.first();
+    }
+    return QHostAddress(QHostAddress::LocalHost);
+}
+
+QList<NetworkInterfaceInfo> readNetworkInterfaces()
+{
+    QList<NetworkInterfaceInfo> result;
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        NetworkInterfaceInfo info;
+        info.name = iface.name();
+        const auto flags = iface.flags();
+        info.up = flags.testFlag(QNetworkInterface::IsUp);
+        info.running = flags.testFlag(QNetworkInterface::IsRunning);
+        info.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
+        info.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        info.bridgeOrTunnel =
+            flags.testFlag(QNetworkInterface::IsPointToPoint) || isBridgeOrTunnel(info.name);
+        const auto entries = iface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                info.ipv4.append(entry.ip());
+        }
+        result.append(info);
+    }
+    return result;
+}
+
+QList<RouteInfo> parseRouteTable(const QByteArray &procNetRoute)
+{
+    // Iface Destination Gateway Flags RefCnt Use Metric Mask ... (hex, one
+    // route a line, after a header line)
+    QList<RouteInfo> routes;
+    const QList<QByteArray> lines = procNetRoute.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        bool destinationOk = false, maskOk = false, metricOk = false;
+        const uint destination = fields[1].toUInt(&destinationOk, 16);
+        const uint mask = fields[7].toUInt(&maskOk, 16);
+        const int metric = fields[6].toInt(&metricOk);
+        if (!destinationOk || !maskOk || !metricOk)
+            continue;
+        routes.append({QString::fromLatin1(fields[0]), destination == 0 && mask == 0, metric});
+    }
+    return routes;
+}
+
+QList<RouteInfo> readRouteTable()
+{
+    QFile file(QStringLiteral("/proc/net/route"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseRouteTable(file.readAll());
+}
+
+QHostAddress lookUpHostAddress(int timeoutMs)
+{
+    // The lookup runs on a thread of its own that may outlive this call: a
+    // name server that does not answer can hold getaddrinfo for half a
+    // minute, and nothing can cut it short.
+    struct Lookup
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        QHostAddress address;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    const QByteArray host = hostName().toLocal8Bit();
+    std::thread([lookup, host] {
+        const QHostAddress address = firstResolvedAddress(host);
+        std::lock_guard lock(lookup->mutex);
+        lookup->address = address;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return lookup->finished; })) {
+        qCDebug(lcPlatform) << "host name lookup took longer than" << timeoutMs << "ms";
+        return {};
+    }
+    return lookup->address;
+}
+
 QString GetLocalIP()
 {
-    QHostAddress address = firstResolvedAddress(hostName());
-    if (address.isNull() || address.isLoopback())
-        address = firstInterfaceAddress();
-    const QString text = address.isNull() ? QStringLiteral("127.0.0.1") : address.toString();
-    return text.left(16);
+    const QHostAddress address = chooseLocalAddress(lookUpHostAddress(HostLookupTimeoutMs),
+                                                    readNetworkInterfaces(), readRouteTable());
+    return address.toString().left(16);
+}
+
+bool isAddressOfThisComputer(const QHostAddress &address)
+{
+    if (address.isLoopback())
+        return true;
+    const auto addresses = QNetworkInterface::allAddresses();
+    return addresses.contains(address);
 }
 
 QString GetComputerName()
