@@ -44,6 +44,17 @@ QList<QIcon> folderTreeImages()
     return load({"wholenetwork", "computer", "drive", "shareddrive", "folder", "sharedfolder"});
 }
 
+QList<QIcon> downloadStateImages()
+{
+    return load(
+        {"statewaiting", "statetransferring", "statestopped", "statecomplete", "statefailed"});
+}
+
+QIcon namedIcon(const char *name)
+{
+    return load({name}).value(0);
+}
+
 QIcon applicationIcon()
 {
     registerIconResources();

@@ -12,6 +12,10 @@ QList<QIcon> personImages();
 QList<QIcon> fileImages();
 // ImageList1: whole network, computer, drive, shared drive, folder, shared folder.
 QList<QIcon> folderTreeImages();
+// IL_FileState: waiting, transferring, stopped, complete, failed.
+QList<QIcon> downloadStateImages();
+// A picture of the program's own (toolbar glyphs): its file name in icons/.
+QIcon namedIcon(const char *name);
 QIcon applicationIcon();
 
 // Shows a core model's image index as the icon of column 0.

@@ -5,6 +5,7 @@
 #include "peers/personselection.h"
 #include "prompter.h"
 #include "sharesettingspage.h"
+#include "tdownform.h"
 #include "viewhelpers.h"
 
 #include <QAction>
@@ -57,7 +58,13 @@ TMainForm::TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(&m_core, &CorvinaCore::browseTitleChanged, L_SearchFileName, &QLabel::setText);
     connect(&m_core, &CorvinaCore::browsePageLocked, this, &TMainForm::lockBrowsePage);
     showHintsAsToolTips(this);
+
+    // The download list lives as long as this window, hidden until needed.
+    m_downForm = std::make_unique<TDownForm>(m_core.downloads());
+    connect(m_downForm.get(), &TDownForm::hint, this, &TMainForm::ShowStatus);
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::buildMenu()
 {
@@ -116,11 +123,13 @@ QWidget *TMainForm::buildFileSharePage()
     SB_FileFolderOpen = new QToolButton;
     SB_FileFolderOpen->setObjectName(QStringLiteral("SB_FileFolderOpen"));
     SB_FileFolderOpen->setIcon(folderTreeImages().value(ShareTreeModel::FolderImage));
-    SB_FileFolderOpen->setEnabled(false);
+    SB_FileFolderOpen->setStatusTip(uiText(u"받은 파일들이 저장된 파일받기 폴더를 엽니다."));
+    connect(SB_FileFolderOpen, &QToolButton::clicked, this, &TMainForm::SB_FileFolderOpenClick);
     SB_DownloadList = new QToolButton;
     SB_DownloadList->setObjectName(QStringLiteral("SB_DownloadList"));
-    SB_DownloadList->setIcon(fileImages().value(ShareRegistryModel::FileImage));
-    SB_DownloadList->setEnabled(false);
+    SB_DownloadList->setIcon(namedIcon("downloadlist"));
+    SB_DownloadList->setStatusTip(uiText(u"다운로드 목록 화면을 보여줍니다."));
+    connect(SB_DownloadList, &QToolButton::clicked, this, &TMainForm::SB_DownloadListClick);
     L_SearchFileName = new QLabel;
     L_SearchFileName->setObjectName(QStringLiteral("L_SearchFileName"));
     L_SearchFileName->setTextFormat(Qt::PlainText);
@@ -408,6 +417,7 @@ void TMainForm::FormCloseQuery()
     if (m_closed)
         return;
     m_closed = true;
+    m_downForm->hide(); // the program ends with this window
     m_core.shutDown();
 }
 
@@ -555,6 +565,18 @@ void TMainForm::MI_InvertSelectFileClick()
     const QItemSelection all(model->index(0, 0),
                              model->index(model->rowCount() - 1, model->columnCount() - 1));
     LV_ShareFile->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+void TMainForm::SB_DownloadListClick()
+{
+    m_downForm->showInFront();
+}
+
+void TMainForm::SB_FileFolderOpenClick()
+{
+    const QString folder = m_core.downloads().downloadFolder();
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void TMainForm::MnuExpandAllClick()

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,7 @@ class QTreeView;
 namespace corvina {
 
 class ImageListProxy;
+class TDownForm;
 class Prompter;
 
 // The main window: the two pages, the menu, the status bar, and the peer
@@ -28,8 +31,10 @@ class TMainForm : public QMainWindow
 public:
     // Messages and questions of the core and of this window go to prompter.
     TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent = nullptr);
+    ~TMainForm() override;
 
     CorvinaCore &core() { return m_core; }
+    TDownForm &downForm() { return *m_downForm; }
     Prompter &prompter() { return m_prompter; }
 
     void ShowStatus(const QString &text);
@@ -53,6 +58,8 @@ public:
     void MenuItem2Click(); // removes the selected rows from the file list
     void MI_SelectAllFileClick();
     void MI_InvertSelectFileClick();
+    void SB_DownloadListClick();
+    void SB_FileFolderOpenClick();
 
 protected:
     bool event(QEvent *event) override;
@@ -74,6 +81,7 @@ private:
 
     CorvinaCore &m_core;
     Prompter &m_prompter;
+    std::unique_ptr<TDownForm> m_downForm;
     bool m_startupBegun = false;
     bool m_startupFailed = false;
     bool m_closed = false;

@@ -6,7 +6,7 @@
 // Bytes that differ from one position to the next, the same for a seed.
 QByteArray patternBytes(qsizetype size, quint32 seed);
 
-// Writes a whole file; false when that failed.
+// Writes a whole file, making its folders; false when that failed.
 bool writeFile(const QString &path, const QByteArray &data);
 
 // A file of the given size that holds only the tail (its last bytes) and a

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 
 #include "common/logging.h"
+#include "downloads/fileservice.h"
 #include "messaging/textfields.h"
 #include "messaging/waitpumping.h"
 #include "peers/broadcastjob.h"
@@ -38,6 +39,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     });
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
+    connect(&m_downloads, &DownloadEngine::information, this, &CorvinaCore::inform);
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
                                                 u"바꾼 공유는 저장되지 않습니다: ") +
@@ -80,6 +82,8 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         m_env.ComputerName = m_env.LocalIP;
     m_env.WorkgroupName = GetWorkgroup(m_options.sambaConfig);
     m_dispatcher.setLocalIp(m_env.LocalIP);
+    m_fileService = std::make_unique<FileService>(
+        FileService::Setup{&m_endpoint, &m_registry, &m_fileServerPool, m_env.FileServerPath, {}});
 
     EndpointConfig config;
     config.localAddress = QHostAddress(m_env.LocalIP);
@@ -109,6 +113,7 @@ void CorvinaCore::shutDown()
     m_registryStore.save(); // only once loaded: an early failure keeps the file
     m_pool.shutdown();
     m_presencePool.shutdown();
+    m_fileServerPool.shutdown();
 }
 
 QString CorvinaCore::startupFailureText(StartupResult result)
@@ -218,6 +223,30 @@ void CorvinaCore::registerBranches()
     });
     m_dispatcher.setHandler(DispatchBranch::NoShare,
                             [this](const PeerDatagram &) { m_browser.noShareAnswer(); });
+
+    // Downloads: the owner's side, then the requester's.
+    m_dispatcher.setHandler(DispatchBranch::FileRequest, [this](const PeerDatagram &d) {
+        if (m_fileService)
+            m_fileService->fileRequest(d);
+    });
+    m_dispatcher.setHandler(DispatchBranch::ResumeRequest, [this](const PeerDatagram &d) {
+        if (m_fileService)
+            m_fileService->resumeRequest(d);
+    });
+    m_dispatcher.setHandler(DispatchBranch::Granted,
+                            [this](const PeerDatagram &d) { m_downloads.grantedAnswer(d); });
+    m_dispatcher.setHandler(DispatchBranch::ServerStarted,
+                            [this](const PeerDatagram &d) { m_downloads.serverStartedAnswer(d); });
+    const std::pair<DispatchBranch, const char16_t *> refusals[] = {
+        {DispatchBranch::RefuseNoFile, DownloadStatus::NoSuchFile},
+        {DispatchBranch::RefuseNoServer, DownloadStatus::NoFileServer},
+        {DispatchBranch::RefuseBusy, DownloadStatus::FileServerBusy}};
+    for (const auto &[branch, status] : refusals) {
+        m_dispatcher.setHandler(branch,
+                                [this, text = QString::fromUtf16(status)](const PeerDatagram &d) {
+                                    m_downloads.refusal(d, text);
+                                });
+    }
 }
 
 } // namespace corvina

@@ -5,6 +5,7 @@
 #include "browser/sharetreemodel.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
+#include "downloads/downloadengine.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
@@ -20,6 +21,7 @@
 
 namespace corvina {
 
+class FileService;
 class PresenceAnnouncer;
 class Prompter;
 
@@ -76,6 +78,8 @@ public:
     bool searchShares(const QString &query);
     // The presence announcement now, instead of at the end of the cycle.
     void announceNow();
+    // The download queue: what the user fetches, and its engine.
+    DownloadEngine &downloads() { return m_downloads; }
 
     // --- State the views show ---
 
@@ -120,12 +124,17 @@ private:
     ShareRegistryStore m_registryStore{m_registry};
     QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
     std::unique_ptr<PresenceAnnouncer> m_presence;
+    DownloadEngine m_downloads{m_endpoint, m_env};
+    std::unique_ptr<FileService> m_fileService;
     // Last members: destroyed first, so no job outlives the models it feeds.
     // Answers to list and search requests pause for seconds between their
     // datagrams; announcements get a pool of their own so that a burst of
     // requests never holds up the peer tree.
     WorkerPool m_pool{16, 256};
     WorkerPool m_presencePool{2, 256};
+    // File servers start on their own threads: no answer in progress may
+    // hold up a grant that the requester waits for.
+    WorkerPool m_fileServerPool{2, 16};
 };
 
 } // namespace corvina

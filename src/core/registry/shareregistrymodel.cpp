@@ -271,21 +271,27 @@ QString ShareRegistryModel::cleanComment(const QString &comment)
 
 bool ShareRegistryModel::IsSharedPath(const QString &path) const
 {
+    return !entriesOffering(path).isEmpty();
+}
+
+QList<const ShareEntry *> ShareRegistryModel::entriesOffering(const QString &path) const
+{
+    QList<const ShareEntry *> found;
     if (!QDir::isAbsolutePath(path))
-        return false;
+        return found;
     const qsizetype slash = path.lastIndexOf(u'/');
     const QStringView folderPart = withoutTrailingSeparator(QStringView(path).left(slash + 1));
     const QString name = path.mid(slash + 1);
     for (const ShareEntry &e : m_rows) {
         if (!e.isFolder()) {
             if (path.compare(fullPath(e), FileNameCase) == 0)
-                return true;
+                found.append(&e);
         } else if (folderPart.compare(withoutTrailingSeparator(e.caption), FileNameCase) == 0 &&
                    isOfferedFolderFile(e.caption, name)) {
-            return true;
+            found.append(&e);
         }
     }
-    return false;
+    return found;
 }
 
 void ShareRegistryModel::noteChange()

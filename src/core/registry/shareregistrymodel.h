@@ -76,6 +76,9 @@ public:
     // Whether a local file is offered: the full path of a file entry, or a
     // file the folder listing offers directly inside a folder entry's folder.
     bool IsSharedPath(const QString &path) const;
+    // The entries that offer it (a file entry, or a folder entry holding
+    // it): their passwords protect it.
+    QList<const ShareEntry *> entriesOffering(const QString &path) const;
 
     // Holds back entriesChanged until the outermost batch ends, so that one
     // user action is saved once.

@@ -1,7 +1,9 @@
 #include "testcontrol.h"
 
 #include "common/itemroles.h"
+#include "registry/sharepassword.h"
 #include "scriptedprompter.h"
+#include "tdownform.h"
 #include "tmainform.h"
 
 #include <QLineEdit>
@@ -153,6 +155,36 @@ QString TestControl::run(const QString &line)
         return treeLines(m_form.core().browser().tree(), {}, 0);
     if (command == u"count")
         return QString::number(m_form.core().browser().fileCount()) + u'\n';
+    if (command == u"download") {
+        // download OWNER-IP<TAB>FOLDER<TAB>NAME<TAB>TARGET<TAB>O|R[<TAB>PASSWORD]: queues a
+        // file as the confirmation dialog would and shows the download list.
+        const QStringList f = argument.split(u'\t');
+        if (f.size() < 5)
+            return QStringLiteral("usage\n");
+        const QString password = f.size() > 5 ? ScramblePassword(f[5]) : QString();
+        m_form.core().downloads().AddDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
+                                              password);
+        m_form.downForm().showInFront();
+        return {};
+    }
+    if (command == u"downloads") {
+        // One line an entry: name, size, received, progress, status, target.
+        QString out;
+        for (const DownloadEntry &e : m_form.core().downloads().queue().entries())
+            out += QStringList{e.fileName, e.size, e.received, e.progress, e.status, e.localTarget}
+                       .join(u'\t') +
+                   u'\n';
+        return out;
+    }
+    if (command == u"stop") {
+        m_form.core().downloads().BB_StopClick();
+        return {};
+    }
+    if (command == u"start") {
+        // start ROW: starts only that entry, as the button for selected files does.
+        m_form.core().downloads().BB_StartClick({argument.toInt()});
+        return {};
+    }
     return QStringLiteral("?\n");
 }
 

@@ -1,0 +1,419 @@
+#include "downloads/downloadengine.h"
+
+#include "common/appenvironment.h"
+#include "common/logging.h"
+#include "messaging/peerendpoint.h"
+#include "messaging/peermessage.h"
+#include "messaging/textfields.h"
+
+#include "bytecount.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvina {
+
+namespace {
+
+QString status(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+} // namespace
+
+bool isPlainLocalTarget(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    const QList<QStringView> parts = QStringView(path).mid(1).split(u'/');
+    for (QStringView part : parts) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    }
+    return true;
+}
+
+QString DownloadEngine::CurrentDownload::folder() const
+{
+    return remotePath.left(remotePath.lastIndexOf(u'\\') + 1);
+}
+
+QString DownloadEngine::CurrentDownload::name() const
+{
+    return remotePath.mid(remotePath.lastIndexOf(u'\\') + 1);
+}
+
+DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironment &env,
+                               QObject *parent)
+    : QObject(parent), m_endpoint(endpoint), m_env(env)
+{
+    for (auto [timer, name, interval] :
+         {std::tuple{&Timer_DownCTL, "Timer_DownCTL", SchedulerTickMs},
+          std::tuple{&Timer_FileDown, "Timer_FileDown", AnswerWaitMs},
+          std::tuple{&Timer_Connect, "Timer_Connect", ConnectDelayMs}}) {
+        timer->setObjectName(QLatin1StringView(name));
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+    }
+    connect(&Timer_DownCTL, &QTimer::timeout, this, &DownloadEngine::Timer_DownCTLTimer);
+    connect(&Timer_FileDown, &QTimer::timeout, this, &DownloadEngine::Timer_FileDownTimer);
+    connect(&Timer_Connect, &QTimer::timeout, this, &DownloadEngine::Timer_ConnectTimer);
+    connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
+    connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
+    connect(&m_receiver, &FileReceiver::fileOpened, this, [this] {
+        m_queue.noteTargetWritten(m_current.ownerIp, m_current.folder(), m_current.name());
+    });
+}
+
+bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerName,
+                                 const QString &ownerIp, const QString &sourceFolder,
+                                 const QString &localTarget, bool overwrite,
+                                 const QString &password)
+{
+    if (const std::optional<int> row = m_queue.find(ownerIp, sourceFolder, fileName)) {
+        Q_EMIT selectRequested(*row);
+        Q_EMIT showRequested();
+        Q_EMIT information(QString::fromUtf16(u"이미 '") + ownerName +
+                           QString::fromUtf16(u"'님의 \"") + fileName +
+                           QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
+        return false;
+    }
+    DownloadEntry entry;
+    entry.fileName = fileName;
+    entry.localTarget = localTarget;
+    entry.ownerName = ownerName;
+    entry.ownerIp = ownerIp;
+    entry.sourceFolder = sourceFolder;
+    entry.mode = overwrite ? QStringLiteral("O") : QStringLiteral("R");
+    entry.password = password;
+    m_queue.append(entry);
+    UpdateCounters();
+    return true;
+}
+
+void DownloadEngine::UpdateCounters()
+{
+    Q_EMIT countersChanged(m_queue.counters());
+}
+
+void DownloadEngine::setStartEnabled(bool enabled)
+{
+    m_startEnabled = enabled;
+    Q_EMIT startEnabledChanged(enabled);
+}
+
+void DownloadEngine::switchSchedulerOn()
+{
+    Timer_DownCTL.start();
+}
+
+void DownloadEngine::Timer_DownCTLTimer()
+{
+    Timer_DownCTL.stop();
+    if (m_flag == StopRequested || Timer_FileDown.isActive() || Timer_Connect.isActive() ||
+        m_receiver.isRunning())
+        return;
+    if (m_queue.anyBusy()) {
+        setStartEnabled(false);
+        return;
+    }
+    const std::optional<int> row = m_queue.firstWaiting();
+    if (!row) {
+        Q_EMIT showRequested();
+        setStartEnabled(true);
+        return;
+    }
+    m_flag = Running;
+    const DownloadEntry entry = m_queue.entry(*row);
+    m_queue.setRowState(*row, status(DownloadStatus::Connecting), std::nullopt);
+
+    m_current = {};
+    m_current.localTarget = entry.localTarget;
+    m_current.remotePath = entry.remotePath();
+    m_current.ownerIp = entry.ownerIp;
+    m_current.overwrite = entry.overwrite();
+    m_current.password = entry.password;
+
+    // A target outside the folder the user chose is never written.
+    if (!isPlainLocalTarget(entry.localTarget)) {
+        qCDebug(lcDownloads) << "refused local target" << entry.localTarget;
+        setCurrentStatus(status(DownloadStatus::CannotCreateFile));
+        return; // the scheduler stays off, as after any file creation error
+    }
+    Timer_FileDown.start();
+    Timer_Connect.stop();
+    QDir().mkpath(QFileInfo(entry.localTarget).absolutePath()); // failures show on opening
+
+    QString request = m_env.ComputerName + u';' + entry.ownerName + u';' + m_current.remotePath;
+    if (!entry.password.isEmpty())
+        request += u';' + entry.password;
+    m_endpoint.SendMessageTo(QLatin1StringView(Code::FileRequest), entry.ownerIp, request);
+}
+
+bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) const
+{
+    return !m_current.ownerIp.isEmpty() && datagram.sender == m_current.ownerIp;
+}
+
+void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
+{
+    if (!Timer_FileDown.isActive() || !isAnswerFromCurrentOwner(datagram) ||
+        GetField(datagram.text, u';', 2) != m_current.remotePath)
+        return;
+    m_current.resumeOffset = 0;
+    const QFileInfo local(m_current.localTarget);
+    if (local.isFile() && !m_current.overwrite)
+        m_current.resumeOffset = local.size();
+    QString request = m_env.ComputerName + u';' + m_current.remotePath + u';' +
+                      QString::number(m_current.resumeOffset);
+    if (!m_current.password.isEmpty())
+        request += u';' + m_current.password;
+    m_endpoint.SendMessageTo(QLatin1StringView(Code::ResumeRequest), datagram.sender, request);
+}
+
+void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
+{
+    if (!Timer_FileDown.isActive() || !isAnswerFromCurrentOwner(datagram) ||
+        GetField(datagram.text, u';', 3) != m_current.remotePath)
+        return;
+    bool portOk = false;
+    const uint port = GetField(datagram.text, u';', 2).toUInt(&portOk, 10);
+    const std::optional<qint64> size = parseByteCount(GetField(datagram.text, u';', 4));
+    if (!portOk || port == 0 || port > 65535 || !size || *size < 0) {
+        qCDebug(lcDownloads) << "malformed grant from" << datagram.sender << datagram.text;
+        return;
+    }
+    Timer_FileDown.stop();
+    m_current.port = quint16(port);
+    m_current.remoteSize = *size;
+    setCurrentStatus(status(DownloadStatus::Transferring), QString::number(*size));
+    Timer_Connect.start();
+}
+
+void DownloadEngine::refusal(const PeerDatagram &datagram, const QString &text)
+{
+    // A refusal concerns the current download only, and never one whose
+    // transfer runs already.
+    if (!isAnswerFromCurrentOwner(datagram) || Timer_Connect.isActive() || m_receiver.isRunning())
+        return;
+    Timer_FileDown.stop();
+    setCurrentStatus(text);
+    switchSchedulerOn();
+}
+
+void DownloadEngine::Timer_FileDownTimer()
+{
+    Timer_FileDown.stop();
+    Timer_Connect.stop();
+    setCurrentStatus(status(DownloadStatus::NoAnswer));
+    switchSchedulerOn();
+}
+
+void DownloadEngine::Timer_ConnectTimer()
+{
+    Timer_FileDown.stop();
+    Timer_Connect.stop();
+    Timer_DownCTL.stop();
+    m_flag = Running; // a stop pressed before the grant does not stop this transfer
+    FileReceiver::Request request;
+    request.localAddress = QHostAddress(m_env.LocalIP);
+    request.owner = QHostAddress(m_current.ownerIp);
+    request.port = m_current.port;
+    request.localTarget = m_current.localTarget;
+    request.resumeOffset = m_current.resumeOffset;
+    request.remoteSize = m_current.remoteSize;
+    m_receiver.start(request);
+}
+
+void DownloadEngine::showProgress(qint64 received)
+{
+    if (m_current.remoteSize <= 0)
+        return;
+    const int percent = int(received * 100 / m_current.remoteSize);
+    m_queue.SetEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(), received,
+                             percent);
+}
+
+void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 received)
+{
+    using Outcome = FileReceiver::Outcome;
+    if (outcome == Outcome::Complete || outcome == Outcome::Broken || outcome == Outcome::Stopped ||
+        outcome == Outcome::CannotWriteFile) {
+        if (m_current.remoteSize > 0)
+            showProgress(received);
+        else
+            m_queue.SetEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(),
+                                     received, 0);
+    }
+    switch (outcome) {
+    case Outcome::Complete:
+        setCurrentStatus(
+            status(m_flag == StopRequested ? DownloadStatus::Stopped : DownloadStatus::Complete));
+        break;
+    case Outcome::Broken:
+        setCurrentStatus(
+            status(m_flag == StopRequested ? DownloadStatus::Stopped : DownloadStatus::Broken));
+        break;
+    case Outcome::Stopped:
+        setCurrentStatus(status(DownloadStatus::Stopped));
+        break;
+    case Outcome::ConnectFailed:
+        setCurrentStatus(status(DownloadStatus::ConnectFailed));
+        break;
+    case Outcome::ConnectTimedOut:
+        setCurrentStatus(status(DownloadStatus::ConnectTimedOut));
+        break;
+    case Outcome::CannotCreateFile:
+        setCurrentStatus(status(DownloadStatus::CannotCreateFile));
+        return; // the scheduler stays off
+    case Outcome::CannotWriteFile:
+        setCurrentStatus(status(DownloadStatus::CannotWriteFile));
+        return; // a full disk fails every further download: stay off
+    case Outcome::NoSocket:
+        setCurrentStatus(status(DownloadStatus::NoSocket));
+        for (int row = 0; row < m_queue.rowCount(); ++row) {
+            if (m_queue.entry(row).status.isEmpty())
+                m_queue.setRowState(row, status(DownloadStatus::NoSocket), FailedIcon);
+        }
+        return;
+    }
+    switchSchedulerOn();
+}
+
+void DownloadEngine::setCurrentStatus(const QString &text, const std::optional<QString> &size)
+{
+    m_queue.SetEntryStatus(m_current.ownerIp, m_current.folder(), m_current.name(), text, size);
+    UpdateCounters();
+}
+
+void DownloadEngine::BB_StopClick()
+{
+    m_flag = StopRequested;
+    setStartEnabled(true);
+    m_receiver.stop();
+}
+
+void DownloadEngine::BB_StartAllClick()
+{
+    m_flag = Running;
+    setStartEnabled(false);
+    switchSchedulerOn();
+}
+
+void DownloadEngine::BB_StartClick(const QList<int> &selectedRows)
+{
+    if (Timer_FileDown.isActive() || Timer_Connect.isActive())
+        return;
+    if (m_queue.anyBusy() || m_receiver.isRunning()) {
+        setStartEnabled(false);
+        return;
+    }
+    for (int row = 0; row < m_queue.rowCount(); ++row) {
+        if (selectedRows.contains(row))
+            m_queue.setRowState(row, QString(), WaitingIcon);
+        else if (m_queue.entry(row).status.isEmpty())
+            m_queue.setRowState(row, status(DownloadStatus::Stopped), StoppedIcon);
+    }
+    m_flag = Running;
+    switchSchedulerOn();
+}
+
+QList<int> DownloadEngine::BB_UpwardClick(const QList<int> &selected)
+{
+    return selected.isEmpty() ? selected : m_queue.moveUp(selected);
+}
+
+QList<int> DownloadEngine::BB_DownwardClick(const QList<int> &selected)
+{
+    return selected.isEmpty() ? selected : m_queue.moveDown(selected);
+}
+
+QString DownloadEngine::BB_OpenClick(const QList<int> &selected)
+{
+    if (selected.isEmpty()) {
+        Q_EMIT information(QString::fromUtf16(u"열기할 파일을 선택하세요."));
+        return {};
+    }
+    if (selected.size() > 1) {
+        Q_EMIT information(QString::fromUtf16(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+        return {};
+    }
+    const DownloadEntry &entry = m_queue.entry(selected.first());
+    if (!QFileInfo(entry.localTarget).isFile()) {
+        Q_EMIT information(QString::fromUtf16(u"아직 다운받지 않거나 파일이 없습니다."));
+        return {};
+    }
+    if (entry.isBusy()) {
+        Q_EMIT information(QString::fromUtf16(u"전송이 진행중인 파일은 열 수 없습니다."));
+        return {};
+    }
+    return entry.localTarget;
+}
+
+QString DownloadEngine::downloadFolder() const
+{
+    return QFileInfo(m_env.DownloadDir).isDir() ? m_env.DownloadDir : QString();
+}
+
+QList<int> DownloadEngine::MI_DeleteListClick(const QList<int> &selected)
+{
+    if (selected.isEmpty()) {
+        Q_EMIT information(QString::fromUtf16(u"먼저 리스트에서 삭제할 파일들을 선택하세요."));
+        return selected;
+    }
+    const QList<int> kept = m_queue.removeEntries(selected);
+    UpdateCounters();
+    return kept;
+}
+
+// Deletes only what this list wrote, and never through a link: a link
+// itself goes, a file below a linked folder stays.
+void DownloadEngine::MI_DeleteFileClick(const QList<int> &selected)
+{
+    if (selected.isEmpty()) {
+        Q_EMIT information(
+            QString::fromUtf16(u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
+        return;
+    }
+    int deleted = 0;
+    for (int row : selected) {
+        if (row < 0 || row >= m_queue.rowCount())
+            continue;
+        const DownloadEntry &entry = m_queue.entry(row);
+        if (entry.isBusy() || !entry.wroteTarget)
+            continue;
+        const QFileInfo target(entry.localTarget);
+        if (!target.exists() && !target.isSymLink())
+            continue;
+        const QString folder = target.absolutePath();
+        if (QFileInfo(folder).canonicalFilePath() != QDir::cleanPath(folder))
+            continue;
+        if (!target.isSymLink() && !target.isFile())
+            continue;
+        if (QFile::remove(entry.localTarget))
+            ++deleted;
+    }
+    Q_EMIT information(QString::fromUtf16(u"총 ") + QString::number(deleted) +
+                       QString::fromUtf16(u" 개의 파일을 컴퓨터에서 삭제하였습니다."));
+}
+
+void DownloadEngine::LV_FileColumnClick(int column)
+{
+    // Never while a download starts or runs: the engine finds its entry by
+    // its file, but the user's selection would jump.
+    if (m_queue.rowCount() == 0 || !m_startEnabled || column < 0 ||
+        column >= DownloadQueueModel::ColumnCount)
+        return;
+    m_queue.sortByColumn(column, m_descending[column]);
+    m_descending[column] = !m_descending[column];
+}
+
+void DownloadEngine::FormShow()
+{
+    UpdateCounters();
+    if (!Timer_DownCTL.isActive())
+        Timer_DownCTLTimer();
+}
+
+} // namespace corvina

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "downloads/downloadqueuemodel.h"
+#include "downloads/filereceiver.h"
+#include "messaging/peerdatagram.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace corvina {
+
+class PeerEndpoint;
+struct AppEnvironment;
+
+// The download queue and its engine (the download list, TDownForm): one
+// download at a time, driven by three one-shot timers and the owner's
+// answers. The window shows the queue and forwards the buttons.
+class DownloadEngine : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int SchedulerTickMs = 500; // Timer_DownCTL
+    static constexpr int AnswerWaitMs = 5000;   // Timer_FileDown
+    static constexpr int ConnectDelayMs = 100;  // Timer_Connect
+
+    // DownloadFlag
+    enum Flag { Running = 0, StopRequested = 1 };
+
+    DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironment &env,
+                   QObject *parent = nullptr);
+
+    DownloadQueueModel &queue() { return m_queue; }
+
+    // One file for the queue; password is the typed one, scrambled (empty
+    // for a file without). A file already in the list is reported and
+    // selected instead. True when added.
+    bool AddDownload(const QString &fileName, const QString &ownerName, const QString &ownerIp,
+                     const QString &sourceFolder, const QString &localTarget, bool overwrite,
+                     const QString &password = QString());
+
+    // The buttons of the window.
+    void BB_StopClick();
+    void BB_StartAllClick();
+    void BB_StartClick(const QList<int> &selectedRows);
+    // The window is shown: counters, and the queue runs unless it already does.
+    void FormShow();
+    void UpdateCounters();
+
+    // The list's own commands; each takes the selected rows and returns the
+    // rows selected afterwards where the selection changes.
+    QList<int> BB_UpwardClick(const QList<int> &selected);
+    QList<int> BB_DownwardClick(const QList<int> &selected);
+    // The file to open, or an empty text after telling why not.
+    QString BB_OpenClick(const QList<int> &selected);
+    // The download folder when it exists, else empty.
+    QString downloadFolder() const;
+    QList<int> MI_DeleteListClick(const QList<int> &selected);
+    void MI_DeleteFileClick(const QList<int> &selected);
+    void LV_FileColumnClick(int column);
+
+    // The owner's answers (dispatcher branches).
+    void grantedAnswer(const PeerDatagram &datagram);                  // "@_+I"
+    void serverStartedAnswer(const PeerDatagram &datagram);            // "@_+K"
+    void refusal(const PeerDatagram &datagram, const QString &status); // "@_+O", "@_+V", "@_+M"
+
+    bool isStartEnabled() const { return m_startEnabled; }
+    int downloadFlag() const { return m_flag; }
+    bool isTransferring() const { return m_receiver.isRunning(); }
+
+Q_SIGNALS:
+    void countersChanged(const corvina::DownloadCounters &counters);
+    void startEnabledChanged(bool enabled);
+    // The window comes to the front (the queue is done, or an entry was
+    // already in the list).
+    void showRequested();
+    void selectRequested(int row);
+    void information(const QString &text);
+
+private:
+    struct CurrentDownload
+    {
+        QString localTarget;
+        qint64 resumeOffset = 0;
+        QString remotePath; // source folder + file name, wire form
+        qint64 remoteSize = 0;
+        QString ownerIp;
+        quint16 port = 0;
+        bool overwrite = false;
+        QString password;
+        QString folder() const;
+        QString name() const;
+    };
+
+    void Timer_DownCTLTimer();
+    void Timer_FileDownTimer();
+    void Timer_ConnectTimer();
+    void switchSchedulerOn();
+    void setStartEnabled(bool enabled);
+    void setCurrentStatus(const QString &status, const std::optional<QString> &size = {});
+    bool isAnswerFromCurrentOwner(const PeerDatagram &datagram) const;
+    void transferFinished(FileReceiver::Outcome outcome, qint64 received);
+    void showProgress(qint64 received);
+
+    const PeerEndpoint &m_endpoint;
+    const AppEnvironment &m_env;
+    DownloadQueueModel m_queue;
+    FileReceiver m_receiver;
+    CurrentDownload m_current;
+    int m_flag = Running;
+    bool m_startEnabled = false;
+    bool m_descending[DownloadQueueModel::ColumnCount] = {};
+    QTimer Timer_DownCTL;
+    QTimer Timer_FileDown;
+    QTimer Timer_Connect;
+};
+
+// Whether a local target is safe to write: an absolute path whose every
+// component is a plain name (no "." or "..", none empty).
+bool isPlainLocalTarget(const QString &path);
+
+} // namespace corvina

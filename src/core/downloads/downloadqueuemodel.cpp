@@ -1,0 +1,301 @@
+#include "downloads/downloadqueuemodel.h"
+
+#include "common/itemroles.h"
+#include "registry/columncompare.h"
+
+namespace corvina {
+
+namespace {
+
+const QString &columnText(const DownloadEntry &e, int column)
+{
+    switch (column) {
+    case DownloadQueueModel::NameColumn:
+        return e.fileName;
+    case DownloadQueueModel::SizeColumn:
+        return e.size;
+    case DownloadQueueModel::ReceivedColumn:
+        return e.received;
+    case DownloadQueueModel::ProgressColumn:
+        return e.progress;
+    case DownloadQueueModel::StatusColumn:
+        return e.status;
+    case DownloadQueueModel::TargetColumn:
+        return e.localTarget;
+    case DownloadQueueModel::OwnerColumn:
+        return e.ownerName;
+    case DownloadQueueModel::OwnerIpColumn:
+        return e.ownerIp;
+    case DownloadQueueModel::SourceColumn:
+        return e.sourceFolder;
+    default:
+        return e.mode;
+    }
+}
+
+} // namespace
+
+DownloadQueueModel::DownloadQueueModel(QObject *parent) : RowListModel(parent) {}
+
+int DownloadQueueModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant DownloadQueueModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const DownloadEntry &e = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return columnText(e, index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == SizeColumn || index.column() == ReceivedColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == ProgressColumn)
+            return int(Qt::AlignCenter);
+        return {};
+    case ImageIndexRole:
+        return index.column() == NameColumn ? QVariant(e.icon) : QVariant();
+    case PercentRole:
+        if (index.column() != ProgressColumn || e.progress.isEmpty())
+            return {};
+        return e.progress.section(u' ', 0, 0).toInt();
+    default:
+        return {};
+    }
+}
+
+QVariant DownloadQueueModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
+        return {};
+    static const char16_t *const captions[ColumnCount] = {
+        u"원본 파일명", u"크기",   u"받은량",    u"진행",      u"상태",
+        u"저장 위치",   u"소유자", u"소유자 IP", u"원본 위치", u"다운방식"};
+    return QString::fromUtf16(captions[section]);
+}
+
+std::optional<int> DownloadQueueModel::find(const QString &ownerIp, const QString &folder,
+                                            const QString &name) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].sameFile(ownerIp, folder, name))
+            return row;
+    }
+    return std::nullopt;
+}
+
+void DownloadQueueModel::append(const DownloadEntry &entry)
+{
+    appendRows({entry});
+}
+
+int DownloadQueueModel::iconFor(const QString &status)
+{
+    if (status == QStringView(DownloadStatus::Transferring))
+        return TransferringIcon;
+    if (status == QStringView(DownloadStatus::Stopped))
+        return StoppedIcon;
+    if (status == QStringView(DownloadStatus::Complete))
+        return CompleteIcon;
+    if (status.isEmpty())
+        return WaitingIcon;
+    return FailedIcon;
+}
+
+void DownloadQueueModel::SetEntryStatus(const QString &ownerIp, const QString &folder,
+                                        const QString &name, const QString &status,
+                                        const std::optional<QString> &size)
+{
+    const std::optional<int> row = find(ownerIp, folder, name);
+    if (!row)
+        return;
+    DownloadEntry &e = m_rows[*row];
+    if (size)
+        e.size = *size;
+    if (status == QStringView(DownloadStatus::Transferring)) {
+        e.received = QStringLiteral("0");
+        e.progress = QStringLiteral("0 %");
+    }
+    e.icon = iconFor(status);
+    e.status = status;
+    emitRowChanged(*row);
+}
+
+void DownloadQueueModel::SetEntryProgress(const QString &ownerIp, const QString &folder,
+                                          const QString &name, qint64 received, int percent)
+{
+    const std::optional<int> row = find(ownerIp, folder, name);
+    if (!row)
+        return;
+    DownloadEntry &e = m_rows[*row];
+    e.received = QString::number(received);
+    e.progress = QString::number(percent) + QStringLiteral(" %");
+    Q_EMIT dataChanged(index(*row, ReceivedColumn), index(*row, ProgressColumn));
+}
+
+void DownloadQueueModel::setRowState(int row, const QString &status, std::optional<int> icon)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].status = status;
+    if (icon)
+        m_rows[row].icon = *icon;
+    emitRowChanged(row);
+}
+
+void DownloadQueueModel::noteTargetWritten(const QString &ownerIp, const QString &folder,
+                                           const QString &name)
+{
+    if (const std::optional<int> row = find(ownerIp, folder, name))
+        m_rows[*row].wroteTarget = true;
+}
+
+void DownloadQueueModel::swapRows(int a, int b)
+{
+    std::swap(m_rows[a], m_rows[b]);
+    emitRowChanged(a);
+    emitRowChanged(b);
+}
+
+namespace {
+
+QList<bool> selectionFlags(const QList<int> &selected, qsizetype rows)
+{
+    QList<bool> flags(rows, false);
+    for (int row : selected) {
+        if (row >= 0 && row < rows)
+            flags[row] = true;
+    }
+    return flags;
+}
+
+QList<int> selectedRows(const QList<bool> &flags)
+{
+    QList<int> rows;
+    for (int row = 0; row < flags.size(); ++row) {
+        if (flags[row])
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// From the top down: each selected entry that is not being fetched changes
+// places with the one above; the selection moves up with it. The first
+// entry selected ends the whole move.
+QList<int> DownloadQueueModel::moveUp(const QList<int> &selected)
+{
+    QList<bool> flags = selectionFlags(selected, m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (!flags[row] || m_rows[row].isBusy())
+            continue;
+        if (row == 0 || m_rows.size() == 1)
+            break;
+        swapRows(row - 1, row);
+        flags[row - 1] = true;
+        flags[row] = false;
+    }
+    return selectedRows(flags);
+}
+
+// From the bottom up, whatever the entries' state; the last entry selected
+// ends the whole move.
+QList<int> DownloadQueueModel::moveDown(const QList<int> &selected)
+{
+    QList<bool> flags = selectionFlags(selected, m_rows.size());
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (!flags[row])
+            continue;
+        if (row == m_rows.size() - 1 || m_rows.size() == 1)
+            break;
+        swapRows(row, row + 1);
+        flags[row + 1] = true;
+        flags[row] = false;
+    }
+    return selectedRows(flags);
+}
+
+QList<int> DownloadQueueModel::removeEntries(const QList<int> &selected)
+{
+    QList<int> removable;
+    for (int row : selected) {
+        if (row >= 0 && row < m_rows.size() && !m_rows[row].isBusy())
+            removable.append(row);
+    }
+    removeRowList(removable);
+    // What stays selected: the busy ones, at their new places.
+    QList<int> kept;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].isBusy())
+            kept.append(row);
+    }
+    return kept;
+}
+
+int CompareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
+                           bool descending)
+{
+    const bool number =
+        column == DownloadQueueModel::SizeColumn || column == DownloadQueueModel::ReceivedColumn;
+    const int ruleColumn = number ? 1 : 0; // the share lists' rule: 1 numbers, others text
+    const int result = compareSortKeys(columnSortKey(ruleColumn, columnText(a, column)),
+                                       columnSortKey(ruleColumn, columnText(b, column)));
+    return descending ? -result : result;
+}
+
+void DownloadQueueModel::sortByColumn(int column, bool descending)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const bool number = column == SizeColumn || column == ReceivedColumn;
+    sortRowsBy(
+        [column, number](const DownloadEntry &e) {
+            return columnSortKey(number ? 1 : 0, columnText(e, column));
+        },
+        [descending](const ColumnSortKey &x, const ColumnSortKey &y) {
+            const int order = compareSortKeys(x, y);
+            return descending ? order > 0 : order < 0;
+        });
+}
+
+DownloadCounters DownloadQueueModel::counters() const
+{
+    DownloadCounters c;
+    c.total = int(m_rows.size());
+    for (const DownloadEntry &e : m_rows) {
+        if (e.status == QStringView(DownloadStatus::Complete))
+            ++c.complete;
+        else if (e.status.isEmpty())
+            ++c.waiting;
+        else if (e.status == QStringView(DownloadStatus::Stopped))
+            ++c.stopped;
+        else if (!e.isBusy())
+            ++c.failed;
+    }
+    return c;
+}
+
+std::optional<int> DownloadQueueModel::firstWaiting() const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].status.isEmpty())
+            return row;
+    }
+    return std::nullopt;
+}
+
+bool DownloadQueueModel::anyBusy() const
+{
+    for (const DownloadEntry &e : m_rows) {
+        if (e.isBusy())
+            return true;
+    }
+    return false;
+}
+
+} // namespace corvina

@@ -1,0 +1,145 @@
+#include "downloads/filereceiver.h"
+
+#include "common/logging.h"
+
+namespace corvina {
+
+namespace {
+
+constexpr qint64 BlockSize = 256 * 1024;
+// What the socket may hold for us beyond the kernel's buffers: the memory of
+// a transfer stays the same whatever the file's size.
+constexpr qint64 SocketBufferLimit = 4 * 1024 * 1024;
+
+} // namespace
+
+FileReceiver::FileReceiver(QObject *parent) : QObject(parent)
+{
+    m_connectWait.setSingleShot(true);
+    m_connectWait.setInterval(ConnectWaitMs);
+    connect(&m_connectWait, &QTimer::timeout, this, [this] { finish(Outcome::ConnectTimedOut); });
+    m_watch.setInterval(ProgressIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &FileReceiver::watch);
+}
+
+void FileReceiver::start(const Request &request)
+{
+    if (m_running)
+        return;
+    m_request = request;
+    m_running = true;
+    m_receiving = false;
+    m_received = 0;
+    m_socket = new QTcpSocket(this);
+    m_socket->setReadBufferSize(SocketBufferLimit);
+    // Bound to this computer's address, so that the owner's file server,
+    // which takes the connection only from the address that asked, sees it.
+    if (!m_socket->bind(request.localAddress, 0))
+        return finish(Outcome::NoSocket);
+    connect(m_socket, &QTcpSocket::connected, this, &FileReceiver::connected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &FileReceiver::takeData);
+    connect(m_socket, &QTcpSocket::disconnected, this, &FileReceiver::streamEnded);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &FileReceiver::socketError);
+    m_connectWait.start();
+    m_socket->connectToHost(request.owner, request.port);
+}
+
+void FileReceiver::stop()
+{
+    if (m_running)
+        finish(Outcome::Stopped);
+}
+
+void FileReceiver::connected()
+{
+    m_connectWait.stop();
+    m_file.setFileName(m_request.localTarget);
+    const bool resume = m_request.resumeOffset > 0;
+    const QIODevice::OpenMode mode =
+        resume ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!m_file.open(mode | QIODevice::Unbuffered) ||
+        (resume && !m_file.seek(m_request.resumeOffset)))
+        return finish(Outcome::CannotCreateFile);
+    Q_EMIT fileOpened();
+    m_received = resume ? m_request.resumeOffset : 0;
+    m_receiving = true;
+    m_buffer.resize(BlockSize);
+    m_sinceData.start();
+    m_watch.start();
+    takeData();
+}
+
+void FileReceiver::takeData()
+{
+    if (!m_receiving)
+        return;
+    while (m_socket->bytesAvailable() > 0) {
+        const qint64 count = m_socket->read(m_buffer.data(), qint64(m_buffer.size()));
+        if (count <= 0)
+            break;
+        m_sinceData.start();
+        // Never more than the owner announced: a stream that runs longer is
+        // broken, and the file keeps the announced bytes only.
+        const qint64 room = m_request.remoteSize - m_received;
+        const qint64 keep = qMin(count, qMax<qint64>(room, 0));
+        if (keep > 0 && m_file.write(m_buffer.data(), keep) != keep)
+            return finish(Outcome::CannotWriteFile);
+        m_received += keep;
+        if (keep < count)
+            return finish(Outcome::Broken);
+    }
+}
+
+void FileReceiver::streamEnded()
+{
+    if (!m_receiving)
+        return; // before the connection: socketError decides
+    takeData();
+    if (!m_running)
+        return;
+    finish(m_received == m_request.remoteSize ? Outcome::Complete : Outcome::Broken);
+}
+
+void FileReceiver::socketError(QAbstractSocket::SocketError error)
+{
+    if (!m_running)
+        return;
+    if (!m_receiving)
+        return finish(Outcome::ConnectFailed);
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return; // the end of the stream: disconnected() follows
+    qCDebug(lcDownloads) << "receiving failed:" << m_socket->errorString();
+    takeData();
+    if (m_running)
+        finish(Outcome::Broken);
+}
+
+// A few times a second: the progress, and the end of a stream that has
+// brought nothing for the idle limit.
+void FileReceiver::watch()
+{
+    Q_EMIT progress(m_received);
+    if (m_sinceData.elapsed() >= IdleLimitMs)
+        finish(m_received == m_request.remoteSize ? Outcome::Complete : Outcome::Broken);
+}
+
+void FileReceiver::finish(Outcome outcome)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_receiving = false;
+    m_connectWait.stop();
+    m_watch.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_file.close();
+    std::vector<char>().swap(m_buffer);
+    Q_EMIT finished(outcome, m_received);
+}
+
+} // namespace corvina

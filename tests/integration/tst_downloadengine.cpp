@@ -1,0 +1,498 @@
+#include "app/corvinacore.h"
+#include "scriptedprompter.h"
+#include "testfiles.h"
+#include "testports.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return ::testPort(5113);
+}
+
+const QHostAddress Requester(u"127.0.0.2"_s);
+const QHostAddress Owner(u"127.0.0.3"_s);
+const QHostAddress Stranger(u"127.0.0.4"_s);
+const QString Folder = u"Z:\\share\\"_s;
+
+QString status(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+// An owner that answers file requests as a test tells it to, and serves
+// the stream itself.
+class ScriptedOwner : public QObject
+{
+public:
+    enum class Answer { Silent, NoFile, NoServer, Busy, Grant };
+
+    Answer answer = Answer::Grant;
+    QByteArray content; // what the stream carries (from the offset on)
+    bool closeAfterSending = true;
+    quint16 grantedPort = 0; // 0: the owner's own listener
+    QString grantedPath;     // empty: the path asked for
+    QList<QByteArray> received;
+    qint64 lastOffset = -1;
+
+    ScriptedOwner()
+    {
+        QVERIFY(m_udp.bind(Owner, testPort()));
+        QVERIFY(m_tcp.listen(Owner, 0));
+        connect(&m_udp, &QUdpSocket::readyRead, this, &ScriptedOwner::takeDatagrams);
+        connect(&m_tcp, &QTcpServer::newConnection, this, &ScriptedOwner::serve);
+    }
+
+    void send(const QByteArray &datagram, const QHostAddress &from = Owner)
+    {
+        QUdpSocket socket;
+        socket.bind(from, 0);
+        socket.writeDatagram(datagram, Requester, testPort());
+    }
+
+private:
+    void takeDatagrams()
+    {
+        while (m_udp.hasPendingDatagrams()) {
+            const QByteArray d = m_udp.receiveDatagram().data();
+            received.append(d);
+            const QList<QByteArray> f = d.split(';');
+            if (d.startsWith("@_+S;")) {
+                switch (answer) {
+                case Answer::Silent:
+                    break;
+                case Answer::NoFile:
+                    send("@_+O;");
+                    break;
+                case Answer::NoServer:
+                    send("@_+V;");
+                    break;
+                case Answer::Busy:
+                    send("@_+M;");
+                    break;
+                case Answer::Grant:
+                    send("@_+I;" + f.value(3) + ';' + QByteArray::number(content.size()));
+                    break;
+                }
+            } else if (d.startsWith("@_+R;")) {
+                lastOffset = f.value(3).toLongLong();
+                const quint16 port = grantedPort ? grantedPort : m_tcp.serverPort();
+                const QByteArray path = grantedPath.isEmpty() ? f.value(2) : grantedPath.toUtf8();
+                send("@_+K;" + QByteArray::number(port) + ';' + path + ';' +
+                     QByteArray::number(m_announcedSize >= 0 ? m_announcedSize : content.size()) +
+                     ';');
+            }
+        }
+    }
+
+    void serve()
+    {
+        while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
+            s->setParent(this);
+            s->write(content.mid(qMax<qint64>(lastOffset, 0)));
+            if (closeAfterSending)
+                s->disconnectFromHost();
+        }
+    }
+
+public:
+    qint64 m_announcedSize = -1; // the size told in "@_+K"; the content's by default
+
+private:
+    QUdpSocket m_udp;
+    QTcpServer m_tcp;
+};
+
+} // namespace
+
+// The download engine of one computer against a scripted owner on
+// loopback: every status of a download, the queue's order and its buttons.
+class tst_DownloadEngine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void completeDownload();
+    void refusals_data();
+    void refusals();
+    void noAnswerThenTheNextStarts();
+    void connectionRefused();
+    void connectionTimesOut();
+    void fileCannotBeCreated();
+    void targetOutsideTheFolderIsRefused();
+    void shortStreamIsBroken();
+    void longerStreamIsBroken();
+    void idleStreamEnds();
+    void stopWhileReceivingThenStartAll();
+    void zeroByteFile();
+    void resumeHalfFileAndOverwriteLongerOne();
+    void startSelectedOnACompletedEntry();
+    void answersFromOthersChangeNothing();
+    void sameFileTwiceIsReported();
+    void noSocket();
+
+private:
+    QString target(const QString &name) const { return m_dir->filePath(u"down/"_s + name); }
+    void add(const QString &name, bool overwrite = true, const QString &localName = {});
+    QString statusOf(int row) const { return m_core->downloads().queue().entry(row).status; }
+    QByteArray localBytes(const QString &name) const;
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    CorvinaCore *m_core = nullptr;
+    ScriptedOwner *m_owner = nullptr;
+};
+
+void tst_DownloadEngine::init()
+{
+    m_dir = new QTemporaryDir;
+    CoreOptions o;
+    o.programDir = m_dir->path() + u"/program"_s;
+    QDir().mkpath(o.programDir);
+    o.configHome = m_dir->path() + u"/config"_s;
+    o.userDownloads = m_dir->path() + u"/downloads"_s;
+    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
+    o.localIp = Requester.toString();
+    o.computerName = u"PC-R"_s;
+    o.receiveAddress = Requester;
+    o.port = testPort();
+    o.broadcastTargets = {Requester};
+    m_prompter = new ScriptedPrompter;
+    m_core = new CorvinaCore(o);
+    m_core->setPrompter(m_prompter);
+    m_core->resolvePaths();
+    QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
+    m_owner = new ScriptedOwner;
+}
+
+void tst_DownloadEngine::cleanup()
+{
+    delete m_owner;
+    delete m_core;
+    delete m_prompter;
+    delete m_dir;
+}
+
+void tst_DownloadEngine::add(const QString &name, bool overwrite, const QString &localName)
+{
+    QVERIFY(m_core->downloads().AddDownload(name, u"OWNER"_s, Owner.toString(), Folder,
+                                            target(localName.isEmpty() ? name : localName),
+                                            overwrite));
+}
+
+QByteArray tst_DownloadEngine::localBytes(const QString &name) const
+{
+    QFile file(target(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void tst_DownloadEngine::completeDownload()
+{
+    m_owner->content = patternBytes(3 * 1024 * 1024 + 5, 3);
+    add(u"a.bin"_s);
+    QSignalSpy counters(&m_core->downloads(), &DownloadEngine::countersChanged);
+    m_core->downloads().FormShow();
+    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 10000);
+    QVERIFY(localBytes(u"a.bin"_s) == m_owner->content);
+    const DownloadEntry &e = m_core->downloads().queue().entry(0);
+    QCOMPARE(e.size, QString::number(m_owner->content.size()));
+    QCOMPARE(e.received, QString::number(m_owner->content.size()));
+    QCOMPARE(e.progress, u"100 %"_s);
+    QCOMPARE(e.icon, int(CompleteIcon));
+    QCOMPARE(m_owner->received.value(0), QByteArray("@_+S;PC-R;OWNER;Z:\\share\\a.bin"));
+    QCOMPARE(m_owner->received.value(1), QByteArray("@_+R;PC-R;Z:\\share\\a.bin;0"));
+    const auto last = counters.last().at(0).value<DownloadCounters>();
+    QCOMPARE(last.total, 1);
+    QCOMPARE(last.complete, 1);
+    QTRY_VERIFY(m_core->downloads().isStartEnabled()); // the queue is done
+}
+
+void tst_DownloadEngine::refusals_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no such file") << int(ScriptedOwner::Answer::NoFile)
+                                  << status(DownloadStatus::NoSuchFile);
+    QTest::newRow("no file server")
+        << int(ScriptedOwner::Answer::NoServer) << status(DownloadStatus::NoFileServer);
+    QTest::newRow("busy") << int(ScriptedOwner::Answer::Busy)
+                          << status(DownloadStatus::FileServerBusy);
+}
+
+void tst_DownloadEngine::refusals()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    m_owner->answer = ScriptedOwner::Answer(answer);
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE(statusOf(0), expected);
+    QCOMPARE(m_core->downloads().queue().entry(0).icon, int(FailedIcon));
+    QCOMPARE(m_core->downloads().queue().counters().failed, 1);
+}
+
+void tst_DownloadEngine::noAnswerThenTheNextStarts()
+{
+    m_owner->answer = ScriptedOwner::Answer::Silent;
+    add(u"a.bin"_s);
+    add(u"b.bin"_s);
+    m_core->downloads().FormShow();
+    QTest::qWait(4500);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::NoAnswer), 2000);
+    QCOMPARE(statusOf(1), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Connecting), 2000);
+}
+
+void tst_DownloadEngine::connectionRefused()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(Owner, 0));
+    m_owner->grantedPort = closed.serverPort();
+    closed.close(); // nobody listens there now
+    m_owner->content = "data";
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectFailed), 8000);
+}
+
+void tst_DownloadEngine::connectionTimesOut()
+{
+    // A listener whose one-place queue is full: the kernel drops further
+    // connection attempts, which then never complete.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(Owner.toIPv4Address());
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    QTcpSocket filler1, filler2;
+    filler1.connectToHost(Owner, ntohs(address.sin_port));
+    filler2.connectToHost(Owner, ntohs(address.sin_port));
+    QTest::qWait(200);
+    m_owner->grantedPort = ntohs(address.sin_port);
+    m_owner->content = "data";
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectTimedOut), 8000);
+    ::close(listener);
+}
+
+void tst_DownloadEngine::fileCannotBeCreated()
+{
+    m_owner->content = "data";
+    QVERIFY(writeFile(target(u"blocker"_s), "not a folder"));
+    add(u"a.bin"_s, true, u"blocker/a.bin"_s);
+    add(u"b.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotCreateFile), 8000);
+    QTest::qWait(1000);
+    QCOMPARE(statusOf(1), QString()); // the scheduler stays off
+}
+
+void tst_DownloadEngine::targetOutsideTheFolderIsRefused()
+{
+    m_owner->content = "data";
+    QVERIFY(m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                                            target(u"../escaped.bin"_s), true));
+    m_core->downloads().FormShow();
+    QTRY_COMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
+    QTest::qWait(300);
+    QVERIFY(m_owner->received.isEmpty()); // nothing was even asked
+    QVERIFY(!QFile::exists(m_dir->filePath(u"escaped.bin"_s)));
+}
+
+void tst_DownloadEngine::shortStreamIsBroken()
+{
+    m_owner->content = patternBytes(100000, 5);
+    m_owner->m_announcedSize = 200000;
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
+    QVERIFY(localBytes(u"a.bin"_s) == m_owner->content); // kept for a later resume
+    QCOMPARE(m_core->downloads().queue().entry(0).received, u"100000"_s);
+}
+
+void tst_DownloadEngine::longerStreamIsBroken()
+{
+    m_owner->content = patternBytes(100000, 6);
+    m_owner->m_announcedSize = 60000;
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
+    QVERIFY(localBytes(u"a.bin"_s) == m_owner->content.left(60000));
+}
+
+void tst_DownloadEngine::idleStreamEnds()
+{
+    m_owner->content = patternBytes(5000, 7);
+    m_owner->closeAfterSending = false; // sends it all, then stays silent
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
+    QTest::qWait(4000);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Transferring));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 4000);
+}
+
+void tst_DownloadEngine::stopWhileReceivingThenStartAll()
+{
+    m_owner->content = patternBytes(4000, 8);
+    m_owner->closeAfterSending = false;
+    add(u"a.bin"_s);
+    add(u"b.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    engine.FormShow();
+    QTRY_VERIFY(engine.isTransferring());
+    QTRY_COMPARE(QFileInfo(target(u"a.bin"_s)).size(), qint64(4000));
+    engine.BB_StopClick();
+    QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
+    QCOMPARE(engine.queue().entry(0).icon, int(StoppedIcon));
+    QVERIFY(engine.isStartEnabled());
+    QTest::qWait(1000);
+    QCOMPARE(statusOf(1), QString());                   // nothing further starts
+    QCOMPARE(localBytes(u"a.bin"_s), m_owner->content); // the partial file stays
+
+    m_owner->closeAfterSending = true;
+    engine.BB_StartAllClick();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Stopped)); // not retried
+}
+
+void tst_DownloadEngine::zeroByteFile()
+{
+    add(u"empty.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(m_core->downloads().queue().entry(0).received, u"0"_s);
+    QCOMPARE(m_core->downloads().queue().entry(0).progress, u"0 %"_s);
+    QVERIFY(QFileInfo(target(u"empty.bin"_s)).isFile());
+}
+
+void tst_DownloadEngine::resumeHalfFileAndOverwriteLongerOne()
+{
+    m_owner->content = patternBytes(300000, 9);
+    QVERIFY(writeFile(target(u"half.bin"_s), m_owner->content.left(120000)));
+    QVERIFY(writeFile(target(u"long.bin"_s), patternBytes(500000, 1)));
+    add(u"half.bin"_s, false);
+    add(u"long.bin"_s, true);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 10000);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Complete));
+    QVERIFY(localBytes(u"half.bin"_s) == m_owner->content);
+    QVERIFY(localBytes(u"long.bin"_s) == m_owner->content);
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\half.bin;120000"));
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\long.bin;0"));
+}
+
+void tst_DownloadEngine::startSelectedOnACompletedEntry()
+{
+    m_owner->content = patternBytes(1000, 2);
+    add(u"a.bin"_s, false);
+    add(u"b.bin"_s, false);
+    DownloadEngine &engine = m_core->downloads();
+    engine.FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QTRY_VERIFY(engine.isStartEnabled());
+    m_owner->received.clear();
+    engine.BB_StartClick({0});
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    // In resume mode the complete file gets nothing more.
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;1000"));
+    QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
+    QCOMPARE(statusOf(1), status(DownloadStatus::Complete));
+}
+
+void tst_DownloadEngine::answersFromOthersChangeNothing()
+{
+    m_owner->answer = ScriptedOwner::Answer::Silent;
+    m_owner->content = "data";
+    add(u"a.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE(m_owner->received.size(), 1);
+    // A third address grants, refuses and names a port: all ignored.
+    m_owner->send("@_+I;Z:\\share\\a.bin;4", Stranger);
+    m_owner->send("@_+K;1;Z:\\share\\a.bin;4;", Stranger);
+    m_owner->send("@_+O;", Stranger);
+    // The owner itself, for another path or with junk in its fields.
+    m_owner->send("@_+K;9999;Z:\\share\\other.bin;4;");
+    m_owner->send("@_+K;port;Z:\\share\\a.bin;4;");
+    m_owner->send("@_+K;99999;Z:\\share\\a.bin;4;");
+    m_owner->send("@_+K;9999;Z:\\share\\a.bin;lots;");
+    QTest::qWait(500);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QCOMPARE(m_owner->received.size(), 1); // no "@_+R" went out
+}
+
+void tst_DownloadEngine::sameFileTwiceIsReported()
+{
+    add(u"a.bin"_s);
+    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
+    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::showRequested);
+    QVERIFY(!m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                                             target(u"elsewhere.bin"_s), false));
+    QCOMPARE(m_core->downloads().queue().rowCount(), 1);
+    QCOMPARE(selected.value(0).value(0).toInt(), 0);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(m_prompter->informations,
+             QStringList{u"이미 'OWNER'님의 \"a.bin\"파일은\n다운로드 목록에 있습니다."_s});
+}
+
+void tst_DownloadEngine::noSocket()
+{
+    // A computer whose address cannot be bound for the connection.
+    PeerEndpoint endpoint;
+    EndpointConfig config;
+    config.localAddress = Requester;
+    config.receiveAddress = Requester;
+    config.port = ::testPort(5114);
+    QVERIFY(endpoint.open(config));
+    AppEnvironment env;
+    env.LocalIP = u"192.0.2.1"_s;
+    DownloadEngine engine(endpoint, env);
+    engine.AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
+    engine.AddDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"b.bin"_s), true);
+    QObject::connect(&endpoint, &PeerEndpoint::datagramReceived, &engine,
+                     [&engine](const PeerDatagram &d) {
+                         if (d.code == "@_+I")
+                             engine.grantedAnswer(d);
+                         else if (d.code == "@_+K")
+                             engine.serverStartedAnswer(d);
+                     });
+    // The scripted owner answers to the core's port; this engine listens
+    // on another, so answer by hand.
+    engine.FormShow();
+    QUdpSocket owner;
+    QVERIFY(owner.bind(Owner, 0));
+    owner.writeDatagram("@_+I;Z:\\share\\a.bin;4", Requester, config.port);
+    QTest::qWait(100);
+    owner.writeDatagram("@_+K;9999;Z:\\share\\a.bin;4;", Requester, config.port);
+    QTRY_COMPARE(engine.queue().entry(0).status, status(DownloadStatus::NoSocket));
+    QCOMPARE(engine.queue().entry(1).status, status(DownloadStatus::NoSocket));
+    QCOMPARE(engine.queue().entry(1).icon, int(FailedIcon));
+}
+
+QTEST_GUILESS_MAIN(tst_DownloadEngine)
+#include "tst_downloadengine.moc"

@@ -1,0 +1,304 @@
+#include "app/corvinacore.h"
+#include "downloads/fileservice.h"
+#include "platform/fileservers.h"
+#include "platform/wirepath.h"
+#include "registry/sharepassword.h"
+#include "testfiles.h"
+#include "testports.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <dirent.h>
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return ::testPort(6271);
+}
+
+const QHostAddress Owner(u"127.0.0.2"_s);
+const QHostAddress Requester(u"127.0.0.5"_s);
+
+QString wire(const QString &native)
+{
+    QString w = native;
+    w.replace(u'/', u'\\');
+    return u"Z:"_s + w;
+}
+
+// Ends every process that runs the program at path.
+void killPrograms(const QString &path)
+{
+    const QByteArray wanted = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    DIR *proc = ::opendir("/proc");
+    while (const dirent *entry = ::readdir(proc)) {
+        char target[4096];
+        const QByteArray link = QByteArrayLiteral("/proc/") + entry->d_name + "/exe";
+        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, int(length)) == wanted)
+            ::kill(pid_t(atoi(entry->d_name)), SIGKILL);
+    }
+    ::closedir(proc);
+}
+
+} // namespace
+
+// The owner's side of a download over real UDP on loopback, with the real
+// file server program beside the program.
+class tst_FileService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void transferPort_data();
+    void transferPort();
+    void init();
+    void cleanup();
+    void fileRequest_data();
+    void fileRequest();
+    void noFileServerProgram();
+    void resumeStartsTheFileServer();
+    void capacity();
+    void resumeRequestsAreCheckedOnTheirOwn();
+
+private:
+    QByteArray ask(const QByteArray &datagram, int waitMs = 3000);
+    QList<QByteArray> collect(int waitMs);
+    QString quenbyHere() const { return m_dir->filePath(u"program/quenby"_s); }
+
+    QTemporaryDir *m_dir = nullptr;
+    CorvinaCore *m_core = nullptr;
+    QUdpSocket *m_requester = nullptr;
+    QString m_shared;   // a shared folder
+    QString m_report;   // a file in it, 10 bytes
+    QString m_secret;   // a file shared with the password "pw"
+    QString m_unshared; // a file in an unshared folder
+};
+
+void tst_FileService::transferPort_data()
+{
+    QTest::addColumn<QString>("requester");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<int>("port");
+    QTest::newRow("192.168.0.5, none running") << "192.168.0.5" << 0 << 9270;
+    QTest::newRow("192.168.0.5, one running") << "192.168.0.5" << 2 << 9272;
+    QTest::newRow("10.0.0.123") << "10.0.0.123" << 4 << 9265 + 123 + 4;
+    QTest::newRow("10.0.0.12") << "10.0.0.12" << 0 << 9265 + 12;
+    QTest::newRow("not an address") << "nowhere" << 0 << 9265;
+}
+
+void tst_FileService::transferPort()
+{
+    QFETCH(QString, requester);
+    QFETCH(int, windows);
+    QFETCH(int, port);
+    QCOMPARE(TransferPort(requester, windows), port);
+}
+
+void tst_FileService::init()
+{
+    m_dir = new QTemporaryDir;
+    QDir().mkpath(m_dir->filePath(u"program"_s));
+    QVERIFY(QFile::copy(QStringLiteral(QUENBY_PATH), quenbyHere()));
+    m_shared = m_dir->filePath(u"shared"_s);
+    m_report = m_shared + u"/report.txt"_s;
+    QVERIFY(writeFile(m_report, "0123456789"));
+    QVERIFY(writeFile(m_shared + u"/Sub/deeper.txt"_s, "x"));
+    m_secret = m_dir->filePath(u"secret/plan.txt"_s);
+    QVERIFY(writeFile(m_secret, "plan"));
+    m_unshared = m_dir->filePath(u"private/diary.txt"_s);
+    QVERIFY(writeFile(m_unshared, "diary"));
+    QVERIFY(QFile::link(m_unshared, m_shared + u"/outside.txt"_s));
+
+    CoreOptions o;
+    o.programDir = m_dir->filePath(u"program"_s);
+    o.configHome = m_dir->filePath(u"config"_s);
+    o.userDownloads = m_dir->filePath(u"downloads"_s);
+    o.sambaConfig = m_dir->filePath(u"none.conf"_s);
+    o.localIp = Owner.toString();
+    o.computerName = u"OWNER"_s;
+    o.receiveAddress = Owner;
+    o.port = testPort();
+    o.broadcastTargets = {Owner};
+    m_core = new CorvinaCore(o);
+    m_core->resolvePaths();
+    QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
+    ShareRegistryModel &registry = m_core->registry();
+    QCOMPARE(registry.AddShareEntry(m_shared, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(registry.AddShareEntry(m_secret, {}, ScramblePassword(u"pw"_s), ShareKind::File),
+             AddShareResult::Added);
+    m_requester = new QUdpSocket;
+    QVERIFY(m_requester->bind(Requester, testPort()));
+}
+
+void tst_FileService::cleanup()
+{
+    killPrograms(quenbyHere());
+    delete m_requester;
+    delete m_core;
+    delete m_dir;
+}
+
+QList<QByteArray> tst_FileService::collect(int waitMs)
+{
+    QList<QByteArray> got;
+    QTest::qWait(waitMs);
+    while (m_requester->hasPendingDatagrams())
+        got.append(m_requester->receiveDatagram().data());
+    return got;
+}
+
+QByteArray tst_FileService::ask(const QByteArray &datagram, int waitMs)
+{
+    m_requester->writeDatagram(datagram, Owner, testPort());
+    if (!QTest::qWaitFor([this] { return m_requester->hasPendingDatagrams(); }, waitMs))
+        return {};
+    return m_requester->receiveDatagram().data();
+}
+
+void tst_FileService::fileRequest_data()
+{
+    QTest::addColumn<QString>("path");     // native
+    QTest::addColumn<QString>("password"); // as typed; the request carries it scrambled
+    QTest::addColumn<QByteArray>("reply"); // "I" for the exact grant
+
+    QTest::newRow("a file of a shared folder") << u"report"_s << QString() << QByteArray("I");
+    QTest::newRow("not shared") << u"unshared"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("a sub-folder's file") << u"deeper"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("letter case differs") << u"REPORT"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("a link leading outside") << u"outside"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("shared but gone") << u"gone"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("protected, right password") << u"secret"_s << u"pw"_s << QByteArray("I");
+    QTest::newRow("protected, wrong password") << u"secret"_s << u"px"_s << QByteArray("@_+O;");
+    QTest::newRow("protected, no password") << u"secret"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("not a path of this form") << u"dos"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("dot dot") << u"dotdot"_s << QString() << QByteArray("@_+O;");
+}
+
+void tst_FileService::fileRequest()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, reply);
+    QString wirePath;
+    if (path == u"report")
+        wirePath = wire(m_report);
+    else if (path == u"unshared")
+        wirePath = wire(m_unshared);
+    else if (path == u"deeper")
+        wirePath = wire(m_shared + u"/Sub/deeper.txt"_s);
+    else if (path == u"REPORT")
+        wirePath = wire(m_shared + u"/REPORT.txt"_s);
+    else if (path == u"outside")
+        wirePath = wire(m_shared + u"/outside.txt"_s);
+    else if (path == u"secret")
+        wirePath = wire(m_secret);
+    else if (path == u"dos")
+        wirePath = u"C:\\Windows\\win.ini"_s;
+    else if (path == u"dotdot")
+        wirePath = wire(m_shared + u"/../private/diary.txt"_s);
+    else if (path == u"gone") {
+        const QString gone = m_dir->filePath(u"gone.txt"_s);
+        QVERIFY(writeFile(gone, "x"));
+        QCOMPARE(m_core->registry().AddShareEntry(gone, {}, {}, ShareKind::File),
+                 AddShareResult::Added);
+        QVERIFY(QFile::remove(gone));
+        wirePath = wire(gone);
+    }
+    QByteArray request = "@_+S;PC-R;OWNER;" + wirePath.toUtf8();
+    if (!password.isEmpty())
+        request += ';' + ScramblePassword(password).toUtf8();
+    const QByteArray answer = ask(request);
+    if (reply == "I") {
+        QCOMPARE(answer, "@_+I;" + wirePath.toUtf8() + ';' +
+                             QByteArray::number(QFileInfo(*wirepath::toNative(wirePath)).size()));
+    } else {
+        QCOMPARE(answer, reply);
+    }
+    QCOMPARE(collect(100), QList<QByteArray>()); // exactly one reply
+}
+
+void tst_FileService::noFileServerProgram()
+{
+    QVERIFY(QFile::remove(quenbyHere()));
+    QCOMPARE(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()), QByteArray("@_+V;"));
+}
+
+void tst_FileService::resumeStartsTheFileServer()
+{
+    const QByteArray answer = ask("@_+R;PC-R;" + wire(m_report).toUtf8() + ";3");
+    QCOMPARE(answer, "@_+K;9270;" + wire(m_report).toUtf8() + ";10;");
+    QTRY_COMPARE(countRunningPrograms(quenbyHere()), 1);
+    // The file server serves the requester from the offset.
+    // It listens once it has started.
+    QTcpSocket socket;
+    QVERIFY(QTest::qWaitFor(
+        [&socket] {
+            socket.abort();
+            socket.bind(Requester, 0);
+            socket.connectToHost(Owner, 9270);
+            return socket.waitForConnected(1000);
+        },
+        8000));
+    QByteArray got;
+    while (socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    got += socket.readAll();
+    QCOMPARE(got, QByteArray("3456789"));
+}
+
+void tst_FileService::capacity()
+{
+    const QByteArray grant = "@_+I;" + wire(m_report).toUtf8() + ";10";
+    const QByteArray resume = "@_+R;PC-R;" + wire(m_report).toUtf8() + ";0";
+    QList<QByteArray> ports;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()), grant);
+        ports.append(ask(resume).split(';').value(1));
+        QTRY_COMPARE(countRunningPrograms(quenbyHere()), i + 1);
+    }
+    // Two windows a file server: the ports are spaced by two.
+    QCOMPARE(ports, (QList<QByteArray>{"9270", "9272", "9274"}));
+    QCOMPARE(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()), QByteArray("@_+M;"));
+}
+
+void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
+{
+    // Not shared, protected without the password, a bad offset: no reply
+    // and no file server.
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_unshared).toUtf8() + ";0", Owner, testPort());
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0", Owner, testPort());
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";lots", Owner, testPort());
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";-5", Owner, testPort());
+    m_requester->writeDatagram("@_+R;PC-R", Owner, testPort());
+    QCOMPARE(collect(1000), QList<QByteArray>());
+    QCOMPARE(countRunningPrograms(quenbyHere()), 0);
+
+    // A stream of them starts three file servers, never more.
+    for (int i = 0; i < 12; ++i)
+        m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner,
+                                   testPort());
+    QList<QByteArray> replies;
+    QTRY_VERIFY_WITH_TIMEOUT((replies += collect(100), replies.size() >= 3), 10000);
+    replies += collect(1000);
+    QCOMPARE(replies.size(), 3);
+    QTRY_COMPARE(countRunningPrograms(quenbyHere()), 3);
+    // With the password the protected file is served.
+    killPrograms(quenbyHere());
+    QTRY_COMPARE(countRunningPrograms(quenbyHere()), 0);
+    const QByteArray answer =
+        ask("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0;" + ScramblePassword(u"pw"_s).toUtf8());
+    QVERIFY(answer.startsWith("@_+K;9270;"));
+}
+
+QTEST_GUILESS_MAIN(tst_FileService)
+#include "tst_fileservice.moc"
