@@ -146,7 +146,12 @@ QString TestControl::run(const QString &line)
         return {};
     }
     if (command == u"screenshot") {
-        const bool saved = m_form.grab().save(argument, "PNG");
+        // screenshot PATH [downloads]: the main window, or the download list.
+        const QString path = argument.section(u' ', 0, 0);
+        QWidget *window = argument.section(u' ', 1) == u"downloads"
+                              ? static_cast<QWidget *>(&m_form.downForm())
+                              : static_cast<QWidget *>(&m_form);
+        const bool saved = window->grab().save(path, "PNG");
         return saved ? QString() : QStringLiteral("could not save\n");
     }
     if (command == u"records")
