@@ -5,6 +5,7 @@
 #include "peers/personselection.h"
 #include "prompter.h"
 #include "sharesettingspage.h"
+#include "tdownconfirmform.h"
 #include "tdownform.h"
 #include "viewhelpers.h"
 
@@ -223,8 +224,10 @@ void TMainForm::buildShareViews()
 
     PopupMenu1 = new QMenu(LV_ShareFile);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MI_FileGet = makeAction(this, "MI_FileGet", u"선택한 파일 다운받기", u"");
-    MI_FileGet->setEnabled(false); // downloads arrive with their own commands
+    MI_FileGet = makeAction(this, "MI_FileGet", u"선택한 파일 다운받기",
+                            u"선택한 파일을 이 컴퓨터로 가져옵니다.");
+    connect(MI_FileGet, &QAction::triggered, this, &TMainForm::MI_FileGetClick);
+    connect(LV_ShareFile, &QAbstractItemView::doubleClicked, this, &TMainForm::MI_FileGetClick);
     QAction *selectAll =
         makeAction(this, "MI_SelectAllFile", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -258,6 +261,9 @@ void TMainForm::buildShareViews()
     MI_DownFolderSub = makeAction(this, "MI_DownFolderSub", u"다운받기(하위포함)",
                                   u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
     MI_DownFolderSub->setData(2);
+    for (QAction *action : {MI_DownFolder, MI_DownFolderSub})
+        connect(action, &QAction::triggered, this,
+                [this, action] { MI_DownFolderClick(action->data().toInt()); });
     MI_DeleteFolder =
         makeAction(this, "MI_DeleteFolder", u"삭제", u"선택한 항목과 관련 파일(들)을 삭제합니다");
     MI_DeleteFolder->setShortcut(QKeySequence::Delete);
@@ -505,13 +511,10 @@ void TMainForm::PM_DownFolderPopup()
     const QModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
     const int image = m_core.browser().tree().imageIndex(node);
     const bool hasRows = m_core.browser().list().rowCount() > 0;
-    // The download commands arrive with the download list; until then they
-    // stay off.
-    const bool downloadsBuilt = m_actionsWithCommand.contains(MI_DownFolder);
     MI_DownFolder->setEnabled(
-        downloadsBuilt && node.isValid() && hasRows &&
+        node.isValid() && hasRows &&
         (image == ShareTreeModel::SharedDriveImage || image == ShareTreeModel::SharedFolderImage));
-    MI_DownFolderSub->setEnabled(downloadsBuilt && node.isValid() && hasRows);
+    MI_DownFolderSub->setEnabled(node.isValid() && hasRows);
     MI_DeleteFolder->setEnabled(node.isValid() && image != ShareTreeModel::RootImage);
 }
 
@@ -565,6 +568,64 @@ void TMainForm::MI_InvertSelectFileClick()
     const QItemSelection all(model->index(0, 0),
                              model->index(model->rowCount() - 1, model->columnCount() - 1));
     LV_ShareFile->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+QList<int> TMainForm::selectedFileRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = LV_ShareFile->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(m_shareListProxy->mapToSource(index).row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TMainForm::MI_FileGetClick()
+{
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(uiText(u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."));
+        return;
+    }
+    if (rows.size() == 1) {
+        const ShareRecord record = m_core.browser().list().record(rows.first());
+        const std::optional<QString> password = m_core.singleFilePassword(record);
+        if (!password)
+            return;
+        TDownConfirmForm dialog(m_prompter, this);
+        dialog.setSingleFile(record.owner + u" (" + record.ownerIp + u')',
+                             record.directory + record.name, record.name);
+        dialog.setFolder(m_core.env().DownloadDir);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        m_core.setDownloadDir(dialog.folder());
+        m_core.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
+                               dialog.overwrite(), *password);
+        return;
+    }
+    const std::optional<DownloadDestination> destination = confirmDestination();
+    if (destination)
+        m_core.queueSelectedFiles(rows, *destination);
+}
+
+void TMainForm::MI_DownFolderClick(int tag)
+{
+    const QPersistentModelIndex node = m_shareTreeProxy->mapToSource(TV_ShareFile->currentIndex());
+    if (!node.isValid())
+        return;
+    const std::optional<DownloadDestination> destination = confirmDestination();
+    if (destination && node.isValid())
+        m_core.queueFolderNode(node, tag, *destination);
+}
+
+std::optional<DownloadDestination> TMainForm::confirmDestination()
+{
+    TDownConfirmForm dialog(m_prompter, this);
+    dialog.setFolder(m_core.env().DownloadDir);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    m_core.setDownloadDir(dialog.folder());
+    return DownloadDestination{dialog.folder(), dialog.overwrite()};
 }
 
 void TMainForm::SB_DownloadListClick()

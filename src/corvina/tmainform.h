@@ -58,6 +58,8 @@ public:
     void MenuItem2Click(); // removes the selected rows from the file list
     void MI_SelectAllFileClick();
     void MI_InvertSelectFileClick();
+    void MI_FileGetClick();
+    void MI_DownFolderClick(int tag);
     void SB_DownloadListClick();
     void SB_FileFolderOpenClick();
 
@@ -77,6 +79,10 @@ private:
     void selectNodeUnderMouse(QTreeView *tree, QEvent *event);
     void removeSelectedFileRows();
     void lockBrowsePage(bool locked);
+    QList<int> selectedFileRows() const;
+    // The confirmation dialog for several files or a folder: the folder and
+    // the mode, or nothing when the user closed it.
+    std::optional<DownloadDestination> confirmDestination();
     void FormCloseQuery();
 
     CorvinaCore &m_core;

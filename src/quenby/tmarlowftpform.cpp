@@ -137,8 +137,8 @@ void TMarlowFTPForm::Timer_startTimer()
 
     L_RecvName->setText(m_serving->requesterName + QStringLiteral(" (") + m_serving->requesterIp +
                         u')');
-    L_FileName->setText(shortenPath(m_serving->filePath, L_FileName->fontMetrics(),
-                                    L_FileName->contentsRect().width()));
+    L_FileName->setText(corvina::shortenPath(m_serving->filePath, L_FileName->fontMetrics(),
+                                             L_FileName->contentsRect().width()));
     L_Count->setText(QStringLiteral("0/") + kilobytes(m_serving->fileSize) + QStringLiteral(" KB"));
     m_server.start(*m_serving);
 }

@@ -17,12 +17,21 @@ printf 'the plan' > "$(e2e_dir 1)/private/plan.txt"
 printf 'the other plan' > "$(e2e_dir 1)/private/other.txt"
 truncate -s 5G "$share/huge.img"
 head -c 1048576 /dev/urandom | dd of="$share/huge.img" bs=1048576 seek=5119 conv=notrunc status=none
+# Folders below one another, each shared, for a download of a whole tree.
+docs=$(e2e_dir 1)/docs
+mkdir -p "$docs/sub/deep"
+head -c 70000 /dev/urandom > "$docs/x.txt"
+head -c 80000 /dev/urandom > "$docs/sub/y.txt"
+head -c 90000 /dev/urandom > "$docs/sub/deep/z.txt"
 # "028048" is the password "pw" in its stored form.
 cat > "$(e2e_dir 1)/program/Corvina.ini" <<INI
 [SHAREFILE]
 0=;$share;;;D
 1=$(e2e_dir 1)/private/;plan.txt;028048;;F
 2=$(e2e_dir 1)/private/;other.txt;028048;;F
+3=;$docs;;;D
+4=;$docs/sub;;;D
+5=;$docs/sub/deep;;;D
 INI
 e2e_start 1 || exit 1
 e2e_start 2 || exit 1
@@ -78,6 +87,23 @@ e2e_check "a sparse file over 4 GiB resumes near its end" wait_status huge.img ì
 e2e_check "its size" test "$(stat -c %s "$down/huge.img")" = 5368709120
 e2e_check "its end byte-exact" \
     cmp -s <(tail -c 3000000 "$share/huge.img") <(tail -c 3000000 "$down/huge.img")
+
+# A folder with everything below it, from the browser's tree: host 1's
+# folders are rebuilt below the chosen folder.
+e2e_ctl 2 announce >/dev/null
+e2e_ctl 1 announce >/dev/null
+e2e_check "host 2 hears host 1" e2e_wait 2 peers "	$one\$" 10
+e2e_ctl 2 list "$one" >/dev/null
+e2e_check "host 2 lists host 1" e2e_wait 2 count '^[1-9]' 8
+tree=$(mktemp -d "$down/tree.XXXX")
+IFS=/ read -r -a parts <<<"${docs#/}"
+e2e_ctl 2 getnode "2	$tree	O	PC-ONE	Z:	$(IFS=$'\t'; echo "${parts[*]}")"
+tree_arrived() {
+    cmp -s "$docs/x.txt" "$tree/docs/x.txt" && cmp -s "$docs/sub/y.txt" "$tree/docs/sub/y.txt" &&
+        cmp -s "$docs/sub/deep/z.txt" "$tree/docs/sub/deep/z.txt"
+}
+wait_tree() { local i; for i in $(seq 100); do tree_arrived && return 0; sleep 0.2; done; return 1; }
+e2e_check "a folder with its sub-folders arrives below the chosen folder, byte-exact" wait_tree
 
 # An owner that is down: no answer within 5 s, then the next entry runs.
 e2e_ctl 2 download "10.77.0.99	Z:\\gone\\	lost.bin	$down/lost.bin	O" >/dev/null

@@ -259,8 +259,8 @@ void tst_TMarlowFTPForm::servesAndShows()
     QVERIFY(parts.Animate1->isActive());
     QCOMPARE(parts.L_RecvName->text(), requesterName + QStringLiteral(" (127.0.0.1)"));
     QCOMPARE(parts.L_FileName->text(),
-             quenby::shortenPath(path, parts.L_FileName->fontMetrics(),
-                                 parts.L_FileName->contentsRect().width()));
+             corvina::shortenPath(path, parts.L_FileName->fontMetrics(),
+                                  parts.L_FileName->contentsRect().width()));
     QVERIFY(parts.L_FileName->text().endsWith(QFileInfo(path).fileName()));
     QCOMPARE(parts.L_Count->text(), countBefore);
     QCOMPARE(parts.ProgressBar1->value(), 0);
@@ -297,8 +297,8 @@ void tst_TMarlowFTPForm::longPathIsShortened()
     QTRY_COMPARE(form.server().state(), FileServer::State::Listening);
 
     const QString shown = parts.L_FileName->text();
-    QCOMPARE(shown, quenby::shortenPath(path, parts.L_FileName->fontMetrics(),
-                                        parts.L_FileName->contentsRect().width()));
+    QCOMPARE(shown, corvina::shortenPath(path, parts.L_FileName->fontMetrics(),
+                                         parts.L_FileName->contentsRect().width()));
     QVERIFY(shown.startsWith(QStringLiteral("/.../")));
     QVERIFY(shown.endsWith(QStringLiteral("/the file.txt")));
     QVERIFY(parts.L_FileName->fontMetrics().horizontalAdvance(shown) <=

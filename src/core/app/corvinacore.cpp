@@ -160,6 +160,32 @@ bool CorvinaCore::searchShares(const QString &query)
     return true;
 }
 
+void CorvinaCore::queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination)
+{
+    if (m_prompter)
+        m_picker.queueFiles(rows, destination, *m_prompter);
+}
+
+void CorvinaCore::queueFolderNode(const QModelIndex &node, int tag,
+                                  const DownloadDestination &destination)
+{
+    if (m_prompter)
+        m_picker.queueNode(node, tag, destination, *m_prompter);
+}
+
+std::optional<QString> CorvinaCore::singleFilePassword(const ShareRecord &record)
+{
+    if (!m_prompter)
+        return std::nullopt;
+    return m_picker.singleFilePassword(record, *m_prompter);
+}
+
+void CorvinaCore::queueSingleFile(const ShareRecord &record, const QString &localTarget,
+                                  bool overwrite, const QString &password)
+{
+    m_picker.queueSingleFile(record, localTarget, overwrite, password);
+}
+
 void CorvinaCore::announceNow()
 {
     if (m_presence)

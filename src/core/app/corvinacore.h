@@ -6,6 +6,7 @@
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
 #include "downloads/downloadengine.h"
+#include "downloads/downloadpicker.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
@@ -80,6 +81,17 @@ public:
     void announceNow();
     // The download queue: what the user fetches, and its engine.
     DownloadEngine &downloads() { return m_downloads; }
+    // From the browser's files to the queue, with the password prompts.
+    void queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination);
+    void queueFolderNode(const QModelIndex &node, int tag, const DownloadDestination &destination);
+    // One file: the password first (nothing: the download stops), then the
+    // file under the name the user chose.
+    std::optional<QString> singleFilePassword(const ShareRecord &record);
+    void queueSingleFile(const ShareRecord &record, const QString &localTarget, bool overwrite,
+                         const QString &password);
+    // The folder the user confirmed last: proposed next time, and opened by
+    // the download list's folder button. Not saved.
+    void setDownloadDir(const QString &folder) { m_env.DownloadDir = folder; }
 
     // --- State the views show ---
 
@@ -125,6 +137,7 @@ private:
     QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
+    DownloadPicker m_picker{m_downloads, m_shareList, m_shareTree};
     std::unique_ptr<FileService> m_fileService;
     // Last members: destroyed first, so no job outlives the models it feeds.
     // Answers to list and search requests pause for seconds between their

@@ -409,6 +409,12 @@ void DownloadEngine::LV_FileColumnClick(int column)
     m_descending[column] = !m_descending[column];
 }
 
+void DownloadEngine::showList()
+{
+    Q_EMIT showRequested();
+    FormShow();
+}
+
 void DownloadEngine::FormShow()
 {
     UpdateCounters();

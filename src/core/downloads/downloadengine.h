@@ -45,6 +45,10 @@ public:
     // The window is shown: counters, and the queue runs unless it already does.
     void FormShow();
     void UpdateCounters();
+    // Brings the download list to the front after files were queued, and
+    // runs the queue as showing the window does, also when the window was
+    // open already (files chosen then would wait for "start all" otherwise).
+    void showList();
 
     // The list's own commands; each takes the selected rows and returns the
     // rows selected afterwards where the selection changes.

@@ -169,7 +169,27 @@ QString TestControl::run(const QString &line)
         const QString password = f.size() > 5 ? ScramblePassword(f[5]) : QString();
         m_form.core().downloads().AddDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
                                               password);
-        m_form.downForm().showInFront();
+        m_form.core().downloads().showList();
+        return {};
+    }
+    if (command == u"getnode") {
+        // getnode TAG<TAB>FOLDER<TAB>O|R<TAB>TEXT<TAB>TEXT...: the node of the folder
+        // tree reached from the root by those texts, downloaded into FOLDER as
+        // the tree's popup does once its dialog is confirmed.
+        const QStringList f = argument.split(u'\t');
+        ShareTreeModel &tree = m_form.core().browser().tree();
+        QModelIndex node = tree.root();
+        for (qsizetype i = 3; i < f.size() && node.isValid(); ++i) {
+            const QModelIndex parent = node;
+            node = {};
+            for (int r = 0; r < tree.rowCount(parent); ++r) {
+                if (tree.data(tree.index(r, 0, parent)).toString() == f[i])
+                    node = tree.index(r, 0, parent);
+            }
+        }
+        if (f.size() < 3 || !node.isValid())
+            return QStringLiteral("no such node\n");
+        m_form.core().queueFolderNode(node, f[0].toInt(), {f[1], f[2] == u"O"});
         return {};
     }
     if (command == u"downloads") {

@@ -3,11 +3,9 @@
 #include <QFontMetrics>
 #include <QStringList>
 
-namespace quenby {
+namespace corvina {
 
 namespace {
-
-constexpr QChar Separator = u'/';
 
 bool fits(const QString &text, const QFontMetrics &metrics, int width)
 {
@@ -21,10 +19,13 @@ QString shortenPath(const QString &path, const QFontMetrics &metrics, int width)
     if (fits(path, metrics, width))
         return path;
 
+    // "C:\Data\a.txt" keeps its drive; "/home/a.txt" its root.
+    const bool drive = path.size() > 2 && path[1] == u':' && path[2] == u'\\';
+    const QChar Separator = drive ? u'\\' : u'/';
     QStringList parts = path.split(Separator);
     const QString name = parts.takeLast();
-    // An absolute path starts with an empty part: the root.
-    const QString root = path.startsWith(Separator) ? parts.takeFirst() + Separator : QString();
+    const bool rooted = drive || path.startsWith(Separator);
+    const QString root = rooted && !parts.isEmpty() ? parts.takeFirst() + Separator : QString();
     const QString ellipsis = QStringLiteral("...") + Separator;
 
     QString shortened = path;
@@ -38,4 +39,4 @@ QString shortenPath(const QString &path, const QFontMetrics &metrics, int width)
     return metrics.elidedText(shortened, Qt::ElideMiddle, width);
 }
 
-} // namespace quenby
+} // namespace corvina

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-using quenby::shortenPath;
+using corvina::shortenPath;
 
 class tst_PathShortener : public QObject
 {
@@ -32,6 +32,9 @@ void tst_PathShortener::shortens_data()
         << QStringLiteral("shared/music/album/track.mp3") << QStringLiteral(".../album/track.mp3");
     QTest::newRow("Korean names") << QString::fromUtf16(u"/home/철수/공유 폴더/보고서.hwp")
                                   << QString::fromUtf16(u"/.../공유 폴더/보고서.hwp");
+    // A path of another computer keeps its drive.
+    QTest::newRow("drive kept") << QStringLiteral("Z:\\home\\kim\\docs\\plan.txt")
+                                << QStringLiteral("Z:\\...\\docs\\plan.txt");
 }
 
 // Each row's width is that of its expected text, so every step of the
@@ -64,4 +67,4 @@ void tst_PathShortener::tooNarrowForTheNameAlone()
 }
 
 QTEST_MAIN(tst_PathShortener)
-#include "tst_quenbypathshortener.moc"
+#include "tst_pathshortener.moc"

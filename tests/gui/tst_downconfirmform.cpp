@@ -1,0 +1,123 @@
+#include "formhost.h"
+#include "scriptedprompter.h"
+#include "tdownconfirmform.h"
+#include "tdownform.h"
+#include "testports.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+// The confirmation dialog's checks and result, and the browser's download
+// commands that lead through it to the queue.
+class tst_DownConfirmForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void checks();
+    void browseForAFolder();
+    void downloadTheSelectedFileFromTheBrowser();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_DownConfirmForm::checks()
+{
+    ScriptedPrompter prompter;
+    TDownConfirmForm dialog(prompter);
+    QCOMPARE(dialog.windowTitle(), u"다운받기 확인"_s);
+    QCOMPARE(dialog.size(), QSize(418, 217));
+    auto *path = dialog.findChild<QLineEdit *>(u"E_dpath"_s);
+    auto *name = dialog.findChild<QLineEdit *>(u"E_dfile"_s);
+    QVERIFY(!name->isEnabled());
+    QCOMPARE(name->text(), u"<원본 파일명과 동일>"_s);
+    QVERIFY(dialog.findChild<QRadioButton *>(u"RB_overwrite"_s)->isChecked());
+
+    dialog.setFolder(m_dir.filePath(u"missing"_s));
+    dialog.BB_OkClick();
+    QCOMPARE(prompter.informations, QStringList{u"받을 폴더를 정확히 지정하세요"_s});
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    dialog.setSingleFile(u"KIM (10.0.0.5)"_s, u"Z:\\home\\kim\\a.txt"_s, u"a.txt"_s);
+    QCOMPARE(dialog.findChild<QLabel *>(u"L_owner"_s)->text(), u"KIM (10.0.0.5)"_s);
+    name->clear();
+    dialog.setFolder(m_dir.path() + u'/');
+    dialog.BB_OkClick();
+    QCOMPARE(prompter.informations.last(), u"받을 이름을 정확히 입력하세요"_s);
+
+    name->setText(u"b.txt"_s);
+    dialog.findChild<QRadioButton *>(u"RB_resume"_s)->setChecked(true);
+    dialog.BB_OkClick();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.folder(), m_dir.path()); // without the trailing separator
+    QCOMPARE(path->text(), m_dir.path());
+    QCOMPARE(dialog.fileName(), u"b.txt"_s);
+    QVERIFY(!dialog.overwrite());
+}
+
+void tst_DownConfirmForm::browseForAFolder()
+{
+    ScriptedPrompter prompter;
+    TDownConfirmForm dialog(prompter);
+    dialog.setFolder(u"/start"_s);
+    prompter.folderAnswers = {m_dir.path() + u'/'};
+    dialog.findChild<QPushButton *>(u"B_Folder"_s)->click();
+    QCOMPARE(prompter.folderStarts, QStringList{u"/start"_s});
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"E_dpath"_s)->text(), m_dir.path());
+    dialog.findChild<QPushButton *>(u"B_Folder"_s)->click(); // cancelled: unchanged
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"E_dpath"_s)->text(), m_dir.path());
+}
+
+void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
+{
+    CoreOptions o;
+    o.programDir = m_dir.filePath(u"program"_s);
+    o.configHome = m_dir.filePath(u"config"_s);
+    o.userDownloads = m_dir.filePath(u"downloads"_s);
+    o.sambaConfig = m_dir.filePath(u"none.conf"_s);
+    ScriptedPrompter prompter;
+    FormHost host(o, prompter);
+    TMainForm &form = host.form;
+    host.core.browser().restart();
+    host.core.browser().AddShareListRecords(
+        u"@_+G;a.txt;3;;Z:\\docs\\;KIM;10.0.0.5;;b.txt;4;;Z:\\docs\\;KIM;10.0.0.5;;#END_LIST#"_s);
+    auto *list = form.findChild<QTreeView *>(u"LV_ShareFile"_s);
+
+    form.MI_FileGetClick(); // nothing selected
+    QCOMPARE(prompter.informations,
+             QStringList{u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."_s});
+
+    const QString chosen = m_dir.filePath(u"chosen"_s);
+    QDir().mkpath(chosen);
+    list->selectionModel()->select(list->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TDownConfirmForm *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit *>(u"E_dfile"_s)->text(), u"b.txt"_s);
+        dialog->findChild<QLineEdit *>(u"E_dpath"_s)->setText(chosen + u'/');
+        dialog->findChild<QLineEdit *>(u"E_dfile"_s)->setText(u"renamed.txt"_s);
+        dialog->BB_OkClick();
+    });
+    form.MI_FileGetClick();
+    const DownloadQueueModel &queue = host.core.downloads().queue();
+    QCOMPARE(queue.rowCount(), 1);
+    QCOMPARE(queue.entry(0).fileName, u"b.txt"_s); // the owner's name stays
+    QCOMPARE(queue.entry(0).localTarget, chosen + u"/renamed.txt"_s);
+    QCOMPARE(queue.entry(0).sourceFolder, u"Z:\\docs\\"_s);
+    QCOMPARE(host.core.env().DownloadDir, chosen); // the next dialog proposes it
+    QVERIFY(form.downForm().isVisible());
+}
+
+QTEST_MAIN(tst_DownConfirmForm)
+#include "tst_downconfirmform.moc"

@@ -1,0 +1,314 @@
+#include "browser/sharebrowser.h"
+#include "common/appenvironment.h"
+#include "downloads/downloadengine.h"
+#include "downloads/downloadpicker.h"
+#include "messaging/peerendpoint.h"
+#include "registry/sharepassword.h"
+#include "scriptedprompter.h"
+#include "sharelists/passwordfield.h"
+
+#include <QTest>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A record as a datagram carries it.
+QString record(const QString &name, const QString &folder, const QString &owner, const QString &ip,
+               const QString &password = {})
+{
+    return name + u";1;;" + folder + u';' + owner + u';' + ip + u';' + password + u';';
+}
+
+QString verifier(const QString &password, const QString &ip, const QString &folder)
+{
+    return sharePasswordVerifier(password, ip, folder);
+}
+
+} // namespace
+
+// From the browser's choice to queue entries: password prompts, questions
+// and local targets below the chosen folder.
+class tst_DownloadPicker : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void localPieces_data();
+    void localPieces();
+    void singleFilePassword_data();
+    void singleFilePassword();
+    void severalFilesPasswords_data();
+    void severalFilesPasswords();
+    void olderPeersScrambledPassword();
+    void folderTargets_data();
+    void folderTargets();
+    void nodeWithoutFilesIsTold();
+
+private:
+    void receive(const QStringList &records);
+    QModelIndex node(const QStringList &texts) const; // from the root down
+    QStringList queued() const;                       // local targets, relative
+    QStringList queuedPasswords() const;
+
+    ShareListModel *m_list = nullptr;
+    ShareTreeModel *m_tree = nullptr;
+    ShareBrowser *m_browser = nullptr;
+    PeerEndpoint *m_endpoint = nullptr;
+    AppEnvironment m_env;
+    DownloadEngine *m_engine = nullptr;
+    DownloadPicker *m_picker = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+};
+
+void tst_DownloadPicker::init()
+{
+    m_list = new ShareListModel;
+    m_tree = new ShareTreeModel;
+    m_browser = new ShareBrowser(*m_list, *m_tree);
+    m_browser->restart();
+    m_endpoint = new PeerEndpoint;
+    m_engine = new DownloadEngine(*m_endpoint, m_env);
+    m_picker = new DownloadPicker(*m_engine, *m_list, *m_tree);
+    m_prompter = new ScriptedPrompter;
+}
+
+void tst_DownloadPicker::cleanup()
+{
+    delete m_prompter;
+    delete m_picker;
+    delete m_engine;
+    delete m_endpoint;
+    delete m_browser;
+    delete m_tree;
+    delete m_list;
+}
+
+void tst_DownloadPicker::receive(const QStringList &records)
+{
+    m_browser->AddShareListRecords(u"@_+G;"_s + records.join(QString()) + u"#END_LIST#"_s);
+}
+
+QModelIndex tst_DownloadPicker::node(const QStringList &texts) const
+{
+    QModelIndex index = m_tree->root();
+    for (const QString &text : texts) {
+        const QModelIndex parent = index;
+        index = {};
+        for (int r = 0; r < m_tree->rowCount(parent); ++r) {
+            if (m_tree->data(m_tree->index(r, 0, parent)).toString() == text)
+                index = m_tree->index(r, 0, parent);
+        }
+    }
+    return index;
+}
+
+QStringList tst_DownloadPicker::queued() const
+{
+    QStringList targets;
+    for (const DownloadEntry &e : m_engine->queue().entries())
+        targets << e.localTarget.mid(u"/dest/"_s.size());
+    return targets;
+}
+
+QStringList tst_DownloadPicker::queuedPasswords() const
+{
+    QStringList passwords;
+    for (const DownloadEntry &e : m_engine->queue().entries())
+        passwords << UnscramblePassword(e.password);
+    return passwords;
+}
+
+void tst_DownloadPicker::localPieces_data()
+{
+    QTest::addColumn<QString>("piece");
+    QTest::addColumn<QString>("local"); // "-": refused
+    QTest::newRow("a name") << "report.doc"
+                            << "report.doc";
+    QTest::newRow("a drive") << "C:"
+                             << "C";
+    QTest::newRow("korean") << QString::fromUtf16(u"보고서") << QString::fromUtf16(u"보고서");
+    QTest::newRow("dot dot") << ".."
+                             << "-";
+    QTest::newRow("dot") << "."
+                         << "-";
+    QTest::newRow("empty") << ""
+                           << "-";
+    QTest::newRow("only a colon") << ":"
+                                  << "-";
+    QTest::newRow("a slash") << "a/b"
+                             << "-";
+    QTest::newRow("absolute") << "/etc"
+                              << "-";
+    QTest::newRow("a control character") << "a\nb"
+                                         << "-";
+    QTest::newRow("dot dot with a colon") << ".:."
+                                          << "-";
+}
+
+void tst_DownloadPicker::localPieces()
+{
+    QFETCH(QString, piece);
+    QFETCH(QString, local);
+    const std::optional<QString> result = localPiece(piece);
+    QCOMPARE(result.value_or(u"-"_s), local);
+}
+
+void tst_DownloadPicker::singleFilePassword_data()
+{
+    QTest::addColumn<QList<std::optional<QString>>>("answers");
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<QStringList>("told");
+    using Answers = QList<std::optional<QString>>;
+    QTest::newRow("right") << Answers{u"pw"_s} << true << QStringList{};
+    QTest::newRow("blanks around it") << Answers{u" pw "_s} << true << QStringList{};
+    QTest::newRow("wrong") << Answers{u"px"_s} << false
+                           << QStringList{u"비밀번호가 일치하지 않습니다."_s};
+    QTest::newRow("empty") << Answers{u""_s} << false << QStringList{};
+    QTest::newRow("cancelled") << Answers{std::nullopt} << false << QStringList{};
+}
+
+void tst_DownloadPicker::singleFilePassword()
+{
+    QFETCH(QList<std::optional<QString>>, answers);
+    QFETCH(bool, queued);
+    QFETCH(QStringList, told);
+    receive({record(u"a.txt"_s, u"C:\\S\\"_s, u"KIM"_s, u"10.0.0.5"_s,
+                    verifier(u"pw"_s, u"10.0.0.5"_s, u"C:\\S\\"_s))});
+    m_prompter->inputAnswers = answers;
+    const std::optional<QString> password =
+        m_picker->singleFilePassword(m_list->record(0), *m_prompter);
+    QCOMPARE(password.has_value(), queued);
+    QCOMPARE(m_prompter->inputs.size(), 1);
+    QCOMPARE(m_prompter->inputs[0].title, u"비공개 파일"_s);
+    QCOMPARE(m_prompter->inputs[0].prompt, u"파일의 접근권한 암호: "_s);
+    QVERIFY(m_prompter->inputs[0].masked);
+    QCOMPARE(m_prompter->informations, told);
+    if (password)
+        QCOMPARE(UnscramblePassword(*password), u"pw"_s);
+}
+
+void tst_DownloadPicker::severalFilesPasswords_data()
+{
+    QTest::addColumn<QList<std::optional<QString>>>("inputs");
+    QTest::addColumn<QList<bool>>("questions");
+    QTest::addColumn<QStringList>("queuedNames");
+    QTest::addColumn<int>("asked");
+    using Inputs = QList<std::optional<QString>>;
+    // Rows: a (pw), b (pw), c (none), d (other), e (pw).
+    // The remembered password is the one typed last: e asks again after d.
+    QTest::newRow("the same password asked once, a second one asked again")
+        << Inputs{u"pw"_s, u"other"_s, u"pw"_s} << QList<bool>{}
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s} << 3;
+    QTest::newRow("yes skips one file") << Inputs{u"pw"_s, u"wrong"_s, u"pw"_s} << QList<bool>{true}
+                                        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"e"_s} << 3;
+    QTest::newRow("no stops, and keeps what was queued")
+        << Inputs{u"pw"_s, u"wrong"_s} << QList<bool>{false} << QStringList{u"a"_s, u"b"_s, u"c"_s}
+        << 2;
+    QTest::newRow("cancel is a wrong password")
+        << Inputs{std::nullopt} << QList<bool>{false} << QStringList{} << 1;
+}
+
+void tst_DownloadPicker::severalFilesPasswords()
+{
+    QFETCH(QList<std::optional<QString>>, inputs);
+    QFETCH(QList<bool>, questions);
+    QFETCH(QStringList, queuedNames);
+    QFETCH(int, asked);
+    const QString ip = u"10.0.0.5"_s, folder = u"C:\\S\\"_s;
+    receive({record(u"a"_s, folder, u"KIM"_s, ip, verifier(u"pw"_s, ip, folder)),
+             record(u"b"_s, folder, u"KIM"_s, ip, verifier(u"pw"_s, ip, folder)),
+             record(u"c"_s, folder, u"KIM"_s, ip),
+             record(u"d"_s, folder, u"KIM"_s, ip, verifier(u"other"_s, ip, folder)),
+             record(u"e"_s, folder, u"KIM"_s, ip, verifier(u"pw"_s, ip, folder))});
+    m_prompter->inputAnswers = inputs;
+    m_prompter->questionAnswers = questions;
+    m_picker->queueFiles({0, 1, 2, 3, 4}, {u"/dest"_s, true}, *m_prompter);
+    QStringList names;
+    for (const DownloadEntry &e : m_engine->queue().entries())
+        names << e.fileName;
+    QCOMPARE(names, queuedNames);
+    QCOMPARE(m_prompter->inputs.size(), asked);
+    QCOMPARE(m_prompter->inputs.value(0).title, u"KIM님의 \"a\""_s);
+    if (!questions.isEmpty())
+        QCOMPARE(m_prompter->questions.value(0),
+                 u"비밀번호가 일치하지 않습니다.\n계속 진행할까요?"_s);
+    // The password travels with each protected file; none with the others.
+    if (queuedNames.contains(u"c"_s))
+        QCOMPARE(m_engine->queue().entry(int(queuedNames.indexOf(u"c"_s))).password, QString());
+    if (!queuedNames.isEmpty())
+        QCOMPARE(queuedPasswords().value(0), u"pw"_s);
+}
+
+void tst_DownloadPicker::olderPeersScrambledPassword()
+{
+    // An older peer's field 7 is the scrambled password itself.
+    receive({record(u"a"_s, u"C:\\S\\"_s, u"OLD"_s, u"10.0.0.9"_s, ScramblePassword(u"pw"_s))});
+    m_prompter->inputAnswers = {u"pw"_s};
+    QCOMPARE(m_picker->singleFilePassword(m_list->record(0), *m_prompter).has_value(), true);
+    m_prompter->inputAnswers = {u"nope"_s};
+    QCOMPARE(m_picker->singleFilePassword(m_list->record(0), *m_prompter).has_value(), false);
+}
+
+void tst_DownloadPicker::folderTargets_data()
+{
+    QTest::addColumn<QStringList>("nodePath");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QStringList>("targets");
+    QTest::newRow("an owner node")
+        << QStringList{u"HOST"_s} << 2
+        << QStringList{u"HOST/C/Share/a.txt"_s, u"HOST/C/Share/Docs/d.txt"_s,
+                       u"HOST/C/Share/Docs/Sub/b.txt"_s, u"HOST/D/root.txt"_s};
+    QTest::newRow("the root with two owners")
+        << QStringList{} << 2
+        << QStringList{u"HOST/C/Share/a.txt"_s, u"HOST/C/Share/Docs/d.txt"_s,
+                       u"HOST/C/Share/Docs/Sub/b.txt"_s, u"HOST/D/root.txt"_s, u"OTHER/E/x.txt"_s};
+    QTest::newRow("a folder with its sub-items")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Share"_s, u"Docs"_s} << 2
+        << QStringList{u"Docs/d.txt"_s, u"Docs/Sub/b.txt"_s};
+    QTest::newRow("a folder without sub-items")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Share"_s, u"Docs"_s} << 1
+        << QStringList{u"Docs/d.txt"_s};
+    QTest::newRow("a drive root") << QStringList{u"HOST"_s, u"D:"_s} << 1
+                                  << QStringList{u"D/root.txt"_s};
+    QTest::newRow("hostile names never leave the folder")
+        << QStringList{u"EVIL"_s} << 2 << QStringList{u"EVIL/E/ok.txt"_s};
+}
+
+void tst_DownloadPicker::folderTargets()
+{
+    QFETCH(QStringList, nodePath);
+    QFETCH(int, tag);
+    QFETCH(QStringList, targets);
+    receive({record(u"a.txt"_s, u"C:\\Share\\"_s, u"HOST"_s, u"10.0.0.5"_s),
+             record(u"d.txt"_s, u"C:\\Share\\Docs\\"_s, u"HOST"_s, u"10.0.0.5"_s),
+             record(u"b.txt"_s, u"C:\\Share\\Docs\\Sub\\"_s, u"HOST"_s, u"10.0.0.5"_s),
+             record(u"root.txt"_s, u"D:\\"_s, u"HOST"_s, u"10.0.0.5"_s),
+             record(u"x.txt"_s, u"E:\\"_s, u"OTHER"_s, u"10.0.0.6"_s)});
+    if (nodePath.value(0) == u"EVIL") {
+        m_browser->restart();
+        receive({record(u".."_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
+                 record(u"passwd"_s, u"E:\\..\\..\\etc\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
+                 record(u"a/b"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
+                 record(u"x"_s, u"\\\\server\\share\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
+                 record(u"c\tc"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
+                 record(u"ok.txt"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s)});
+    }
+    m_picker->queueNode(node(nodePath), tag, {u"/dest"_s, true}, *m_prompter);
+    QCOMPARE(queued(), targets);
+    QVERIFY(m_prompter->informations.isEmpty());
+}
+
+void tst_DownloadPicker::nodeWithoutFilesIsTold()
+{
+    receive({record(u"a.txt"_s, u"C:\\Share\\"_s, u"HOST"_s, u"10.0.0.5"_s),
+             record(u"..\\x"_s, u"C:\\Share\\"_s, u"BAD"_s, u"10.0.0.6"_s)});
+    m_browser->list().removeRowList({0}); // the owner's rows were deleted
+    m_picker->queueNode(node({u"HOST"_s}), 2, {u"/dest"_s, true}, *m_prompter);
+    QCOMPARE(m_prompter->informations, QStringList{u"다운받을 파일이 하나도 없습니다"_s});
+}
+
+QTEST_GUILESS_MAIN(tst_DownloadPicker)
+#include "tst_downloadpicker.moc"
