@@ -7,6 +7,9 @@
 #include "sharesettingspage.h"
 #include "tdownconfirmform.h"
 #include "tdownform.h"
+#include "trepchtform.h"
+#include "tvchat.h"
+#include "twaitform.h"
 #include "viewhelpers.h"
 
 #include <QAction>
@@ -60,12 +63,22 @@ TMainForm::TMainForm(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(&m_core, &CorvinaCore::browsePageLocked, this, &TMainForm::lockBrowsePage);
     showHintsAsToolTips(this);
 
-    // The download list lives as long as this window, hidden until needed.
+    // The download list, the chat window and the waiting window live as long
+    // as this window, hidden until needed.
     m_downForm = std::make_unique<TDownForm>(m_core.downloads());
     connect(m_downForm.get(), &TDownForm::hint, this, &TMainForm::ShowStatus);
+    buildChatWindows();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    delete m_requestDialog.data(); // a window of its own, owned here
+}
+
+TRepCht_Form *TMainForm::requestDialog() const
+{
+    return m_requestDialog.data();
+}
 
 void TMainForm::buildMenu()
 {
@@ -320,6 +333,8 @@ void TMainForm::buildPersonTree()
         makeAction(this, "TVMI_DeleteNode", u"삭제", u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
     connect(TVMI_ShareFile, &QAction::triggered, this, &TMainForm::TVMI_ShareFileClick);
     m_actionsWithCommand.insert(TVMI_ShareFile);
+    connect(TVMI_VChat, &QAction::triggered, this, &TMainForm::TVMI_VChatClick);
+    m_actionsWithCommand.insert(TVMI_VChat);
     TVMI_DeleteNode->setShortcut(QKeySequence::Delete);
     TVMI_DeleteNode->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(TVMI_DeleteNode, &QAction::triggered, this, &TMainForm::TVMI_DeleteNodeClick);
@@ -423,7 +438,14 @@ void TMainForm::FormCloseQuery()
     if (m_closed)
         return;
     m_closed = true;
-    m_downForm->hide(); // the program ends with this window
+    // The program ends with this window.
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_downForm.get()), static_cast<QWidget *>(m_chatForm.get()),
+          static_cast<QWidget *>(m_waitForm.get()),
+          static_cast<QWidget *>(m_requestDialog.data())}) {
+        if (window)
+            window->hide();
+    }
     m_core.shutDown();
 }
 
@@ -626,6 +648,49 @@ std::optional<DownloadDestination> TMainForm::confirmDestination()
         return std::nullopt;
     m_core.setDownloadDir(dialog.folder());
     return DownloadDestination{dialog.folder(), dialog.overwrite()};
+}
+
+void TMainForm::buildChatWindows()
+{
+    ChatSession &chat = m_core.chat();
+    m_chatForm = std::make_unique<TV_Chat>(chat);
+    m_waitForm = std::make_unique<TWait_Form>();
+    connect(&chat, &ChatSession::waitingShown, m_waitForm.get(), &QWidget::setVisible);
+    // The request dialog is made for the first request, kept for the next
+    // ones and destroyed only when a request is withdrawn.
+    connect(&chat, &ChatSession::requestDialogShown, this,
+            [this, &chat](const QString &name, const QString &address) {
+                if (!m_requestDialog) {
+                    m_requestDialog = new TRepCht_Form;
+                    m_requestDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+                    connect(m_requestDialog, &TRepCht_Form::acceptClicked, &chat,
+                            &ChatSession::Button1Click);
+                    connect(m_requestDialog, &TRepCht_Form::refuseClicked, &chat,
+                            &ChatSession::Button2Click);
+                }
+                m_requestDialog->showRequester(name, address);
+                m_requestDialog->show();
+                m_requestDialog->raise();
+                m_requestDialog->activateWindow();
+            });
+    connect(&chat, &ChatSession::requestDialogHidden, this, [this] {
+        if (m_requestDialog)
+            m_requestDialog->hide();
+    });
+    connect(&chat, &ChatSession::requestDialogDestroyed, this, [this] {
+        if (m_requestDialog) {
+            m_requestDialog->hide();
+            m_requestDialog->deleteLater();
+            m_requestDialog = nullptr;
+        }
+    });
+}
+
+void TMainForm::TVMI_VChatClick()
+{
+    const QModelIndex node = m_personProxy->mapToSource(TV_Person->currentIndex());
+    if (const TPersonInfo *person = m_core.persons().info(node))
+        m_core.chat().TVMI_VChatClick(person->IP);
 }
 
 void TMainForm::SB_DownloadListClick()

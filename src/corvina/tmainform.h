@@ -3,6 +3,7 @@
 #include "app/corvinacore.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -20,6 +21,9 @@ namespace corvina {
 
 class ImageListProxy;
 class TDownForm;
+class TRepCht_Form;
+class TV_Chat;
+class TWait_Form;
 class Prompter;
 
 // The main window: the two pages, the menu, the status bar, and the peer
@@ -35,6 +39,8 @@ public:
 
     CorvinaCore &core() { return m_core; }
     TDownForm &downForm() { return *m_downForm; }
+    TV_Chat &chatForm() { return *m_chatForm; }
+    TRepCht_Form *requestDialog() const;
     Prompter &prompter() { return m_prompter; }
 
     void ShowStatus(const QString &text);
@@ -61,6 +67,7 @@ public:
     void MI_FileGetClick();
     void MI_DownFolderClick(int tag);
     void SB_DownloadListClick();
+    void TVMI_VChatClick();
     void SB_FileFolderOpenClick();
 
 protected:
@@ -79,6 +86,7 @@ private:
     void selectNodeUnderMouse(QTreeView *tree, QEvent *event);
     void removeSelectedFileRows();
     void lockBrowsePage(bool locked);
+    void buildChatWindows();
     QList<int> selectedFileRows() const;
     // The confirmation dialog for several files or a folder: the folder and
     // the mode, or nothing when the user closed it.
@@ -88,6 +96,9 @@ private:
     CorvinaCore &m_core;
     Prompter &m_prompter;
     std::unique_ptr<TDownForm> m_downForm;
+    std::unique_ptr<TV_Chat> m_chatForm;
+    std::unique_ptr<TWait_Form> m_waitForm;
+    QPointer<TRepCht_Form> m_requestDialog;
     bool m_startupBegun = false;
     bool m_startupFailed = false;
     bool m_closed = false;

@@ -40,6 +40,11 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
     connect(&m_downloads, &DownloadEngine::information, this, &CorvinaCore::inform);
+    connect(&m_chat, &ChatSession::information, this, &CorvinaCore::inform);
+    connect(&m_chat, &ChatSession::beep, this, [this] {
+        if (m_prompter)
+            m_prompter->beep();
+    });
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
                                                 u"바꾼 공유는 저장되지 않습니다: ") +
@@ -267,6 +272,17 @@ void CorvinaCore::registerBranches()
         {DispatchBranch::RefuseNoFile, DownloadStatus::NoSuchFile},
         {DispatchBranch::RefuseNoServer, DownloadStatus::NoFileServer},
         {DispatchBranch::RefuseBusy, DownloadStatus::FileServerBusy}};
+    const std::pair<DispatchBranch, void (ChatSession::*)(const PeerDatagram &)> chat[] = {
+        {DispatchBranch::ChatRequest, &ChatSession::requestReceived},
+        {DispatchBranch::ChatAccept, &ChatSession::accepted},
+        {DispatchBranch::ChatRefuse, &ChatSession::refused},
+        {DispatchBranch::ChatWithdraw, &ChatSession::withdrawn},
+        {DispatchBranch::ChatLine, &ChatSession::lineReceived},
+        {DispatchBranch::ChatEnd, &ChatSession::partnerLeft}};
+    for (const auto &[branch, handler] : chat) {
+        m_dispatcher.setHandler(
+            branch, [this, handler = handler](const PeerDatagram &d) { (m_chat.*handler)(d); });
+    }
     for (const auto &[branch, status] : refusals) {
         m_dispatcher.setHandler(branch,
                                 [this, text = QString::fromUtf16(status)](const PeerDatagram &d) {

@@ -3,6 +3,7 @@
 #include "browser/sharebrowser.h"
 #include "browser/sharelistmodel.h"
 #include "browser/sharetreemodel.h"
+#include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
 #include "downloads/downloadengine.h"
@@ -81,6 +82,8 @@ public:
     void announceNow();
     // The download queue: what the user fetches, and its engine.
     DownloadEngine &downloads() { return m_downloads; }
+    // One-to-one chat: the request, the answer and the conversation.
+    ChatSession &chat() { return m_chat; }
     // From the browser's files to the queue, with the password prompts.
     void queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination);
     void queueFolderNode(const QModelIndex &node, int tag, const DownloadDestination &destination);
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
     DownloadPicker m_picker{m_downloads, m_shareList, m_shareTree};
+    ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
     // Last members: destroyed first, so no job outlives the models it feeds.
     // Answers to list and search requests pause for seconds between their

@@ -5,6 +5,8 @@
 #include "scriptedprompter.h"
 #include "tdownform.h"
 #include "tmainform.h"
+#include "trepchtform.h"
+#include "tvchat.h"
 
 #include <QLineEdit>
 #include <QLocalServer>
@@ -146,11 +148,16 @@ QString TestControl::run(const QString &line)
         return {};
     }
     if (command == u"screenshot") {
-        // screenshot PATH [downloads]: the main window, or the download list.
+        // screenshot PATH [downloads|chat|request]: the main window or another.
         const QString path = argument.section(u' ', 0, 0);
-        QWidget *window = argument.section(u' ', 1) == u"downloads"
-                              ? static_cast<QWidget *>(&m_form.downForm())
-                              : static_cast<QWidget *>(&m_form);
+        const QString which = argument.section(u' ', 1);
+        QWidget *window = &m_form;
+        if (which == u"downloads")
+            window = &m_form.downForm();
+        else if (which == u"chat")
+            window = &m_form.chatForm();
+        else if (which == u"request" && m_form.requestDialog())
+            window = m_form.requestDialog();
         const bool saved = window->grab().save(path, "PNG");
         return saved ? QString() : QStringLiteral("could not save\n");
     }
@@ -191,6 +198,33 @@ QString TestControl::run(const QString &line)
             return QStringLiteral("no such node\n");
         m_form.core().queueFolderNode(node, f[0].toInt(), {f[1], f[2] == u"O"});
         return {};
+    }
+    // Chat, as the peer tree's command, the request dialog's buttons, the
+    // input box and the window's close box do it.
+    ChatSession &chat = m_form.core().chat();
+    if (command == u"chat") {
+        chat.TVMI_VChatClick(argument);
+        return {};
+    }
+    if (command == u"accept" || command == u"refuse") {
+        command == u"accept" ? chat.Button1Click() : chat.Button2Click();
+        return {};
+    }
+    if (command == u"say") {
+        chat.Edit1KeyPress(argument);
+        return {};
+    }
+    if (command == u"leavechat") {
+        m_form.chatForm().close();
+        return {};
+    }
+    if (command == u"chatlog")
+        return m_form.chatForm().logText() + u'\n';
+    if (command == u"chatstate") {
+        return u"waiting="_s + QString::number(int(chat.isWaiting())) + u" dialog="_s +
+               QString::number(int(m_form.requestDialog() != nullptr)) + u" requester="_s +
+               chat.requesterAddress() + u" shown="_s + QString::number(int(chat.isChatShown())) +
+               u" partner="_s + chat.partnerAddress() + u'\n';
     }
     if (command == u"downloads") {
         // One line an entry: name, size, received, progress, status, target.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QTextEdit;
+class QToolButton;
+
+namespace corvina {
+
+class ChatSession;
+struct ChatLine;
+
+// "1:1 채팅": the log, the input box and the toggles of the one chat
+// window; the conversation's rules are the core's chat session.
+class TV_Chat : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TV_Chat(ChatSession &session, QWidget *parent = nullptr);
+
+    // The log as the user sees it, one line a line.
+    QString logText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void addLine(const ChatLine &line);
+    void bringToFront();
+
+    ChatSession &m_session;
+    QTextEdit *RichEdit1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QToolButton *SB_ChangeName = nullptr;
+    QToolButton *SB_ChangeColor = nullptr;
+};
+
+} // namespace corvina

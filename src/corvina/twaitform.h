@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace corvina {
+
+// The small borderless window shown while a chat request waits for its
+// answer; dragged by its panel, since it has no title bar.
+class TWait_Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TWait_Form(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPoint m_dragOffset;
+};
+
+} // namespace corvina

@@ -1,0 +1,169 @@
+#include "chat/chatsession.h"
+#include "formhost.h"
+#include "messaging/cp949codec.h"
+#include "scriptedprompter.h"
+#include "testports.h"
+#include "trepchtform.h"
+#include "tvchat.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUdpSocket>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return ::testPort(9041);
+}
+
+} // namespace
+
+// The three chat windows over the core's session: what they show, that
+// what peers send stays plain text, and that one dialog serves every request.
+class tst_ChatWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void chatWindow();
+    void requestDialogLifeAndFlood();
+    void waitingWindow();
+
+private:
+    void fromPeer(const QString &text, const QString &address = u"127.0.0.3"_s);
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    FormHost *m_host = nullptr;
+};
+
+void tst_ChatWindows::init()
+{
+    m_dir = new QTemporaryDir;
+    CoreOptions o;
+    o.programDir = m_dir->path() + u"/program"_s;
+    QDir().mkpath(o.programDir);
+    o.configHome = m_dir->path() + u"/config"_s;
+    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
+    o.localIp = u"127.0.0.2"_s;
+    o.computerName = u"PC-A"_s;
+    o.receiveAddress = QHostAddress(o.localIp);
+    o.port = testPort();
+    o.broadcastTargets = {QHostAddress(o.localIp)};
+    m_prompter = new ScriptedPrompter;
+    m_host = new FormHost(o, *m_prompter);
+    m_host->form.show();
+    QTRY_VERIFY(m_host->core.endpoint().isSendOpen());
+}
+
+void tst_ChatWindows::cleanup()
+{
+    delete m_host;
+    delete m_prompter;
+    delete m_dir;
+}
+
+void tst_ChatWindows::fromPeer(const QString &text, const QString &address)
+{
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(address), 0));
+    socket.writeDatagram(cp949::encode(text), QHostAddress(u"127.0.0.2"_s), testPort());
+    QTest::qWait(40);
+}
+
+void tst_ChatWindows::chatWindow()
+{
+    TV_Chat &window = m_host->form.chatForm();
+    QCOMPARE(window.windowTitle(), u"1:1 채팅"_s);
+    QCOMPARE(window.size(), QSize(282, 406));
+    QVERIFY(window.findChild<QToolButton *>(u"SB_ChangeName"_s)->isChecked());
+    QVERIFY(window.findChild<QToolButton *>(u"SB_ChangeColor"_s)->isChecked());
+    QCOMPARE(window.findChild<QPushButton *>(u"BB_Exit"_s)->text(), u"끝내기"_s);
+
+    m_host->core.chat().TVMI_VChatClick(u"127.0.0.3"_s);
+    fromPeer(u"@_*T;PC-B;127.0.0.3"_s);
+    QVERIFY(window.isVisible());
+    fromPeer(u"@_*I;PC-B;127.0.0.3;<b>bold</b> <img src=x> <a href=y>link</a>"_s);
+    fromPeer(u"@_*I;PC-B;127.0.0.3;second"_s);
+    auto *log = window.findChild<QTextEdit *>(u"RichEdit1"_s);
+    QCOMPARE(window.logText(), u"PC-B> <b>bold</b> <img src=x> <a href=y>link</a>\nPC-B> second"_s);
+    QVERIFY(!log->toHtml().contains(u"<b>"_s)); // shown as characters, not markup
+    // The second line took the sender's colour (.3: blue).
+    QTextCursor cursor(log->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QCOMPARE(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
+
+    auto *input = window.findChild<QLineEdit *>(u"Edit1"_s);
+    input->setText(u"   "_s);
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(input->text(), u"   "_s); // not sent, kept
+    input->setText(u"hi"_s);
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(input->text(), QString());
+    QVERIFY(window.logText().endsWith(u"PC-A> hi"_s));
+
+    window.findChild<QPushButton *>(u"BB_Exit"_s)->click();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!m_host->core.chat().isChatShown());
+    QCOMPARE(window.logText(), QString());
+}
+
+void tst_ChatWindows::requestDialogLifeAndFlood()
+{
+    // Many requesters at once: one dialog, showing the last of them.
+    for (int i = 3; i < 23; ++i)
+        fromPeer(u"@_*J;PC-%1;127.0.0.%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
+    TRepCht_Form *dialog = m_host->form.requestDialog();
+    QVERIFY(dialog);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget *w) { return qobject_cast<TRepCht_Form *>(w) != nullptr; }),
+             1);
+    QCOMPARE(dialog->windowTitle(), u"1:1 채팅 신청이 왔습니다"_s);
+    QCOMPARE(dialog->findChild<QLabel *>(u"L_title"_s)->text(), u"PC-22(127.0.0.22)님께서"_s);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_prompter->beeps, 20);
+
+    // Escape refuses and hides the dialog; it stays for the next request.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_host->form.requestDialog(), dialog);
+    // A withdrawal by the requester shown destroys it.
+    fromPeer(u"@_*J;PC-3;127.0.0.3"_s);
+    fromPeer(u"@_*V;"_s, u"127.0.0.3"_s);
+    QTRY_VERIFY(!m_host->form.requestDialog());
+}
+
+void tst_ChatWindows::waitingWindow()
+{
+    m_host->core.chat().TVMI_VChatClick(u"127.0.0.3"_s);
+    QWidget *waiting = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"Wait_Form")
+            waiting = w;
+    }
+    QVERIFY(waiting);
+    QVERIFY(waiting->isVisible());
+    QCOMPARE(waiting->size(), QSize(280, 50));
+    QVERIFY(waiting->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(waiting->findChild<QLabel *>(u"L_WaitMessage"_s)->text(),
+             u"상대방의 응답을 기다리고 있습니다"_s);
+    fromPeer(u"@_*C;PC-B;127.0.0.3"_s);
+    QVERIFY(!waiting->isVisible());
+}
+
+QTEST_MAIN(tst_ChatWindows)
+#include "tst_chatwindows.moc"

@@ -1,0 +1,371 @@
+#include "app/corvinacore.h"
+#include "messaging/cp949codec.h"
+#include "scriptedprompter.h"
+#include "testports.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return ::testPort(7333);
+}
+
+const QHostAddress A(u"127.0.0.2"_s);
+
+// Another computer: a plain socket that sends chat datagrams and keeps what
+// it gets.
+class Peer
+{
+public:
+    explicit Peer(const QString &address) : m_address(address)
+    {
+        QVERIFY(m_socket.bind(QHostAddress(address), testPort()));
+    }
+    QString address() const { return m_address; }
+    void send(const QString &text)
+    {
+        m_socket.writeDatagram(cp949::encode(text), A, testPort());
+        QTest::qWait(30); // dispatched
+    }
+    QStringList received()
+    {
+        QTest::qWait(30);
+        QStringList got;
+        while (m_socket.hasPendingDatagrams())
+            got << cp949::decode(m_socket.receiveDatagram().data());
+        return got;
+    }
+
+private:
+    QString m_address;
+    QUdpSocket m_socket;
+};
+
+QStringList texts(const QList<ChatLine> &log)
+{
+    QStringList out;
+    for (const ChatLine &line : log)
+        out << line.text;
+    return out;
+}
+
+} // namespace
+
+// One computer's chat against scripted peers on loopback: the request and
+// its answers, the asked side, the conversation and its display rules.
+class tst_ChatSession : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void colours_data();
+    void colours();
+    void requestAndAcceptance();
+    void twoRequestsInARow();
+    void timeOutAndALateAnswer();
+    void refusal();
+    void askedSide();
+    void twoRequestersBeforeAnAnswer();
+    void acceptingWhileChatting();
+    void lines();
+    void displayToggles();
+    void lineLimit();
+    void endNotice();
+    void aLongLineIsCutAtAWholeCharacter();
+    void messagesFromOthersAreIgnored();
+
+private:
+    void chatWith(Peer &peer); // A asks, peer accepts
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedPrompter *m_prompter = nullptr;
+    CorvinaCore *m_core = nullptr;
+    Peer *m_b = nullptr;
+    Peer *m_c = nullptr;
+};
+
+void tst_ChatSession::init()
+{
+    m_dir = new QTemporaryDir;
+    CoreOptions o;
+    o.programDir = m_dir->path() + u"/program"_s;
+    QDir().mkpath(o.programDir);
+    o.configHome = m_dir->path() + u"/config"_s;
+    o.userDownloads = m_dir->path() + u"/downloads"_s;
+    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
+    o.localIp = A.toString();
+    o.computerName = u"PC-A"_s;
+    o.receiveAddress = A;
+    o.port = testPort();
+    o.broadcastTargets = {A};
+    m_prompter = new ScriptedPrompter;
+    m_core = new CorvinaCore(o);
+    m_core->setPrompter(m_prompter);
+    m_core->resolvePaths();
+    QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
+    m_b = new Peer(u"127.0.0.3"_s);
+    m_c = new Peer(u"127.0.0.11"_s);
+}
+
+void tst_ChatSession::cleanup()
+{
+    delete m_c;
+    delete m_b;
+    delete m_core;
+    delete m_prompter;
+    delete m_dir;
+}
+
+void tst_ChatSession::chatWith(Peer &peer)
+{
+    m_core->chat().TVMI_VChatClick(peer.address());
+    peer.received();
+    peer.send(u"@_*T;PEER;"_s + peer.address());
+    QVERIFY(m_core->chat().isChatShown());
+}
+
+void tst_ChatSession::colours_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("colour"); // -1: the log's default
+    QTest::newRow(".10 black") << "10.0.0.10" << 0x000000;
+    QTest::newRow(".11 red") << "10.0.0.11" << 0xFF0000;
+    QTest::newRow(".3 blue") << "10.0.0.3" << 0x0000FF;
+    QTest::newRow(".13 green") << "10.0.0.13" << 0x008000;
+    QTest::newRow(".18 fuchsia") << "10.0.0.18" << 0xFF00FF;
+    QTest::newRow(".0 default") << "10.0.0.0" << -1;
+    QTest::newRow("no number") << "10.0.0.x" << -1;
+}
+
+void tst_ChatSession::colours()
+{
+    QFETCH(QString, address);
+    QFETCH(int, colour);
+    const std::optional<quint32> got = senderColour(address);
+    QCOMPARE(got ? int(*got) : -1, colour);
+}
+
+void tst_ChatSession::requestAndAcceptance()
+{
+    ChatSession &chat = m_core->chat();
+    QSignalSpy waiting(&chat, &ChatSession::waitingShown);
+    QSignalSpy shown(&chat, &ChatSession::chatShown);
+    chat.TVMI_VChatClick(m_b->address());
+    QCOMPARE(m_b->received(), QStringList{u"@_*J;PC-A;127.0.0.2"_s});
+    QVERIFY(chat.isWaiting());
+    QCOMPARE(waiting.value(0).value(0).toBool(), true);
+    QCOMPARE(chat.requestTimer().interval(), 15000);
+    QVERIFY(chat.requestTimer().isActive());
+    m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
+    QVERIFY(!chat.isWaiting());
+    QCOMPARE(waiting.last().value(0).toBool(), false);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(chat.partnerAddress(), m_b->address());
+}
+
+void tst_ChatSession::twoRequestsInARow()
+{
+    ChatSession &chat = m_core->chat();
+    chat.TVMI_VChatClick(m_b->address());
+    chat.TVMI_VChatClick(m_c->address());
+    QCOMPARE(m_b->received(), (QStringList{u"@_*J;PC-A;127.0.0.2"_s, u"@_*V;"_s}));
+    QCOMPARE(m_prompter->informations,
+             QStringList{u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s});
+    QCOMPARE(m_c->received(), QStringList{u"@_*J;PC-A;127.0.0.2"_s});
+    QVERIFY(chat.isWaiting());
+    QCOMPARE(chat.pendingAddress(), m_c->address());
+}
+
+void tst_ChatSession::timeOutAndALateAnswer()
+{
+    ChatSession &chat = m_core->chat();
+    chat.TVMI_VChatClick(m_b->address());
+    m_b->received();
+    chat.Timer_onechatTimer(); // 15 s passed
+    QCOMPARE(m_b->received(), QStringList{u"@_*V;"_s});
+    QCOMPARE(m_prompter->informations.size(), 1);
+    QVERIFY(!chat.isWaiting());
+    // A late answer of the computer asked still opens the chat.
+    m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
+    QVERIFY(chat.isChatShown());
+}
+
+void tst_ChatSession::refusal()
+{
+    m_core->chat().TVMI_VChatClick(m_b->address());
+    m_b->send(u"@_*C;PC-B;127.0.0.3"_s);
+    QCOMPARE(m_prompter->informations,
+             QStringList{u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s});
+    QVERIFY(!m_core->chat().isWaiting());
+}
+
+void tst_ChatSession::askedSide()
+{
+    ChatSession &chat = m_core->chat();
+    QSignalSpy dialog(&chat, &ChatSession::requestDialogShown);
+    m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
+    QCOMPARE(m_prompter->beeps, 1);
+    QCOMPARE(dialog.size(), 1);
+    QCOMPARE(dialog[0][0].toString(), u"PC-B"_s);
+    QCOMPARE(dialog[0][1].toString(), u"127.0.0.3"_s);
+    chat.Button2Click(); // "아니오"
+    QCOMPARE(m_b->received(), QStringList{u"@_*C;PC-A;127.0.0.2"_s});
+    QVERIFY(chat.hasRequestDialog()); // hidden, not destroyed
+
+    m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
+    chat.Button1Click(); // "예"
+    QCOMPARE(m_b->received(), QStringList{u"@_*T;PC-A;127.0.0.2"_s});
+    QVERIFY(chat.isChatShown());
+    QCOMPARE(chat.partnerAddress(), m_b->address());
+
+    QSignalSpy destroyed(&chat, &ChatSession::requestDialogDestroyed);
+    m_b->send(u"@_*V;"_s);
+    QCOMPARE(destroyed.size(), 1);
+    QVERIFY(!chat.hasRequestDialog());
+}
+
+void tst_ChatSession::twoRequestersBeforeAnAnswer()
+{
+    ChatSession &chat = m_core->chat();
+    QSignalSpy destroyed(&chat, &ChatSession::requestDialogDestroyed);
+    m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
+    m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
+    QCOMPARE(chat.requesterAddress(), m_c->address()); // the later one
+    // The earlier requester's withdrawal does not take the later one's dialog.
+    m_b->send(u"@_*V;"_s);
+    QCOMPARE(destroyed.size(), 0);
+    chat.Button1Click();
+    QCOMPARE(m_c->received(), QStringList{u"@_*T;PC-A;127.0.0.2"_s});
+    QCOMPARE(m_b->received(), QStringList());
+}
+
+void tst_ChatSession::acceptingWhileChatting()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    m_b->send(u"@_*I;PC-B;127.0.0.3;hello"_s);
+    QCOMPARE(chat.log().size(), 1);
+    m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
+    chat.Button1Click();
+    QVERIFY(chat.log().isEmpty()); // cleared
+    QCOMPARE(chat.partnerAddress(), m_c->address());
+    QVERIFY(!m_b->received().contains(u"@_*X;"_s)); // the old partner is not told
+}
+
+void tst_ChatSession::lines()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    m_b->received();
+    QVERIFY(chat.Edit1KeyPress(u"a;b "_s));
+    QCOMPARE(m_b->received(), QStringList{u"@_*I;PC-A;127.0.0.2;a b "_s});
+    QVERIFY(!chat.Edit1KeyPress(u"  \t"_s)); // blanks only: not sent
+    QCOMPARE(m_b->received(), QStringList());
+    m_b->send(u"@_*I;PC-B;127.0.0.3;안녕하세요"_s);
+    QCOMPARE(texts(chat.log()), (QStringList{u"PC-A> a b "_s, u"PC-B> 안녕하세요"_s}));
+    QCOMPARE(chat.log()[0].colour, std::nullopt); // own lines keep the default
+    QCOMPARE(chat.log()[1].colour, std::optional<quint32>(0x0000FF));
+}
+
+void tst_ChatSession::displayToggles()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    m_b->send(u"@_*I;PC-B;127.0.0.3;first"_s); // in an empty log: default colour
+    QCOMPARE(chat.log()[0].colour, std::nullopt);
+    chat.setShowNames(false);
+    chat.setColourLines(false);
+    m_b->send(u"@_*I;PC-B;127.0.0.3;second"_s);
+    QVERIFY(chat.Edit1KeyPress(u"mine"_s));
+    QCOMPARE(texts(chat.log()), (QStringList{u"PC-B> first"_s, u"second"_s, u"mine"_s}));
+    QCOMPARE(chat.log()[1].colour, std::nullopt);
+}
+
+void tst_ChatSession::lineLimit()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    for (int i = 1; i <= 99; ++i)
+        chat.Edit1KeyPress(QString::number(i));
+    QCOMPARE(chat.log().size(), 99);
+    chat.Edit1KeyPress(u"100"_s); // the 100th line empties the log
+    QVERIFY(chat.log().isEmpty());
+    chat.Edit1KeyPress(u"101"_s);
+    QCOMPARE(texts(chat.log()), QStringList{u"PC-A> 101"_s});
+}
+
+void tst_ChatSession::endNotice()
+{
+    ChatSession &chat = m_core->chat();
+    m_b->send(u"@_*X;"_s); // the window is hidden: nothing
+    QVERIFY(chat.log().isEmpty());
+    QCOMPARE(m_prompter->beeps, 0);
+    chatWith(*m_b);
+    m_b->send(u"@_*X;"_s);
+    QCOMPARE(texts(chat.log()), QStringList{u"** 상대방이 대화를 중단하였습니다 **"_s});
+    QCOMPARE(m_prompter->beeps, 1);
+    QVERIFY(chat.isChatShown()); // the window stays open
+    chat.FormCloseQuery();
+    QVERIFY(m_b->received().contains(u"@_*X;"_s));
+    QVERIFY(!chat.isChatShown());
+    QVERIFY(chat.log().isEmpty());
+}
+
+void tst_ChatSession::aLongLineIsCutAtAWholeCharacter()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    m_b->received();
+    chat.Edit1KeyPress(QString(3000, QChar(0xAC00))); // 6000 bytes of "가"
+    QUdpSocket probe;
+    const QStringList got = m_b->received();
+    QCOMPARE(got.size(), 1);
+    const QByteArray bytes = cp949::encode(got[0]);
+    QVERIFY(bytes.size() <= 4096);
+    QVERIFY(!got[0].contains(QChar(0xFFFD)));                  // no broken character
+    QCOMPARE(bytes.size(), qsizetype(4096 - (4096 - 24) % 2)); // as many as fit
+    QCOMPARE(chat.log()[0].text, u"PC-A> "_s + got[0].section(u';', 3));
+}
+
+void tst_ChatSession::messagesFromOthersAreIgnored()
+{
+    ChatSession &chat = m_core->chat();
+    chat.TVMI_VChatClick(m_b->address());
+    // Acceptance and refusal only from the computer asked, with field 3 its own.
+    m_c->send(u"@_*T;PC-C;127.0.0.11"_s);
+    m_c->send(u"@_*C;PC-C;127.0.0.11"_s);
+    m_b->send(u"@_*T;PC-B;127.0.0.99"_s);
+    QVERIFY(chat.isWaiting());
+    QVERIFY(!chat.isChatShown());
+    QVERIFY(m_prompter->informations.isEmpty());
+    m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
+    // Lines and the end only from the partner.
+    m_c->send(u"@_*I;PC-C;127.0.0.11;intruder"_s);
+    m_c->send(u"@_*X;"_s);
+    m_b->send(u"@_*I;PC-B;127.0.0.4;spoofed"_s);
+    QVERIFY(chat.log().isEmpty());
+    // A request whose field 3 is not its sender; a withdrawal by a third.
+    m_c->send(u"@_*J;PC-C;127.0.0.3"_s);
+    QVERIFY(!chat.hasRequestDialog());
+    m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
+    m_b->send(u"@_*V;"_s);
+    QVERIFY(chat.hasRequestDialog());
+    // Fields missing or junk.
+    for (const char *junk : {"@_*J", "@_*J;", "@_*T;;", "@_*I;;;", "@_*C;x"})
+        m_c->send(QString::fromLatin1(junk));
+    QVERIFY(chat.isChatShown());
+}
+
+QTEST_GUILESS_MAIN(tst_ChatSession)
+#include "tst_chatsession.moc"
