@@ -134,6 +134,10 @@ QWidget *ShareSettingsPage::buildButtons()
         button("BB_AddFile", u"공유추가(파일)", AddFileHint, &ShareSettingsPage::MI_AddFileClick);
     BB_AddDir =
         button("BB_AddDir", u"공유추가(폴더)", AddDirHint, &ShareSettingsPage::MI_AddDirClick);
+    BB_AddWindows =
+        button("BB_AddWindows", u"공유추가(윈도우즈)",
+               u"윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다).",
+               &ShareSettingsPage::BB_AddWindowsClick);
     BB_DeleteFile = button("BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다.",
                            &ShareSettingsPage::MI_DeleteFileClick);
 
@@ -142,6 +146,7 @@ QWidget *ShareSettingsPage::buildButtons()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(BB_AddFile);
     row->addWidget(BB_AddDir);
+    row->addWidget(BB_AddWindows);
     row->addWidget(BB_DeleteFile);
     row->addStretch(1);
     return bar;
@@ -202,6 +207,11 @@ void ShareSettingsPage::MI_AddDirClick()
         return;
     addEntries({folder}, ShareKind::Folder);
     PC_MessageChange();
+}
+
+void ShareSettingsPage::BB_AddWindowsClick()
+{
+    Q_EMIT importSystemSharesRequested();
 }
 
 void ShareSettingsPage::MI_DeleteFileClick()

@@ -29,6 +29,7 @@ public:
     void MI_SelectAllClick();
     void MI_SetCommentClick();
     void MI_SetPasswordClick();
+    void BB_AddWindowsClick();
     void N2Click(); // properties of the selected entry
     void N3Click(); // opens the selected entry
     void PM_ShareFilePopup();
@@ -39,6 +40,8 @@ public:
 
 Q_SIGNALS:
     void statusText(const QString &text);
+    // BB_AddWindows: the computer's own shares join the registry.
+    void importSystemSharesRequested();
 
 private:
     void buildList();
@@ -60,6 +63,7 @@ private:
     ShareEntryIconProxy *m_iconProxy = nullptr;
     QPushButton *BB_AddFile = nullptr;
     QPushButton *BB_AddDir = nullptr;
+    QPushButton *BB_AddWindows = nullptr;
     QPushButton *BB_DeleteFile = nullptr;
     QMenu *PM_ShareFile = nullptr;
     QAction *MI_AddFile = nullptr;

@@ -178,6 +178,8 @@ QWidget *TMainForm::buildSetSharePage()
 {
     auto *page = new ShareSettingsPage(m_core.registry(), m_prompter);
     connect(page, &ShareSettingsPage::statusText, this, &TMainForm::ShowStatus);
+    connect(page, &ShareSettingsPage::importSystemSharesRequested, &m_core,
+            &CorvinaCore::BB_AddWindowsClick);
     connect(PC_Message, &QTabWidget::currentChanged, page, &ShareSettingsPage::PC_MessageChange);
     TabSheet_SetShare = page;
     return TabSheet_SetShare;

@@ -174,6 +174,8 @@ void tst_ShareSettingsPage::layout()
         {"BB_AddFile", u"공유추가(파일)", u"새로운 파일(들)을 공유합니다."},
         {"BB_AddDir", u"공유추가(폴더)",
          u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."},
+        {"BB_AddWindows", u"공유추가(윈도우즈)",
+         u"윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다)."},
         {"BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다."},
     };
     for (const auto &b : buttons) {
@@ -182,7 +184,6 @@ void tst_ShareSettingsPage::layout()
         QCOMPARE(button->text(), k(b.caption));
         QCOMPARE(button->statusTip(), k(b.hint));
     }
-    QVERIFY(!m_page->findChild<QPushButton *>(QStringLiteral("BB_AddWindows")));
 }
 
 void tst_ShareSettingsPage::menuAndHints()

@@ -7,9 +7,11 @@
 #include "peers/broadcastjob.h"
 #include "peers/presenceannouncer.h"
 #include "platform/apppaths.h"
+#include "platform/diskshares.h"
 #include "platform/localaddress.h"
 #include "platform/workgroup.h"
 #include "prompter.h"
+#include "registry/shareimport.h"
 #include "search/searchquery.h"
 #include "search/searchresponder.h"
 #include "sharelists/sharesendjob.h"
@@ -189,6 +191,19 @@ void CorvinaCore::queueSingleFile(const ShareRecord &record, const QString &loca
                                   bool overwrite, const QString &password)
 {
     m_picker.queueSingleFile(record, localTarget, overwrite, password);
+}
+
+void CorvinaCore::BB_AddWindowsClick()
+{
+    SambaShares shares(m_options.sambaConfig, m_env.ComputerName);
+    const ShareImport result = ImportWindowsShares(shares, m_env.ComputerName, m_registry);
+    if (!result.unreadableFile.isEmpty()) {
+        inform(QString::fromUtf16(u"Samba 설정 파일을 읽을 수 없어 공유를 가져오지 못했습니다: ") +
+               result.unreadableFile);
+        return;
+    }
+    inform(QString::fromUtf16(u"총 ") + QString::number(result.added) +
+           QString::fromUtf16(u" 개의 폴더를 추가하였습니다."));
 }
 
 void CorvinaCore::announceNow()

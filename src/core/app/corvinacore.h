@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+class QModelIndex;
+
 namespace corvina {
 
 class FileService;
@@ -78,6 +80,9 @@ public:
     // Searches every computer's shares. A query the rules refuse is told
     // through the prompter and sends nothing: false then.
     bool searchShares(const QString &query);
+    // The disk shares the computer publishes by other means (Samba) join
+    // the registry as folder entries; the count is told.
+    void BB_AddWindowsClick();
     // The presence announcement now, instead of at the end of the cycle.
     void announceNow();
     // The download queue: what the user fetches, and its engine.

@@ -1,0 +1,63 @@
+#include "registry/shareimport.h"
+
+#include "common/asciitext.h"
+#include "platform/diskshares.h"
+#include "registry/shareregistrymodel.h"
+
+namespace corvina {
+
+std::optional<UncParts> splitUnc(const QString &remoteName)
+{
+    if (remoteName.size() <= 3 || !remoteName.startsWith(QStringLiteral("\\\\")))
+        return std::nullopt;
+    const QString rest = remoteName.mid(2);
+    const qsizetype slash = rest.indexOf(u'\\');
+    if (slash <= 0)
+        return std::nullopt;
+    UncParts parts;
+    parts.server = rest.left(slash);
+    const QString afterServer = rest.mid(slash + 1);
+    const qsizetype next = afterServer.indexOf(u'\\');
+    parts.share = next < 0 ? afterServer : afterServer.left(next);
+    parts.tail = next < 0 ? QString() : afterServer.mid(next + 1);
+    return parts;
+}
+
+bool ImportShareByUNC(const QString &remoteName, const QString &computerName, DiskShares &shares,
+                      ShareRegistryModel &registry)
+{
+    const std::optional<UncParts> parts = splitUnc(remoteName);
+    if (!parts || asciiUpper(parts->server) != asciiUpper(computerName))
+        return false;
+    const std::optional<DiskShares::ShareInfo> info =
+        shares.GetShareLocalPath(asciiUpper(parts->share));
+    if (!info || info->path.isEmpty())
+        return false;
+    QString path = info->path;
+    if (!parts->tail.isEmpty()) {
+        QString tail = parts->tail;
+        tail.replace(u'\\', u'/');
+        path = path.endsWith(u'/') ? QString(path + tail) : QString(path + u'/' + tail);
+    }
+    return registry.AddShareEntry(path, info->remark, QString(), ShareKind::Folder) ==
+           AddShareResult::Added;
+}
+
+ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
+                                ShareRegistryModel &registry)
+{
+    ShareImport result;
+    const DiskShares::Listing listing = shares.enumerate();
+    if (!listing.unreadableFile.isEmpty()) {
+        result.unreadableFile = listing.unreadableFile;
+        return result;
+    }
+    const int before = registry.rowCount();
+    ShareRegistryModel::ChangeBatch batch(registry); // saved once
+    for (const QString &name : listing.remoteNames)
+        ImportShareByUNC(name, computerName, shares, registry);
+    result.added = registry.rowCount() - before;
+    return result;
+}
+
+} // namespace corvina
