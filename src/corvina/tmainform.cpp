@@ -7,6 +7,7 @@
 #include "sharesettingspage.h"
 #include "tdownconfirmform.h"
 #include "tdownform.h"
+#include "tpingform.h"
 #include "trepchtform.h"
 #include "tvchat.h"
 #include "twaitform.h"
@@ -334,9 +335,8 @@ void TMainForm::buildPersonTree()
     TVMI_DeleteNode =
         makeAction(this, "TVMI_DeleteNode", u"삭제", u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
     connect(TVMI_ShareFile, &QAction::triggered, this, &TMainForm::TVMI_ShareFileClick);
-    m_actionsWithCommand.insert(TVMI_ShareFile);
     connect(TVMI_VChat, &QAction::triggered, this, &TMainForm::TVMI_VChatClick);
-    m_actionsWithCommand.insert(TVMI_VChat);
+    connect(TVMI_Ping, &QAction::triggered, this, &TMainForm::TVMI_PingClick);
     TVMI_DeleteNode->setShortcut(QKeySequence::Delete);
     TVMI_DeleteNode->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(TVMI_DeleteNode, &QAction::triggered, this, &TMainForm::TVMI_DeleteNodeClick);
@@ -456,11 +456,9 @@ void TMainForm::PM_PersonPopup()
     const PersonMenuState state =
         personMenuState(m_core.persons(), m_personProxy->mapToSource(TV_Person->currentIndex()),
                         m_core.env().LocalIP);
-    // Actions whose commands are not built yet stay disabled.
-    const auto built = [this](QAction *action) { return m_actionsWithCommand.contains(action); };
-    TVMI_ShareFile->setEnabled(state.shareFile && built(TVMI_ShareFile));
-    TVMI_VChat->setEnabled(state.chat && built(TVMI_VChat));
-    TVMI_Ping->setEnabled(state.ping && built(TVMI_Ping));
+    TVMI_ShareFile->setEnabled(state.shareFile);
+    TVMI_VChat->setEnabled(state.chat);
+    TVMI_Ping->setEnabled(state.ping);
     TVMI_DeleteNode->setEnabled(state.deleteNode);
 }
 
@@ -693,6 +691,16 @@ void TMainForm::TVMI_VChatClick()
     const QModelIndex node = m_personProxy->mapToSource(TV_Person->currentIndex());
     if (const TPersonInfo *person = m_core.persons().info(node))
         m_core.chat().TVMI_VChatClick(person->IP);
+}
+
+void TMainForm::TVMI_PingClick()
+{
+    const QModelIndex node = m_personProxy->mapToSource(TV_Person->currentIndex());
+    const TPersonInfo *person = m_core.persons().info(node);
+    if (!person)
+        return;
+    TPingForm window(m_core.createPingRun(), person->Name, person->IP, m_prompter, this);
+    window.exec();
 }
 
 void TMainForm::SB_DownloadListClick()

@@ -68,6 +68,7 @@ public:
     void MI_DownFolderClick(int tag);
     void SB_DownloadListClick();
     void TVMI_VChatClick();
+    void TVMI_PingClick();
     void SB_FileFolderOpenClick();
 
 protected:
@@ -134,7 +135,6 @@ private:
     QAction *MI_DownFolderSub = nullptr;
     QAction *MI_DeleteFolder = nullptr;
     QTimer m_shareTreeChangeDelay;
-    QSet<QAction *> m_actionsWithCommand;
 };
 
 } // namespace corvina

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 
 #include "common/logging.h"
+#include "diagnostics/pingrun.h"
 #include "downloads/fileservice.h"
 #include "messaging/textfields.h"
 #include "messaging/waitpumping.h"
@@ -204,6 +205,11 @@ void CorvinaCore::BB_AddWindowsClick()
     }
     inform(QString::fromUtf16(u"총 ") + QString::number(result.added) +
            QString::fromUtf16(u" 개의 폴더를 추가하였습니다."));
+}
+
+std::unique_ptr<PingRun> CorvinaCore::createPingRun()
+{
+    return std::make_unique<PingRun>(std::make_unique<IcmpEcho>());
 }
 
 void CorvinaCore::announceNow()

@@ -6,6 +6,7 @@
 #include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
+#include "diagnostics/pingrun.h"
 #include "downloads/downloadengine.h"
 #include "downloads/downloadpicker.h"
 #include "messaging/peerdispatcher.h"
@@ -89,6 +90,8 @@ public:
     DownloadEngine &downloads() { return m_downloads; }
     // One-to-one chat: the request, the answer and the conversation.
     ChatSession &chat() { return m_chat; }
+    // A ping tool's runs through the system's ICMP echo.
+    std::unique_ptr<PingRun> createPingRun();
     // From the browser's files to the queue, with the password prompts.
     void queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination);
     void queueFolderNode(const QModelIndex &node, int tag, const DownloadDestination &destination);

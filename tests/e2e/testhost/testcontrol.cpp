@@ -1,6 +1,7 @@
 #include "testcontrol.h"
 
 #include "common/itemroles.h"
+#include "diagnostics/pingrun.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
 #include "tdownform.h"
@@ -83,6 +84,8 @@ bool selectPerson(TMainForm &form, const QString &address)
 TestControl::TestControl(TMainForm &form, ScriptedPrompter &prompter)
     : m_form(form), m_prompter(prompter)
 {}
+
+TestControl::~TestControl() = default;
 
 bool TestControl::listen(const QString &path)
 {
@@ -225,6 +228,24 @@ QString TestControl::run(const QString &line)
                QString::number(int(m_form.requestDialog() != nullptr)) + u" requester="_s +
                chat.requesterAddress() + u" shown="_s + QString::number(int(chat.isChatShown())) +
                u" partner="_s + chat.partnerAddress() + u'\n';
+    }
+    if (command == u"ping") {
+        // ping ADDRESS: one run of the ping tool; "pingout" shows its lines.
+        auto echo = std::make_unique<IcmpEcho>();
+        m_echo = echo.get();
+        m_ping = std::make_unique<PingRun>(std::move(echo));
+        QString failure;
+        if (!m_ping->setUp(&failure))
+            return failure + u'\n';
+        m_ping->BB_runClick(argument);
+        return {};
+    }
+    if (command == u"pingout") {
+        if (!m_ping)
+            return {};
+        const QString kind = m_echo->kind() == IcmpEcho::Kind::Datagram ? u"datagram"_s : u"raw"_s;
+        return u"socket="_s + kind + u" running="_s + QString::number(int(m_ping->isRunning())) +
+               u'\n' + m_ping->output().join(u'\n') + u'\n';
     }
     if (command == u"downloads") {
         // One line an entry: name, size, received, progress, status, target.

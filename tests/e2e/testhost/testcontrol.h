@@ -3,12 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
 class QLocalSocket;
 class ScriptedPrompter;
 
 namespace corvina {
 
+class IcmpEcho;
+class PingRun;
 class TMainForm;
 
 // A line-based control socket for end-to-end tests. It reads the program's
@@ -18,6 +22,7 @@ class TestControl : public QObject
     Q_OBJECT
 public:
     TestControl(TMainForm &form, ScriptedPrompter &prompter);
+    ~TestControl() override;
     bool listen(const QString &path);
 
 private:
@@ -27,6 +32,8 @@ private:
     TMainForm &m_form;
     ScriptedPrompter &m_prompter;
     QLocalServer *m_server = nullptr;
+    std::unique_ptr<PingRun> m_ping; // the ping tool's run, without its modal window
+    IcmpEcho *m_echo = nullptr;
 };
 
 } // namespace corvina

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvina {
+
+class PingRun;
+class Prompter;
+
+// "<computer> (<address>) - PING": the output of the runs against one
+// computer of the peer tree; the first run starts when the window opens.
+class TPingForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TPingForm(std::unique_ptr<PingRun> run, const QString &name, const QString &address,
+              Prompter &prompter, QWidget *parent = nullptr);
+    ~TPingForm() override;
+
+    PingRun &run() { return *m_run; }
+    void BB_runClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void FormActivate();
+    void runningChanged(bool running);
+
+    std::unique_ptr<PingRun> m_run;
+    QString m_address;
+    Prompter &m_prompter;
+    QPlainTextEdit *M_message = nullptr;
+    QPushButton *BB_run = nullptr;
+    QPushButton *BB_stop = nullptr;
+    QPushButton *BB_exit = nullptr;
+    bool m_setUpDone = false;
+    bool m_closeAsked = false;
+};
+
+} // namespace corvina
