@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
     fonts-nanum-coding
     iproute2 util-linux socat procps
+    dpkg-dev debootstrap desktop-file-utils appstream
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "koreanui.h"
 #include "messageboxprompter.h"
+#include "singleinstance.h"
 #include "tmainform.h"
 #include "viewhelpers.h"
 
@@ -23,10 +24,21 @@ int main(int argc, char *argv[])
     addCoreOptions(parser);
     parser.process(app);
 
+    // A second start of the same user brings the running window to the front.
+    SingleInstance instance;
+    if (instance.askRunningInstance())
+        return 0;
+    instance.listen();
+
     CorvinaCore core(coreOptionsFrom(parser));
     MessageBoxPrompter prompter(QString::fromUtf8(ApplicationTitle), nullptr);
     TMainForm mainForm(core, prompter);
     prompter.setParentWidget(&mainForm);
+    QObject::connect(&instance, &SingleInstance::activated, &mainForm, [&mainForm] {
+        mainForm.showMaximized();
+        mainForm.raise();
+        mainForm.activateWindow();
+    });
     mainForm.showMaximized();
     return QApplication::exec();
 }

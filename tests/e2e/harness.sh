@@ -105,7 +105,7 @@ e2e_host() {
     # A program folder of its own: settings and "down" live beside it.
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
     local program
-    for program in corvina-testhost quenby; do
+    for program in corvina corvina-testhost quenby; do
         if [ -x "$BIN_DIR/$program" ]; then
             ln "$BIN_DIR/$program" "$dir/program/$program" 2>/dev/null \
                 || cp "$BIN_DIR/$program" "$dir/program/$program"

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void addressRule();
     void routeTable();
     void hostLookupIsBounded();
+    void fileServerOfAnInstallation();
     void localAddressIsDottedIPv4();
 };
 
@@ -266,6 +267,20 @@ void tst_Platform::hostLookupIsBounded()
     clock.start();
     lookUpHostAddress(1); // whatever it finds, it gives up after a millisecond
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// An installed corvina finds quenby among the programs of libexec.
+void tst_Platform::fileServerOfAnInstallation()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(u"bin"_s));
+    QVERIFY(QDir(root.path()).mkpath(u"libexec/corvina"_s));
+    QFile server(root.filePath(u"libexec/corvina/quenby"_s));
+    QVERIFY(server.open(QIODevice::WriteOnly));
+    server.close();
+    server.setPermissions(server.permissions() | QFile::ExeOwner);
+    QCOMPARE(resolveFileServerPath(root.filePath(u"bin"_s)), server.fileName());
+    QVERIFY(!isInstalledProgramDir(root.filePath(u"bin"_s)));
 }
 
 void tst_Platform::localAddressIsDottedIPv4()

@@ -4,15 +4,23 @@
 
 namespace corvina {
 
-// "Corvina.ini" beside the program when it exists there; otherwise
+// Whether the program runs from the folder it is installed to (as opposed to
+// a build or a folder of its own, where it keeps its files beside itself).
+bool isInstalledProgramDir(const QString &programDir);
+
+// "Corvina.ini" beside the program when it exists there (never for an
+// installed program); otherwise
 // <configHome>/Corvina/Corvina.ini, where a new file is created.
 QString resolveIniPath(const QString &programDir, const QString &configHome);
 
-// "down" beside the program when that folder exists or can be created;
+// "down" beside the program when that folder exists or can be created
+// (never for an installed program);
 // otherwise <userDownloads>/Corvina (created when possible).
 QString resolveDownloadDir(const QString &programDir, const QString &userDownloads);
 
-// `quenby` beside the program when it exists at start; empty otherwise.
+// `quenby` beside the program, or where an installation puts it
+// (../libexec/corvina/quenby from the program's folder), when it exists at
+// start; empty otherwise.
 QString resolveFileServerPath(const QString &programDir);
 
 QString userConfigHome();

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Checks the Debian package the way a LAN administrator would meet it: its
+# desktop entry and software-centre description validate; it installs into a
+# clean Debian root (debootstrap) with the dependencies it declares; the
+# installed corvina starts offscreen there and announces itself on a test
+# network; it uninstalls cleanly. Needs root and Debian's package mirror.
+#   scripts/check-package.sh [PACKAGE.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deb=${1:-$(ls build-package/corvina_*.deb | head -n 1)}
+[ "$(id -u)" -eq 0 ] || { echo "check-package: needs root"; exit 1; }
+
+work=$(mktemp -d /tmp/corvina-package.XXXXXX)
+root="$work/root"
+ns="cvpkg$$"
+peer="cvpkg$$-peer"
+cleanup() {
+    for n in "$ns" "$peer"; do
+        ip netns pids "$n" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
+        ip netns del "$n" 2>/dev/null || true
+    done
+    for m in proc sys dev/pts dev; do umount -l "$root/$m" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "== $*"; }
+fail() { echo "check-package: FAIL: $*"; exit 1; }
+
+step "the package's files"
+dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
+for f in ./usr/bin/corvina ./usr/libexec/corvina/quenby \
+    ./usr/share/applications/org.example.corvina.desktop \
+    ./usr/share/metainfo/org.example.corvina.metainfo.xml \
+    ./usr/share/icons/hicolor/scalable/apps/org.example.corvina.svg \
+    ./usr/share/icons/hicolor/48x48/apps/org.example.corvina.png \
+    ./usr/share/man/man1/corvina.1; do
+    grep -qx "$f" "$work/files" || fail "$f is not in the package"
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the Qt libraries"
+
+step "desktop entry and metainfo validate"
+dpkg-deb -x "$deb" "$work/unpacked"
+desktop-file-validate "$work/unpacked/usr/share/applications/org.example.corvina.desktop"
+appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/org.example.corvina.metainfo.xml"
+
+step "a clean Debian root"
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log"; fail "debootstrap"; }
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+cp "$deb" "$root/tmp/corvina.deb"
+
+step "install with its dependencies"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    /tmp/corvina.deb >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "install"; }
+[ -x "$root/usr/bin/corvina" ] || fail "no /usr/bin/corvina"
+[ -x "$root/usr/libexec/corvina/quenby" ] || fail "no quenby"
+
+step "the installed corvina announces itself"
+# Two test hosts on one link: the program's and a listener's.
+ip netns add "$ns"
+ip netns add "$peer"
+ip -n "$ns" link set lo up
+ip -n "$ns" link add lan0 type veth peer name lan1
+ip -n "$ns" link set lan1 netns "$peer"
+ip -n "$ns" addr add 10.79.0.2/24 brd 10.79.0.255 dev lan0
+ip -n "$ns" link set lan0 up
+ip -n "$peer" addr add 10.79.0.3/24 brd 10.79.0.255 dev lan1
+ip -n "$peer" link set lan1 up
+ip netns exec "$peer" timeout 20 socat -u UDP4-RECV:8765 OPEN:"$work/heard",creat >/dev/null 2>&1 &
+listener=$!
+sleep 0.5
+mkdir -p -m 0700 "$root/run/user/0"
+ip netns exec "$ns" chroot "$root" env -i HOME=/root XDG_RUNTIME_DIR=/run/user/0 QT_QPA_PLATFORM=offscreen \
+    PATH=/usr/bin:/bin /usr/bin/corvina --address 10.79.0.2 >"$work/corvina.log" 2>&1 &
+program=$!
+for _ in $(seq 1 100); do
+    grep -aq '@_&#;@_&F;' "$work/heard" 2>/dev/null && break
+    sleep 0.1
+done
+kill "$program" "$listener" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+grep -aq '@_&#;@_&F;(N/A);' "$work/heard" 2>/dev/null ||
+    { cat "$work/corvina.log"; fail "no announcement heard"; }
+[ ! -e "$root/usr/bin/down" ] || fail "it wrote into the installation folder"
+[ -d "$root/root/Downloads/Corvina" ] || [ -d "$root/root/Corvina" ] ||
+    ls -la "$root/root" # the download folder is made when first used
+
+step "uninstall cleanly"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvina >/dev/null
+for f in /usr/bin/corvina /usr/libexec/corvina /usr/share/applications/org.example.corvina.desktop \
+    /usr/share/metainfo/org.example.corvina.metainfo.xml; do
+    [ ! -e "$root$f" ] || fail "$f is left after purge"
+done
+echo "check-package: the package installs, starts, announces itself and uninstalls cleanly"
