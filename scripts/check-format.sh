@@ -3,5 +3,5 @@
 # makes of it; clang-format names the file and the line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 \
+find src tests bench packaging \( -name '*.cpp' -o -name '*.h' \) -print0 \
     | xargs -0 clang-format --dry-run --Werror
