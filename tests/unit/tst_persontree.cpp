@@ -42,6 +42,7 @@ private Q_SLOTS:
     void identityRules_data();
     void identityRules();
     void rootNodeShape();
+    void floodsAreBounded();
     void nothingFiledWithoutRoot();
     void removeNodeTakesChildren();
     void menuState_data();
@@ -202,6 +203,36 @@ void tst_PersonTree::marking()
     const RowMarking marking = markOwnerRows(tree, selected, list);
     QCOMPARE(marking.rows, rows);
     QCOMPARE(marking.status, status);
+}
+
+// One address may add a few computers only, so a flood of new names never
+// crowds out a newcomer; the whole tree is bounded too; deleting gives room.
+void tst_PersonTree::floodsAreBounded()
+{
+    PersonTreeModel tree;
+    tree.addRoot();
+    for (int i = 0; i < 100000; ++i)
+        tree.AddPersonNode(u"WG%1"_s.arg(i % 1000), u"FAKE-%1"_s.arg(i), u"10.0.0.66"_s);
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress);
+    tree.AddPersonNode(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress + 1);
+    QCOMPARE(tree.rowCount(tree.root()), PersonTreeModel::MaxComputersPerAddress + 1);
+
+    // Many addresses: the whole tree stops at its bound.
+    for (int a = 0; a < 1000; ++a) {
+        for (int n = 0; n < 8; ++n)
+            tree.AddPersonNode(u"WG"_s, u"PC-%1-%2"_s.arg(a).arg(n),
+                               u"10.1.%1.%2"_s.arg(a / 250).arg(a % 250 + 1));
+    }
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+
+    // Deleting a workgroup gives its computers' room back.
+    const QModelIndex flood = tree.index(0, 0, tree.root());
+    const int removed = tree.rowCount(flood);
+    tree.removeNode(flood);
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed);
+    tree.AddPersonNode(u"OFFICE"_s, u"LATER"_s, u"10.0.0.66"_s);
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed + 1);
 }
 
 QTEST_APPLESS_MAIN(tst_PersonTree)

@@ -50,6 +50,7 @@ class tst_ShareBrowser : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void rowsAreBounded();
     void parse_data();
     void parse();
     void treeRules_data();
@@ -285,6 +286,23 @@ void tst_ShareBrowser::removeRowList()
     for (const ShareRecord &r : m_list->records())
         left += r.name;
     QCOMPARE(left, u"14568"_s);
+}
+
+// However much other computers send, the list holds a bounded number of
+// rows, and says so once.
+void tst_ShareBrowser::rowsAreBounded()
+{
+    QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
+    QStringList records;
+    for (int i = 0; i < 1000; ++i)
+        records << rec(u"f%1"_s.arg(i), u"C:\\big\\"_s);
+    const QString text = datagram(records);
+    for (int d = 0; d < ShareBrowser::MaxRows / 1000 + 3; ++d)
+        m_browser->AddShareListRecords(text);
+    QCOMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
+    QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
+    QCOMPARE(statuses.last().value(0).toString(),
+             u"파일이 너무 많아 100000개까지만 보여 줍니다."_s);
 }
 
 QTEST_GUILESS_MAIN(tst_ShareBrowser)

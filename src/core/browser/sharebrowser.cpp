@@ -17,6 +17,7 @@ ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *
 
 void ShareBrowser::restart()
 {
+    m_fullTold = false;
     m_fileCount = 0;
     Q_EMIT fileCountChanged(0);
     m_list.clear();
@@ -33,8 +34,21 @@ void ShareBrowser::startWait()
 void ShareBrowser::AddShareListRecords(const QString &text)
 {
     Timer_FileShare.stop();
-    Q_EMIT statusMessage(QString());
-    const QList<ShareRecord> records = parseShareList(text);
+    if (!m_fullTold)
+        Q_EMIT statusMessage(QString());
+    QList<ShareRecord> records = parseShareList(text);
+    // Other computers decide how much arrives: the views hold a bounded
+    // number of rows, and say so once they are full.
+    const qsizetype room = MaxRows - m_list.rowCount();
+    if (records.size() > room) {
+        records.resize(qMax<qsizetype>(room, 0));
+        if (!m_fullTold) {
+            m_fullTold = true;
+            Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") +
+                                 QString::number(MaxRows) +
+                                 QString::fromUtf16(u"개까지만 보여 줍니다."));
+        }
+    }
     for (const ShareRecord &record : records)
         m_tree.addRecordPath(record.owner, record.directory);
     m_list.appendRecords(records);

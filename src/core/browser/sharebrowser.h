@@ -20,6 +20,8 @@ public:
     // The answer wait; the page stays disabled for (wait - 2000) ms and the
     // status text states it in whole seconds.
     static constexpr int AnswerWait = AnswerWaitMs;
+    // The most rows the file list holds (a list request or a search).
+    static constexpr int MaxRows = 100000;
 
     ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent = nullptr);
 
@@ -59,6 +61,7 @@ private:
     int m_fileCount = 0;
     bool m_descending[ShareListModel::ColumnCount] = {};
     bool m_noShareShown = false;
+    bool m_fullTold = false;
     QTimer Timer_FileShare;
 };
 

@@ -44,13 +44,53 @@ void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &com
             break;
         }
     }
+    if (group) {
+        for (const auto &child : group->children) {
+            if (child->payload.Kind == 'U' && child->payload.Name == computer)
+                return;
+        }
+    }
+    // What one address may make this computer hold is bounded, and so is
+    // the whole tree: a flood of new names from a few addresses never
+    // crowds out a newcomer from another.
+    const QString ip = senderIp.left(16);
+    int &fromThisAddress = m_computersByAddress[ip];
+    if (fromThisAddress >= MaxComputersPerAddress || m_computers >= MaxComputers ||
+        (!group && int(root->children.size()) >= MaxWorkgroups)) {
+        if (fromThisAddress == 0)
+            m_computersByAddress.remove(ip);
+        return;
+    }
     if (!group)
         group = appendChild(root, {QString(), workgroup, 'G'}, PersonGroupImage);
-    for (const auto &child : group->children) {
-        if (child->payload.Kind == 'U' && child->payload.Name == computer)
+    appendChild(group, {ip, computer, 'U'}, PersonComputerImage);
+    ++fromThisAddress;
+    ++m_computers;
+}
+
+void PersonTreeModel::removeNode(const QModelIndex &index)
+{
+    const Node *node = nodeOf(index);
+    if (!node || index.model() != this)
+        return;
+    const auto forget = [this](const Node *computer) {
+        if (computer->payload.Kind != 'U')
             return;
+        --m_computers;
+        auto it = m_computersByAddress.find(computer->payload.IP);
+        if (it != m_computersByAddress.end() && --*it <= 0)
+            m_computersByAddress.erase(it);
+    };
+    forget(node);
+    for (const auto &child : node->children)
+        forget(child.get());
+    if (!node->parent) { // the root: everything goes
+        for (const auto &group : node->children) {
+            for (const auto &computer : group->children)
+                forget(computer.get());
+        }
     }
-    appendChild(group, {senderIp.left(16), computer, 'U'}, PersonComputerImage);
+    ImageTreeModel::removeNode(index);
 }
 
 const TPersonInfo *PersonTreeModel::info(const QModelIndex &index) const

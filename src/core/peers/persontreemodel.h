@@ -2,6 +2,8 @@
 
 #include "common/imagetreemodel.h"
 
+#include <QHash>
+
 namespace corvina {
 
 // The record behind every node of the peer tree.
@@ -30,8 +32,20 @@ public:
     // workgroup already lists a computer of that name (the first address
     // heard under a name stays).
     void AddPersonNode(const QString &workgroup, const QString &computer, const QString &senderIp);
+    // Deletes a node with everything below it.
+    void removeNode(const QModelIndex &index);
+
+    // Bounds on what announcements can make the tree hold.
+    static constexpr int MaxComputersPerAddress = 8;
+    static constexpr int MaxComputers = 4096;
+    static constexpr int MaxWorkgroups = 512;
+    int computerCount() const { return m_computers; }
 
     const TPersonInfo *info(const QModelIndex &index) const;
+
+private:
+    int m_computers = 0;
+    QHash<QString, int> m_computersByAddress;
 };
 
 } // namespace corvina
