@@ -8,6 +8,7 @@ packages=(
     fonts-nanum-coding
     iproute2 util-linux socat procps
     dpkg-dev debootstrap desktop-file-utils appstream
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -152,6 +152,8 @@ void PeerEndpoint::SendMessageTo(const QString &code, const QString &address,
 
 void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) const
 {
+    if (m_observer)
+        m_observer(to, bytes);
     QReadLocker lock(&m_sendLock);
     if (m_sendSocket < 0)
         return;

@@ -9,6 +9,8 @@
 #include <QReadWriteLock>
 #include <QTimer>
 
+#include <functional>
+
 class QSocketNotifier;
 
 namespace corvina {
@@ -49,6 +51,11 @@ public:
     bool isSendOpen() const;
     quint16 peerPort() const { return m_config.port; }
 
+    // Sees every datagram this endpoint is asked to send, open or not (for
+    // tests and fuzzing: where answers go). Set before sending starts.
+    using SendObserver = std::function<void(const QHostAddress &to, const QByteArray &bytes)>;
+    void setSendObserver(SendObserver observer) { m_observer = std::move(observer); }
+
     void BroadcastMessage(const QString &code, const QString &data) const;
     void SendMessageTo(const QString &code, const QString &address, const QString &data) const;
 
@@ -70,6 +77,7 @@ private:
     QTimer m_retry; // receiving again after a passing error
     // A send and the close of SendSocket never overlap.
     mutable QReadWriteLock m_sendLock;
+    SendObserver m_observer;
 };
 
 } // namespace corvina

@@ -1,0 +1,36 @@
+// The settings file as it may be found on disk: the reader keeps every line
+// byte for byte, and the share registry loads whatever values it holds.
+#include "fuzzsupport.h"
+#include "registry/inidocument.h"
+#include "registry/shareregistryfile.h"
+#include "registry/shareregistrymodel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace corvina;
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
+{
+    fuzzApplication();
+    static QTemporaryDir dir;
+    const QByteArray bytes = fuzzBytes(data, size);
+    IniDocument doc = IniDocument::fromBytes(bytes);
+    FUZZ_CHECK(doc.toBytes() == bytes);
+    doc.value("SHAREFILE", "0");
+    doc.replaceKeys("SHAREFILE", {"0", "1"}, {{"0", ";/tmp;;;D"}});
+    const QByteArray written = doc.toBytes();
+    FUZZ_CHECK(IniDocument::fromBytes(written).value("SHAREFILE", "0") ==
+               std::optional<QByteArray>(";/tmp;;;D"));
+
+    const QString path = dir.filePath(QStringLiteral("Corvina.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    file.write(bytes);
+    file.close();
+    ShareRegistryModel registry;
+    LoadShareRegistry(registry, path);
+    FUZZ_CHECK(registry.rowCount() <= ShareRegistryLimit);
+    return 0;
+}
