@@ -51,6 +51,7 @@ struct Host
         shared.close();
         core->registry().AddShareEntry(dir.filePath(QStringLiteral("share")), {}, {},
                                        ShareKind::Folder);
+        core->browser().expectSearchAnswers(); // so that records from anyone go in
         broadcast = QHostAddress(o.localIp);
         core->endpoint().setSendObserver([this](const QHostAddress &to, const QByteArray &) {
             QMutexLocker locked(&lock);

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void listRequest();
     void search();
     void refusedSearchSendsNothing();
+    void answersOnlyFromWhoWasAsked();
     void announceNow();
     void givenAddressMustBeThisComputers();
 
@@ -138,6 +139,46 @@ void tst_CoreFacade::refusedSearchSendsNothing()
     QVERIFY(m_received.isEmpty());
     QVERIFY(locks.isEmpty());
     QCOMPARE(m_prompter->informations, QStringList{u"모든 파일(*.*)은 검색할 수 없습니다"_s});
+}
+
+// Records and "no share" answers are taken only from the computer a list
+// was asked of, from anyone during a search, and from nobody before.
+void tst_CoreFacade::answersOnlyFromWhoWasAsked()
+{
+    QUdpSocket c;
+    QVERIFY(c.bind(QHostAddress(u"127.0.0.4"_s), 0));
+    const QByteArray stray = "@_+G;stray.txt;1;;Z:\\x\\;PC-C;127.0.0.4;;#END_LIST#";
+    const auto fromC = [&](const QByteArray &datagram) {
+        c.writeDatagram(datagram, HostA, testPort());
+    };
+    fromC(stray);
+    fromC("@_+N;");
+    QTest::qWait(300);
+    QCOMPARE(m_core->browser().list().rowCount(), 0);
+    QVERIFY(m_prompter->informations.isEmpty());
+
+    // B answers the list request; C's records and "no share" in between are not B's.
+    connect(m_b, &QUdpSocket::readyRead, this, [&] {
+        while (m_b->hasPendingDatagrams()) {
+            m_received.append(m_b->receiveDatagram().data());
+            fromC(stray);
+            fromC("@_+N;");
+            m_b->writeDatagram("@_+G;a.txt;10;;Z:\\docs\\;PC-B;127.0.0.3;;#END_LIST#", HostA,
+                               testPort());
+        }
+    });
+    m_core->requestShareList(u"PC-B"_s, HostB.toString());
+    QCOMPARE(m_core->browser().fileCount(), 1);
+    QCOMPARE(m_core->browser().list().record(0).name, u"a.txt"_s);
+    QVERIFY(m_prompter->informations.isEmpty());
+
+    // During a search anyone's records count.
+    QVERIFY(m_core->searchShares(u"txt"_s));
+    QCOMPARE(m_core->browser().fileCount(), 2);
+    QStringList names{m_core->browser().list().record(0).name,
+                      m_core->browser().list().record(1).name};
+    names.sort();
+    QCOMPARE(names, (QStringList{u"a.txt"_s, u"stray.txt"_s}));
 }
 
 void tst_CoreFacade::announceNow()

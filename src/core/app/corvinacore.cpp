@@ -141,6 +141,7 @@ void CorvinaCore::requestShareList(const QString &computerName, const QString &a
 {
     Q_EMIT browseTitleChanged(computerName + QString::fromUtf16(u" 님의 공개 파일"));
     m_browser.restart();
+    m_browser.expectListFrom(address);
     awaitAnswers(
         [this, address] {
             m_endpoint.SendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
@@ -158,6 +159,7 @@ bool CorvinaCore::searchShares(const QString &query)
     }
     Q_EMIT browseTitleChanged(query);
     m_browser.restart();
+    m_browser.expectSearchAnswers();
     // The query goes as typed; a query too long for one datagram is cut to
     // the whole characters that fit.
     awaitAnswers(
@@ -264,17 +266,21 @@ void CorvinaCore::registerBranches()
             .start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
                                                std::move(targets)));
     });
-    // Datagrams are taken in on this thread one at a time, each completely.
+    // Datagrams are taken in on this thread one at a time, each completely,
+    // and only as answers to what the user asked for.
     m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
-        m_browser.AddShareListRecords(d.text);
+        if (m_browser.takesRecordsFrom(d.sender))
+            m_browser.AddShareListRecords(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
         m_pool.start(new TProcessShareSendThread(d.sender, m_registry.SnapshotShareRegistry(),
                                                  {m_env.ComputerName, m_env.LocalIP}, m_endpoint,
                                                  m_pool));
     });
-    m_dispatcher.setHandler(DispatchBranch::NoShare,
-                            [this](const PeerDatagram &) { m_browser.noShareAnswer(); });
+    m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
+        if (m_browser.takesNoShareFrom(d.sender))
+            m_browser.noShareAnswer();
+    });
 
     // Downloads: the owner's side, then the requester's.
     m_dispatcher.setHandler(DispatchBranch::FileRequest, [this](const PeerDatagram &d) {

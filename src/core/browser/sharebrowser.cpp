@@ -31,6 +31,28 @@ void ShareBrowser::startWait()
     Timer_FileShare.start();
 }
 
+void ShareBrowser::expectListFrom(const QString &address)
+{
+    m_asked = Asked::OneComputer;
+    m_askedAddress = address;
+}
+
+void ShareBrowser::expectSearchAnswers()
+{
+    m_asked = Asked::Anyone;
+    m_askedAddress.clear();
+}
+
+bool ShareBrowser::takesRecordsFrom(const QString &sender) const
+{
+    return m_asked == Asked::Anyone || (m_asked == Asked::OneComputer && sender == m_askedAddress);
+}
+
+bool ShareBrowser::takesNoShareFrom(const QString &sender) const
+{
+    return m_asked == Asked::OneComputer && sender == m_askedAddress;
+}
+
 void ShareBrowser::AddShareListRecords(const QString &text)
 {
     Timer_FileShare.stop();

@@ -35,6 +35,13 @@ public:
     // Starts the answer wait afresh.
     void startWait();
 
+    // Whose answers the views take: nobody's until the user asks; after a
+    // list request only the computer asked, after a search anyone's.
+    void expectListFrom(const QString &address);
+    void expectSearchAnswers();
+    bool takesRecordsFrom(const QString &sender) const;
+    bool takesNoShareFrom(const QString &sender) const;
+
     // A "@_+G" datagram: every record becomes a row and a path in the tree.
     void AddShareListRecords(const QString &text);
     // A "@_+N" answer.
@@ -62,6 +69,8 @@ private:
     bool m_descending[ShareListModel::ColumnCount] = {};
     bool m_noShareShown = false;
     bool m_fullTold = false;
+    enum class Asked { Nobody, OneComputer, Anyone } m_asked = Asked::Nobody;
+    QString m_askedAddress;
     QTimer Timer_FileShare;
 };
 
