@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace corvina {
@@ -127,7 +128,7 @@ void TDownConfirmForm::setSingleFile(const QString &owner, const QString &remote
 {
     L_owner->setText(owner);
     L_spath->setText(shortenPath(remotePath, L_spath->fontMetrics(), 330));
-    L_spath->setToolTip(remotePath);
+    L_spath->setToolTip(Qt::convertFromPlainText(remotePath)); // a peer's text, never markup
     E_dfile->setEnabled(true);
     E_dfile->setText(name);
 }

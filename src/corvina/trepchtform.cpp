@@ -25,8 +25,10 @@ TRepCht_Form::TRepCht_Form(QWidget *parent)
         label->setAlignment(Qt::AlignCenter);
     L_name = new QLabel(this);
     L_name->setObjectName(QStringLiteral("L_name"));
+    L_name->setTextFormat(Qt::PlainText);
     L_name->hide();
     L_ip = new QLabel(this);
+    L_ip->setTextFormat(Qt::PlainText);
     L_ip->setObjectName(QStringLiteral("L_ip"));
     L_ip->hide();
 

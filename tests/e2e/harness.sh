@@ -133,16 +133,25 @@ e2e_dead_name_server() {
 }
 e2e_ip() { echo "10.77.0.$((10 + $1))"; }
 
-# e2e_start N: starts the program on host N and waits for its control socket.
+# e2e_start N [USER]: starts the program on host N and waits for its control
+# socket. With USER it runs as that user (its host folder becomes theirs),
+# as on a desktop, where the program cannot read every file as root can.
 e2e_start() {
-    local n=$1 dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1"
+    local n=$1 user=${2:-} dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1"
+    local drop=""
+    if [ -n "$user" ]; then
+        chmod 755 "$E2E_ROOT"
+        # Not the programs: they are hard links to the build's own files.
+        find "$dir" \( -type f -links +1 \) -o -exec chown "$user:$(id -gn "$user")" {} +
+        drop="setpriv --reuid=$user --regid=$(id -g "$user") --clear-groups"
+    fi
     ip netns exec "$ns" unshare --uts sh -c '
         hostname "$(cat "$1/hostname")"
-        exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
+        exec $2 env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
             XDG_RUNTIME_DIR="$1/home" QT_QPA_PLATFORM=offscreen \
-            ASAN_OPTIONS=detect_leaks=0 \
+            ASAN_OPTIONS="$3" \
             "$1/program/corvina-testhost" --smb-conf "$1/smb.conf" --control "$1/control"
-    ' sh "$dir" >"$dir/corvina.log" 2>&1 &
+    ' sh "$dir" "$drop" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" >"$dir/corvina.log" 2>&1 &
     E2E_PIDS+=("$!")
     local i
     for i in $(seq 1 100); do

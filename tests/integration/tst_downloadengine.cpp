@@ -131,6 +131,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void completeDownload();
+    void nameWithABackslashDoesNotStallTheQueue();
     void refusals_data();
     void refusals();
     void noAnswerThenTheNextStarts();
@@ -224,6 +225,19 @@ void tst_DownloadEngine::completeDownload()
     QCOMPARE(last.total, 1);
     QCOMPARE(last.complete, 1);
     QTRY_VERIFY(m_core->downloads().isStartEnabled()); // the queue is done
+}
+
+// A peer's list may name a file "a\\b": its entry ends like any other and
+// the next one starts.
+void tst_DownloadEngine::nameWithABackslashDoesNotStallTheQueue()
+{
+    m_owner->content = "abc";
+    add(u"..\\x.bin"_s, true, u"x.bin"_s);
+    add(u"b.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 5000);
+    QCOMPARE(localBytes(u"x.bin"_s), QByteArray("abc"));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 5000);
 }
 
 void tst_DownloadEngine::refusals_data()

@@ -182,6 +182,9 @@ void tst_FileService::fileRequest_data()
     QTest::newRow("protected, no password") << u"secret"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("not a path of this form") << u"dos"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("dot dot") << u"dotdot"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("the settings file, its folder shared")
+        << u"settings"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("unreadable") << u"unreadable"_s << QString() << QByteArray("@_+O;");
 }
 
 void tst_FileService::fileRequest()
@@ -206,7 +209,19 @@ void tst_FileService::fileRequest()
         wirePath = u"C:\\Windows\\win.ini"_s;
     else if (path == u"dotdot")
         wirePath = wire(m_shared + u"/../private/diary.txt"_s);
-    else if (path == u"gone") {
+    else if (path == u"settings") {
+        const QString ini = m_core->env().IniPath;
+        QVERIFY(QFileInfo::exists(ini));
+        QCOMPARE(m_core->registry().AddShareEntry(QFileInfo(ini).absolutePath(), {}, {},
+                                                  ShareKind::Folder),
+                 AddShareResult::Added);
+        wirePath = wire(ini);
+    } else if (path == u"unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        QVERIFY(QFile::setPermissions(m_report, QFileDevice::WriteOwner));
+        wirePath = wire(m_report);
+    } else if (path == u"gone") {
         const QString gone = m_dir->filePath(u"gone.txt"_s);
         QVERIFY(writeFile(gone, "x"));
         QCOMPARE(m_core->registry().AddShareEntry(gone, {}, {}, ShareKind::File),

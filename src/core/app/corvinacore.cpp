@@ -90,8 +90,8 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         m_env.ComputerName = m_env.LocalIP;
     m_env.WorkgroupName = GetWorkgroup(m_options.sambaConfig);
     m_dispatcher.setLocalIp(m_env.LocalIP);
-    m_fileService = std::make_unique<FileService>(
-        FileService::Setup{&m_endpoint, &m_registry, &m_fileServerPool, m_env.FileServerPath, {}});
+    m_fileService = std::make_unique<FileService>(FileService::Setup{
+        &m_endpoint, &m_registry, &m_fileServerPool, m_env.FileServerPath, {}, {m_env.IniPath}});
 
     EndpointConfig config;
     config.localAddress = QHostAddress(m_env.LocalIP);

@@ -34,16 +34,6 @@ bool isPlainLocalTarget(const QString &path)
     return true;
 }
 
-QString DownloadEngine::CurrentDownload::folder() const
-{
-    return remotePath.left(remotePath.lastIndexOf(u'\\') + 1);
-}
-
-QString DownloadEngine::CurrentDownload::name() const
-{
-    return remotePath.mid(remotePath.lastIndexOf(u'\\') + 1);
-}
-
 DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironment &env,
                                QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_env(env)
@@ -131,6 +121,8 @@ void DownloadEngine::Timer_DownCTLTimer()
     m_current = {};
     m_current.localTarget = entry.localTarget;
     m_current.remotePath = entry.remotePath();
+    m_current.sourceFolder = entry.sourceFolder;
+    m_current.fileName = entry.fileName;
     m_current.ownerIp = entry.ownerIp;
     m_current.overwrite = entry.overwrite();
     m_current.password = entry.password;

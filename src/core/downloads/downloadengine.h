@@ -86,13 +86,17 @@ private:
         QString localTarget;
         qint64 resumeOffset = 0;
         QString remotePath; // source folder + file name, wire form
+        // The entry's own folder and name: a name may hold '\\' too, so
+        // they are not taken apart from the remote path again.
+        QString sourceFolder;
+        QString fileName;
         qint64 remoteSize = 0;
         QString ownerIp;
         quint16 port = 0;
         bool overwrite = false;
         QString password;
-        QString folder() const;
-        QString name() const;
+        QString folder() const { return sourceFolder; }
+        QString name() const { return fileName; }
     };
 
     void Timer_DownCTLTimer();

@@ -60,6 +60,16 @@ bool FileService::passwordAccepted(const QString &nativePath, const QString &pas
     return false;
 }
 
+bool FileService::isWithheld(const QFileInfo &file) const
+{
+    const QString canonical = file.canonicalFilePath();
+    for (const QString &withheld : m_setup.withheldFiles) {
+        if (!canonical.isEmpty() && canonical == QFileInfo(withheld).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
 FileService::Verdict FileService::check(const QString &wirePath, const QString &password,
                                         QString *nativePath, qint64 *size)
 {
@@ -67,7 +77,7 @@ FileService::Verdict FileService::check(const QString &wirePath, const QString &
     if (!native || !m_setup.registry->IsSharedPath(*native))
         return Verdict::NoFile;
     const QFileInfo file(*native);
-    if (!file.isFile())
+    if (!file.isFile() || !file.isReadable() || isWithheld(file))
         return Verdict::NoFile;
     // A protected file is served only against its password, which comes
     // scrambled as the request's last field.

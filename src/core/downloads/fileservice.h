@@ -4,9 +4,12 @@
 
 #include <QRunnable>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
+
+class QFileInfo;
 
 namespace corvina {
 
@@ -26,8 +29,10 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
 // The owner's side of a download: answers "@_+S" with exactly one reply
 // and starts one file server for each acceptable "@_+R". Every request is
 // checked on its own: the path is shared (exactly, letter case counts), the
-// file exists as a regular file, the password matches where the share has
-// one, the file server program exists and fewer than three file servers run.
+// file exists as a regular file this program can read and is not one it
+// keeps for itself (the settings file), the password matches where the
+// share has one, the file server program exists and fewer than three file
+// servers run.
 class FileService
 {
 public:
@@ -40,6 +45,8 @@ public:
         // Processes running the file server program now; the platform's
         // count by default.
         std::function<int()> countFileServers;
+        // Never served, even from a shared folder: the settings file.
+        QStringList withheldFiles;
     };
 
     // A file server shows two windows; limit and port spacing count those.
@@ -58,6 +65,7 @@ private:
     Verdict check(const QString &wirePath, const QString &password, QString *nativePath,
                   qint64 *size);
     bool passwordAccepted(const QString &nativePath, const QString &password) const;
+    bool isWithheld(const QFileInfo &file) const;
     void reply(const QString &code, const QString &to, const QString &data = QString()) const;
 
     Setup m_setup;

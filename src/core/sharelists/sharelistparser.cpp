@@ -4,6 +4,18 @@
 
 namespace corvina {
 
+namespace {
+
+// Records of one datagram mostly repeat the folder, owner, address and
+// password of the one before: those share one copy, which keeps a view of
+// many rows small.
+QString sharedText(QStringView field, const QString *previous)
+{
+    return previous && field == *previous ? *previous : field.toString();
+}
+
+} // namespace
+
 QList<ShareRecord> parseShareList(const QString &text)
 {
     QList<ShareRecord> records;
@@ -16,10 +28,15 @@ QList<ShareRecord> parseShareList(const QString &text)
             break;
         if (fields[first].isEmpty())
             continue;
-        records.append({fields[first].toString(), fields[first + 1].toString(),
-                        fields[first + 2].toString(), fields[first + 3].toString(),
-                        fields[first + 4].toString(), fields[first + 5].toString(),
-                        fields[first + 6].toString()});
+        const ShareRecord *before = records.isEmpty() ? nullptr : &records.constLast();
+        ShareRecord record{fields[first].toString(),
+                           sharedText(fields[first + 1], before ? &before->size : nullptr),
+                           sharedText(fields[first + 2], before ? &before->comment : nullptr),
+                           sharedText(fields[first + 3], before ? &before->directory : nullptr),
+                           sharedText(fields[first + 4], before ? &before->owner : nullptr),
+                           sharedText(fields[first + 5], before ? &before->ownerIp : nullptr),
+                           sharedText(fields[first + 6], before ? &before->password : nullptr)};
+        records.append(std::move(record));
     }
     return records;
 }

@@ -9,11 +9,15 @@
 #include "trepchtform.h"
 #include "tvchat.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPixmap>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -81,9 +85,18 @@ bool selectPerson(TMainForm &form, const QString &address)
 
 } // namespace
 
+constexpr int TickMs = 10;
+
 TestControl::TestControl(TMainForm &form, ScriptedPrompter &prompter)
     : m_form(form), m_prompter(prompter)
-{}
+{
+    m_tick.setTimerType(Qt::PreciseTimer);
+    m_tick.setInterval(TickMs);
+    connect(&m_tick, &QTimer::timeout, this,
+            [this] { m_longestStallMs = qMax(m_longestStallMs, m_sinceTick.restart() - TickMs); });
+    m_sinceTick.start();
+    m_tick.start();
+}
 
 TestControl::~TestControl() = default;
 
@@ -163,6 +176,46 @@ QString TestControl::run(const QString &line)
             window = m_form.requestDialog();
         const bool saved = window->grab().save(path, "PNG");
         return saved ? QString() : QStringLiteral("could not save\n");
+    }
+    if (command == u"stall") {
+        // The longest stall of the event loop since the last asking, in ms.
+        const qint64 longest = m_longestStallMs;
+        m_longestStallMs = 0;
+        return QString::number(longest) + u'\n';
+    }
+    if (command == u"proc") {
+        // Threads, resident and peak resident memory (kB) of this process.
+        QFile status(u"/proc/self/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            return {};
+        QString out;
+        for (const QByteArray &l : status.readAll().split('\n')) {
+            if (l.startsWith("Threads:") || l.startsWith("VmRSS:") || l.startsWith("VmHWM:"))
+                out += QString::fromLatin1(l.simplified().replace(" kB", "")) + u'\n';
+        }
+        return out;
+    }
+    if (command == u"richtext") {
+        // Every label on screen that would take a peer's text for markup.
+        QString out;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *label = qobject_cast<QLabel *>(widget);
+            if (label && label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text()))
+                out += label->objectName() + u": "_s + label->text() + u'\n';
+        }
+        return out;
+    }
+    if (command == u"getall") {
+        // getall FOLDER<TAB>O|R: every row of the file list, through the
+        // browser's download command once its dialog is confirmed.
+        const QStringList f = argument.split(u'\t');
+        if (f.size() < 2)
+            return QStringLiteral("usage\n");
+        QList<int> rows;
+        for (int r = 0; r < m_form.core().browser().list().rowCount(); ++r)
+            rows.append(r);
+        m_form.core().queueSelectedFiles(rows, {f[0], f[1] == u"O"});
+        return {};
     }
     if (command == u"records")
         return recordLines(m_form.core().browser().list());

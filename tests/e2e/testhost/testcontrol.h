@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,6 +36,11 @@ private:
     QLocalServer *m_server = nullptr;
     std::unique_ptr<PingRun> m_ping; // the ping tool's run, without its modal window
     IcmpEcho *m_echo = nullptr;
+    // The event loop's longest stall: a timer that should tick every few
+    // milliseconds, and the longest gap between two ticks beyond that.
+    QTimer m_tick;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longestStallMs = 0;
 };
 
 } // namespace corvina

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""A hostile computer on the test network: it speaks corvina's datagrams and
+file transfers by hand, to ask for what it must not get, to offer what must
+not be taken, and to flood.
+
+  hostile.py ask OWNER PATH...        asks for each file (Z:\\ form) with "@_+S"
+                                      and "@_+R" and reads whatever is served;
+                                      one line a path: PATH<TAB>REPLIES<TAB>BYTES
+  hostile.py offer SPEC               answers list requests with the records of
+                                      SPEC (a JSON list of [name, folder,
+                                      comment]) and serves every file asked for
+                                      (the text "EVIL" repeated to 1000 bytes)
+                                      until killed
+  hostile.py chat TARGET NAME LINE    asks TARGET for a chat as NAME, and once
+                                      accepted, says LINE
+  hostile.py flood KIND COUNT TARGET [ARG]
+                                      sends COUNT datagrams of one kind:
+                                      list, resume (ARG: a shared path),
+                                      announce (new names), records (ARG: a
+                                      pause between datagrams in ms), noshare
+
+Everything goes only to the addresses named on the command line.
+"""
+
+import json
+import select
+import socket
+import sys
+import time
+
+PORT = 8765
+FILE_BYTES = (b"EVIL" * 250)
+
+
+def encode(text):
+    return text.encode("cp949", errors="replace")
+
+
+def udp_socket(bind=True):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
+    if bind:
+        s.bind(("0.0.0.0", PORT))
+    return s
+
+
+def own_address(peer):
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    probe.connect((peer, PORT))
+    address = probe.getsockname()[0]
+    probe.close()
+    return address
+
+
+def receive(s, seconds, source, until=None):
+    """Datagrams from source within the time (or up to the first whose code
+    is until), as text."""
+    got = []
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        if left <= 0:
+            return got
+        ready, _, _ = select.select([s], [], [], left)
+        if not ready:
+            return got
+        data, (host, _) = s.recvfrom(65536)
+        if host == source:
+            got.append(data.split(b"\0")[0].decode("cp949", errors="replace"))
+            if until and got[-1].startswith(until):
+                return got
+
+
+def read_all(host, port, seconds=8):
+    total = 0
+    try:
+        with socket.create_connection((host, port), timeout=3) as c:
+            c.settimeout(seconds)
+            while True:
+                chunk = c.recv(65536)
+                if not chunk:
+                    break
+                total += len(chunk)
+    except OSError:
+        pass
+    return total
+
+
+def ask(owner, paths):
+    s = udp_socket()
+    for path in paths:
+        s.sendto(encode("@_+S;EVIL;OWNER;" + path), (owner, PORT))
+        replies = [r.split(";")[0] for r in receive(s, 1.0, owner)]
+        # A hostile peer skips the file request and asks to be served at once.
+        s.sendto(encode("@_+R;EVIL;" + path + ";0"), (owner, PORT))
+        served = 0
+        for answer in receive(s, 4.0, owner):
+            fields = answer.split(";")
+            replies.append(fields[0])
+            if fields[0] == "@_+K" and len(fields) > 1 and fields[1].isdigit():
+                served += read_all(owner, int(fields[1]))
+        print("%s\t%s\t%d" % (path, ",".join(replies) or "-", served), flush=True)
+
+
+def offer(spec):
+    records = json.loads(spec)
+    s = udp_socket()
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("0.0.0.0", 0))
+    listener.listen(8)
+    port = listener.getsockname()[1]
+    while True:
+        ready, _, _ = select.select([s, listener], [], [])
+        if listener in ready:
+            connection, _ = listener.accept()
+            connection.sendall(FILE_BYTES)
+            connection.close()
+        if s not in ready:
+            continue
+        data, (host, _) = s.recvfrom(65536)
+        text = data.split(b"\0")[0].decode("cp949", errors="replace")
+        fields = text.split(";")
+        me = own_address(host)
+        if fields[0] == "@_+L":
+            body = "".join(
+                "%s;%d;%s;%s;EVIL;%s;;" % (name, len(FILE_BYTES), comment, folder, me)
+                for name, folder, comment in records)
+            s.sendto(encode("@_+G;" + body + "#END_LIST#"), (host, PORT))
+        elif fields[0] == "@_+S" and len(fields) > 3:
+            s.sendto(encode("@_+I;%s;%d" % (fields[3], len(FILE_BYTES))), (host, PORT))
+        elif fields[0] == "@_+R" and len(fields) > 2:
+            s.sendto(encode("@_+K;%d;%s;%d;" % (port, fields[2], len(FILE_BYTES))),
+                     (host, PORT))
+
+
+def chat(target, name, line):
+    s = udp_socket()
+    me = own_address(target)
+    s.sendto(encode("@_*J;%s;%s" % (name, me)), (target, PORT))
+    for answer in receive(s, 15.0, target, until="@_*T"):
+        if answer.startswith("@_*T"):
+            s.sendto(encode("@_*I;%s;%s;%s" % (name, me, line)), (target, PORT))
+            print("accepted", flush=True)
+            return
+    print("not accepted", flush=True)
+
+
+def flood(kind, count, target, argument):
+    s = udp_socket(bind=False)
+    me = own_address(target)
+    datagrams = {
+        "list": lambda i: "@_+L;",
+        "resume": lambda i: "@_+R;EVIL;%s;0" % argument,
+        "announce": lambda i: "@_&#;@_&F;FLOOD%d;EVIL%06d;" % (i % 1000, i),
+        # As many records as one datagram holds.
+        "records": lambda i: "@_+G;" + "".join(
+            "j%d-%d;1;;Z:\\j\\%d\\;E;%s;;" % (i, r, i % 50, me)
+            for r in range(100)) + "#END_LIST#",
+        "noshare": lambda i: "@_+N;",
+    }
+    make = datagrams[kind]
+    # For records, ARG is a pause between datagrams in ms, so that a slow
+    # receiver takes them rather than its socket dropping them.
+    pause = float(argument) / 1000 if kind == "records" and argument else 0
+    sent = 0
+    for i in range(count):
+        try:
+            s.sendto(encode(make(i)), (target, PORT))
+            sent += 1
+            if pause:
+                time.sleep(pause)
+        except BlockingIOError:
+            time.sleep(0.001)
+        except OSError:
+            time.sleep(0.001)  # a full queue or an ICMP error passes
+    print("sent %d" % sent, flush=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    command, args = sys.argv[1], sys.argv[2:]
+    if command == "ask" and len(args) >= 2:
+        ask(args[0], args[1:])
+    elif command == "offer" and len(args) == 1:
+        offer(args[0])
+    elif command == "chat" and len(args) == 3:
+        chat(*args)
+    elif command == "flood" and len(args) >= 3:
+        flood(args[0], int(args[1]), args[2], args[3] if len(args) > 3 else "")
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
