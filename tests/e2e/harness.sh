@@ -163,6 +163,17 @@ e2e_start() {
     return 1
 }
 
+# e2e_kill N: kills the program on host N at once, as a crash or a power cut
+# would (its file servers live on); e2e_start N brings it up again.
+e2e_kill() {
+    local dir="$E2E_ROOT/host$1" pid
+    for pid in $(ip netns pids "$(e2e_ns "$1")"); do
+        # The kernel keeps the first 15 letters of a program's name.
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "corvina-testhos" ] && kill -9 "$pid"
+    done
+    rm -f "$dir/control"
+}
+
 # e2e_ctl N COMMAND...: the reply of a control command, without its final ".".
 e2e_ctl() {
     local n=$1
