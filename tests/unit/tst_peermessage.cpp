@@ -87,6 +87,12 @@ void tst_PeerMessage::invalidBytesDecodeToReplacement()
                                       "b")),
              QString::fromUtf16(u"a\uFFFDb"));
     QCOMPARE(cp949::decode(QByteArray("ab\xB0")), QString::fromUtf16(u"ab\uFFFD"));
+    // The system's decoder reports this one after taking every byte: the
+    // rest of the text is kept and nothing is read past the end (found by
+    // fuzzing).
+    const QByteArray tail = QByteArrayLiteral("\x5d\x5d\xa2\xa2\xe9\xa2\xa2\xb2\xa2\xa2\xa2\xe8");
+    const QString decoded = cp949::decode(tail);
+    QVERIFY(decoded.startsWith(QStringLiteral("]]")));
 }
 
 void tst_PeerMessage::wireBytesStopAtNul()

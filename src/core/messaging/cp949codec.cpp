@@ -43,7 +43,11 @@ public:
             if (errno == E2BIG)
                 continue;
             // EILSEQ or EINVAL: an unconvertible or incomplete sequence.
-            const size_t skip = onBad(out, in, inLeft);
+            // glibc's CP949 decoder can report one after taking the whole
+            // input: nothing is left to skip then.
+            if (inLeft == 0)
+                break;
+            const size_t skip = qMin(onBad(out, in, inLeft), inLeft);
             in += skip;
             inLeft -= skip;
         }
