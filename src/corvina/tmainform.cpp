@@ -1,7 +1,9 @@
 #include "tmainform.h"
 
 #include "common/itemroles.h"
+#include "furtheraddressdialog.h"
 #include "imagelists.h"
+#include "networkcheckform.h"
 #include "peers/personselection.h"
 #include "prompter.h"
 #include "sharesettingspage.h"
@@ -81,6 +83,28 @@ TRepCht_Form *TMainForm::requestDialog() const
     return m_requestDialog.data();
 }
 
+NetworkCheckForm &TMainForm::networkCheckForm()
+{
+    if (!m_networkForm)
+        m_networkForm = std::make_unique<NetworkCheckForm>(m_core);
+    return *m_networkForm;
+}
+
+void TMainForm::MnuNetworkCheckClick()
+{
+    NetworkCheckForm &form = networkCheckForm();
+    form.show();
+    form.raise();
+    form.activateWindow();
+    form.BB_RecheckClick();
+}
+
+void TMainForm::MnuFurtherAddressClick()
+{
+    FurtherAddressDialog dialog(m_core, this);
+    dialog.exec();
+}
+
 void TMainForm::buildMenu()
 {
     QMenu *file = menuBar()->addMenu(uiText(u"파일(&F)"));
@@ -98,6 +122,17 @@ void TMainForm::buildMenu()
     connect(collapse, &QAction::triggered, this, &TMainForm::MnuCollapseAllClick);
     view->addAction(expand);
     view->addAction(collapse);
+
+    QMenu *tools = menuBar()->addMenu(uiText(u"도구(&T)"));
+    QAction *check = makeAction(this, "MnuNetworkCheck", u"네트워크 점검(&K)...",
+                                u"다른 컴퓨터가 보이지 않는 까닭을 찾습니다.");
+    connect(check, &QAction::triggered, this, &TMainForm::MnuNetworkCheckClick);
+    QAction *further = makeAction(this, "MnuFurtherAddress", u"추가 주소(&A)...",
+                                  u"라우터 너머 다른 네트워크의 컴퓨터에도 알림과 검색을 "
+                                  u"보냅니다.");
+    connect(further, &QAction::triggered, this, &TMainForm::MnuFurtherAddressClick);
+    tools->addAction(check);
+    tools->addAction(further);
 
     QMenu *help = menuBar()->addMenu(uiText(u"도움말(&H)"));
     auto *download = new QAction(uiText(u"최신버전 다운받기(&N)"), this);

@@ -20,6 +20,7 @@ class QTreeView;
 namespace corvina {
 
 class ImageListProxy;
+class NetworkCheckForm;
 class TDownForm;
 class TRepCht_Form;
 class TV_Chat;
@@ -41,6 +42,8 @@ public:
     TDownForm &downForm() { return *m_downForm; }
     TV_Chat &chatForm() { return *m_chatForm; }
     TRepCht_Form *requestDialog() const;
+    // The network check window, made on first use.
+    NetworkCheckForm &networkCheckForm();
     Prompter &prompter() { return m_prompter; }
 
     void ShowStatus(const QString &text);
@@ -70,6 +73,8 @@ public:
     void TVMI_VChatClick();
     void TVMI_PingClick();
     void SB_FileFolderOpenClick();
+    void MnuNetworkCheckClick();
+    void MnuFurtherAddressClick();
 
 protected:
     bool event(QEvent *event) override;
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<TDownForm> m_downForm;
     std::unique_ptr<TV_Chat> m_chatForm;
     std::unique_ptr<TWait_Form> m_waitForm;
+    std::unique_ptr<NetworkCheckForm> m_networkForm;
     QPointer<TRepCht_Form> m_requestDialog;
     bool m_startupBegun = false;
     bool m_startupFailed = false;

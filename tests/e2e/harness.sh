@@ -25,6 +25,8 @@ E2E_PIDS=()
 E2E_NAMESPACES=()
 E2E_FAILED=0
 E2E_PASSED=0
+E2E_ROUTER=""
+declare -A E2E_ADDR=()
 
 # A harness that cannot run is a skip on a developer's machine and a
 # failure in CI, so that a broken harness is never green.
@@ -84,7 +86,7 @@ e2e_init() {
 # lists it first.
 e2e_host() {
     local n=$1 name=$2 workgroup=$3 bridge_first=${4:-}
-    local ns="${E2E_ID}-h$n" dir="$E2E_ROOT/host$n"
+    local ns="${E2E_ID}-h$n"
     e2e_must ip netns add "$ns"
     E2E_NAMESPACES+=("$ns")
     if [ "$bridge_first" = "bridge-first" ]; then
@@ -102,6 +104,12 @@ e2e_host() {
     e2e_must ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" master br0
     e2e_must ip -n "$E2E_SWITCH" link set "${E2E_ID}b$n" up
 
+    e2e_host_folder "$n" "$name" "$workgroup"
+}
+
+# e2e_host_folder N NAME WORKGROUP: host N's folder with its program copies.
+e2e_host_folder() {
+    local n=$1 name=$2 workgroup=$3 dir="$E2E_ROOT/host$1"
     # A program folder of its own: settings and "down" live beside it.
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
     local program
@@ -113,6 +121,51 @@ e2e_host() {
     done
     printf '[global]\n   workgroup = %s\n' "$workgroup" > "$dir/smb.conf"
     echo "$name" > "$dir/hostname"
+}
+
+# e2e_router: a namespace that routes between the subnets of
+# e2e_routed_host. Like most routers it passes no broadcast unless told to
+# pass directed broadcasts (e2e_router_directed_broadcasts).
+e2e_router() {
+    E2E_ROUTER="${E2E_ID}-rt"
+    e2e_must ip netns add "$E2E_ROUTER"
+    E2E_NAMESPACES+=("$E2E_ROUTER")
+    e2e_must ip -n "$E2E_ROUTER" link set lo up
+    e2e_must ip netns exec "$E2E_ROUTER" sysctl -qw net.ipv4.ip_forward=1
+}
+
+e2e_router_directed_broadcasts() {
+    local link
+    e2e_must ip netns exec "$E2E_ROUTER" sysctl -qw net.ipv4.conf.all.bc_forwarding=1
+    for link in $(ip -n "$E2E_ROUTER" -o link show type bridge | awk -F': ' '{ print $2 }'); do
+        e2e_must ip netns exec "$E2E_ROUTER" sysctl -qw "net.ipv4.conf.$link.bc_forwarding=1"
+    done
+}
+
+# e2e_routed_host N NAME WORKGROUP SUBNET: host N at 10.77.SUBNET.(10+N)/24
+# on a segment of its subnet behind the router (10.77.SUBNET.1).
+e2e_routed_host() {
+    local n=$1 name=$2 workgroup=$3 subnet=$4
+    local ns="${E2E_ID}-h$n" segment="br$subnet"
+    e2e_must ip netns add "$ns"
+    E2E_NAMESPACES+=("$ns")
+    if ! ip -n "$E2E_ROUTER" link show "$segment" >/dev/null 2>&1; then
+        e2e_must ip -n "$E2E_ROUTER" link add "$segment" type bridge
+        e2e_must ip -n "$E2E_ROUTER" addr add "10.77.$subnet.1/24" dev "$segment"
+        e2e_must ip -n "$E2E_ROUTER" link set "$segment" up
+    fi
+    e2e_must ip link add "${E2E_ID}a$n" type veth peer name "${E2E_ID}b$n"
+    e2e_must ip link set "${E2E_ID}a$n" netns "$ns"
+    e2e_must ip link set "${E2E_ID}b$n" netns "$E2E_ROUTER"
+    e2e_must ip -n "$ns" link set "${E2E_ID}a$n" name eth0
+    E2E_ADDR[$n]="10.77.$subnet.$((10 + n))"
+    e2e_must ip -n "$ns" addr add "${E2E_ADDR[$n]}/24" dev eth0
+    e2e_must ip -n "$ns" link set eth0 up
+    e2e_must ip -n "$ns" link set lo up
+    e2e_must ip -n "$ns" route add default via "10.77.$subnet.1" dev eth0
+    e2e_must ip -n "$E2E_ROUTER" link set "${E2E_ID}b$n" master "$segment"
+    e2e_must ip -n "$E2E_ROUTER" link set "${E2E_ID}b$n" up
+    e2e_host_folder "$n" "$name" "$workgroup"
 }
 
 e2e_dir() { echo "$E2E_ROOT/host$1"; }
@@ -131,7 +184,7 @@ e2e_dead_name_server() {
     e2e_must mkdir -p "/etc/netns/$ns"
     printf 'nameserver 10.77.0.250\noptions timeout:5 attempts:3\n' > "/etc/netns/$ns/resolv.conf"
 }
-e2e_ip() { echo "10.77.0.$((10 + $1))"; }
+e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 
 # e2e_start N [USER]: starts the program on host N and waits for its control
 # socket. With USER it runs as that user (its host folder becomes theirs),

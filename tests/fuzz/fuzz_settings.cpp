@@ -1,6 +1,8 @@
 // The settings file as it may be found on disk: the reader keeps every line
-// byte for byte, and the share registry loads whatever values it holds.
+// byte for byte, the share registry loads whatever values it holds, and the
+// further addresses taken are each well-formed and sendable.
 #include "fuzzsupport.h"
+#include "registry/furtheraddressfile.h"
 #include "registry/inidocument.h"
 #include "registry/shareregistryfile.h"
 #include "registry/shareregistrymodel.h"
@@ -32,5 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     ShareRegistryModel registry;
     LoadShareRegistry(registry, path);
     FUZZ_CHECK(registry.rowCount() <= ShareRegistryLimit);
+
+    const FurtherAddressFile further = LoadFurtherAddresses(path);
+    FUZZ_CHECK(further.entries.size() <= FurtherAddressLimit);
+    for (const FurtherAddress &entry : further.entries) {
+        FUZZ_CHECK(entry.prefix >= WidestFurtherNetwork && entry.prefix <= 32 &&
+                   entry.prefix != 31);
+        const quint32 first = entry.target().toIPv4Address() >> 24;
+        FUZZ_CHECK(first != 0 && first != 127 && first < 224);
+        FUZZ_CHECK(parseFurtherAddress(entry.text()).entry == entry);
+    }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/localaddress.h"
 #include "platform/workgroup.h"
 #include "prompter.h"
+#include "registry/furtheraddressfile.h"
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
 #include "search/searchresponder.h"
@@ -35,6 +36,8 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
 
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher,
             &PeerDispatcher::WMPeerSocket);
+    connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
+            &NetworkCheck::datagramSeen);
     connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
     connect(&m_browser, &ShareBrowser::information, this, &CorvinaCore::inform);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
@@ -101,6 +104,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         config.broadcastTargets = m_options.broadcastTargets;
     if (!m_endpoint.open(config))
         return StartupResult::SocketsFailed;
+    loadFurtherAddresses();
 
     qCDebug(lcApp) << "started as" << m_env.ComputerName << m_env.LocalIP << "in"
                    << m_env.WorkgroupName << "settings" << m_env.IniPath;
@@ -246,6 +250,67 @@ void CorvinaCore::reportSaveFailure(const QString &iniPath)
         m_saveFailuresShown.insert(iniPath);
         inform(text);
     }
+}
+
+void CorvinaCore::loadFurtherAddresses()
+{
+    const FurtherAddressFile file = LoadFurtherAddresses(m_env.IniPath);
+    m_further = file.entries;
+    if (!file.readable)
+        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일을 읽을 수 없어 추가 주소를 쓰지 "
+                                                u"않습니다: ") +
+                             m_env.IniPath);
+    else if (!file.refused.isEmpty())
+        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일의 추가 주소 가운데 쓸 수 없는 것을 "
+                                                u"건너뜁니다: ") +
+                             file.refused.join(u" / "));
+    applyFurtherAddresses();
+}
+
+void CorvinaCore::applyFurtherAddresses()
+{
+    m_endpoint.setFurtherTargets(furtherSendTargets(m_further, readLocalNetworks()));
+}
+
+FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
+                                                     const QList<FurtherAddress> &list) const
+{
+    FurtherAddressParse parsed = parseFurtherAddress(text);
+    if (!parsed.entry)
+        return parsed;
+    const QString shown = parsed.entry->text();
+    QString problem;
+    if (list.contains(*parsed.entry))
+        problem = QString::fromUtf16(u"이미 목록에 있습니다: ") + shown;
+    else if (list.size() >= FurtherAddressLimit)
+        problem = QString::fromUtf16(u"추가 주소는 ") + QString::number(FurtherAddressLimit) +
+                  QString::fromUtf16(u"개까지 넣을 수 있습니다.");
+    else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks());
+             !why.isEmpty())
+        problem = why + u": " + shown;
+    if (!problem.isEmpty())
+        return {std::nullopt, problem};
+    return parsed;
+}
+
+QString CorvinaCore::furtherAddressUnused(const FurtherAddress &entry) const
+{
+    return furtherAddressUnusedReason(entry, readLocalNetworks());
+}
+
+bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)
+{
+    m_further = list.mid(0, FurtherAddressLimit);
+    applyFurtherAddresses();
+    if (SaveFurtherAddresses(m_further, m_env.IniPath))
+        return true;
+    const QString text =
+        QString::fromUtf16(u"추가 주소를 설정 파일에 저장할 수 없습니다. 이번 실행에만 "
+                           u"쓰입니다: ") +
+        m_env.IniPath;
+    Q_EMIT statusMessage(text);
+    inform(text);
+    return false;
 }
 
 void CorvinaCore::registerBranches()

@@ -6,6 +6,7 @@
 #include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
+#include "diagnostics/networkcheck.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/downloadengine.h"
 #include "downloads/downloadpicker.h"
@@ -100,6 +101,21 @@ public:
     std::optional<QString> singleFilePassword(const ShareRecord &record);
     void queueSingleFile(const ShareRecord &record, const QString &localTarget, bool overwrite,
                          const QString &password);
+    // The further addresses announcements and searches also go to.
+    const QList<FurtherAddress> &furtherAddresses() const { return m_further; }
+    // The entry a text gives as the next one of the list, or why it cannot
+    // be one: malformed, already listed, the list full, or on this
+    // computer's own network (the broadcast reaches that already).
+    FurtherAddressParse checkFurtherAddress(const QString &text,
+                                            const QList<FurtherAddress> &list) const;
+    // Why an entry sends nothing from this computer, or empty when it does.
+    QString furtherAddressUnused(const FurtherAddress &entry) const;
+    // Takes effect at once and is saved in the settings file; false when it
+    // could not be saved (the user is told; this run uses it all the same).
+    bool setFurtherAddresses(const QList<FurtherAddress> &list);
+    // Why a computer does not show up: the checks of the network window.
+    NetworkCheck &networkCheck() { return m_networkCheck; }
+
     // The folder the user confirmed last: proposed next time, and opened by
     // the download list's folder button. Not saved.
     void setDownloadDir(const QString &folder) { m_env.DownloadDir = folder; }
@@ -132,6 +148,8 @@ private:
     // answers come in.
     void awaitAnswers(const std::function<void()> &send, const QString &status);
     void reportSaveFailure(const QString &iniPath);
+    void loadFurtherAddresses();
+    void applyFurtherAddresses();
 
     CoreOptions m_options;
     AppEnvironment m_env;
@@ -151,6 +169,9 @@ private:
     DownloadPicker m_picker{m_downloads, m_shareList, m_shareTree};
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
+    QList<FurtherAddress> m_further;
+    NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
+                                                    [this] { return m_further; }}};
     // Last members: destroyed first, so no job outlives the models it feeds.
     // Answers to list and search requests pause for seconds between their
     // datagrams; announcements get a pool of their own so that a burst of

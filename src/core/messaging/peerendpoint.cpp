@@ -134,10 +134,24 @@ bool PeerEndpoint::isSendOpen() const
     return m_sendSocket >= 0;
 }
 
+void PeerEndpoint::setFurtherTargets(const QList<QHostAddress> &targets)
+{
+    QWriteLocker lock(&m_sendLock);
+    m_furtherTargets = targets;
+}
+
+QList<QHostAddress> PeerEndpoint::furtherTargets() const
+{
+    QReadLocker lock(&m_sendLock);
+    return m_furtherTargets;
+}
+
 void PeerEndpoint::BroadcastMessage(const QString &code, const QString &data) const
 {
     const QByteArray bytes = wireBytes(composeBroadcast(code, data));
     for (const QHostAddress &target : m_config.broadcastTargets)
+        sendBytes(bytes, target);
+    for (const QHostAddress &target : furtherTargets())
         sendBytes(bytes, target);
 }
 

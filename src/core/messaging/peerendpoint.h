@@ -56,6 +56,11 @@ public:
     using SendObserver = std::function<void(const QHostAddress &to, const QByteArray &bytes)>;
     void setSendObserver(SendObserver observer) { m_observer = std::move(observer); }
 
+    // Further places every broadcast also goes to, in the same form: single
+    // computers and networks' broadcast addresses beyond this one.
+    void setFurtherTargets(const QList<QHostAddress> &targets);
+    QList<QHostAddress> furtherTargets() const;
+
     void BroadcastMessage(const QString &code, const QString &data) const;
     void SendMessageTo(const QString &code, const QString &address, const QString &data) const;
 
@@ -78,6 +83,7 @@ private:
     // A send and the close of SendSocket never overlap.
     mutable QReadWriteLock m_sendLock;
     SendObserver m_observer;
+    QList<QHostAddress> m_furtherTargets; // under m_sendLock
 };
 
 } // namespace corvina

@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace corvina {
@@ -70,6 +73,22 @@ bool waitUntilListening(quint16 port, int timeoutMs)
             return false;
         QThread::msleep(10);
     }
+}
+
+bool canListenOnTcpPort(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    return bound;
 }
 
 bool startProgram(const QString &programPath, const QStringList &arguments)

@@ -17,6 +17,10 @@ int countRunningPrograms(const QString &programPath);
 // connection.
 bool waitUntilListening(quint16 port, int timeoutMs);
 
+// Whether a TCP server could listen on the port on every address now (as a
+// file server does, reusing a port whose last connection is closing).
+bool canListenOnTcpPort(quint16 port);
+
 // Starts the program with exactly these arguments, never through a shell,
 // and does not wait for it. False when it could not be started.
 bool startProgram(const QString &programPath, const QStringList &arguments);

@@ -199,6 +199,48 @@ bool isAddressOfThisComputer(const QHostAddress &address)
     return addresses.contains(address);
 }
 
+namespace {
+
+quint32 prefixMask(int prefix)
+{
+    return prefix <= 0 ? 0 : prefix >= 32 ? 0xffffffffu : ~((1u << (32 - prefix)) - 1);
+}
+
+} // namespace
+
+QHostAddress LocalNetwork::network() const
+{
+    return QHostAddress(address.toIPv4Address() & prefixMask(prefix));
+}
+
+QHostAddress LocalNetwork::broadcast() const
+{
+    return QHostAddress(address.toIPv4Address() | ~prefixMask(prefix));
+}
+
+bool LocalNetwork::contains(const QHostAddress &other) const
+{
+    const quint32 mask = prefixMask(prefix);
+    return other.protocol() == QAbstractSocket::IPv4Protocol &&
+           (other.toIPv4Address() & mask) == (address.toIPv4Address() & mask);
+}
+
+QList<LocalNetwork> readLocalNetworks()
+{
+    QList<LocalNetwork> networks;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        const auto flags = iface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            networks.append({iface.name(), entry.ip(), entry.prefixLength()});
+        }
+    }
+    return networks;
+}
+
 QString GetComputerName()
 {
     QString name = hostName();

@@ -56,6 +56,22 @@ QString GetLocalIP();
 // Whether this computer has the address (loopback addresses included).
 bool isAddressOfThisComputer(const QHostAddress &address);
 
+// One IPv4 network this computer is on: an address of an interface that is
+// up, with its prefix length.
+struct LocalNetwork
+{
+    QString interfaceName;
+    QHostAddress address;
+    int prefix = 32;
+
+    QHostAddress network() const;
+    QHostAddress broadcast() const;
+    bool contains(const QHostAddress &other) const;
+};
+
+// The IPv4 networks of the interfaces that are up, loopback left out.
+QList<LocalNetwork> readLocalNetworks();
+
 // The host name up to its first '.', blanks and control characters trimmed.
 // Empty when the system gives none.
 QString GetComputerName();

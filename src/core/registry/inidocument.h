@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -45,5 +46,11 @@ private:
     QByteArray m_bom;
     QList<Line> m_lines;
 };
+
+// The bytes of a settings file: empty when it does not exist, nothing when
+// it exists but cannot be read.
+std::optional<QByteArray> readSettingsFile(const QString &path);
+// Replaces the file at once (write, then rename), its folder made if need be.
+bool writeSettingsFile(const QString &path, const QByteArray &bytes);
 
 } // namespace corvina

@@ -4,11 +4,6 @@
 #include "registry/inidocument.h"
 #include "registry/shareregistrymodel.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 namespace corvina {
 
 namespace {
@@ -18,20 +13,6 @@ const QByteArray Section = QByteArrayLiteral("SHAREFILE");
 QByteArray keyName(int index)
 {
     return QByteArray::number(index);
-}
-
-// Nothing when the file exists but cannot be read; empty when it is missing.
-std::optional<QByteArray> readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 QByteArray storedValue(const ShareEntry &e)
@@ -58,7 +39,7 @@ bool holdsExactly(const IniDocument &doc, const QList<std::pair<QByteArray, QByt
 bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
 {
     registry.clear();
-    const auto bytes = readFile(iniPath);
+    const auto bytes = readSettingsFile(iniPath);
     if (!bytes)
         return false;
     const IniDocument doc = IniDocument::fromBytes(*bytes);
@@ -80,7 +61,7 @@ bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
 
 bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)
 {
-    const auto before = readFile(iniPath);
+    const auto before = readSettingsFile(iniPath);
     if (!before)
         return false;
     IniDocument doc = IniDocument::fromBytes(*before);
@@ -95,12 +76,7 @@ bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPat
     for (int i = 0; i < ShareRegistryLimit; ++i)
         keys.append(keyName(i));
     doc.replaceKeys(Section, keys, entries);
-    QDir().mkpath(QFileInfo(iniPath).absolutePath());
-    QSaveFile file(iniPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(doc.toBytes());
-    return file.commit();
+    return writeSettingsFile(iniPath, doc.toBytes());
 }
 
 } // namespace corvina

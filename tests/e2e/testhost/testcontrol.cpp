@@ -2,6 +2,7 @@
 
 #include "common/itemroles.h"
 #include "diagnostics/pingrun.h"
+#include "networkcheckform.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
 #include "tdownform.h"
@@ -10,6 +11,7 @@
 #include "tvchat.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -172,10 +175,69 @@ QString TestControl::run(const QString &line)
             window = &m_form.downForm();
         else if (which == u"chat")
             window = &m_form.chatForm();
+        else if (which == u"netcheck")
+            window = &m_form.networkCheckForm();
         else if (which == u"request" && m_form.requestDialog())
             window = m_form.requestDialog();
         const bool saved = window->grab().save(path, "PNG");
         return saved ? QString() : QStringLiteral("could not save\n");
+    }
+    if (command == u"further") {
+        // further: one line an entry (text, target, why unused);
+        // further set A<TAB>B…: the list, as the dialog takes it.
+        CorvinaCore &core = m_form.core();
+        if (argument.startsWith(u"set")) {
+            QList<FurtherAddress> list;
+            QString refused;
+            for (const QString &text : argument.mid(3).split(u'\t', Qt::SkipEmptyParts)) {
+                const FurtherAddressParse parsed = core.checkFurtherAddress(text, list);
+                if (parsed.entry)
+                    list.append(*parsed.entry);
+                else
+                    refused += parsed.error + u'\n';
+            }
+            core.setFurtherAddresses(list);
+            return refused;
+        }
+        QString out;
+        for (const FurtherAddressUse &f : core.networkCheck().summary().further)
+            out += f.text + u'\t' + f.target + u'\t' + f.unused + u'\n';
+        return out;
+    }
+    if (command == u"netcheck") {
+        // netcheck open | lines | summary | heard | probe ADDRESS: the window.
+        NetworkCheckForm &form = m_form.networkCheckForm();
+        const QString what = argument.section(u' ', 0, 0);
+        if (what == u"open") {
+            m_form.MnuNetworkCheckClick();
+            return {};
+        }
+        if (what == u"probe") {
+            form.findChild<QComboBox *>(QStringLiteral("CB_Probe"))
+                ->setCurrentText(argument.section(u' ', 1));
+            form.BB_ProbeClick();
+            return {};
+        }
+        if (what == u"lines")
+            return form.checkLines().join(u'\n') + u'\n';
+        if (what == u"summary") {
+            QString out;
+            for (const char *name :
+                 {"L_LocalIP", "L_Interface", "L_Network", "L_Broadcast", "L_Further"})
+                out += QString::fromLatin1(name) + u'\t' +
+                       form.findChild<QLabel *>(QString::fromLatin1(name))->text() + u'\n';
+            return out;
+        }
+        if (what == u"heard") {
+            QString out;
+            const auto *heard = form.findChild<QTreeWidget *>(QStringLiteral("LV_Heard"));
+            for (int i = 0; i < heard->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *row = heard->topLevelItem(i);
+                out += row->text(0) + u'\t' + row->text(1) + u'\t' + row->text(2) + u'\n';
+            }
+            return out;
+        }
+        return QStringLiteral("?\n");
     }
     if (command == u"stall") {
         // The longest stall of the event loop since the last asking, in ms.

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Scale run (a benchmark, not a test): HOSTS computers (default 50) on the
+# end-to-end harness, each sharing a folder of 1,000 files; host 2 shares
+# 20,000. Host 1 searches for a pattern every computer matches, then lists
+# host 2. Prints: the time until every computer sees every other, answers
+# within the 6 s wait out of the other computers, datagrams lost, and host
+# 1's peak memory and processor time, beside the same figures of an idle
+# host as the reference.
+#   sudo bench/scale/scale_run.sh [HOSTS]
+# Builds the release test host (preset "default") when it is missing.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+hosts=${1:-50}
+if [ ! -x build/bin/corvina-testhost ]; then
+    cmake --preset default >/dev/null && cmake --build --preset default --target corvina-testhost quenby
+fi
+export BIN_DIR=$PWD/build/bin
+source tests/e2e/harness.sh
+e2e_init
+
+pattern=scale-report
+for n in $(seq "$hosts"); do
+    e2e_host "$n" "PC-$n" office
+    share=$(e2e_dir "$n")/share
+    mkdir -p "$share"
+    (cd "$share" && seq -f "$pattern-$n-%04g.txt" 1 1000 | xargs touch)
+    [ "$n" -eq 2 ] && (cd "$share" && seq -f "bulk-%05g.dat" 1 19000 | xargs touch)
+    printf '[SHAREFILE]\n0=;%s;;;D\n' "$share" > "$(e2e_dir "$n")/program/Corvina.ini"
+done
+
+pid_of() {
+    local pid
+    for pid in $(ip netns pids "$(e2e_ns "$1")"); do
+        [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "corvina-testhos" ] && echo "$pid"
+    done
+}
+cpu_ms() { # PID: user and system time so far
+    awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$1/stat"
+}
+peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+udp_drops() { # N: datagrams the kernel of host N dropped for want of room
+    ip netns exec "$(e2e_ns "$1")" awk '/^Udp:/ { if (h) { print $6 + $7 } else h = 1 }' /proc/net/snmp
+}
+
+started=$SECONDS
+for n in $(seq "$hosts"); do e2e_start "$n" || exit 1; done
+echo "$hosts hosts started in $((SECONDS - started)) s"
+all_seen() {
+    local n
+    for n in $(seq "$hosts"); do
+        [ "$(e2e_ctl "$n" peers | grep -c .)" -ge "$hosts" ] || return 1
+    done
+}
+until all_seen; do
+    [ $((SECONDS - started)) -gt 180 ] && { echo "not every computer sees every other after 180 s"; break; }
+    sleep 1
+done
+echo "every computer sees every other $((SECONDS - started)) s after the first start" \
+    "(announcements every 30 s)"
+
+asker=$(pid_of 1)
+idle=$(pid_of 3)
+drops_before=$(udp_drops 1)
+cpu_before=$(cpu_ms "$asker")
+t0=$(date +%s%N)
+e2e_ctl 1 search "$pattern" >/dev/null
+sleep_left=$((6000 - ($(date +%s%N) - t0) / 1000000))
+[ "$sleep_left" -gt 0 ] && sleep "$(awk -v ms="$sleep_left" 'BEGIN { print ms / 1000 }')"
+records=$(e2e_ctl 1 records)
+owners=$(cut -f6 <<<"$records" | sort -u | grep -c .)
+rows=$(grep -c . <<<"$records")
+expected=$(((hosts - 1) * 1000))
+echo "search: $owners of $((hosts - 1)) computers answered within 6 s; $rows of $expected rows"
+sleep 10
+rows_late=$(e2e_ctl 1 count)
+echo "search: $rows_late rows 16 s after the question; kernel drops on host 1: $(($(udp_drops 1) - drops_before))"
+echo "search: host 1 used $(($(cpu_ms "$asker") - cpu_before)) ms of processor time"
+
+cpu_before=$(cpu_ms "$asker")
+drops_before=$(udp_drops 1)
+t0=$SECONDS
+e2e_ctl 1 list "$(e2e_ip 2)" >/dev/null
+until [ "$(e2e_ctl 1 count)" -ge 20000 ] || [ $((SECONDS - t0)) -gt 300 ]; do sleep 1; done
+echo "list of host 2: $(e2e_ctl 1 count) of 20000 rows after $((SECONDS - t0)) s;" \
+    "kernel drops on host 1: $(($(udp_drops 1) - drops_before));" \
+    "host 1 used $(($(cpu_ms "$asker") - cpu_before)) ms of processor time"
+echo "host 1 peak memory $(peak_kb "$asker") kB; an idle host (host 3) beside it: $(peak_kb "$idle") kB"

@@ -1,0 +1,257 @@
+#include "diagnostics/networkcheck.h"
+
+#include "downloads/fileservice.h"
+#include "messaging/peerendpoint.h"
+#include "messaging/peermessage.h"
+#include "messaging/textfields.h"
+#include "platform/fileservers.h"
+#include "platform/localaddress.h"
+#include "sharelists/answerwait.h"
+
+namespace corvina {
+
+namespace {
+
+QString text(const char16_t *t)
+{
+    return QString::fromUtf16(t);
+}
+
+CheckResult result(CheckResult::Verdict verdict, const QString &finding, const QString &advice = {})
+{
+    return {verdict, finding, advice};
+}
+
+std::optional<LocalNetwork> networkWithAddress(const QString &address)
+{
+    const QHostAddress wanted(address);
+    for (const LocalNetwork &n : readLocalNetworks()) {
+        if (n.address == wanted)
+            return n;
+    }
+    return std::nullopt;
+}
+
+bool isAnnouncement(const PeerDatagram &d)
+{
+    return d.code == QByteArrayView(Code::Envelope, 4) &&
+           GetField(d.text, u';', 2) == QLatin1StringView(Code::Presence);
+}
+
+} // namespace
+
+NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
+    : QObject(parent), m_setup(std::move(setup))
+{
+    m_clock.start();
+    m_ownWait.setSingleShot(true);
+    m_ownWait.setInterval(OwnAnnouncementWaitMs);
+    connect(&m_ownWait, &QTimer::timeout, this, [this] {
+        Q_EMIT receivingChecked(
+            result(CheckResult::Verdict::Warning,
+                   text(u"받는 소켓은 열려 있지만 이 컴퓨터가 보낸 알림이 되돌아오지 않습니다: "
+                        u"방송을 보내거나 받는 것이 막혀 있습니다."),
+                   text(u"방화벽이 UDP 8765 포트를 막고 있는지 확인하세요.")));
+    });
+    m_probeWait.setSingleShot(true);
+    m_probeWait.setInterval(AnswerWaitMs);
+    connect(&m_probeWait, &QTimer::timeout, this, &NetworkCheck::probeTimedOut);
+    connect(&m_udpProbe, &UdpProbe::failed, this, &NetworkCheck::probeFailed);
+}
+
+NetworkSummary NetworkCheck::summary() const
+{
+    NetworkSummary s;
+    s.localIp = m_setup.env->LocalIP;
+    const QList<LocalNetwork> own = readLocalNetworks();
+    if (const auto net = networkWithAddress(s.localIp)) {
+        s.interfaceName = net->interfaceName;
+        s.network = net->network().toString() + u'/' + QString::number(net->prefix);
+        s.broadcast = net->broadcast().toString();
+    }
+    if (m_setup.furtherList) {
+        for (const FurtherAddress &f : m_setup.furtherList())
+            s.further.append({f.text(), f.target().toString(), furtherAddressUnusedReason(f, own)});
+    }
+    return s;
+}
+
+void NetworkCheck::checkReceiving()
+{
+    if (!m_setup.endpoint->isReceiveOpen()) {
+        m_ownWait.stop();
+        Q_EMIT receivingChecked(
+            result(CheckResult::Verdict::Bad,
+                   text(u"포트 8765에서 받을 수 없습니다: 받는 소켓이 닫혀 있습니다."),
+                   text(u"같은 포트를 쓰는 다른 프로그램이 있는지 확인하고 프로그램을 다시 "
+                        u"시작하세요.")));
+        return;
+    }
+    m_ownWait.start();
+    if (m_setup.announce)
+        m_setup.announce();
+}
+
+QString NetworkCheck::whereIs(const QHostAddress &address) const
+{
+    for (const LocalNetwork &n : readLocalNetworks()) {
+        if (n.contains(address))
+            return text(u"이 컴퓨터와 같은 네트워크(") + n.network().toString() + u'/' +
+                   QString::number(n.prefix) + u", " + n.interfaceName +
+                   text(u")에 있는 주소입니다.");
+    }
+    return text(u"다른 네트워크의 주소입니다: 라우터를 거쳐 갑니다.");
+}
+
+void NetworkCheck::probe(const QString &address)
+{
+    m_probeWait.stop();
+    m_udpProbe.close();
+    const FurtherAddressParse parsed = parseFurtherAddress(address);
+    if (!parsed.entry || parsed.entry->isNetwork()) {
+        Q_EMIT probeFinished(
+            address, result(CheckResult::Verdict::Bad,
+                            parsed.entry ? text(u"컴퓨터 하나의 주소를 넣으세요: ") + address
+                                         : parsed.error));
+        return;
+    }
+    const QHostAddress target = parsed.entry->target();
+    for (const LocalNetwork &n : readLocalNetworks()) {
+        if (n.address == target ||
+            (n.prefix < 31 && (n.broadcast() == target || n.network() == target))) {
+            Q_EMIT probeFinished(
+                address, result(CheckResult::Verdict::Bad,
+                                text(n.address == target
+                                         ? u"이 컴퓨터의 주소입니다: "
+                                         : u"컴퓨터의 주소가 아니라 네트워크의 주소입니다: ") +
+                                    address));
+            return;
+        }
+    }
+    m_probeAddress = target.toString();
+    m_probeWhere = whereIs(target);
+    const QByteArray request = wireBytes(composeMessage(QLatin1StringView(Code::ListRequest), {}));
+    const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->LocalIP), target,
+                                                      m_setup.endpoint->peerPort(), request);
+    if (failure == UdpProbe::Failure::NoRoute) {
+        finishProbe(result(CheckResult::Verdict::Bad, text(u"이 주소로 가는 경로가 없습니다."),
+                           text(u"주소가 맞는지, 이 컴퓨터의 기본 게이트웨이(라우터) 설정이 "
+                                u"맞는지 확인하세요.")));
+        return;
+    }
+    if (failure != UdpProbe::Failure::None) {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"요청을 보낼 수 없습니다: ") + m_udpProbe.errorText()));
+        return;
+    }
+    m_probeWait.start();
+}
+
+void NetworkCheck::probeFailed(UdpProbe::Failure failure)
+{
+    if (!m_probeWait.isActive())
+        return;
+    if (failure == UdpProbe::Failure::Refused) {
+        finishProbe(
+            result(CheckResult::Verdict::Bad,
+                   text(u"상대 컴퓨터는 켜져 있지만 UDP 8765 포트에서 받는 프로그램이 없습니다."),
+                   text(u"상대 컴퓨터에서 프로그램이 실행 중인지 확인하세요. 방화벽이 거절할 때도 "
+                        u"이렇게 보입니다.")));
+    } else if (failure == UdpProbe::Failure::Unreachable) {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"상대 컴퓨터에 닿지 않습니다: 꺼져 있거나 네트워크에 "
+                                u"연결되어 있지 않습니다."),
+                           text(u"상대 컴퓨터가 켜져 있는지, 주소가 맞는지 확인하세요.")));
+    } else {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"요청이 전달되지 않았습니다: ") + m_udpProbe.errorText()));
+    }
+}
+
+void NetworkCheck::probeTimedOut()
+{
+    if (announcesRecently(m_probeAddress)) {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"상대의 알림은 들리지만 요청에 답이 없습니다: 상대 컴퓨터가 이 "
+                                u"컴퓨터에서 가는 데이터를 막고 있습니다."),
+                           text(u"상대 컴퓨터의 방화벽에서 UDP 8765 포트로 들어오는 데이터를 "
+                                u"허용하세요.")));
+    } else {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"응답이 없습니다: 상대 컴퓨터가 꺼져 있거나, 프로그램이 실행 중이 "
+                                u"아니거나, 방화벽이 UDP 8765 포트를 막고 있습니다."),
+                           text(u"상대 컴퓨터가 켜져 있고 프로그램이 실행 중인지, 방화벽 설정을 "
+                                u"확인하세요.")));
+    }
+}
+
+bool NetworkCheck::announcesRecently(const QString &address) const
+{
+    const auto heard = m_heard.find(address);
+    return heard && heard->lastAnnouncedMs >= 0 &&
+           now() - heard->lastAnnouncedMs <= RecentAnnouncementMs;
+}
+
+void NetworkCheck::finishProbe(const CheckResult &outcome)
+{
+    m_probeWait.stop();
+    m_udpProbe.close();
+    CheckResult withPlace = outcome;
+    withPlace.finding = outcome.finding + u' ' + m_probeWhere;
+    Q_EMIT probeFinished(m_probeAddress, withPlace);
+}
+
+CheckResult NetworkCheck::checkFileServerPorts() const
+{
+    const int first = TransferPort(QStringLiteral("0.0.0.0"), 0);
+    const int last = TransferPort(QStringLiteral("0.0.0.255"), FileService::MaxFileServerWindows);
+    QStringList busy;
+    for (int port = first; port <= last; ++port) {
+        if (!canListenOnTcpPort(quint16(port)))
+            busy.append(QString::number(port));
+    }
+    const QString range = QString::number(first) + u'~' + QString::number(last);
+    if (busy.isEmpty())
+        return result(CheckResult::Verdict::Good, text(u"파일서버가 쓰는 TCP 포트 ") + range +
+                                                      text(u"를 모두 열 수 있습니다."));
+    return result(CheckResult::Verdict::Warning,
+                  text(u"파일서버가 쓰는 TCP 포트 ") + range +
+                      text(u" 가운데 이미 쓰이고 있는 포트가 있습니다: ") + busy.join(u", "),
+                  text(u"파일을 보내는 중이면 프로그램 자신이 쓰는 포트입니다. 아니면 그 포트를 "
+                       u"쓰는 다른 프로그램을 끄세요: 그 포트로 받는 상대에게 파일을 보낼 수 "
+                       u"없습니다."));
+}
+
+QList<HeardComputer> NetworkCheck::recentlyHeard() const
+{
+    return m_heard.heardSince(qMax<qint64>(0, now() - RecentlyHeardMs));
+}
+
+void NetworkCheck::datagramSeen(const PeerDatagram &datagram)
+{
+    m_heard.note(datagram, now());
+    if (m_ownWait.isActive() && datagram.sender == m_setup.env->LocalIP &&
+        isAnnouncement(datagram)) {
+        m_ownWait.stop();
+        Q_EMIT receivingChecked(
+            result(CheckResult::Verdict::Good,
+                   text(u"받는 소켓이 UDP 8765 포트에 열려 있고, 이 컴퓨터가 보낸 알림이 되돌아와 "
+                        u"들립니다.")));
+    }
+    if (m_probeWait.isActive() && datagram.sender == m_probeAddress &&
+        (datagram.code == QByteArrayView(Code::ShareList, 4) ||
+         datagram.code == QByteArrayView(Code::NoShare, 4))) {
+        if (announcesRecently(m_probeAddress))
+            finishProbe(result(CheckResult::Verdict::Good,
+                               text(u"요청에 답이 왔습니다: 양쪽 방향으로 UDP가 통합니다.")));
+        else
+            finishProbe(result(
+                CheckResult::Verdict::Warning,
+                text(u"요청에 답이 왔지만 (양쪽 방향으로 UDP가 통합니다) 최근 1분 동안 상대의 "
+                     u"알림은 들리지 않았습니다: 방송이 라우터를 넘지 못합니다."),
+                text(u"'추가 주소'에 상대의 주소나 네트워크를 넣고, 상대 컴퓨터에도 이 컴퓨터의 "
+                     u"주소를 넣으세요.")));
+    }
+}
+
+} // namespace corvina

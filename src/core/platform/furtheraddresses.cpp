@@ -1,0 +1,114 @@
+#include "platform/furtheraddresses.h"
+
+#include "common/asciitext.h"
+
+namespace corvina {
+
+namespace {
+
+quint32 maskOf(int prefix)
+{
+    return prefix >= 32 ? 0xffffffffu : ~((1u << (32 - prefix)) - 1);
+}
+
+// A decimal number of one to three digits without a leading zero (which
+// some readers of addresses take for octal).
+std::optional<int> smallNumber(QStringView digits, int max)
+{
+    if (digits.isEmpty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == u'0'))
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<quint32> dottedQuad(QStringView text)
+{
+    quint32 address = 0;
+    int parts = 0;
+    for (QStringView part : text.split(u'.')) {
+        const auto octet = smallNumber(part, 255);
+        if (!octet || ++parts > 4)
+            return std::nullopt;
+        address = (address << 8) | quint32(*octet);
+    }
+    if (parts != 4)
+        return std::nullopt;
+    return address;
+}
+
+QString refused(const char16_t *why, QStringView text)
+{
+    return QString::fromUtf16(why) + u": " + text.toString();
+}
+
+} // namespace
+
+QHostAddress FurtherAddress::target() const
+{
+    return QHostAddress(address | ~maskOf(prefix));
+}
+
+QString FurtherAddress::text() const
+{
+    const QString dotted = QHostAddress(address).toString();
+    return isNetwork() ? dotted + u'/' + QString::number(prefix) : dotted;
+}
+
+FurtherAddressParse parseFurtherAddress(QStringView text)
+{
+    const QString trimmed = trimBlanks(text.toString());
+    const QStringView whole(trimmed);
+    const qsizetype slash = whole.indexOf(u'/');
+    const auto address = dottedQuad(slash < 0 ? whole : whole.left(slash));
+    const auto prefix = slash < 0 ? std::optional<int>(32) : smallNumber(whole.mid(slash + 1), 32);
+    if (!address || !prefix)
+        return {std::nullopt,
+                refused(u"주소 형식이 올바르지 않습니다 (예: 10.2.0.15 또는 10.2.0.0/16)", whole)};
+    if (*prefix < WidestFurtherNetwork)
+        return {std::nullopt,
+                refused(u"/16보다 넓은 네트워크에는 방송을 보낼 수 없습니다. /16 이하로 "
+                        u"나누어 넣으세요",
+                        whole)};
+    if (*prefix == 31)
+        return {std::nullopt, refused(u"/31 네트워크에는 방송 주소가 없습니다", whole)};
+    const quint32 first = *address >> 24;
+    if (first == 0 || first == 127 || first >= 224)
+        return {std::nullopt,
+                refused(u"보낼 수 없는 주소입니다 (0, 루프백, 멀티캐스트, 예약 주소)", whole)};
+    FurtherAddress entry{*address & maskOf(*prefix), *prefix};
+    return {entry, {}};
+}
+
+QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
+                                       const QList<LocalNetwork> &ownNetworks)
+{
+    QList<QHostAddress> targets;
+    for (const FurtherAddress &entry : entries) {
+        const QHostAddress target = entry.target();
+        if (furtherAddressUnusedReason(entry, ownNetworks).isEmpty() && !targets.contains(target))
+            targets.append(target);
+    }
+    return targets;
+}
+
+QString furtherAddressUnusedReason(const FurtherAddress &entry,
+                                   const QList<LocalNetwork> &ownNetworks)
+{
+    const QHostAddress target = entry.target();
+    for (const LocalNetwork &own : ownNetworks) {
+        if (own.address == target)
+            return QString::fromUtf16(u"이 컴퓨터의 주소입니다");
+        if (own.contains(target))
+            return QString::fromUtf16(u"이 컴퓨터의 네트워크 안이라 방송이 이미 닿습니다");
+    }
+    return {};
+}
+
+} // namespace corvina

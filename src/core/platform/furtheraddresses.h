@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/localaddress.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace corvina {
+
+// Addresses beyond this computer's own broadcast domain that announcements
+// and searches also go to: single computers, and networks reached by their
+// directed broadcast (which the routers between must pass).
+inline constexpr int FurtherAddressLimit = 64;
+// Wider networks would send one datagram to more than 65,534 computers.
+inline constexpr int WidestFurtherNetwork = 16;
+
+struct FurtherAddress
+{
+    quint32 address = 0; // a network's address has its host bits cleared
+    int prefix = 32;     // 32: one computer
+
+    bool isNetwork() const { return prefix < 32; }
+    // Where datagrams go: the computer, or the network's broadcast address.
+    QHostAddress target() const;
+    // "10.2.0.15" or "10.2.0.0/16".
+    QString text() const;
+    bool operator==(const FurtherAddress &) const = default;
+};
+
+struct FurtherAddressParse
+{
+    std::optional<FurtherAddress> entry;
+    QString error; // why the text was refused, for the user
+};
+
+// One entry as the user or the settings file writes it: four decimal
+// octets, and for a network "/" and a prefix length from 16 to 30. Blanks
+// around it are ignored; a network given by any of its addresses is taken
+// as that network. Loopback, multicast, reserved and broadcast addresses,
+// and 0.x.x.x, are refused.
+FurtherAddressParse parseFurtherAddress(QStringView text);
+
+// The addresses the list sends to, each once, in the list's order: none on
+// one of this computer's own networks (the broadcast reaches those already,
+// and a computer there would answer twice).
+QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
+                                       const QList<LocalNetwork> &ownNetworks);
+
+// Why an entry sends nothing on this computer, or empty when it does.
+QString furtherAddressUnusedReason(const FurtherAddress &entry,
+                                   const QList<LocalNetwork> &ownNetworks);
+
+} // namespace corvina

@@ -1,0 +1,290 @@
+#include "networkcheckform.h"
+
+#include "app/corvinacore.h"
+#include "furtheraddressdialog.h"
+#include "viewhelpers.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+namespace {
+
+QLabel *valueLabel(const char *name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString verdictText(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Good:
+        return uiText(u"정상");
+    case CheckResult::Verdict::Warning:
+        return uiText(u"주의");
+    case CheckResult::Verdict::Bad:
+        break;
+    }
+    return uiText(u"문제");
+}
+
+QColor verdictColour(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Good:
+        return QColor(0x1b, 0x7f, 0x3b);
+    case CheckResult::Verdict::Warning:
+        return QColor(0xa0, 0x6a, 0x00);
+    case CheckResult::Verdict::Bad:
+        break;
+    }
+    return QColor(0xb0, 0x00, 0x20);
+}
+
+QString secondsAgo(qint64 ms)
+{
+    return QString::number(qMax<qint64>(0, ms) / 1000) + uiText(u"초 전");
+}
+
+} // namespace
+
+NetworkCheckForm::NetworkCheckForm(CorvinaCore &core, QWidget *parent)
+    : QDialog(parent), m_core(core)
+{
+    setObjectName(QStringLiteral("NetworkCheckForm"));
+    setWindowTitle(uiText(u"네트워크 점검"));
+
+    auto *self = new QGroupBox(uiText(u"이 컴퓨터"));
+    auto *form = new QFormLayout(self);
+    L_LocalIP = valueLabel("L_LocalIP");
+    L_Interface = valueLabel("L_Interface");
+    L_Network = valueLabel("L_Network");
+    L_Broadcast = valueLabel("L_Broadcast");
+    L_Further = valueLabel("L_Further");
+    form->addRow(uiText(u"IP 주소"), L_LocalIP);
+    form->addRow(uiText(u"네트워크 카드"), L_Interface);
+    form->addRow(uiText(u"네트워크"), L_Network);
+    form->addRow(uiText(u"방송 주소"), L_Broadcast);
+    form->addRow(uiText(u"추가 주소"), L_Further);
+
+    TV_Checks = new QTreeWidget;
+    TV_Checks->setObjectName(QStringLiteral("TV_Checks"));
+    TV_Checks->setRootIsDecorated(false);
+    TV_Checks->setWordWrap(true);
+    TV_Checks->setHeaderLabels(
+        {uiText(u"점검"), uiText(u"결과"), uiText(u"내용"), uiText(u"할 일")});
+    TV_Checks->header()->setSectionResizeMode(QHeaderView::Interactive);
+    TV_Checks->setColumnWidth(0, 150);
+    TV_Checks->setColumnWidth(1, 50);
+    TV_Checks->setColumnWidth(2, 330);
+    m_receiveRow = checkRow(uiText(u"이 컴퓨터의 받기"));
+    m_portRow = checkRow(uiText(u"파일서버 포트"));
+
+    L_Detail = new QLabel;
+    L_Detail->setObjectName(QStringLiteral("L_Detail"));
+    L_Detail->setTextFormat(Qt::PlainText);
+    L_Detail->setWordWrap(true);
+    L_Detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    L_Detail->setMinimumHeight(L_Detail->fontMetrics().lineSpacing() * 4);
+    L_Detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    L_Detail->setFrameShape(QFrame::StyledPanel);
+    connect(TV_Checks, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *row) { showDetail(row); });
+
+    CB_Probe = new QComboBox;
+    CB_Probe->setObjectName(QStringLiteral("CB_Probe"));
+    CB_Probe->setEditable(true);
+    CB_Probe->setInsertPolicy(QComboBox::NoInsert);
+    CB_Probe->lineEdit()->setPlaceholderText(uiText(u"점검할 컴퓨터의 주소"));
+    CB_Probe->setStatusTip(uiText(u"주소를 넣거나 최근에 들린 컴퓨터를 고르세요. 그 컴퓨터에만 "
+                                  u"공개 파일 목록 요청을 보내 답이 오는지 봅니다."));
+    BB_Probe = new QPushButton(uiText(u"컴퓨터 점검"));
+    BB_Probe->setObjectName(QStringLiteral("BB_Probe"));
+    BB_Probe->setAutoDefault(false);
+    auto *probe = new QHBoxLayout;
+    probe->addWidget(CB_Probe, 1);
+    probe->addWidget(BB_Probe);
+
+    LV_Heard = new QTreeWidget;
+    LV_Heard->setObjectName(QStringLiteral("LV_Heard"));
+    LV_Heard->setRootIsDecorated(false);
+    LV_Heard->setHeaderLabels({uiText(u"주소"), uiText(u"컴퓨터"), uiText(u"작업 그룹"),
+                               uiText(u"마지막으로 들린 때"), uiText(u"받은 메시지")});
+    auto *heard = new QGroupBox;
+    m_heardBox = heard;
+    auto *heardLayout = new QVBoxLayout(heard);
+    heardLayout->addWidget(LV_Heard);
+
+    auto *recheck = new QPushButton(uiText(u"다시 점검"));
+    recheck->setObjectName(QStringLiteral("BB_Recheck"));
+    recheck->setAutoDefault(false);
+    auto *further = new QPushButton(uiText(u"추가 주소..."));
+    further->setObjectName(QStringLiteral("BB_Further"));
+    further->setAutoDefault(false);
+    auto *close = new QPushButton(uiText(u"닫기"));
+    close->setObjectName(QStringLiteral("BB_Close"));
+    close->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(recheck);
+    buttons->addWidget(further);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(self);
+    layout->addWidget(TV_Checks, 2);
+    layout->addWidget(L_Detail);
+    layout->addLayout(probe);
+    layout->addWidget(heard, 1);
+    layout->addLayout(buttons);
+    resize(760, 560);
+
+    NetworkCheck &check = m_core.networkCheck();
+    connect(&check, &NetworkCheck::receivingChecked, this,
+            [this](const CheckResult &result) { showResult(m_receiveRow, result); });
+    connect(&check, &NetworkCheck::probeFinished, this,
+            [this](const QString &address, const CheckResult &result) {
+                showResult(checkRow(uiText(u"컴퓨터 ") + address), result);
+                BB_Probe->setEnabled(true);
+                showHeard();
+            });
+    connect(recheck, &QPushButton::clicked, this, &NetworkCheckForm::BB_RecheckClick);
+    connect(BB_Probe, &QPushButton::clicked, this, &NetworkCheckForm::BB_ProbeClick);
+    connect(CB_Probe->lineEdit(), &QLineEdit::returnPressed, this,
+            &NetworkCheckForm::BB_ProbeClick);
+    connect(further, &QPushButton::clicked, this, &NetworkCheckForm::BB_FurtherClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    showHeard();
+    showHintsAsToolTips(this);
+}
+
+QTreeWidgetItem *NetworkCheckForm::checkRow(const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = TV_Checks->findItems(name, Qt::MatchExactly, 0);
+    if (!found.isEmpty())
+        return found.first();
+    return new QTreeWidgetItem(TV_Checks, {name});
+}
+
+void NetworkCheckForm::showResult(QTreeWidgetItem *row, const CheckResult &result)
+{
+    row->setText(1, verdictText(result.verdict));
+    row->setForeground(1, verdictColour(result.verdict));
+    row->setText(2, result.finding);
+    row->setToolTip(2, result.finding);
+    row->setText(3, result.advice);
+    row->setToolTip(3, result.advice);
+    TV_Checks->setCurrentItem(row);
+    showDetail(row);
+}
+
+void NetworkCheckForm::showDetail(QTreeWidgetItem *row)
+{
+    if (!row) {
+        L_Detail->clear();
+        return;
+    }
+    QString text = row->text(0) + u": " + row->text(1) + u'\n' + row->text(2);
+    if (!row->text(3).isEmpty())
+        text += u'\n' + uiText(u"할 일: ") + row->text(3);
+    L_Detail->setText(text);
+}
+
+void NetworkCheckForm::BB_RecheckClick()
+{
+    showSummary();
+    m_receiveRow->setText(1, uiText(u"점검 중"));
+    m_receiveRow->setText(2, {});
+    m_receiveRow->setText(3, {});
+    m_core.networkCheck().checkReceiving();
+    showResult(m_portRow, m_core.networkCheck().checkFileServerPorts());
+    showHeard();
+}
+
+void NetworkCheckForm::BB_ProbeClick()
+{
+    // A picked line reads "address  name": the address is its first word.
+    const QString address = CB_Probe->currentText().trimmed().section(u' ', 0, 0);
+    if (address.isEmpty())
+        return;
+    QTreeWidgetItem *row = checkRow(uiText(u"컴퓨터 ") + address);
+    row->setText(1, uiText(u"점검 중"));
+    row->setText(2, {});
+    row->setText(3, {});
+    BB_Probe->setEnabled(false);
+    m_core.networkCheck().probe(address);
+}
+
+void NetworkCheckForm::BB_FurtherClick()
+{
+    FurtherAddressDialog dialog(m_core, this);
+    if (dialog.exec() == QDialog::Accepted)
+        showSummary();
+}
+
+QStringList NetworkCheckForm::checkLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < TV_Checks->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = TV_Checks->topLevelItem(i);
+        lines.append(
+            QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(u'\t'));
+    }
+    return lines;
+}
+
+void NetworkCheckForm::showSummary()
+{
+    const NetworkSummary s = m_core.networkCheck().summary();
+    const QString unknown = uiText(u"알 수 없음");
+    L_LocalIP->setText(s.localIp);
+    L_Interface->setText(s.interfaceName.isEmpty() ? unknown : s.interfaceName);
+    L_Network->setText(s.network.isEmpty() ? unknown : s.network);
+    L_Broadcast->setText(s.broadcast.isEmpty() ? unknown : s.broadcast);
+    QStringList further;
+    for (const FurtherAddressUse &f : s.further) {
+        QString line = f.text;
+        if (f.text != f.target)
+            line += uiText(u" (방송 주소 ") + f.target + u')';
+        if (!f.unused.isEmpty())
+            line += uiText(u" - 보내지 않음: ") + f.unused;
+        further.append(line);
+    }
+    L_Further->setText(further.isEmpty() ? uiText(u"없음") : further.join(u'\n'));
+}
+
+void NetworkCheckForm::showHeard()
+{
+    const NetworkCheck &check = m_core.networkCheck();
+    const QList<HeardComputer> heard = check.recentlyHeard();
+    LV_Heard->clear();
+    m_heardBox->setTitle(uiText(u"최근 5분 동안 들린 컴퓨터: ") + QString::number(heard.size()) +
+                         uiText(u"대"));
+    const QString typed = CB_Probe->currentText();
+    CB_Probe->clear();
+    for (const HeardComputer &c : heard) {
+        new QTreeWidgetItem(LV_Heard, {c.address, c.name, c.workgroup,
+                                       secondsAgo(check.now() - c.lastHeardMs),
+                                       QString::number(c.datagrams)});
+        CB_Probe->addItem(c.name.isEmpty() ? c.address : c.address + u"  " + c.name);
+    }
+    CB_Probe->setCurrentText(typed);
+}
+
+} // namespace corvina

@@ -1,0 +1,216 @@
+#include "app/corvinacore.h"
+#include "platform/udpprobe.h"
+#include "testports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(corvina::CheckResult)
+Q_DECLARE_METATYPE(corvina::UdpProbe::Failure)
+
+// Further addresses and the network check on loopback: each core's own
+// broadcast reaches only itself, as on a subnet of its own.
+class tst_NetworkCheck : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void furtherTargetsCarryAnnouncementsAndSearches();
+    void furtherAddressesFromTheSettingsFile();
+    void receivingCheckHearsTheOwnAnnouncement();
+    void probeRefusesWhatIsNoComputer();
+    void probeOfAClosedPortIsRefused();
+    void fileServerPortsTakenAreNamed();
+
+private:
+    CoreOptions optionsFor(const QString &ip, const QString &name);
+    QTemporaryDir m_dir;
+};
+
+void tst_NetworkCheck::initTestCase()
+{
+    qRegisterMetaType<CheckResult>();
+    qRegisterMetaType<UdpProbe::Failure>();
+}
+
+CoreOptions tst_NetworkCheck::optionsFor(const QString &ip, const QString &name)
+{
+    CoreOptions options;
+    const QString home = m_dir.path() + u'/' + name;
+    QDir().mkpath(home + u"/program"_s);
+    QFile smb(home + u"/smb.conf"_s);
+    if (smb.open(QIODevice::WriteOnly))
+        smb.write("[global]\nworkgroup = office\n");
+    options.programDir = home + u"/program"_s;
+    options.configHome = home + u"/config"_s;
+    options.userDownloads = home + u"/downloads"_s;
+    options.sambaConfig = smb.fileName();
+    options.localIp = ip;
+    options.computerName = name;
+    options.receiveAddress = QHostAddress(ip);
+    options.port = testPort(11);
+    options.broadcastTargets = {QHostAddress(ip)};
+    return options;
+}
+
+bool lists(CorvinaCore &core, const QString &address)
+{
+    const PersonTreeModel &tree = core.persons();
+    const QModelIndex root = tree.root();
+    for (int g = 0; g < tree.rowCount(root); ++g) {
+        const QModelIndex group = tree.index(g, 0, root);
+        for (int c = 0; c < tree.rowCount(group); ++c) {
+            if (tree.info(tree.index(c, 0, group))->IP == address)
+                return true;
+        }
+    }
+    return false;
+}
+
+void tst_NetworkCheck::furtherTargetsCarryAnnouncementsAndSearches()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
+    CorvinaCore b(optionsFor(u"127.0.0.3"_s, u"PC-B"_s));
+    a.resolvePaths();
+    b.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    QCOMPARE(b.startUp(), CorvinaCore::StartupResult::Started);
+    a.announceNow();
+    QTRY_VERIFY_WITH_TIMEOUT(lists(a, u"127.0.0.2"_s), 5000);
+    QTest::qWait(300);
+    QVERIFY(!lists(b, u"127.0.0.2"_s)); // not on B's "network"
+
+    // A search reaches a further target in the broadcast's own form.
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress(u"127.0.0.4"_s), testPort(11)));
+    a.endpoint().setFurtherTargets({QHostAddress(u"127.0.0.3"_s), QHostAddress(u"127.0.0.4"_s)});
+    a.announceNow();
+    QTRY_VERIFY_WITH_TIMEOUT(lists(b, u"127.0.0.2"_s), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
+    QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_&F;OFFICE;PC-A"));
+    QVERIFY(a.searchShares(u"report"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
+    QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_+B;report"));
+}
+
+void tst_NetworkCheck::furtherAddressesFromTheSettingsFile()
+{
+    CoreOptions options = optionsFor(u"127.0.0.2"_s, u"PC-FILE"_s);
+    QFile ini(options.programDir + u"/Corvina.ini"_s);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[NETWORK]\n0=198.18.0.0/16\n1=10.0.0.0/8\n2=198.19.8.7\n3=not an address\n");
+    ini.close();
+    CorvinaCore core(options);
+    QSignalSpy status(&core, &CorvinaCore::statusMessage);
+    core.resolvePaths();
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    QCOMPARE(core.furtherAddresses().size(), 2);
+    QCOMPARE(
+        core.endpoint().furtherTargets(),
+        (QList<QHostAddress>{QHostAddress(u"198.18.255.255"_s), QHostAddress(u"198.19.8.7"_s)}));
+    QString told;
+    for (const QList<QVariant> &signal : status)
+        told += signal.first().toString();
+    QVERIFY2(told.contains(u"10.0.0.0/8"_s) && told.contains(u"not an address"_s),
+             qPrintable(told));
+
+    // A change takes effect at once and is kept.
+    QList<FurtherAddress> list = core.furtherAddresses();
+    const FurtherAddressParse added = core.checkFurtherAddress(u"198.19.5.0/24"_s, list);
+    QVERIFY2(added.entry, qPrintable(added.error));
+    QVERIFY(!core.checkFurtherAddress(u"198.18.0.0/16"_s, list).entry); // already listed
+    list.removeFirst();
+    list.append(*added.entry);
+    QVERIFY(core.setFurtherAddresses(list));
+    QCOMPARE(core.endpoint().furtherTargets(),
+             (QList<QHostAddress>{QHostAddress(u"198.19.8.7"_s), QHostAddress(u"198.19.5.255"_s)}));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), QByteArray("[NETWORK]\n0=198.19.8.7\n1=198.19.5.0/24\n"));
+}
+
+void tst_NetworkCheck::receivingCheckHearsTheOwnAnnouncement()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
+    a.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    QSignalSpy checked(&a.networkCheck(), &NetworkCheck::receivingChecked);
+    a.networkCheck().checkReceiving();
+    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 3000);
+    QCOMPARE(checked.first().first().value<CheckResult>().verdict, CheckResult::Verdict::Good);
+    const QList<HeardComputer> heard = a.networkCheck().recentlyHeard();
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard.first().name, u"PC-A"_s);
+
+    a.endpoint().CloseReceiveSocket();
+    a.networkCheck().checkReceiving();
+    QCOMPARE(checked.size(), 2);
+    QCOMPARE(checked.last().first().value<CheckResult>().verdict, CheckResult::Verdict::Bad);
+}
+
+void tst_NetworkCheck::probeRefusesWhatIsNoComputer()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
+    a.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    QSignalSpy finished(&a.networkCheck(), &NetworkCheck::probeFinished);
+    for (const QString &address :
+         {u"198.18.0.0/16"_s, u"pc-two"_s, u"127.0.0.3"_s, u"224.0.0.1"_s}) {
+        a.networkCheck().probe(address);
+        QCOMPARE(finished.size(), 1); // at once, nothing sent
+        const CheckResult result = finished.takeFirst().at(1).value<CheckResult>();
+        QCOMPARE(result.verdict, CheckResult::Verdict::Bad);
+        QVERIFY(!result.finding.isEmpty());
+        QVERIFY(!a.networkCheck().isProbing());
+    }
+}
+
+void tst_NetworkCheck::probeOfAClosedPortIsRefused()
+{
+    QUdpSocket closed;
+    QVERIFY(closed.bind(QHostAddress(u"127.0.0.3"_s), 0));
+    const quint16 port = closed.localPort();
+    closed.close();
+    UdpProbe probe;
+    QSignalSpy failed(&probe, &UdpProbe::failed);
+    QCOMPARE(probe.send(QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s), port, "@_+L;"),
+             UdpProbe::Failure::None);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 3000);
+    QCOMPARE(failed.first().first().value<UdpProbe::Failure>(), UdpProbe::Failure::Refused);
+
+    // Someone listening: nothing comes back to the probe.
+    QUdpSocket open;
+    QVERIFY(open.bind(QHostAddress(u"127.0.0.3"_s), 0));
+    QCOMPARE(probe.send(QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s),
+                        open.localPort(), "@_+L;"),
+             UdpProbe::Failure::None);
+    QTRY_VERIFY_WITH_TIMEOUT(open.hasPendingDatagrams(), 3000);
+    QCOMPARE(open.receiveDatagram().data(), QByteArray("@_+L;"));
+    QTest::qWait(200);
+    QCOMPARE(failed.size(), 1);
+}
+
+void tst_NetworkCheck::fileServerPortsTakenAreNamed()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
+    a.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    QTcpServer squatter;
+    if (!squatter.listen(QHostAddress::AnyIPv4, 9300))
+        QSKIP("port 9300 is taken on this machine");
+    const CheckResult result = a.networkCheck().checkFileServerPorts();
+    QCOMPARE(result.verdict, CheckResult::Verdict::Warning);
+    QVERIFY2(result.finding.contains(u"9300"_s), qPrintable(result.finding));
+    QVERIFY(result.finding.contains(u"9265~"_s));
+}
+
+QTEST_GUILESS_MAIN(tst_NetworkCheck)
+#include "tst_networkcheck.moc"
