@@ -154,8 +154,11 @@ void tst_MainForm::frame()
     QStringList menus;
     for (QAction *menu : m_form->menuBar()->actions())
         menus << menu->text();
-    QCOMPARE(menus, (QStringList{QString::fromUtf16(u"파일(&F)"), QString::fromUtf16(u"보기(&V)"),
-                                 QString::fromUtf16(u"도움말(&H)")}));
+    QCOMPARE(menus,
+             (QStringList{QString::fromUtf16(u"파일(&F)"), QString::fromUtf16(u"보기(&V)"),
+                          QString::fromUtf16(u"도구(&T)"), QString::fromUtf16(u"도움말(&H)")}));
+    QCOMPARE(action("MnuNetworkCheck")->text(), QString::fromUtf16(u"네트워크 점검(&K)..."));
+    QCOMPARE(action("MnuFurtherAddress")->text(), QString::fromUtf16(u"추가 주소(&A)..."));
     QCOMPARE(action("N5")->text(), QString::fromUtf16(u"프로그램 종료"));
     QCOMPARE(action("MnuExpandAll")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
     QCOMPARE(action("MnuCollapseAll")->text(), QString::fromUtf16(u"전부 접기(&C)"));
