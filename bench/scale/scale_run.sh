@@ -8,6 +8,8 @@
 # host as the reference.
 #   sudo bench/scale/scale_run.sh [HOSTS]
 # Builds the release test host (preset "default") when it is missing.
+# LIST_SECONDS (default 900) bounds the wait for the list of 20,000 files,
+# which the protocol's pause of 1500 ms between datagrams makes long.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 hosts=${1:-50}
@@ -62,25 +64,35 @@ asker=$(pid_of 1)
 idle=$(pid_of 3)
 drops_before=$(udp_drops 1)
 cpu_before=$(cpu_ms "$asker")
-t0=$(date +%s%N)
-e2e_ctl 1 search "$pattern" >/dev/null
-sleep_left=$((6000 - ($(date +%s%N) - t0) / 1000000))
-[ "$sleep_left" -gt 0 ] && sleep "$(awk -v ms="$sleep_left" 'BEGIN { print ms / 1000 }')"
-records=$(e2e_ctl 1 records)
-owners=$(cut -f6 <<<"$records" | sort -u | grep -c .)
-rows=$(grep -c . <<<"$records")
 expected=$(((hosts - 1) * 1000))
-echo "search: $owners of $((hosts - 1)) computers answered within 6 s; $rows of $expected rows"
-sleep 10
-rows_late=$(e2e_ctl 1 count)
-echo "search: $rows_late rows 16 s after the question; kernel drops on host 1: $(($(udp_drops 1) - drops_before))"
-echo "search: host 1 used $(($(cpu_ms "$asker") - cpu_before)) ms of processor time"
+t0=$(date +%s%N)
+elapsed_ms() { echo $((($(date +%s%N) - t0) / 1000000)); }
+e2e_ctl 1 search "$pattern" >/dev/null # returns when the page unlocks, 2 s before the wait's end
+# Answers keep coming after the wait: the protocol spaces one computer's
+# datagrams by 1500 ms. A timeline until every row is in or nothing more comes.
+last_rows=-1
+still=0
+while :; do
+    owners=$(e2e_ctl 1 owners)
+    rows=$(e2e_ctl 1 count)
+    ms=$(elapsed_ms)
+    echo "search: after $((ms / 1000)).$((ms % 1000 / 100)) s: $owners of $((hosts - 1)) computers, $rows of $expected rows"
+    if [ -z "${within:-}" ] && [ "$ms" -ge 6000 ]; then within="$owners computers and $rows rows within the 6 s wait"; fi
+    [ "$rows" -ge "$expected" ] && break
+    if [ "$rows" -eq "$last_rows" ]; then still=$((still + 1)); else still=0; fi
+    [ "$still" -ge 8 ] && break
+    last_rows=$rows
+    if [ "$ms" -lt 5700 ]; then sleep 0.2; else sleep 2; fi
+done
+echo "search: $within; all answers: $rows of $expected rows ($((expected - rows)) lost);" \
+    "kernel drops on host 1: $(($(udp_drops 1) - drops_before)); host 1 used" \
+    "$(($(cpu_ms "$asker") - cpu_before)) ms of processor time"
 
 cpu_before=$(cpu_ms "$asker")
 drops_before=$(udp_drops 1)
 t0=$SECONDS
 e2e_ctl 1 list "$(e2e_ip 2)" >/dev/null
-until [ "$(e2e_ctl 1 count)" -ge 20000 ] || [ $((SECONDS - t0)) -gt 300 ]; do sleep 1; done
+until [ "$(e2e_ctl 1 count)" -ge 20000 ] || [ $((SECONDS - t0)) -gt "${LIST_SECONDS:-900}" ]; do sleep 1; done
 echo "list of host 2: $(e2e_ctl 1 count) of 20000 rows after $((SECONDS - t0)) s;" \
     "kernel drops on host 1: $(($(udp_drops 1) - drops_before));" \
     "host 1 used $(($(cpu_ms "$asker") - cpu_before)) ms of processor time"

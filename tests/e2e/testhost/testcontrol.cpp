@@ -18,6 +18,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPixmap>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeView>
@@ -283,6 +284,13 @@ QString TestControl::run(const QString &line)
         return recordLines(m_form.core().browser().list());
     if (command == u"tree")
         return treeLines(m_form.core().browser().tree(), {}, 0);
+    if (command == u"owners") {
+        // How many computers the rows of the file list come from.
+        QSet<QString> owners;
+        for (const ShareRecord &r : m_form.core().browser().list().records())
+            owners.insert(r.ownerIp);
+        return QString::number(owners.size()) + u'\n';
+    }
     if (command == u"count")
         return QString::number(m_form.core().browser().fileCount()) + u'\n';
     if (command == u"download") {
