@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -187,9 +188,9 @@ void NetworkCheckForm::showResult(QTreeWidgetItem *row, const CheckResult &resul
     row->setText(1, verdictText(result.verdict));
     row->setForeground(1, verdictColour(result.verdict));
     row->setText(2, result.finding);
-    row->setToolTip(2, result.finding);
+    row->setToolTip(2, Qt::convertFromPlainText(result.finding)); // may hold what was typed
     row->setText(3, result.advice);
-    row->setToolTip(3, result.advice);
+    row->setToolTip(3, Qt::convertFromPlainText(result.advice));
     TV_Checks->setCurrentItem(row);
     showDetail(row);
 }

@@ -2,12 +2,11 @@
 #include "peers/heardlog.h"
 #include "platform/furtheraddresses.h"
 #include "registry/furtheraddressfile.h"
+#include "unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace corvina;
 
@@ -223,22 +222,29 @@ void tst_FurtherAddresses::settingsSection()
     QCOMPARE(LoadFurtherAddresses(fresh).entries, changed);
 }
 
+// Runs as an ordinary user where the tests run as root, who reads every file.
 void tst_FurtherAddresses::unreadableSettingsFile()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads every file");
-    QTemporaryDir dir;
-    const QString ini = dir.filePath("Corvina.ini");
-    QFile file(ini);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[SHAREFILE]\n0=;/srv;;;D\n");
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-    QVERIFY(!LoadFurtherAddresses(ini).readable);
-    QVERIFY(!SaveFurtherAddresses({*parseFurtherAddress(QStringLiteral("10.2.0.1")).entry}, ini));
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("[SHAREFILE]\n0=;/srv;;;D\n")); // never overwritten
+    const QString failure = runUnprivileged([]() -> QString {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Corvina.ini"));
+        const QByteArray before = "[SHAREFILE]\n0=;/srv;;;D\n";
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the file");
+        file.write(before);
+        file.close();
+        file.setPermissions(QFileDevice::WriteOwner);
+        if (LoadFurtherAddresses(ini).readable)
+            return QStringLiteral("an unreadable file counts as readable");
+        if (SaveFurtherAddresses({*parseFurtherAddress(QStringLiteral("10.2.0.1")).entry}, ini))
+            return QStringLiteral("an unreadable file was written");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != before)
+            return QStringLiteral("the file changed");
+        return {};
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 PeerDatagram announcement(const QString &from, const QString &workgroup, const QString &name)
