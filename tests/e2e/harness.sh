@@ -251,6 +251,23 @@ e2e_wait() {
     return 1
 }
 
+# e2e_download_status N NAME: the status of host N's (last) download entry NAME.
+e2e_download_status() {
+    e2e_ctl "$1" downloads | awk -F'\t' -v n="$2" '$1 == n { s = $5 } END { print s }'
+}
+
+# e2e_wait_download N NAME REGEX SECONDS: waits until that status matches.
+e2e_wait_download() {
+    local end=$((SECONDS + $4)) status
+    while [ $SECONDS -le $end ]; do
+        status=$(e2e_download_status "$1" "$2")
+        [[ "$status" =~ $3 ]] && return 0
+        sleep 0.2
+    done
+    echo "$2: status '$status', not '$3'"
+    return 1
+}
+
 # e2e_check NAME COMMAND...: runs one check and counts it.
 e2e_check() {
     local name=$1

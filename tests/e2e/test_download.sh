@@ -41,16 +41,7 @@ down=$(e2e_dir 2)/received
 mkdir -p "$down"
 folder="Z:${share//\//\\}\\"
 queue() { e2e_ctl 2 download "$one	$folder	$1	$down/$1	$2${3:+	$3}" >/dev/null; }
-status_of() { e2e_ctl 2 downloads | awk -F'\t' -v n="$1" '$1 == n { print $5 }'; }
-wait_status() { # NAME STATUS SECONDS
-    local end=$((SECONDS + $3))
-    while [ $SECONDS -le $end ]; do
-        [ "$(status_of "$1")" = "$2" ] && return 0
-        sleep 0.2
-    done
-    echo "$1: status '$(status_of "$1")', not '$2'"
-    return 1
-}
+wait_status() { e2e_wait_download 2 "$1" "^$2\$" "$3"; } # NAME STATUS SECONDS
 same() { cmp -s "$share/$1" "$down/$1"; }
 
 queue a.bin O

@@ -24,16 +24,7 @@ down=$(e2e_dir 2)/received
 mkdir -p "$down"
 folder="Z:${share//\//\\}\\"
 queue() { e2e_ctl 2 download "$one	$folder	$1	$down/$1	R" >/dev/null; }
-status_of() { e2e_ctl 2 downloads | awk -F'\t' -v n="$1" '$1 == n { s = $5 } END { print s }'; }
-wait_status() { # NAME REGEX SECONDS
-    local end=$((SECONDS + $3))
-    while [ $SECONDS -le $end ]; do
-        [[ "$(status_of "$1")" =~ $2 ]] && return 0
-        sleep 0.2
-    done
-    echo "$1: status '$(status_of "$1")', not '$2'"
-    return 1
-}
+wait_status() { e2e_wait_download 2 "$@"; } # NAME REGEX SECONDS
 row_of() { e2e_ctl 2 downloads | awk -F'\t' -v n="$1" '$1 == n { r = NR - 1 } END { print r }'; }
 size_of() { stat -c %s "$down/$1" 2>/dev/null || echo 0; }
 servers() { ip netns pids "$(e2e_ns 1)" | xargs -r ps -o comm= -p 2>/dev/null | grep -c '^quenby$'; }
