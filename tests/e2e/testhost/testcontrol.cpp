@@ -2,6 +2,7 @@
 
 #include "common/itemroles.h"
 #include "diagnostics/pingrun.h"
+#include "furtheraddressdialog.h"
 #include "networkcheckform.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
@@ -168,10 +169,16 @@ QString TestControl::run(const QString &line)
         return {};
     }
     if (command == u"screenshot") {
-        // screenshot PATH [downloads|chat|request]: the main window or another.
+        // screenshot PATH [downloads|chat|request|netcheck|further]: the main
+        // window or another.
         const QString path = argument.section(u' ', 0, 0);
         const QString which = argument.section(u' ', 1);
         QWidget *window = &m_form;
+        FurtherAddressDialog further(m_form.core()); // shown without its modal loop
+        if (which == u"further") {
+            further.show();
+            window = &further;
+        }
         if (which == u"downloads")
             window = &m_form.downForm();
         else if (which == u"chat")
