@@ -221,9 +221,14 @@ void NetworkCheckForm::BB_RecheckClick()
 void NetworkCheckForm::BB_ProbeClick()
 {
     // A picked line reads "address  name": the address is its first word.
-    const QString address = CB_Probe->currentText().trimmed().section(u' ', 0, 0);
+    if (!BB_Probe->isEnabled())
+        return; // one at a time: Enter in the box while a check runs
+    QString address = CB_Probe->currentText().trimmed().section(u' ', 0, 0);
     if (address.isEmpty())
         return;
+    // The result comes under the address as the check writes it ("/32" gone).
+    if (const auto parsed = parseFurtherAddress(address).entry; parsed && !parsed->isNetwork())
+        address = parsed->text();
     QTreeWidgetItem *row = checkRow(uiText(u"컴퓨터 ") + address);
     row->setText(1, uiText(u"점검 중"));
     row->setText(2, {});

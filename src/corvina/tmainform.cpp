@@ -478,8 +478,8 @@ void TMainForm::FormCloseQuery()
     // The program ends with this window.
     for (QWidget *window :
          {static_cast<QWidget *>(m_downForm.get()), static_cast<QWidget *>(m_chatForm.get()),
-          static_cast<QWidget *>(m_waitForm.get()),
-          static_cast<QWidget *>(m_requestDialog.data())}) {
+          static_cast<QWidget *>(m_waitForm.get()), static_cast<QWidget *>(m_requestDialog.data()),
+          static_cast<QWidget *>(m_networkForm.get())}) {
         if (window)
             window->hide();
     }

@@ -6,7 +6,7 @@
 #    other, lists it, finds its files by search and downloads one;
 #  - the network check window: the summary, this computer's receiving and
 #    ports, and its verdicts for a reachable host, a host that drops our
-#    datagrams, and an address where no host is.
+#    datagrams, a router that refuses them, and an address where no host is.
 source "$(dirname "$0")/harness.sh"
 e2e_init
 e2e_router
@@ -94,6 +94,12 @@ e2e_must ip -n "$(e2e_ns 2)" rule del pref 0 lookup local
 e2e_ctl 1 netcheck probe "$two" >/dev/null
 e2e_check "a host that drops our datagrams is told as such" \
     e2e_wait 1 "netcheck lines" "^컴퓨터 $two	문제	.*알림은 들리지만 요청에 답이 없습니다" 9
+
+# The router refuses the program's datagrams for host 2, as a firewall does.
+e2e_must ip -n "$E2E_ROUTER" rule add pref 10 iif br1 to "$two" ipproto udp dport 8765 prohibit
+e2e_ctl 1 netcheck probe "$two" >/dev/null
+e2e_check "a firewall on the way that refuses is named" \
+    e2e_wait 1 "netcheck lines" "^컴퓨터 $two	문제	방화벽이 요청을 거절했습니다" 9
 
 e2e_ctl 1 netcheck probe 10.77.2.99 >/dev/null
 e2e_check "an address where no host is: not reached, or no answer" \

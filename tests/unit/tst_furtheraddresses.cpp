@@ -162,8 +162,10 @@ void tst_FurtherAddresses::sendTargets_data()
     QTest::newRow("the own network") << QStringList{"192.168.1.0/24"} << QStringList{};
     QTest::newRow("a wider network around the own one")
         << QStringList{"192.168.0.0/16"} << QStringList{"192.168.255.255"};
-    QTest::newRow("the second card's network")
-        << QStringList{"172.20.0.0/24", "172.21.0.0/24"} << QStringList{"172.21.0.255"};
+    // The broadcast leaves by the card of this computer's address only.
+    QTest::newRow("the second card's network") << QStringList{"172.20.0.0/24", "172.21.0.0/24"}
+                                               << QStringList{"172.20.0.255", "172.21.0.255"};
+    QTest::newRow("the second card's address") << QStringList{"172.20.0.5"} << QStringList{};
 }
 
 void tst_FurtherAddresses::sendTargets()
@@ -176,7 +178,7 @@ void tst_FurtherAddresses::sendTargets()
     for (const QString &text : entries)
         list.append(*parseFurtherAddress(text).entry);
     QStringList sent;
-    for (const QHostAddress &target : furtherSendTargets(list, own))
+    for (const QHostAddress &target : furtherSendTargets(list, own, QHostAddress("192.168.1.20")))
         sent.append(target.toString());
     QCOMPARE(sent, targets);
 }

@@ -269,7 +269,8 @@ void CorvinaCore::loadFurtherAddresses()
 
 void CorvinaCore::applyFurtherAddresses()
 {
-    m_endpoint.setFurtherTargets(furtherSendTargets(m_further, readLocalNetworks()));
+    m_endpoint.setFurtherTargets(
+        furtherSendTargets(m_further, readLocalNetworks(), QHostAddress(m_env.LocalIP)));
 }
 
 FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
@@ -285,7 +286,8 @@ FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
     else if (list.size() >= FurtherAddressLimit)
         problem = QString::fromUtf16(u"추가 주소는 ") + QString::number(FurtherAddressLimit) +
                   QString::fromUtf16(u"개까지 넣을 수 있습니다.");
-    else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks());
+    else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks(),
+                                                            QHostAddress(m_env.LocalIP));
              !why.isEmpty())
         problem = why + u": " + shown;
     if (!problem.isEmpty())
@@ -295,7 +297,7 @@ FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
 
 QString CorvinaCore::furtherAddressUnused(const FurtherAddress &entry) const
 {
-    return furtherAddressUnusedReason(entry, readLocalNetworks());
+    return furtherAddressUnusedReason(entry, readLocalNetworks(), QHostAddress(m_env.LocalIP));
 }
 
 bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)

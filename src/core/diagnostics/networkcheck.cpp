@@ -17,6 +17,12 @@ QString text(const char16_t *t)
     return QString::fromUtf16(t);
 }
 
+// A text naming the program's UDP port where it says "%p".
+QString portText(const char16_t *t, quint16 port)
+{
+    return QString::fromUtf16(t).replace(QStringLiteral("%p"), QString::number(port));
+}
+
 CheckResult result(CheckResult::Verdict verdict, const QString &finding, const QString &advice = {})
 {
     return {verdict, finding, advice};
@@ -51,7 +57,8 @@ NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
             result(CheckResult::Verdict::Warning,
                    text(u"받는 소켓은 열려 있지만 이 컴퓨터가 보낸 알림이 되돌아오지 않습니다: "
                         u"방송을 보내거나 받는 것이 막혀 있습니다."),
-                   text(u"방화벽이 UDP 8765 포트를 막고 있는지 확인하세요.")));
+                   portText(u"방화벽이 UDP %p 포트를 막고 있는지 확인하세요.",
+                            m_setup.endpoint->peerPort())));
     });
     m_probeWait.setSingleShot(true);
     m_probeWait.setInterval(AnswerWaitMs);
@@ -71,7 +78,8 @@ NetworkSummary NetworkCheck::summary() const
     }
     if (m_setup.furtherList) {
         for (const FurtherAddress &f : m_setup.furtherList())
-            s.further.append({f.text(), f.target().toString(), furtherAddressUnusedReason(f, own)});
+            s.further.append({f.text(), f.target().toString(),
+                              furtherAddressUnusedReason(f, own, QHostAddress(s.localIp))});
     }
     return s;
 }
@@ -82,7 +90,8 @@ void NetworkCheck::checkReceiving()
         m_ownWait.stop();
         Q_EMIT receivingChecked(
             result(CheckResult::Verdict::Bad,
-                   text(u"포트 8765에서 받을 수 없습니다: 받는 소켓이 닫혀 있습니다."),
+                   portText(u"UDP %p 포트에서 받을 수 없습니다: 받는 소켓이 닫혀 있습니다.",
+                            m_setup.endpoint->peerPort()),
                    text(u"같은 포트를 쓰는 다른 프로그램이 있는지 확인하고 프로그램을 다시 "
                         u"시작하세요.")));
         return;
@@ -92,10 +101,12 @@ void NetworkCheck::checkReceiving()
         m_setup.announce();
 }
 
-QString NetworkCheck::whereIs(const QHostAddress &address) const
+QString NetworkCheck::whereIs(const QHostAddress &address, bool *ownNetwork) const
 {
+    *ownNetwork = false;
     for (const LocalNetwork &n : readLocalNetworks()) {
-        if (n.contains(address))
+        *ownNetwork = n.contains(address);
+        if (*ownNetwork)
             return text(u"이 컴퓨터와 같은 네트워크(") + n.network().toString() + u'/' +
                    QString::number(n.prefix) + u", " + n.interfaceName +
                    text(u")에 있는 주소입니다.");
@@ -129,7 +140,7 @@ void NetworkCheck::probe(const QString &address)
         }
     }
     m_probeAddress = target.toString();
-    m_probeWhere = whereIs(target);
+    m_probeWhere = whereIs(target, &m_probeOnOwnNetwork);
     const QByteArray request = wireBytes(composeMessage(QLatin1StringView(Code::ListRequest), {}));
     const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->LocalIP), target,
                                                       m_setup.endpoint->peerPort(), request);
@@ -154,9 +165,16 @@ void NetworkCheck::probeFailed(UdpProbe::Failure failure)
     if (failure == UdpProbe::Failure::Refused) {
         finishProbe(
             result(CheckResult::Verdict::Bad,
-                   text(u"상대 컴퓨터는 켜져 있지만 UDP 8765 포트에서 받는 프로그램이 없습니다."),
+                   portText(u"상대 컴퓨터는 켜져 있지만 UDP %p 포트에서 받는 프로그램이 없습니다.",
+                            m_setup.endpoint->peerPort()),
                    text(u"상대 컴퓨터에서 프로그램이 실행 중인지 확인하세요. 방화벽이 거절할 때도 "
                         u"이렇게 보입니다.")));
+    } else if (failure == UdpProbe::Failure::Prohibited) {
+        finishProbe(result(CheckResult::Verdict::Bad,
+                           text(u"방화벽이 요청을 거절했습니다: 상대 컴퓨터나 그 사이의 라우터가 "
+                                u"이 컴퓨터에서 가는 데이터를 막고 있습니다."),
+                           portText(u"상대 컴퓨터와 라우터의 방화벽에서 UDP %p 포트를 허용하세요.",
+                                    m_setup.endpoint->peerPort())));
     } else if (failure == UdpProbe::Failure::Unreachable) {
         finishProbe(result(CheckResult::Verdict::Bad,
                            text(u"상대 컴퓨터에 닿지 않습니다: 꺼져 있거나 네트워크에 "
@@ -174,12 +192,14 @@ void NetworkCheck::probeTimedOut()
         finishProbe(result(CheckResult::Verdict::Bad,
                            text(u"상대의 알림은 들리지만 요청에 답이 없습니다: 상대 컴퓨터가 이 "
                                 u"컴퓨터에서 가는 데이터를 막고 있습니다."),
-                           text(u"상대 컴퓨터의 방화벽에서 UDP 8765 포트로 들어오는 데이터를 "
-                                u"허용하세요.")));
+                           portText(u"상대 컴퓨터의 방화벽에서 UDP %p 포트로 들어오는 데이터를 "
+                                    u"허용하세요.",
+                                    m_setup.endpoint->peerPort())));
     } else {
         finishProbe(result(CheckResult::Verdict::Bad,
-                           text(u"응답이 없습니다: 상대 컴퓨터가 꺼져 있거나, 프로그램이 실행 중이 "
-                                u"아니거나, 방화벽이 UDP 8765 포트를 막고 있습니다."),
+                           portText(u"응답이 없습니다: 상대 컴퓨터가 꺼져 있거나, 프로그램이 실행 "
+                                    u"중이 아니거나, 방화벽이 UDP %p 포트를 막고 있습니다.",
+                                    m_setup.endpoint->peerPort()),
                            text(u"상대 컴퓨터가 켜져 있고 프로그램이 실행 중인지, 방화벽 설정을 "
                                 u"확인하세요.")));
     }
@@ -235,22 +255,33 @@ void NetworkCheck::datagramSeen(const PeerDatagram &datagram)
         m_ownWait.stop();
         Q_EMIT receivingChecked(
             result(CheckResult::Verdict::Good,
-                   text(u"받는 소켓이 UDP 8765 포트에 열려 있고, 이 컴퓨터가 보낸 알림이 되돌아와 "
-                        u"들립니다.")));
+                   portText(u"받는 소켓이 UDP %p 포트에 열려 있고, 이 컴퓨터가 보낸 알림이 "
+                            u"되돌아와 들립니다.",
+                            m_setup.endpoint->peerPort())));
     }
     if (m_probeWait.isActive() && datagram.sender == m_probeAddress &&
         (datagram.code == QByteArrayView(Code::ShareList, 4) ||
-         datagram.code == QByteArrayView(Code::NoShare, 4))) {
-        if (announcesRecently(m_probeAddress))
-            finishProbe(result(CheckResult::Verdict::Good,
-                               text(u"요청에 답이 왔습니다: 양쪽 방향으로 UDP가 통합니다.")));
-        else
-            finishProbe(result(
-                CheckResult::Verdict::Warning,
-                text(u"요청에 답이 왔지만 (양쪽 방향으로 UDP가 통합니다) 최근 1분 동안 상대의 "
-                     u"알림은 들리지 않았습니다: 방송이 라우터를 넘지 못합니다."),
-                text(u"'추가 주소'에 상대의 주소나 네트워크를 넣고, 상대 컴퓨터에도 이 컴퓨터의 "
-                     u"주소를 넣으세요.")));
+         datagram.code == QByteArrayView(Code::NoShare, 4)))
+        answerArrived();
+}
+
+void NetworkCheck::answerArrived()
+{
+    const QString bothWays = text(u"요청에 답이 왔습니다: 양쪽 방향으로 UDP가 통합니다.");
+    // Before a whole announcement cycle has passed, silence tells nothing.
+    if (announcesRecently(m_probeAddress) || now() < RecentAnnouncementMs) {
+        finishProbe(result(CheckResult::Verdict::Good, bothWays));
+    } else if (m_probeOnOwnNetwork) {
+        finishProbe(result(CheckResult::Verdict::Warning,
+                           bothWays + text(u" 다만 같은 네트워크인데도 최근 1분 동안 상대의 "
+                                           u"알림이 들리지 않았습니다."),
+                           text(u"상대 컴퓨터의 방화벽이 방송을 막고 있는지 확인하세요.")));
+    } else {
+        finishProbe(result(CheckResult::Verdict::Warning,
+                           bothWays + text(u" 다만 최근 1분 동안 상대의 알림이 들리지 않았습니다: "
+                                           u"방송이 라우터를 넘지 못합니다."),
+                           text(u"'추가 주소'에 상대의 주소나 네트워크를 넣고, 상대 컴퓨터에도 이 "
+                                u"컴퓨터의 주소를 넣으세요.")));
     }
 }
 

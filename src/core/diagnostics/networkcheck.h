@@ -94,7 +94,10 @@ private:
     void finishProbe(const CheckResult &result);
     void probeFailed(UdpProbe::Failure failure);
     void probeTimedOut();
-    QString whereIs(const QHostAddress &address) const;
+    // Where the address lies, for the user; ownNetwork: on one of this
+    // computer's networks.
+    QString whereIs(const QHostAddress &address, bool *ownNetwork) const;
+    void answerArrived();
     bool announcesRecently(const QString &address) const;
 
     Setup m_setup;
@@ -105,6 +108,7 @@ private:
     UdpProbe m_udpProbe;
     QString m_probeAddress;
     QString m_probeWhere;
+    bool m_probeOnOwnNetwork = false;
 };
 
 } // namespace corvina

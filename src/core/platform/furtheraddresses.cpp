@@ -87,25 +87,30 @@ FurtherAddressParse parseFurtherAddress(QStringView text)
 }
 
 QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
-                                       const QList<LocalNetwork> &ownNetworks)
+                                       const QList<LocalNetwork> &ownNetworks,
+                                       const QHostAddress &localAddress)
 {
     QList<QHostAddress> targets;
     for (const FurtherAddress &entry : entries) {
         const QHostAddress target = entry.target();
-        if (furtherAddressUnusedReason(entry, ownNetworks).isEmpty() && !targets.contains(target))
+        if (furtherAddressUnusedReason(entry, ownNetworks, localAddress).isEmpty() &&
+            !targets.contains(target))
             targets.append(target);
     }
     return targets;
 }
 
 QString furtherAddressUnusedReason(const FurtherAddress &entry,
-                                   const QList<LocalNetwork> &ownNetworks)
+                                   const QList<LocalNetwork> &ownNetworks,
+                                   const QHostAddress &localAddress)
 {
     const QHostAddress target = entry.target();
     for (const LocalNetwork &own : ownNetworks) {
         if (own.address == target)
             return QString::fromUtf16(u"이 컴퓨터의 주소입니다");
-        if (own.contains(target))
+    }
+    for (const LocalNetwork &own : ownNetworks) {
+        if (own.address == localAddress && own.contains(target))
             return QString::fromUtf16(u"이 컴퓨터의 네트워크 안이라 방송이 이미 닿습니다");
     }
     return {};

@@ -38,20 +38,24 @@ struct FurtherAddressParse
 };
 
 // One entry as the user or the settings file writes it: four decimal
-// octets, and for a network "/" and a prefix length from 16 to 30. Blanks
+// octets, and for a network "/" and a prefix length from 16 to 30 ("/32"
+// is one computer, the same as no prefix). Blanks
 // around it are ignored; a network given by any of its addresses is taken
 // as that network. Loopback, multicast, reserved and broadcast addresses,
 // and 0.x.x.x, are refused.
 FurtherAddressParse parseFurtherAddress(QStringView text);
 
-// The addresses the list sends to, each once, in the list's order: none on
-// one of this computer's own networks (the broadcast reaches those already,
-// and a computer there would answer twice).
+// The addresses the list sends to, each once, in the list's order: none of
+// this computer's own addresses, and none on the network of localAddress,
+// where the broadcast goes already (a computer there would answer twice).
+// Other cards' networks are not reached by the broadcast and stay.
 QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
-                                       const QList<LocalNetwork> &ownNetworks);
+                                       const QList<LocalNetwork> &ownNetworks,
+                                       const QHostAddress &localAddress);
 
 // Why an entry sends nothing on this computer, or empty when it does.
 QString furtherAddressUnusedReason(const FurtherAddress &entry,
-                                   const QList<LocalNetwork> &ownNetworks);
+                                   const QList<LocalNetwork> &ownNetworks,
+                                   const QHostAddress &localAddress);
 
 } // namespace corvina

@@ -235,7 +235,9 @@ QList<LocalNetwork> readLocalNetworks()
         for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
             if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
-            networks.append({iface.name(), entry.ip(), entry.prefixLength()});
+            // A mask the system does not tell: only the address itself.
+            const int prefix = entry.prefixLength() < 0 ? 32 : entry.prefixLength();
+            networks.append({iface.name(), entry.ip(), prefix});
         }
     }
     return networks;

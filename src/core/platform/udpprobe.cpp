@@ -24,6 +24,14 @@ sockaddr_in socketAddress(const QHostAddress &address, quint16 port)
     return sa;
 }
 
+// ICMP "destination unreachable" codes a firewall answers with:
+// communication administratively prohibited, for the network or the host.
+bool isProhibition(const sock_extended_err &err)
+{
+    return err.ee_origin == SO_EE_ORIGIN_ICMP && err.ee_type == 3 &&
+           (err.ee_code == 9 || err.ee_code == 10 || err.ee_code == 13);
+}
+
 UdpProbe::Failure failureOf(int error)
 {
     switch (error) {
@@ -81,6 +89,7 @@ UdpProbe::Failure UdpProbe::send(const QHostAddress &local, const QHostAddress &
 void UdpProbe::readErrors()
 {
     int reported = 0;
+    bool prohibited = false;
     for (int i = 0; i < 16 && m_socket >= 0; ++i) {
         char control[512];
         char data[64];
@@ -93,11 +102,14 @@ void UdpProbe::readErrors()
         if (::recvmsg(m_socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
             break;
         for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) {
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR &&
+                c->cmsg_len >= CMSG_LEN(sizeof(sock_extended_err))) {
                 sock_extended_err err;
                 std::memcpy(&err, CMSG_DATA(c), sizeof err);
-                if (!reported)
+                if (!reported) {
                     reported = int(err.ee_errno);
+                    prohibited = isProhibition(err);
+                }
             }
         }
     }
@@ -109,7 +121,7 @@ void UdpProbe::readErrors()
         return;
     m_errorText = QString::fromLocal8Bit(strerror(reported));
     close();
-    Q_EMIT failed(failureOf(reported));
+    Q_EMIT failed(prohibited ? Failure::Prohibited : failureOf(reported));
 }
 
 void UdpProbe::close()

@@ -16,7 +16,9 @@ class UdpProbe : public QObject
 {
     Q_OBJECT
 public:
-    enum class Failure { None, NoRoute, Refused, Unreachable, Other };
+    // Refused: nothing listens on that port. Prohibited: a firewall on the
+    // way or at the computer refuses it. Unreachable: nobody has the address.
+    enum class Failure { None, NoRoute, Refused, Prohibited, Unreachable, Other };
 
     explicit UdpProbe(QObject *parent = nullptr);
     ~UdpProbe() override;

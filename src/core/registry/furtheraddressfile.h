@@ -9,8 +9,9 @@
 namespace corvina {
 
 // Section "NETWORK" of the settings file: keys "0" to "63", one further
-// address or network each ("10.2.0.15", "10.2.0.0/16"). SHAREFILE and every
-// other line of the file stay as they are.
+// address or network each ("10.2.0.15", "10.2.0.0/16"). Saving rewrites
+// those keys with the list (entries refused at loading are not written
+// back); SHAREFILE, the section's other keys and every other line stay.
 struct FurtherAddressFile
 {
     QList<FurtherAddress> entries;
