@@ -25,6 +25,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace corvina {
@@ -174,10 +176,11 @@ QString TestControl::run(const QString &line)
         const QString path = argument.section(u' ', 0, 0);
         const QString which = argument.section(u' ', 1);
         QWidget *window = &m_form;
-        FurtherAddressDialog further(m_form.core()); // shown without its modal loop
+        std::optional<FurtherAddressDialog> further; // shown without its modal loop
         if (which == u"further") {
-            further.show();
-            window = &further;
+            further.emplace(m_form.core());
+            further->show();
+            window = &*further;
         }
         if (which == u"downloads")
             window = &m_form.downForm();
