@@ -6,8 +6,8 @@ not be taken, and to flood.
   hostile.py ask OWNER PATH...        asks for each file (Z:\\ form) with "@_+S"
                                       and "@_+R" and reads whatever is served;
                                       one line a path: PATH<TAB>REPLIES<TAB>BYTES
-  hostile.py offer SPEC               answers list requests with the records of
-                                      SPEC (a JSON list of [name, folder,
+  hostile.py offer RECORDS            answers list requests with RECORDS
+                                      (a JSON list of [name, folder,
                                       comment]) and serves every file asked for
                                       (the text "EVIL" repeated to 1000 bytes)
                                       until killed
@@ -103,8 +103,8 @@ def ask(owner, paths):
         print("%s\t%s\t%d" % (path, ",".join(replies) or "-", served), flush=True)
 
 
-def offer(spec):
-    records = json.loads(spec)
+def offer(records_json):
+    records = json.loads(records_json)
     s = udp_socket()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -75,7 +75,7 @@ chown -R nobody:"$(id -gn nobody)" "$E2E_ROOT/pick"
 marker=$E2E_ROOT/marker
 touch "$marker"
 sleep 1
-spec=$(python3 - "$E2E_ROOT" <<'PY'
+offered=$(python3 - "$E2E_ROOT" <<'PY'
 import json, sys
 root = sys.argv[1]
 print(json.dumps([
@@ -90,7 +90,7 @@ print(json.dumps([
 ]))
 PY
 )
-hostile offer "$spec" &
+hostile offer "$offered" &
 offer_pid=$!
 E2E_PIDS+=("$offer_pid")
 hostile flood announce 1 "$one" >/dev/null

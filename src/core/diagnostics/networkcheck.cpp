@@ -28,10 +28,11 @@ CheckResult result(CheckResult::Verdict verdict, const QString &finding, const Q
     return {verdict, finding, advice};
 }
 
-std::optional<LocalNetwork> networkWithAddress(const QString &address)
+std::optional<LocalNetwork> networkWithAddress(const QList<LocalNetwork> &networks,
+                                               const QString &address)
 {
     const QHostAddress wanted(address);
-    for (const LocalNetwork &n : readLocalNetworks()) {
+    for (const LocalNetwork &n : networks) {
         if (n.address == wanted)
             return n;
     }
@@ -71,7 +72,7 @@ NetworkSummary NetworkCheck::summary() const
     NetworkSummary s;
     s.localIp = m_setup.env->LocalIP;
     const QList<LocalNetwork> own = readLocalNetworks();
-    if (const auto net = networkWithAddress(s.localIp)) {
+    if (const auto net = networkWithAddress(own, s.localIp)) {
         s.interfaceName = net->interfaceName;
         s.network = net->network().toString() + u'/' + QString::number(net->prefix);
         s.broadcast = net->broadcast().toString();
@@ -101,10 +102,11 @@ void NetworkCheck::checkReceiving()
         m_setup.announce();
 }
 
-QString NetworkCheck::whereIs(const QHostAddress &address, bool *ownNetwork) const
+QString NetworkCheck::whereIs(const QList<LocalNetwork> &networks, const QHostAddress &address,
+                              bool *ownNetwork) const
 {
     *ownNetwork = false;
-    for (const LocalNetwork &n : readLocalNetworks()) {
+    for (const LocalNetwork &n : networks) {
         *ownNetwork = n.contains(address);
         if (*ownNetwork)
             return text(u"이 컴퓨터와 같은 네트워크(") + n.network().toString() + u'/' +
@@ -127,7 +129,8 @@ void NetworkCheck::probe(const QString &address)
         return;
     }
     const QHostAddress target = parsed.entry->target();
-    for (const LocalNetwork &n : readLocalNetworks()) {
+    const QList<LocalNetwork> own = readLocalNetworks();
+    for (const LocalNetwork &n : own) {
         if (n.address == target ||
             (n.prefix < 31 && (n.broadcast() == target || n.network() == target))) {
             Q_EMIT probeFinished(
@@ -140,7 +143,7 @@ void NetworkCheck::probe(const QString &address)
         }
     }
     m_probeAddress = target.toString();
-    m_probeWhere = whereIs(target, &m_probeOnOwnNetwork);
+    m_probeWhere = whereIs(own, target, &m_probeOnOwnNetwork);
     const QByteArray request = wireBytes(composeMessage(QLatin1StringView(Code::ListRequest), {}));
     const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->LocalIP), target,
                                                       m_setup.endpoint->peerPort(), request);

@@ -96,7 +96,8 @@ private:
     void probeTimedOut();
     // Where the address lies, for the user; ownNetwork: on one of this
     // computer's networks.
-    QString whereIs(const QHostAddress &address, bool *ownNetwork) const;
+    QString whereIs(const QList<LocalNetwork> &networks, const QHostAddress &address,
+                    bool *ownNetwork) const;
     void answerArrived();
     bool announcesRecently(const QString &address) const;
 

@@ -27,7 +27,7 @@ QString IcmpStatusText(int code)
         {11017, "Option too big"},
         {11018, "Bad destination"},
         {11019, "Address deleted"},
-        {11020, "Spec MTU change"},
+        {11020, "Specified MTU change"},
         {11021, "MTU change"},
         {11022, "Unload"},
         {11050, "General failure"},
