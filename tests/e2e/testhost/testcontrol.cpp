@@ -216,11 +216,18 @@ QString TestControl::run(const QString &line)
         return out;
     }
     if (command == u"netcheck") {
-        // netcheck open | lines | summary | heard | probe ADDRESS: the window.
+        // netcheck open | further | lines | summary | heard | probe ADDRESS:
+        // the window.
         NetworkCheckForm &form = m_form.networkCheckForm();
         const QString what = argument.section(u' ', 0, 0);
         if (what == u"open") {
             m_form.MnuNetworkCheckClick();
+            return {};
+        }
+        if (what == u"further") {
+            // The further-address dialog from the window's button, after this
+            // reply: it runs its own modal loop.
+            QTimer::singleShot(0, &form, [&form] { form.BB_FurtherClick(); });
             return {};
         }
         if (what == u"probe") {
