@@ -186,8 +186,8 @@ e2e_dead_name_server() {
 }
 e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 
-# e2e_start N [USER]: starts the program on host N and waits for its control
-# socket. With USER it runs as that user (its host folder becomes theirs),
+# e2e_start N [USER]: starts the program on host N and waits until its core
+# has started. With USER it runs as that user (its host folder becomes theirs),
 # as on a desktop, where the program cannot read every file as root can.
 e2e_start() {
     local n=$1 user=${2:-} dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1"
@@ -206,9 +206,14 @@ e2e_start() {
             "$1/program/corvina-testhost" --smb-conf "$1/smb.conf" --control "$1/control"
     ' sh "$dir" "$drop" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" >"$dir/corvina.log" 2>&1 &
     E2E_PIDS+=("$!")
+    # The control socket listens before the core starts (the start-up looks
+    # up the host name, up to 2 s): started means the core knows its address
+    # and has its sockets open, so a datagram sent to it now is received.
     local i
-    for i in $(seq 1 100); do
-        [ -S "$dir/control" ] && return 0
+    for i in $(seq 1 150); do
+        if [ -S "$dir/control" ] && [ -n "$(e2e_ctl "$n" env | cut -f1)" ]; then
+            return 0
+        fi
         sleep 0.1
     done
     echo "host $n did not start:"
