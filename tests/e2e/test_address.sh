@@ -12,6 +12,7 @@ e2e_host 3 pc-three.corp.local office
 e2e_dead_name_server 3
 e2e_start 1 || exit 1
 e2e_start 2 || exit 1
+launched=$SECONDS # the clock runs from the launch: the start-up is what is measured
 e2e_start 3 || exit 1
 
 two=$(e2e_ip 2)
@@ -21,6 +22,8 @@ e2e_check "the bridge is listed before the LAN card" \
 e2e_check "host 2 takes its LAN address" e2e_wait 2 env "^$two	PC-TWO	OFFICE\$" 5
 e2e_check "host 1 hears host 2 at its LAN address" \
     e2e_wait 1 peers "^OFFICE	PC-TWO	$two\$" 5
-e2e_check "host 3 announces itself within seconds" \
-    e2e_wait 1 peers "^OFFICE	pc-three	$three\$" 6
+announced_within() {
+    e2e_wait 1 peers "^OFFICE	pc-three	$three\$" "$1" && [ $((SECONDS - launched)) -le "$1" ]
+}
+e2e_check "host 3 announces itself within seconds of its launch" announced_within 8
 e2e_finish
