@@ -1,4 +1,5 @@
 #include "formhost.h"
+#include "loopbackcoreoptions.h"
 #include "peers/presenceannouncer.h"
 #include "scriptedprompter.h"
 #include "testports.h"
@@ -26,17 +27,9 @@ quint16 testPort()
 
 CoreOptions optionsFor(const QString &root, const QString &ip, const QString &name)
 {
-    CoreOptions o;
-    o.programDir = root + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = root + u"/config"_s;
-    o.userDownloads = root + u"/downloads"_s;
-    o.sambaConfig = root + u"/none.conf"_s;
-    o.localIp = ip;
-    o.computerName = name;
-    o.receiveAddress = QHostAddress(ip);
-    o.port = testPort();
-    o.broadcastTargets = {QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s)};
+    CoreOptions o =
+        loopbackCoreOptions(root, QHostAddress(ip), name, testPort(),
+                            {QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s)});
     return o;
 }
 

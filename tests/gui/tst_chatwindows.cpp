@@ -1,5 +1,6 @@
 #include "chat/chatsession.h"
 #include "formhost.h"
+#include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "scriptedprompter.h"
 #include "testports.h"
@@ -53,16 +54,8 @@ private:
 void tst_ChatWindows::init()
 {
     m_dir = new QTemporaryDir;
-    CoreOptions o;
-    o.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = m_dir->path() + u"/config"_s;
-    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    o.localIp = u"127.0.0.2"_s;
-    o.computerName = u"PC-A"_s;
-    o.receiveAddress = QHostAddress(o.localIp);
-    o.port = testPort();
-    o.broadcastTargets = {QHostAddress(o.localIp)};
+    const QHostAddress a(u"127.0.0.2"_s);
+    const CoreOptions o = loopbackCoreOptions(m_dir->path(), a, u"PC-A"_s, testPort(), {a});
     m_prompter = new ScriptedPrompter;
     m_host = new FormHost(o, *m_prompter);
     m_host->form.show();

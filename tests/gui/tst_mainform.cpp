@@ -1,4 +1,5 @@
 #include "formhost.h"
+#include "loopbackcoreoptions.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -83,18 +84,9 @@ void tst_MainForm::cleanup()
 
 CoreOptions tst_MainForm::options()
 {
-    CoreOptions o;
     const QString root = m_dir->path();
-    QDir().mkpath(root + u"/program"_s);
-    o.programDir = root + u"/program"_s;
-    o.configHome = root + u"/config"_s;
-    o.userDownloads = root + u"/downloads"_s;
-    o.sambaConfig = root + u"/none.conf"_s;
-    o.localIp = u"127.0.0.2"_s;
-    o.computerName = u"PC-A"_s;
-    o.receiveAddress = QHostAddress(o.localIp);
-    o.port = testPort();
-    o.broadcastTargets = {QHostAddress(o.localIp)};
+    CoreOptions o = loopbackCoreOptions(root, QHostAddress(u"127.0.0.2"_s), u"PC-A"_s, testPort(),
+                                        {QHostAddress(u"127.0.0.2"_s)});
     return o;
 }
 

@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "furtheraddressdialog.h"
+#include "loopbackcoreoptions.h"
 #include "networkcheckform.h"
 #include "testports.h"
 
@@ -36,17 +37,9 @@ private:
 void tst_NetworkWindows::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    CoreOptions options;
-    options.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(options.programDir);
-    options.configHome = m_dir->path() + u"/config"_s;
-    options.userDownloads = m_dir->path() + u"/downloads"_s;
-    options.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    options.localIp = u"127.0.0.2"_s;
-    options.computerName = u"PC-A"_s;
-    options.receiveAddress = QHostAddress(u"127.0.0.2"_s);
-    options.port = testPort(12);
-    options.broadcastTargets = {QHostAddress(u"127.0.0.2"_s)};
+    CoreOptions options =
+        loopbackCoreOptions(m_dir->path(), QHostAddress(u"127.0.0.2"_s), u"PC-A"_s, testPort(12),
+                            {QHostAddress(u"127.0.0.2"_s)});
     m_core = std::make_unique<CorvinaCore>(options);
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);

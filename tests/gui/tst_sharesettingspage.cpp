@@ -4,6 +4,7 @@
 #include "common/itemroles.h"
 #include "formhost.h"
 #include "imagelists.h"
+#include "loopbackcoreoptions.h"
 #include "prompter.h"
 #include "registry/sharepassword.h"
 #include "registry/shareregistrymodel.h"
@@ -634,16 +635,9 @@ void tst_ShareSettingsPage::mainWindowPage()
     file.write(ini);
     file.close();
 
-    CoreOptions o;
-    o.programDir = dirs.path(QStringLiteral("program"));
-    o.configHome = dirs.path(QStringLiteral("config"));
-    o.userDownloads = dirs.path(QStringLiteral("downloads"));
-    o.sambaConfig = dirs.path(QStringLiteral("none.conf"));
-    o.localIp = QStringLiteral("127.0.0.4");
-    o.computerName = QStringLiteral("PC-S");
-    o.receiveAddress = QHostAddress(o.localIp);
-    o.port = testPort();
-    o.broadcastTargets = {QHostAddress(o.localIp)};
+    CoreOptions o = loopbackCoreOptions(dirs.path(), QHostAddress(QStringLiteral("127.0.0.4")),
+                                        QStringLiteral("PC-S"), testPort(),
+                                        {QHostAddress(QStringLiteral("127.0.0.4"))});
     ScriptedPrompter prompter;
     FormHost host(o, prompter);
     TMainForm &form = host.form;

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "scriptedprompter.h"
 #include "testports.h"
@@ -98,17 +99,7 @@ private:
 void tst_ChatSession::init()
 {
     m_dir = new QTemporaryDir;
-    CoreOptions o;
-    o.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = m_dir->path() + u"/config"_s;
-    o.userDownloads = m_dir->path() + u"/downloads"_s;
-    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    o.localIp = A.toString();
-    o.computerName = u"PC-A"_s;
-    o.receiveAddress = A;
-    o.port = testPort();
-    o.broadcastTargets = {A};
+    CoreOptions o = loopbackCoreOptions(m_dir->path(), A, u"PC-A"_s, testPort(), {A});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
     m_core->setPrompter(m_prompter);

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -55,17 +56,7 @@ private:
 void tst_CoreFacade::init()
 {
     m_dir = new QTemporaryDir;
-    CoreOptions o;
-    o.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = m_dir->path() + u"/config"_s;
-    o.userDownloads = m_dir->path() + u"/downloads"_s;
-    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    o.localIp = HostA.toString();
-    o.computerName = u"PC-A"_s;
-    o.receiveAddress = HostA;
-    o.port = testPort();
-    o.broadcastTargets = {HostB};
+    CoreOptions o = loopbackCoreOptions(m_dir->path(), HostA, u"PC-A"_s, testPort(), {HostB});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
     m_core->setPrompter(m_prompter);

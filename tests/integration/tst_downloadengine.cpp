@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "testports.h"
@@ -165,17 +166,8 @@ private:
 void tst_DownloadEngine::init()
 {
     m_dir = new QTemporaryDir;
-    CoreOptions o;
-    o.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = m_dir->path() + u"/config"_s;
-    o.userDownloads = m_dir->path() + u"/downloads"_s;
-    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    o.localIp = Requester.toString();
-    o.computerName = u"PC-R"_s;
-    o.receiveAddress = Requester;
-    o.port = testPort();
-    o.broadcastTargets = {Requester};
+    CoreOptions o =
+        loopbackCoreOptions(m_dir->path(), Requester, u"PC-R"_s, testPort(), {Requester});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
     m_core->setPrompter(m_prompter);

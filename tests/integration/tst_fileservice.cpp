@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "downloads/fileservice.h"
+#include "loopbackcoreoptions.h"
 #include "platform/fileservers.h"
 #include "platform/wirepath.h"
 #include "registry/sharepassword.h"
@@ -119,16 +120,7 @@ void tst_FileService::init()
     QVERIFY(writeFile(m_unshared, "diary"));
     QVERIFY(QFile::link(m_unshared, m_shared + u"/outside.txt"_s));
 
-    CoreOptions o;
-    o.programDir = m_dir->filePath(u"program"_s);
-    o.configHome = m_dir->filePath(u"config"_s);
-    o.userDownloads = m_dir->filePath(u"downloads"_s);
-    o.sambaConfig = m_dir->filePath(u"none.conf"_s);
-    o.localIp = Owner.toString();
-    o.computerName = u"OWNER"_s;
-    o.receiveAddress = Owner;
-    o.port = testPort();
-    o.broadcastTargets = {Owner};
+    CoreOptions o = loopbackCoreOptions(m_dir->path(), Owner, u"OWNER"_s, testPort(), {Owner});
     m_core = new CorvinaCore(o);
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);

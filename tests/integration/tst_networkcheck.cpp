@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "platform/udpprobe.h"
 #include "testports.h"
 
@@ -44,21 +45,14 @@ void tst_NetworkCheck::initTestCase()
 
 CoreOptions tst_NetworkCheck::optionsFor(const QString &ip, const QString &name)
 {
-    CoreOptions options;
     const QString home = m_dir.path() + u'/' + name;
-    QDir().mkpath(home + u"/program"_s);
+    QDir().mkpath(home); // for its smb.conf
     QFile smb(home + u"/smb.conf"_s);
     if (smb.open(QIODevice::WriteOnly))
         smb.write("[global]\nworkgroup = office\n");
-    options.programDir = home + u"/program"_s;
-    options.configHome = home + u"/config"_s;
-    options.userDownloads = home + u"/downloads"_s;
+    CoreOptions options =
+        loopbackCoreOptions(home, QHostAddress(ip), name, testPort(11), {QHostAddress(ip)});
     options.sambaConfig = smb.fileName();
-    options.localIp = ip;
-    options.computerName = name;
-    options.receiveAddress = QHostAddress(ip);
-    options.port = testPort(11);
-    options.broadcastTargets = {QHostAddress(ip)};
     return options;
 }
 

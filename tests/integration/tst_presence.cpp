@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "peers/presenceannouncer.h"
 #include "testports.h"
 
@@ -54,21 +55,15 @@ private:
 CoreOptions tst_Presence::optionsFor(const QString &ip, const QString &name,
                                      const QString &workgroup)
 {
-    CoreOptions options;
     const QString home = m_dir.path() + u'/' + name;
-    QDir().mkpath(home + u"/program"_s);
+    QDir().mkpath(home); // for its smb.conf
     QFile smb(home + u"/smb.conf"_s);
     if (smb.open(QIODevice::WriteOnly))
         smb.write("[global]\nworkgroup = " + workgroup.toUtf8() + "\n");
-    options.programDir = home + u"/program"_s;
-    options.configHome = home + u"/config"_s;
-    options.userDownloads = home + u"/downloads"_s;
+    CoreOptions options =
+        loopbackCoreOptions(home, QHostAddress(ip), name, testPort(),
+                            {QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s)});
     options.sambaConfig = smb.fileName();
-    options.localIp = ip;
-    options.computerName = name;
-    options.receiveAddress = QHostAddress(ip);
-    options.port = testPort();
-    options.broadcastTargets = {QHostAddress(u"127.0.0.2"_s), QHostAddress(u"127.0.0.3"_s)};
     return options;
 }
 

@@ -1,3 +1,4 @@
+#include "loopbackcoreoptions.h"
 #include "sharefixture.h"
 #include "testports.h"
 
@@ -60,16 +61,9 @@ void tst_RegistryStartup::init()
 
 CoreOptions tst_RegistryStartup::options() const
 {
-    CoreOptions o;
-    o.programDir = m_fx->path(QStringLiteral("program"));
-    o.configHome = m_fx->path(QStringLiteral("config"));
-    o.userDownloads = m_fx->path(QStringLiteral("downloads"));
-    o.sambaConfig = m_fx->path(QStringLiteral("none.conf"));
-    o.localIp = QStringLiteral("127.0.0.3");
-    o.computerName = QStringLiteral("PC-R");
-    o.receiveAddress = QHostAddress(o.localIp);
-    o.port = testPort();
-    o.broadcastTargets = {QHostAddress(o.localIp)};
+    CoreOptions o = loopbackCoreOptions(m_fx->path(), QHostAddress(QStringLiteral("127.0.0.3")),
+                                        QStringLiteral("PC-R"), testPort(),
+                                        {QHostAddress(QStringLiteral("127.0.0.3"))});
     return o;
 }
 

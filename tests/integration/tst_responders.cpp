@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "testports.h"
 #include "timestampedreceiver.h"
@@ -67,17 +68,7 @@ void tst_Responders::writeFile(const QString &path, const QByteArray &content)
 void tst_Responders::init()
 {
     m_dir = new QTemporaryDir;
-    CoreOptions o;
-    o.programDir = m_dir->path() + u"/program"_s;
-    QDir().mkpath(o.programDir);
-    o.configHome = m_dir->path() + u"/config"_s;
-    o.userDownloads = m_dir->path() + u"/downloads"_s;
-    o.sambaConfig = m_dir->path() + u"/none.conf"_s;
-    o.localIp = HostA.toString();
-    o.computerName = u"PC-A"_s;
-    o.receiveAddress = HostA;
-    o.port = testPort();
-    o.broadcastTargets = {HostA};
+    CoreOptions o = loopbackCoreOptions(m_dir->path(), HostA, u"PC-A"_s, testPort(), {HostA});
     m_core = new CorvinaCore(o);
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);

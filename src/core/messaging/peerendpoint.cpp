@@ -1,5 +1,6 @@
 #include "messaging/peerendpoint.h"
 
+#include "common/ipv4socketaddress.h"
 #include "common/logging.h"
 #include "messaging/cp949codec.h"
 
@@ -15,21 +16,12 @@ namespace corvina {
 
 namespace {
 
-sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(address.toIPv4Address());
-    return sa;
-}
-
 int openUdpSocket(const QHostAddress &address, quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    const sockaddr_in sa = toSockaddr(address, port);
+    const sockaddr_in sa = ipv4SocketAddress(address, port);
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&sa), sizeof sa) != 0) {
         ::close(fd);
         return -1;
@@ -171,7 +163,7 @@ void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) co
     QReadLocker lock(&m_sendLock);
     if (m_sendSocket < 0)
         return;
-    const sockaddr_in sa = toSockaddr(to, m_config.port);
+    const sockaddr_in sa = ipv4SocketAddress(to, m_config.port);
     const ssize_t sent = ::sendto(m_sendSocket, bytes.constData(), size_t(bytes.size()), 0,
                                   reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
     if (sent < 0)

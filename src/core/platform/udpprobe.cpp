@@ -1,5 +1,7 @@
 #include "platform/udpprobe.h"
 
+#include "common/ipv4socketaddress.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -14,15 +16,6 @@
 namespace corvina {
 
 namespace {
-
-sockaddr_in socketAddress(const QHostAddress &address, quint16 port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(address.toIPv4Address());
-    return sa;
-}
 
 // ICMP "destination unreachable" codes a firewall answers with:
 // communication administratively prohibited, for the network or the host.
@@ -73,10 +66,10 @@ UdpProbe::Failure UdpProbe::send(const QHostAddress &local, const QHostAddress &
     // be reached is a "soft" error to the system.
     const int on = 1;
     ::setsockopt(m_socket, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-    const sockaddr_in from = socketAddress(local, 0);
+    const sockaddr_in from = ipv4SocketAddress(local, 0);
     if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0)
         return fail(errno);
-    const sockaddr_in to = socketAddress(target, port);
+    const sockaddr_in to = ipv4SocketAddress(target, port);
     if (::connect(m_socket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
         return fail(errno);
     if (::send(m_socket, bytes.constData(), size_t(bytes.size()), 0) < 0)
