@@ -87,8 +87,8 @@ wait "$program" 2>/dev/null || true
 grep -aq '@_&#;@_&F;(N/A);' "$work/heard" 2>/dev/null ||
     { cat "$work/corvina.log"; fail "no announcement heard"; }
 [ ! -e "$root/usr/bin/down" ] || fail "it wrote into the installation folder"
-[ -d "$root/root/Downloads/Corvina" ] || [ -d "$root/root/Corvina" ] ||
-    ls -la "$root/root" # the download folder is made when first used
+# The download folder is made at the start, in the user's download folder.
+[ -d "$root/root/Downloads/Corvina" ] || { ls -la "$root/root"; fail "no download folder in the home"; }
 
 step "uninstall cleanly"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvina >/dev/null

@@ -9,8 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+mkdir -p build-fuzz
+cmake --preset fuzz >build-fuzz/configure.log 2>&1 ||
+    { cat build-fuzz/configure.log; echo "fuzz: the fuzz build cannot be configured"; exit 1; }
+cmake --build --preset fuzz >build-fuzz/build.log 2>&1 ||
+    { tail -n 60 build-fuzz/build.log; echo "fuzz: the fuzz targets do not build"; exit 1; }
 
 replay=false
 seconds=60

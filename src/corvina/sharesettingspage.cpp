@@ -181,10 +181,7 @@ void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
             full |= m_registry.AddShareEntry(path, {}, {}, kind) == AddShareResult::Full;
     }
     if (full)
-        m_prompter.information(
-            uiText(
-                u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
-                .arg(ShareRegistryLimit));
+        m_prompter.information(shareRegistryFullMessage());
 }
 
 void ShareSettingsPage::MI_AddFileClick()

@@ -1,34 +1,78 @@
 #include "singleinstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvina {
 
 namespace {
 
 constexpr int AnswerWaitMs = 1000;
+constexpr char SocketName[] = "corvina.socket";
 
 } // namespace
+
+bool isPrivateFolder(const QString &path)
+{
+    struct stat status
+    {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool peerIsThisUser(qintptr socketDescriptor)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return socketDescriptor >= 0 &&
+           ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           length == sizeof peer && peer.uid == ::geteuid();
+}
+
+QString SingleInstance::defaultSocketPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return QDir(runtime).filePath(QLatin1StringView(SocketName));
+    // Without a runtime folder: one of our own, made closed to others. A
+    // folder someone else put there first is never used.
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("corvina-%1").arg(::geteuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (!isPrivateFolder(own))
+        return {};
+    return QDir(own).filePath(QLatin1StringView(SocketName));
+}
 
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
     : QObject(parent), m_path(std::move(socketPath))
 {
-    if (m_path.isEmpty()) {
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        m_path = QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
-                     .filePath(QStringLiteral("corvina.socket"));
-    }
+    if (m_path.isEmpty())
+        m_path = defaultSocketPath();
+    if (m_path.isEmpty())
+        qWarning("corvina: no private folder for the single-instance socket; "
+                 "this start runs on its own");
 }
 
 bool SingleInstance::askRunningInstance()
 {
+    if (m_path.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(AnswerWaitMs))
         return false;
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        qWarning("corvina: the single-instance socket belongs to another user; ignored");
+        return false;
+    }
     socket.write("show\n");
     socket.flush();
     socket.waitForBytesWritten(AnswerWaitMs);
@@ -38,16 +82,22 @@ bool SingleInstance::askRunningInstance()
 
 bool SingleInstance::listen()
 {
+    if (m_path.isEmpty())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered on it: a socket left by a program that ended.
+    // Nobody of this user answered on it: a socket left by a program that
+    // ended.
     QLocalServer::removeServer(m_path);
     if (!m_server->listen(m_path))
         return false;
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            Q_EMIT activated();
+            if (peerIsThisUser(socket->socketDescriptor()))
+                Q_EMIT activated();
+            else
+                socket->abort();
         }
     });
     return true;

@@ -8,20 +8,28 @@ class QLocalServer;
 namespace corvina {
 
 // One running corvina per user: a later start asks the running one to come
-// to the front and ends. The two meet on a local socket in the user's
-// runtime folder.
+// to the front and ends. The two meet on a local socket in a folder that
+// only the user can enter, and each checks that the other runs as the same
+// user: no other local user can pose as the running instance.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // socketPath: empty for the user's runtime folder.
+    // socketPath: empty for the user's runtime folder ($XDG_RUNTIME_DIR),
+    // else a folder of the user's own in the temporary folder. When
+    // neither is private to the user, there is no socket: every start runs.
     explicit SingleInstance(QString socketPath = QString(), QObject *parent = nullptr);
 
-    // True when another instance runs; it was asked to come to the front.
+    // True when another instance of this user runs; it was asked to come
+    // to the front.
     bool askRunningInstance();
     // Takes the place of the running instance for later starts.
     bool listen();
     QString socketPath() const { return m_path; }
+
+    // The socket's folder when none is given, or empty when no private one
+    // can be had.
+    static QString defaultSocketPath();
 
 Q_SIGNALS:
     // A later start asked this instance to come to the front.
@@ -31,5 +39,11 @@ private:
     QString m_path;
     QLocalServer *m_server = nullptr;
 };
+
+// A folder (not a link to one) owned by this user that nobody else may
+// enter, read or write.
+bool isPrivateFolder(const QString &path);
+// The other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr socketDescriptor);
 
 } // namespace corvina

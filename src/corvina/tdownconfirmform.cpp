@@ -6,6 +6,7 @@
 #include "viewhelpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -169,7 +170,10 @@ void TDownConfirmForm::B_FolderClick()
 
 void TDownConfirmForm::BB_OkClick()
 {
-    if (!QFileInfo(E_dpath->text()).isDir()) {
+    // A relative folder would be taken from wherever the program runs, and
+    // "." or ".." in it would make targets the queue refuses.
+    const QString typed = E_dpath->text();
+    if (!QDir::isAbsolutePath(typed) || !QFileInfo(QDir::cleanPath(typed)).isDir()) {
         m_prompter.information(uiText(u"받을 폴더를 정확히 지정하세요"));
         E_dpath->setFocus();
         return;
@@ -179,7 +183,7 @@ void TDownConfirmForm::BB_OkClick()
         E_dfile->setFocus();
         return;
     }
-    E_dpath->setText(withoutTrailingSeparator(E_dpath->text()));
+    E_dpath->setText(QDir::cleanPath(typed));
     accept();
 }
 

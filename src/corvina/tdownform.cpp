@@ -286,7 +286,7 @@ void TDownForm::MI_DeleteFileClick()
 
 void TDownForm::PopupMenu1Popup()
 {
-    MI_DeleteFile->setEnabled(BB_Start->isEnabled());
+    MI_DeleteFile->setEnabled(BB_Start->isEnabled() && !m_engine.isBusy());
 }
 
 } // namespace corvina

@@ -38,5 +38,9 @@ e2e_ctl 1 chat "$two" >/dev/null
 e2e_check "a second request shows on host 2" e2e_wait 2 chatstate 'dialog=1' 3
 e2e_check "unanswered, it times out on host 1 after 15 s" \
     e2e_wait 1 messages "$timed_out" 18
+# The accepted request's wait would have ended before the second one's.
+sleep 1
+e2e_check "only the unanswered request timed out" \
+    test "$(e2e_ctl 1 messages | grep -cE -- "$timed_out")" -eq 1
 e2e_check "and host 2's dialog is destroyed" e2e_wait 2 chatstate 'dialog=0' 3
 e2e_finish

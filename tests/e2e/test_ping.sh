@@ -27,6 +27,12 @@ run_ping "0 2147483647" "$two"
 e2e_check "datagram: ten replies" e2e_wait 1 pingout "^10 packets transmitted, 10 packets received, 0% packet loss\$" 15
 e2e_check "datagram socket used" e2e_wait 1 pingout '^socket=datagram ' 1
 
+# A host that is down on the link: the address resolution fails about 3 s
+# after an echo. An echo that timed out just before its error came has a
+# successor queued behind the same resolution, which then fails with its
+# own error: lines come about every 3 s, the run takes about 18 s. Errors
+# taken for whichever echo is under way end the run in 10 to 12 s.
+started=$(date +%s)
 run_ping "0 2147483647" 10.77.0.99
 no_reply() {
     local out
@@ -37,4 +43,9 @@ no_reply() {
 }
 wait_no_reply() { local i; for i in $(seq 200); do no_reply && return 0; sleep 0.2; done; e2e_ctl 1 pingout; return 1; }
 e2e_check "a host that is down: no reply, 100% loss" wait_no_reply
+took=$(($(date +%s) - started))
+echo "the run against a host that is down took $took s"
+e2e_check "each echo ended by its own outcome" test "$took" -ge 15
+e2e_check "each line tells a reason of its own echo" test "$(e2e_ctl 1 pingout | grep -cE \
+    '^응답없음: (Request timed out|Destination host unreachable)$')" -eq 10
 e2e_finish

@@ -15,6 +15,9 @@ for n in 1 2 3; do e2e_start "$n" || exit 1; done
 e2e_ctl 1 search 'report' >/dev/null
 e2e_check "host 2 answers" e2e_wait 1 records "^report-2.doc	1	" 7
 e2e_check "host 3 answers" e2e_wait 1 records "^report-3.doc	1	" 7
+# The asker's own answer, were it taken, could come up to the end of the
+# wait: judge only after it.
+sleep 6.5
 only_the_others() {
     local names
     names=$(e2e_ctl 1 records | cut -f1 | sort | tr '\n' ' ')

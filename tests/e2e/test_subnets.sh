@@ -39,6 +39,7 @@ not_seen() { # N ADDRESS: after fresh announcements, host N still lacks it
 e2e_check "without further addresses host 1 does not see host 2" not_seen 1 "$two"
 e2e_check "nor host 2 host 1" not_seen 2 "$one"
 e2e_ctl 1 search report >/dev/null
+sleep 6.5 # the whole answer window
 e2e_check "nor does a search reach it" test -z "$(e2e_ctl 1 records)"
 
 refused=$(e2e_ctl 1 further "set 10.77.2.12	10.0.0.0/8	junk	10.77.1.77")
@@ -88,7 +89,7 @@ e2e_check "a reachable host: both directions work" \
 
 # Host 2 drops every datagram that comes in for the program's port (a rule
 # ahead of the local table); its announcements still go out.
-e2e_must ip -n "$(e2e_ns 2)" rule add pref 10 iif eth0 ipproto udp dport 8765 blackhole
+e2e_must ip -n "$(e2e_ns 2)" rule add pref 10 iif eth0 ipproto 17 dport 8765 blackhole
 e2e_must ip -n "$(e2e_ns 2)" rule add pref 100 lookup local
 e2e_must ip -n "$(e2e_ns 2)" rule del pref 0 lookup local
 e2e_ctl 1 netcheck probe "$two" >/dev/null
@@ -96,7 +97,7 @@ e2e_check "a host that drops our datagrams is told as such" \
     e2e_wait 1 "netcheck lines" "^컴퓨터 $two	문제	.*알림은 들리지만 요청에 답이 없습니다" 9
 
 # The router refuses the program's datagrams for host 2, as a firewall does.
-e2e_must ip -n "$E2E_ROUTER" rule add pref 10 iif br1 to "$two" ipproto udp dport 8765 prohibit
+e2e_must ip -n "$E2E_ROUTER" rule add pref 10 iif br1 to "$two" ipproto 17 dport 8765 prohibit
 e2e_ctl 1 netcheck probe "$two" >/dev/null
 e2e_check "a firewall on the way that refuses is named" \
     e2e_wait 1 "netcheck lines" "^컴퓨터 $two	문제	방화벽이 요청을 거절했습니다" 9

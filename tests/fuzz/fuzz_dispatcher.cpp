@@ -1,29 +1,38 @@
 // Every datagram another computer can send, through the dispatcher and every
 // branch's handler behind it (presence, lists, search, file requests, download
 // answers, chat). The invariant beside the sanitizers': whatever the
-// datagrams, nothing is ever sent to an address that never spoke, other than
-// the broadcast of this computer's own announcements. (Answers built on a
-// worker thread may leave after the next datagram came in, so the check is
-// against every sender so far, not only the latest.)
+// datagrams, nothing is ever sent to an address that did not ask, other than
+// the broadcast of this computer's own announcements. What the handlers send
+// at once goes to this input's sender only. Answers built on a worker thread
+// may leave after later inputs came in, so they may go to any sender of the
+// last seconds; senders come from a space of 2^24 addresses, so an address
+// taken from a datagram's fields is practically never among them.
 #include "app/corvinacore.h"
 #include "fuzzsupport.h"
 #include "messaging/cp949codec.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace corvina;
 
 namespace {
+
+// The longest a worker's answer may come after its request.
+constexpr qint64 WorkerWindowMs = 15000;
 
 struct Host
 {
     QTemporaryDir dir;
     CorvinaCore *core = nullptr;
     QMutex lock;
-    QSet<QHostAddress> spoken;
+    QHostAddress current;               // this input's sender
+    QHash<QHostAddress, qint64> spoken; // sender -> when it last spoke
+    QElapsedTimer clock;
     QHostAddress broadcast;
 
     Host()
@@ -53,11 +62,18 @@ struct Host
                                        ShareKind::Folder);
         core->browser().expectSearchAnswers(); // so that records from anyone go in
         broadcast = QHostAddress(o.localIp);
+        clock.start();
         core->endpoint().setSendObserver([this](const QHostAddress &to, const QByteArray &) {
             QMutexLocker locked(&lock);
-            if (to != broadcast && !spoken.contains(to))
+            if (to == broadcast)
+                return;
+            const bool fromHandler = QThread::currentThread() == qApp->thread();
+            const bool allowed =
+                fromHandler ? to == current
+                            : clock.elapsed() - spoken.value(to, -WorkerWindowMs) < WorkerWindowMs;
+            if (!allowed)
                 std::fprintf(stderr, "sent to %s\n", qPrintable(to.toString()));
-            FUZZ_CHECK(to == broadcast || spoken.contains(to));
+            FUZZ_CHECK(allowed);
         });
     }
 };
@@ -67,11 +83,11 @@ struct Host
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 {
     static Host host;
-    if (size < 1)
+    if (size < 3)
         return 0;
-    // The first byte picks the sender, the rest is the datagram.
-    const QString sender = QStringLiteral("10.0.0.%1").arg(data[0]);
-    const QByteArray raw = fuzzBytes(data + 1, size - 1).left(4096);
+    // The first three bytes pick the sender, the rest is the datagram.
+    const QString sender = QStringLiteral("10.%1.%2.%3").arg(data[0]).arg(data[1]).arg(data[2]);
+    const QByteArray raw = fuzzBytes(data + 3, size - 3).left(4096);
     PeerDatagram datagram;
     datagram.sender = sender;
     datagram.code = raw.left(4);
@@ -80,7 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     datagram.text = cp949::decode(nul < 0 ? raw : raw.left(nul));
     {
         QMutexLocker locked(&host.lock);
-        host.spoken.insert(QHostAddress(sender));
+        host.current = QHostAddress(sender);
+        const qint64 now = host.clock.elapsed();
+        host.spoken.insert(host.current, now);
+        if (host.spoken.size() > 4096)
+            host.spoken.removeIf(
+                [now](const auto &s) { return now - s.value() >= WorkerWindowMs; });
     }
     host.core->dispatcher().WMPeerSocket(datagram);
     QCoreApplication::processEvents();

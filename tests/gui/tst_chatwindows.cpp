@@ -93,7 +93,13 @@ void tst_ChatWindows::chatWindow()
     fromPeer(u"@_*I;PC-B;127.0.0.3;second"_s);
     auto *log = window.findChild<QTextEdit *>(u"RichEdit1"_s);
     QCOMPARE(window.logText(), u"PC-B> <b>bold</b> <img src=x> <a href=y>link</a>\nPC-B> second"_s);
-    QVERIFY(!log->toHtml().contains(u"<b>"_s)); // shown as characters, not markup
+    // Shown as characters, not markup: rich text would have written a
+    // weight, an image and an anchor into the document.
+    const QString html = log->toHtml();
+    QVERIFY2(html.contains(u"&lt;b&gt;bold&lt;/b&gt;"_s), qPrintable(html));
+    QVERIFY2(!html.contains(u"font-weight:700"_s) && !html.contains(u"<img"_s) &&
+                 !html.contains(u"<a href"_s),
+             qPrintable(html));
     // The second line took the sender's colour (.3: blue).
     QTextCursor cursor(log->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock);

@@ -5,6 +5,7 @@
 #include "testports.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,20 @@ void tst_DownConfirmForm::checks()
     QCOMPARE(prompter.informations, QStringList{u"받을 폴더를 정확히 지정하세요"_s});
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
+    // A relative folder is refused even where it exists from the working
+    // folder: it would not be that folder for the queue.
+    QVERIFY(QDir(m_dir.path()).mkpath(u"rel"_s));
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    for (const QString &relative : {u"rel"_s, u"./rel"_s, u"rel/../rel"_s}) {
+        prompter.informations.clear();
+        dialog.setFolder(relative);
+        dialog.BB_OkClick();
+        QCOMPARE(prompter.informations, QStringList{u"받을 폴더를 정확히 지정하세요"_s});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QDir::setCurrent(working);
+
     dialog.setSingleFile(u"KIM (10.0.0.5)"_s, u"Z:\\home\\kim\\a.txt"_s, u"a.txt"_s);
     QCOMPARE(dialog.findChild<QLabel *>(u"L_owner"_s)->text(), u"KIM (10.0.0.5)"_s);
     name->clear();
@@ -57,6 +72,7 @@ void tst_DownConfirmForm::checks()
 
     name->setText(u"b.txt"_s);
     dialog.findChild<QRadioButton *>(u"RB_resume"_s)->setChecked(true);
+    dialog.setFolder(m_dir.path() + u"/rel/..//./"_s); // cleaned before it is used
     dialog.BB_OkClick();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.folder(), m_dir.path()); // without the trailing separator
@@ -101,15 +117,31 @@ void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
     QDir().mkpath(chosen);
     list->selectionModel()->select(list->model()->index(1, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // What goes wrong inside the dialog's own loop is noted and the dialog
+    // closed, so that a failure fails the test instead of hanging it.
+    QString failure = u"the confirmation dialog never showed"_s;
     QTimer::singleShot(0, this, [&] {
-        auto *dialog = qobject_cast<TDownConfirmForm *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QCOMPARE(dialog->findChild<QLineEdit *>(u"E_dfile"_s)->text(), u"b.txt"_s);
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<TDownConfirmForm *>(modal);
+        if (!dialog) {
+            failure = u"no confirmation dialog"_s;
+            if (modal)
+                modal->close();
+            return;
+        }
+        const QString proposed = dialog->findChild<QLineEdit *>(u"E_dfile"_s)->text();
+        failure = proposed == u"b.txt"_s ? QString() : u"proposed name "_s + proposed;
         dialog->findChild<QLineEdit *>(u"E_dpath"_s)->setText(chosen + u'/');
         dialog->findChild<QLineEdit *>(u"E_dfile"_s)->setText(u"renamed.txt"_s);
         dialog->BB_OkClick();
+        if (dialog->isVisible()) {
+            failure = u"the dialog stayed open"_s;
+            dialog->reject();
+        }
     });
     form.MI_FileGetClick();
+    QCoreApplication::processEvents(); // a dialog that never showed: the check has run
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const DownloadQueueModel &queue = host.core.downloads().queue();
     QCOMPARE(queue.rowCount(), 1);
     QCOMPARE(queue.entry(0).fileName, u"b.txt"_s); // the owner's name stays

@@ -100,10 +100,14 @@ void tst_NetworkWindows::networkCheckWindow()
     NetworkCheckForm window(*m_core);
     QCOMPARE(window.windowTitle(), u"네트워크 점검"_s);
     window.show();
+    m_core->announceNow(); // heard by this computer itself
+    QTRY_COMPARE(m_core->networkCheck().recentlyHeard().size(), 1);
     window.BB_RecheckClick();
     QCOMPARE(window.findChild<QLabel *>(u"L_LocalIP"_s)->text(), u"127.0.0.2"_s);
     QCOMPARE(window.findChild<QLabel *>(u"L_Further"_s)->text(), u"없음"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(window.checkLines().first().startsWith(u"이 컴퓨터의 받기\t정상\t"_s),
+    // A core on a loopback address has no LAN address to be heard on.
+    QTRY_VERIFY_WITH_TIMEOUT(window.checkLines().first().startsWith(
+                                 u"이 컴퓨터의 받기\t문제\t이 컴퓨터에 LAN 주소가 없습니다"_s),
                              3000);
     QVERIFY(window.checkLines().at(1).startsWith(u"파일서버 포트\t"_s));
 
@@ -114,7 +118,7 @@ void tst_NetworkWindows::networkCheckWindow()
     QVERIFY(window.checkLines().last().startsWith(u"컴퓨터 pc-two\t문제\t주소 형식이"_s));
     QVERIFY(window.findChild<QLabel *>(u"L_Detail"_s)->text().contains(u"주소 형식이"_s));
     QVERIFY(window.findChild<QPushButton *>(u"BB_Probe"_s)->isEnabled());
-    // Its own announcement: the computer itself is among those heard.
+    // The computer itself is among those heard.
     const auto *heard = window.findChild<QTreeWidget *>(u"LV_Heard"_s);
     QCOMPARE(heard->topLevelItemCount(), 1);
     QCOMPARE(heard->topLevelItem(0)->text(1), u"PC-A"_s);

@@ -1,27 +1,64 @@
 #include "singleinstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-using corvina::SingleInstance;
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A listening local socket at path, made with plain system calls; -1 when
+// that fails.
+int listenAt(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 // One running corvina per user: a later start finds the running one and
 // asks it to the front; a socket left behind by an ended program is taken
-// over.
+// over; nothing of another user is ever obeyed.
 class tst_SingleInstance : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void laterStartAsksTheRunningOne();
     void socketLeftBehindIsTakenOver();
+    void privateFolders_data();
+    void privateFolders();
+    void anotherUsersSocketIsNotObeyed();
+    void fallbackFolderPutThereByAnotherUser();
 };
 
 void tst_SingleInstance::laterStartAsksTheRunningOne()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("corvina.socket"));
+    const QString path = dir.filePath(u"corvina.socket"_s);
     SingleInstance first(path);
     QVERIFY(!first.askRunningInstance()); // nobody runs yet
     QVERIFY(first.listen());
@@ -35,18 +72,129 @@ void tst_SingleInstance::laterStartAsksTheRunningOne()
 void tst_SingleInstance::socketLeftBehindIsTakenOver()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("corvina.socket"));
-    {
-        // A program that ended without removing its socket file.
-        QLocalServer ended;
-        ended.setSocketOptions(QLocalServer::UserAccessOption);
-        QVERIFY(ended.listen(path));
-        ended.setMaxPendingConnections(0);
-    }
-    QFile::link(QStringLiteral("/nonexistent"), path); // whatever is left there
+    const QString path = dir.filePath(u"corvina.socket"_s);
+    // A program that ended without removing its socket file: the socket
+    // is there, and nobody listens on it.
+    const int ended = listenAt(path);
+    QVERIFY(ended >= 0);
+    ::close(ended);
+    QVERIFY(QFileInfo(path).exists());
     SingleInstance next(path);
     QVERIFY(!next.askRunningInstance());
     QVERIFY(next.listen());
+}
+
+void tst_SingleInstance::privateFolders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("isPrivate");
+    QTest::newRow("own, 0700") << u"own"_s << true;
+    QTest::newRow("own, readable by the group") << u"0750"_s << false;
+    QTest::newRow("own, open to all") << u"0777"_s << false;
+    QTest::newRow("a link to a private folder") << u"link"_s << false;
+    QTest::newRow("a file") << u"file"_s << false;
+    QTest::newRow("missing") << u"missing"_s << false;
+    QTest::newRow("another user's, 0700") << u"other"_s << false;
+}
+
+void tst_SingleInstance::privateFolders()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, isPrivate);
+    QTemporaryDir dir;
+    const QString own = dir.filePath(u"own"_s);
+    QVERIFY(QDir().mkdir(own));
+    QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+    QString path = own;
+    if (kind == u"0750" || kind == u"0777") {
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), kind.toUInt(nullptr, 8)) == 0);
+    } else if (kind == u"link") {
+        path = dir.filePath(u"link"_s);
+        QVERIFY(QFile::link(own, path));
+    } else if (kind == u"file") {
+        path = dir.filePath(u"file"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == u"missing") {
+        path = dir.filePath(u"missing"_s);
+    } else if (kind == u"other") {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QVERIFY(::chown(QFile::encodeName(own).constData(), 65534, 65534) == 0);
+    }
+    QCOMPARE(isPrivateFolder(path), isPrivate);
+}
+
+// Another user listens where this user's instance would: it is not asked
+// to the front, and this start runs.
+void tst_SingleInstance::anotherUsersSocketIsNotObeyed()
+{
+    if (::geteuid() != 0)
+        QSKIP("a listener of another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const QString path = dir.filePath(u"corvina.socket"_s);
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        char ok = 0;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const int fd = listenAt(path);
+            ok = fd >= 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t w = ::write(ready[1], &ok, 1);
+            for (int i = 0; ok && i < 50; ++i) { // accepts for up to 5 s
+                const int connection = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
+                if (connection >= 0)
+                    ::close(connection);
+                ::usleep(100000);
+            }
+        } else {
+            [[maybe_unused]] const ssize_t w = ::write(ready[1], &ok, 1);
+        }
+        ::_exit(0);
+    }
+    char ok = 0;
+    QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+    QCOMPARE(ok, char(1));
+    SingleInstance mine(path);
+    QVERIFY(!mine.askRunningInstance());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// Without a runtime folder the socket goes into a folder of the user's own
+// in the temporary folder; one that someone else made first is never used.
+void tst_SingleInstance::fallbackFolderPutThereByAnotherUser()
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallback = temp.filePath(u"corvina-%1"_s.arg(::geteuid()));
+
+    const QString made = SingleInstance::defaultSocketPath();
+    QCOMPARE(made, fallback + u"/corvina.socket"_s);
+    QVERIFY(isPrivateFolder(fallback));
+
+    QVERIFY(QDir(fallback).removeRecursively());
+    QVERIFY(QDir().mkdir(fallback));
+    QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
+    QVERIFY(SingleInstance::defaultSocketPath().isEmpty());
+    SingleInstance refused;
+    QVERIFY(!refused.askRunningInstance());
+    QVERIFY(!refused.listen());
+
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    if (!oldRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 QTEST_MAIN(tst_SingleInstance)

@@ -163,6 +163,7 @@ void tst_ChatSession::requestAndAcceptance()
     QCOMPARE(waiting.last().value(0).toBool(), false);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(chat.partnerAddress(), m_b->address());
+    QVERIFY(!chat.requestTimer().isActive()); // the acceptance ends the wait
 }
 
 void tst_ChatSession::twoRequestsInARow()

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <arpa/inet.h>
@@ -50,6 +51,8 @@ public:
     bool closeAfterSending = true;
     quint16 grantedPort = 0; // 0: the owner's own listener
     QString grantedPath;     // empty: the path asked for
+    bool sizeInGrant = true; // "@_+I" tells the size
+    int answerDelayMs = 0;   // before the answer to "@_+S"
     QList<QByteArray> received;
     qint64 lastOffset = -1;
 
@@ -75,23 +78,10 @@ private:
             const QByteArray d = m_udp.receiveDatagram().data();
             received.append(d);
             const QList<QByteArray> f = d.split(';');
-            if (d.startsWith("@_+S;")) {
-                switch (answer) {
-                case Answer::Silent:
-                    break;
-                case Answer::NoFile:
-                    send("@_+O;");
-                    break;
-                case Answer::NoServer:
-                    send("@_+V;");
-                    break;
-                case Answer::Busy:
-                    send("@_+M;");
-                    break;
-                case Answer::Grant:
-                    send("@_+I;" + f.value(3) + ';' + QByteArray::number(content.size()));
-                    break;
-                }
+            if (d.startsWith("@_+S;") && answerDelayMs > 0) {
+                QTimer::singleShot(answerDelayMs, this, [this, f] { answerFileRequest(f); });
+            } else if (d.startsWith("@_+S;")) {
+                answerFileRequest(f);
             } else if (d.startsWith("@_+R;")) {
                 lastOffset = f.value(3).toLongLong();
                 const quint16 port = grantedPort ? grantedPort : m_tcp.serverPort();
@@ -103,10 +93,32 @@ private:
         }
     }
 
+    void answerFileRequest(const QList<QByteArray> &f)
+    {
+        switch (answer) {
+        case Answer::Silent:
+            break;
+        case Answer::NoFile:
+            send("@_+O;");
+            break;
+        case Answer::NoServer:
+            send("@_+V;");
+            break;
+        case Answer::Busy:
+            send("@_+M;");
+            break;
+        case Answer::Grant:
+            send("@_+I;" + f.value(3) +
+                 (sizeInGrant ? ';' + QByteArray::number(content.size()) : QByteArray()));
+            break;
+        }
+    }
+
     void serve()
     {
         while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
             s->setParent(this);
+            m_connections.append(s);
             s->write(content.mid(qMax<qint64>(lastOffset, 0)));
             if (closeAfterSending)
                 s->disconnectFromHost();
@@ -116,9 +128,20 @@ private:
 public:
     qint64 m_announcedSize = -1; // the size told in "@_+K"; the content's by default
 
+    // Every connection the requester made has been closed by it.
+    bool connectionsClosed() const
+    {
+        for (const QTcpSocket *s : m_connections) {
+            if (s->state() != QAbstractSocket::UnconnectedState)
+                return false;
+        }
+        return !m_connections.isEmpty();
+    }
+
 private:
     QUdpSocket m_udp;
     QTcpServer m_tcp;
+    QList<QTcpSocket *> m_connections;
 };
 
 } // namespace
@@ -149,6 +172,15 @@ private Q_SLOTS:
     void startSelectedOnACompletedEntry();
     void answersFromOthersChangeNothing();
     void sameFileTwiceIsReported();
+    void sameTargetTwiceIsRefused();
+    void showingTheListRunsTheSchedulerOnce();
+    void entryStartedFromAnOpenListBlocksSorting();
+    void longerLocalFileIsNeverResumedOver_data();
+    void longerLocalFileIsNeverResumedOver();
+    void writeFailureMidDownload();
+    void stopBeforeTheConnectionIsCleared_data();
+    void stopBeforeTheConnectionIsCleared();
+    void startSelectedWhileOthersWait();
     void noSocket();
 
 private:
@@ -442,6 +474,8 @@ void tst_DownloadEngine::answersFromOthersChangeNothing()
     m_owner->send("@_+I;Z:\\share\\a.bin;4", Stranger);
     m_owner->send("@_+K;1;Z:\\share\\a.bin;4;", Stranger);
     m_owner->send("@_+O;", Stranger);
+    m_owner->send("@_+V;", Stranger);
+    m_owner->send("@_+M;", Stranger);
     // The owner itself, for another path or with junk in its fields.
     m_owner->send("@_+K;9999;Z:\\share\\other.bin;4;");
     m_owner->send("@_+K;port;Z:\\share\\a.bin;4;");
@@ -464,6 +498,165 @@ void tst_DownloadEngine::sameFileTwiceIsReported()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(m_prompter->informations,
              QStringList{u"이미 'OWNER'님의 \"a.bin\"파일은\n다운로드 목록에 있습니다."_s});
+}
+
+// The same name from two owners into one folder: the second would overwrite
+// the first, and both would end complete.
+void tst_DownloadEngine::sameTargetTwiceIsRefused()
+{
+    add(u"a.bin"_s);
+    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
+    QVERIFY(!m_core->downloads().AddDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder,
+                                             target(u"a.bin"_s), true));
+    QVERIFY(!m_core->downloads().AddDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                                             target(u"./a.bin"_s), true));
+    QCOMPARE(m_core->downloads().queue().rowCount(), 1);
+    QCOMPARE(selected.value(0).value(0).toInt(), 0);
+    QCOMPARE(m_prompter->informations.size(), 2);
+    QVERIFY2(m_prompter->informations.first().contains(target(u"a.bin"_s)),
+             qPrintable(m_prompter->informations.first()));
+    add(u"c.bin"_s, true, u"a-2.bin"_s); // another target is fine
+}
+
+// The list brought to the front after files were chosen: a window that was
+// hidden runs the scheduler on its show, and once only. An entry that ends
+// "파일생성에러" leaves the scheduler off.
+void tst_DownloadEngine::showingTheListRunsTheSchedulerOnce()
+{
+    DownloadEngine &engine = m_core->downloads();
+    QVERIFY(
+        engine.AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true));
+    add(u"b.bin"_s);
+    bool visible = false;
+    connect(&engine, &DownloadEngine::showRequested, this, [&] {
+        if (!std::exchange(visible, true))
+            engine.FormShow(); // the window's show
+    });
+    engine.showList();
+    QCOMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
+    QTest::qWait(800);
+    QCOMPARE(statusOf(1), QString());
+    QVERIFY(m_owner->received.isEmpty());
+}
+
+// Files added while the list is open start the queue at once; the start
+// button then goes off, and with it sorting and deleting files.
+void tst_DownloadEngine::entryStartedFromAnOpenListBlocksSorting()
+{
+    DownloadEngine &engine = m_core->downloads();
+    m_owner->content = patternBytes(1000, 4);
+    engine.FormShow(); // an empty queue is done at once
+    QVERIFY(engine.isStartEnabled());
+    m_owner->answer = ScriptedOwner::Answer::Silent;
+    add(u"b.bin"_s);
+    add(u"a.bin"_s);
+    engine.showList(); // the window is open: no show event
+    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QVERIFY(!engine.isStartEnabled());
+    QVERIFY(engine.isBusy());
+    engine.LV_FileColumnClick(DownloadQueueModel::NameColumn);
+    QCOMPARE(engine.queue().entry(0).fileName, u"b.bin"_s);
+    engine.MI_DeleteFileClick({0, 1});
+    QCOMPARE(m_prompter->informations.last(),
+             u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
+}
+
+void tst_DownloadEngine::longerLocalFileIsNeverResumedOver_data()
+{
+    QTest::addColumn<bool>("sizeInGrant");
+    QTest::newRow("the grant tells the size") << true;
+    QTest::newRow("only the file server's start tells it") << false;
+}
+
+void tst_DownloadEngine::longerLocalFileIsNeverResumedOver()
+{
+    QFETCH(bool, sizeInGrant);
+    m_owner->sizeInGrant = sizeInGrant;
+    m_owner->content = patternBytes(200000, 5);
+    const QByteArray local = patternBytes(300000, 6);
+    QVERIFY(writeFile(target(u"long.bin"_s), local));
+    add(u"long.bin"_s, false);
+    add(u"next.bin"_s);
+    m_core->downloads().FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::LocalFileLonger), 5000);
+    const DownloadEntry &e = m_core->downloads().queue().entry(0);
+    QCOMPARE(e.icon, int(FailedIcon));
+    QVERIFY(e.progress.isEmpty() || e.progress == u"0 %"_s);
+    QCOMPARE(localBytes(u"long.bin"_s), local); // nothing on disk changed
+    QCOMPARE(m_owner->received.contains("@_+R;PC-R;Z:\\share\\long.bin;300000"), !sizeInGrant);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(m_core->downloads().queue().counters().failed, 1);
+}
+
+// A full disk in the middle of a download: the entry fails, the file and
+// the connection are closed, and the queue stops (every further download
+// would fail the same way).
+void tst_DownloadEngine::writeFailureMidDownload()
+{
+    m_owner->content = patternBytes(500000, 7);
+    m_owner->closeAfterSending = false; // the requester must close
+    QVERIFY(m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                                            u"/dev/full"_s, true));
+    add(u"b.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    engine.FormShow();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotWriteFile), 8000);
+    QCOMPARE(engine.queue().entry(0).icon, int(FailedIcon));
+    QVERIFY(!engine.isTransferring());
+    QTRY_VERIFY_WITH_TIMEOUT(m_owner->connectionsClosed(), 3000);
+    QTest::qWait(1000);
+    QCOMPARE(statusOf(1), QString());
+    QVERIFY(m_owner->received.size() <= 2); // nothing more was asked
+}
+
+void tst_DownloadEngine::stopBeforeTheConnectionIsCleared_data()
+{
+    QTest::addColumn<QString>("when"); // the status at which stop is pressed
+    QTest::newRow("while connecting") << status(DownloadStatus::Connecting);
+    QTest::newRow("within the 100 ms after the grant") << status(DownloadStatus::Transferring);
+}
+
+// A stop before the transfer's connection is cleared when it starts: that
+// transfer runs, and the queue goes on.
+void tst_DownloadEngine::stopBeforeTheConnectionIsCleared()
+{
+    QFETCH(QString, when);
+    m_owner->content = patternBytes(3000, 8);
+    m_owner->answerDelayMs = 300;
+    add(u"a.bin"_s);
+    add(u"b.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    bool pressed = false;
+    connect(&engine.queue(), &QAbstractItemModel::dataChanged, this, [&] {
+        if (!pressed && statusOf(0) == when) {
+            pressed = true;
+            QVERIFY(!engine.isTransferring());
+            engine.BB_StopClick();
+        }
+    });
+    engine.FormShow();
+    QTRY_VERIFY_WITH_TIMEOUT(pressed, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+}
+
+void tst_DownloadEngine::startSelectedWhileOthersWait()
+{
+    m_owner->content = "data";
+    add(u"a.bin"_s);
+    add(u"b.bin"_s);
+    add(u"c.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    engine.BB_StartClick({1});
+    QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
+    QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QTest::qWait(800);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
+    QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
+    QVERIFY(!QFile::exists(target(u"a.bin"_s)));
+    QVERIFY(engine.isStartEnabled());
 }
 
 void tst_DownloadEngine::noSocket()

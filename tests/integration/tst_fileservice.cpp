@@ -6,9 +6,11 @@
 #include "registry/sharepassword.h"
 #include "testfiles.h"
 #include "testports.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void cleanup();
     void fileRequest_data();
     void fileRequest();
+    void unreadableFileIsRefused();
     void noFileServerProgram();
     void resumeStartsTheFileServer();
     void capacity();
@@ -176,7 +179,6 @@ void tst_FileService::fileRequest_data()
     QTest::newRow("dot dot") << u"dotdot"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("the settings file, its folder shared")
         << u"settings"_s << QString() << QByteArray("@_+O;");
-    QTest::newRow("unreadable") << u"unreadable"_s << QString() << QByteArray("@_+O;");
 }
 
 void tst_FileService::fileRequest()
@@ -208,11 +210,6 @@ void tst_FileService::fileRequest()
                                                   ShareKind::Folder),
                  AddShareResult::Added);
         wirePath = wire(ini);
-    } else if (path == u"unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
-        QVERIFY(QFile::setPermissions(m_report, QFileDevice::WriteOwner));
-        wirePath = wire(m_report);
     } else if (path == u"gone") {
         const QString gone = m_dir->filePath(u"gone.txt"_s);
         QVERIFY(writeFile(gone, "x"));
@@ -232,6 +229,43 @@ void tst_FileService::fileRequest()
         QCOMPARE(answer, reply);
     }
     QCOMPARE(collect(100), QList<QByteArray>()); // exactly one reply
+}
+
+// A shared file this program may not read gets "@_+O" (root reads every
+// file, so the owner runs as an ordinary user here).
+void tst_FileService::unreadableFileIsRefused()
+{
+    const QString quenby = quenbyHere();
+    const QString failure = runUnprivileged([quenby]() -> QString {
+        // The forked child has none of the parent's threads, so no system
+        // proxy lookup either.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"shared/locked.txt"_s);
+        if (!writeFile(file, "secret") || !QFile::setPermissions(file, QFileDevice::WriteOwner))
+            return u"no test file"_s;
+        ShareRegistryModel registry;
+        if (registry.AddShareEntry(dir.filePath(u"shared"_s), {}, {}, ShareKind::Folder) !=
+            AddShareResult::Added)
+            return u"not shared"_s;
+        PeerEndpoint endpoint;
+        EndpointConfig config;
+        config.localAddress = Owner;
+        config.receiveAddress = Owner;
+        config.port = ::testPort(6272);
+        if (!endpoint.open(config))
+            return u"no endpoint"_s;
+        QUdpSocket requester;
+        if (!requester.bind(Requester, ::testPort(6272)))
+            return u"no requester socket"_s;
+        FileService service({&endpoint, &registry, nullptr, quenby, [] { return 0; }, {}});
+        service.fileRequest({Requester.toString(), "@_+S", u"@_+S;PC-R;OWNER;"_s + wire(file)});
+        if (!requester.waitForReadyRead(3000))
+            return u"no reply"_s;
+        const QByteArray reply = requester.receiveDatagram().data();
+        return reply == "@_+O;" ? QString() : u"replied "_s + QString::fromLatin1(reply);
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_FileService::noFileServerProgram()
@@ -280,8 +314,14 @@ void tst_FileService::capacity()
 
 void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
 {
-    // Not shared, protected without the password, a bad offset: no reply
-    // and no file server.
+    // Not shared, protected without the password, a bad offset, shared but
+    // deleted since: no reply and no file server.
+    const QString gone = m_dir->filePath(u"deleted-since.txt"_s);
+    QVERIFY(writeFile(gone, "x"));
+    QCOMPARE(m_core->registry().AddShareEntry(gone, {}, {}, ShareKind::File),
+             AddShareResult::Added);
+    QVERIFY(QFile::remove(gone));
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(gone).toUtf8() + ";0", Owner, testPort());
     m_requester->writeDatagram("@_+R;PC-R;" + wire(m_unshared).toUtf8() + ";0", Owner, testPort());
     m_requester->writeDatagram("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0", Owner, testPort());
     m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";lots", Owner, testPort());

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void initTestCase();
     void furtherTargetsCarryAnnouncementsAndSearches();
     void furtherAddressesFromTheSettingsFile();
-    void receivingCheckHearsTheOwnAnnouncement();
+    void receivingCheckNeedsALanAddress();
     void probeRefusesWhatIsNoComputer();
     void probeOfAClosedPortIsRefused();
     void fileServerPortsTakenAreNamed();
@@ -131,23 +131,44 @@ void tst_NetworkCheck::furtherAddressesFromTheSettingsFile()
     QCOMPARE(ini.readAll(), QByteArray("[NETWORK]\n0=198.19.8.7\n1=198.19.5.0/24\n"));
 }
 
-void tst_NetworkCheck::receivingCheckHearsTheOwnAnnouncement()
+// A computer started before its network came up has a loopback address:
+// its own announcement comes back over the loopback card, which says
+// nothing about the LAN. (A LAN address heard back is the end-to-end
+// test's.) An address that has left this computer is no better.
+void tst_NetworkCheck::receivingCheckNeedsALanAddress()
 {
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
     a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QSignalSpy checked(&a.networkCheck(), &NetworkCheck::receivingChecked);
     a.networkCheck().checkReceiving();
-    QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 3000);
-    QCOMPARE(checked.first().first().value<CheckResult>().verdict, CheckResult::Verdict::Good);
-    const QList<HeardComputer> heard = a.networkCheck().recentlyHeard();
-    QCOMPARE(heard.size(), 1);
-    QCOMPARE(heard.first().name, u"PC-A"_s);
+    QCOMPARE(checked.size(), 1); // at once
+    CheckResult result = checked.takeFirst().first().value<CheckResult>();
+    QCOMPARE(result.verdict, CheckResult::Verdict::Bad);
+    QVERIFY2(result.finding.contains(u"LAN 주소가 없습니다"_s) &&
+                 result.finding.contains(u"127.0.0.2"_s),
+             qPrintable(result.finding));
+    QVERIFY(!result.advice.isEmpty());
+    QTest::qWait(NetworkCheck::OwnAnnouncementWaitMs + 200);
+    QCOMPARE(checked.size(), 0); // no firewall blamed later
+
+    AppEnvironment gone = a.env();
+    gone.LocalIP = u"198.51.100.7"_s; // a lease this computer no longer holds
+    NetworkCheck check({&a.endpoint(), &gone, {}, {}});
+    QSignalSpy goneChecked(&check, &NetworkCheck::receivingChecked);
+    check.checkReceiving();
+    QCOMPARE(goneChecked.size(), 1);
+    result = goneChecked.first().first().value<CheckResult>();
+    QCOMPARE(result.verdict, CheckResult::Verdict::Bad);
+    QVERIFY2(result.finding.contains(u"198.51.100.7"_s) &&
+                 result.finding.contains(u"더 이상 이 컴퓨터에 없습니다"_s),
+             qPrintable(result.finding));
 
     a.endpoint().CloseReceiveSocket();
     a.networkCheck().checkReceiving();
-    QCOMPARE(checked.size(), 2);
+    QCOMPARE(checked.size(), 1);
     QCOMPARE(checked.last().first().value<CheckResult>().verdict, CheckResult::Verdict::Bad);
+    QVERIFY(checked.last().first().value<CheckResult>().finding.contains(u"받는 소켓이 닫혀"_s));
 }
 
 void tst_NetworkCheck::probeRefusesWhatIsNoComputer()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void includesAndOddFiles();
     void unreadableConfiguration();
     void buttonTwice();
+    void buttonIntoAFullRegistry();
 
 private:
     ShareFixture m_fx;
@@ -122,6 +123,7 @@ void tst_ShareImport::sambaShares_data()
         << "[global]\npath=%/music\n[homes]\npath=%/music\n[printers]\npath=%/music\n"
            "[lp]\npath=%/music\nprintable = yes\n[lp2]\npath=%/music\nprint ok = Yes\n"
            "[off]\npath=%/music\navailable = no\n[hidden$]\npath=%/music\n"
+           "[unlisted]\npath=%/music\nbrowseable = no\n[unlisted2]\npath=%/music\nbrowsable=No\n"
            "[who]\npath=/home/%%U\n[nopath]\ncomment=x\n[kept]\npath=%/music\n"
         << QStringList{u"kept=%/music|"_s};
     QTest::newRow("the whole root") << "[root]\npath = /\n" << QStringList{u"root=/|"_s};
@@ -246,6 +248,42 @@ void tst_ShareImport::buttonTwice()
     QCOMPARE(prompter.informations.mid(1), (QStringList{u"총 2 개의 폴더를 추가하였습니다."_s,
                                                         u"총 0 개의 폴더를 추가하였습니다."_s}));
     QCOMPARE(started.registry().entry(0).comment, u"노래"_s);
+}
+
+// The registry's limit is told as when adding by hand.
+void tst_ShareImport::buttonIntoAFullRegistry()
+{
+    const QString config = m_fx.path(u"full.conf"_s);
+    QByteArray sections = "[global]\nusershare path=/nonexistent\n";
+    for (const char *name : {"one", "two", "three"}) {
+        m_fx.folder(QString::fromLatin1(name));
+        sections += QByteArray("[") + name +
+                    "]\npath=" + QFile::encodeName(m_fx.path(QString::fromLatin1(name))) + "\n";
+    }
+    QVERIFY(writeFile(config, sections));
+    CoreOptions o;
+    o.programDir = m_fx.path(u"full-program"_s);
+    o.configHome = m_fx.path(u"full-config"_s);
+    o.sambaConfig = config;
+    o.computerName = u"PC-ONE"_s;
+    o.localIp = u"127.0.0.2"_s;
+    o.receiveAddress = QHostAddress(o.localIp);
+    o.port = 0;
+    CorvinaCore core(o);
+    ScriptedPrompter prompter;
+    core.setPrompter(&prompter);
+    core.resolvePaths();
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    {
+        ShareRegistryModel::ChangeBatch batch(core.registry());
+        for (int i = 0; i < ShareRegistryLimit - 1; ++i)
+            core.registry().AddShareEntry(m_fx.folder(u"filler/%1"_s.arg(i)), {}, {},
+                                          ShareKind::Folder);
+    }
+    core.BB_AddWindowsClick();
+    QCOMPARE(prompter.informations,
+             (QStringList{u"총 1 개의 폴더를 추가하였습니다."_s, shareRegistryFullMessage()}));
+    QCOMPARE(core.registry().rowCount(), ShareRegistryLimit);
 }
 
 QTEST_GUILESS_MAIN(tst_ShareImport)

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvina;
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void unchangedRegistryLeavesTheFileAlone();
     void unreadableFileIsNotOverwritten();
     void savesThroughALink();
+    void newFileIsTheOwnersOnly();
     void storeWritesOnlyAfterLoad();
     void storeNeverWritesAfterAFailedLoad();
     void storeWritesEveryChange();
@@ -331,6 +333,35 @@ void tst_ShareRegistryFile::savesThroughALink()
     QVERIFY(SaveShareRegistry(registry, link));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(readAll(real).startsWith("[Other]\nx=1\n\n[SHAREFILE]\n0=;"));
+}
+
+// The file holds the share passwords: nobody but its owner reads a new
+// one; a mode the owner gave an existing one stays.
+void tst_ShareRegistryFile::newFileIsTheOwnersOnly()
+{
+    ShareFixture fx;
+    const QString folder = fx.path(QStringLiteral("config/Corvina"));
+    const QString path = folder + QStringLiteral("/Corvina.ini");
+    const auto mode = [](const QString &p) {
+        struct stat status
+        {};
+        return ::stat(QFile::encodeName(p).constData(), &status) == 0 ? int(status.st_mode & 07777)
+                                                                      : -1;
+    };
+    const mode_t before = ::umask(0); // the most open umask there is
+    ShareRegistryModel registry;
+    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, QStringLiteral("pw"),
+                           ShareKind::Folder);
+    const bool saved = SaveShareRegistry(registry, path);
+    ::umask(before);
+    QVERIFY(saved);
+    QCOMPARE(mode(path), 0600);
+    QCOMPARE(mode(folder), 0700);
+
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    registry.AddShareEntry(m_fx.path(QStringLiteral("docs")), {}, {}, ShareKind::Folder);
+    QVERIFY(SaveShareRegistry(registry, path));
+    QCOMPARE(mode(path), 0640);
 }
 
 void tst_ShareRegistryFile::storeWritesOnlyAfterLoad()

@@ -1,7 +1,10 @@
 #include "common/appenvironment.h"
 #include "downloads/downloadengine.h"
+#include "fileidentity.h"
 #include "messaging/peerendpoint.h"
 #include "testfiles.h"
+
+#include <QDir>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,24 +169,48 @@ void tst_DownloadList::deleteDownloadedFiles()
     QVERIFY(writeFile(m_dir->filePath(u"B"_s), "the user's own"));
     QVERIFY(writeFile(m_dir->filePath(u"D"_s), "d"));
     for (const char16_t *name : {u"A", u"D"})
-        queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, QString::fromUtf16(name));
+        queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, QString::fromUtf16(name),
+                                *identityOfEntry(m_dir->filePath(QString::fromUtf16(name))));
+
+    // Nothing is deleted while an entry is being fetched.
     m_engine->MI_DeleteFileClick({0, 1, 2, 3});
-    QCOMPARE(m_told.last(), u"총 1 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    QCOMPARE(m_told.last(), u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
+    QVERIFY(QFile::exists(m_dir->filePath(u"A"_s)));
+
+    queue.setRowState(3, status(DownloadStatus::Complete), CompleteIcon);
+    m_engine->MI_DeleteFileClick({0, 1, 2, 3});
+    QCOMPARE(m_told.last(), u"총 2 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
     QVERIFY(!QFile::exists(m_dir->filePath(u"A"_s)));
     QVERIFY(QFile::exists(m_dir->filePath(u"B"_s)));
-    QVERIFY(QFile::exists(m_dir->filePath(u"D"_s))); // being fetched
-    QCOMPARE(queue.rowCount(), 4);                   // the entries stay
+    QVERIFY(!QFile::exists(m_dir->filePath(u"D"_s)));
+    QCOMPARE(queue.rowCount(), 4); // the entries stay
     m_engine->MI_DeleteFileClick({2});
     QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
 
-    // A target below a folder that became a link leading elsewhere.
+    // The download folder reached through a link (a home at /home leading
+    // to /var/home): the file written there is the file deleted.
+    QVERIFY(QDir(m_dir->path()).mkpath(u"var-home/kim"_s));
+    QVERIFY(QFile::link(m_dir->filePath(u"var-home"_s), m_dir->filePath(u"home"_s)));
+    const QString throughLink = m_dir->filePath(u"home/kim/E"_s);
+    QVERIFY(writeFile(throughLink, "e"));
+    m_engine->AddDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true);
+    queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, u"E"_s, *identityOfEntry(throughLink));
+    m_engine->MI_DeleteFileClick({4});
+    QCOMPARE(m_told.last(), u"총 1 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    QVERIFY(!QFile::exists(m_dir->filePath(u"var-home/kim/E"_s)));
+
+    // A target whose folder became a link leading elsewhere since the list
+    // wrote it: the file found there now is another one and stays.
     QTemporaryDir elsewhere;
     QVERIFY(writeFile(elsewhere.filePath(u"victim"_s), "keep me"));
+    const QString target = m_dir->filePath(u"linked/victim"_s);
+    QVERIFY(writeFile(target, "written by the list"));
+    const FileIdentity written = *identityOfEntry(target);
+    QVERIFY(QDir(m_dir->filePath(u"linked"_s)).removeRecursively());
     QVERIFY(QFile::link(elsewhere.path(), m_dir->filePath(u"linked"_s)));
-    m_engine->AddDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s,
-                          m_dir->filePath(u"linked/victim"_s), true);
-    queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\t\\"_s, u"victim"_s);
-    m_engine->MI_DeleteFileClick({4});
+    m_engine->AddDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s, target, true);
+    queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\t\\"_s, u"victim"_s, written);
+    m_engine->MI_DeleteFileClick({5});
     QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
     QVERIFY(QFile::exists(elsewhere.filePath(u"victim"_s)));
     m_engine->MI_DeleteFileClick({});

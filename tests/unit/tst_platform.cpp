@@ -2,6 +2,7 @@
 #include "platform/localaddress.h"
 #include "platform/wirepath.h"
 #include "platform/workgroup.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -207,6 +208,11 @@ void tst_Platform::addressRule_data()
     QTest::newRow("lookup gives a LAN address")
         << "192.168.0.23" << QList{loopback(), bridge(u"docker0"_s, "172.17.0.1"), eth0}
         << QList<RouteInfo>{} << "192.168.0.23";
+    QTest::newRow("lookup gives an address no interface has (a stale hosts line)")
+        << "10.99.0.7" << QList{loopback(), eth0} << QList{defaultVia(u"eth0"_s)} << "192.168.0.23";
+    QTest::newRow("lookup gives the address of a second card")
+        << "10.0.0.5" << QList{loopback(), eth0, lanCard(u"eth1"_s, "10.0.0.5")}
+        << QList{defaultVia(u"eth0"_s)} << "10.0.0.5";
     QTest::newRow("lookup gives Debian's 127.0.1.1, one LAN card")
         << "127.0.1.1" << QList{loopback(), eth0} << QList{defaultVia(u"eth0"_s)} << "192.168.0.23";
     QTest::newRow("a bridge listed before the LAN card, which has the default route")
@@ -279,8 +285,28 @@ void tst_Platform::fileServerOfAnInstallation()
     QVERIFY(server.open(QIODevice::WriteOnly));
     server.close();
     server.setPermissions(server.permissions() | QFile::ExeOwner);
-    QCOMPARE(resolveFileServerPath(root.filePath(u"bin"_s)), server.fileName());
-    QVERIFY(!isInstalledProgramDir(root.filePath(u"bin"_s)));
+    const QString bin = root.filePath(u"bin"_s);
+    QCOMPARE(resolveFileServerPath(bin), server.fileName());
+
+    // Installed into a home folder (--prefix ~/.local): settings and
+    // downloads go to the user's folders, never beside the program.
+    QVERIFY(isInstalledProgramDir(bin));
+    QFile(QDir(bin).filePath(u"Corvina.ini"_s)).open(QIODevice::WriteOnly);
+    QTemporaryDir home;
+    QCOMPARE(resolveIniPath(bin, home.path()), home.path() + u"/Corvina/Corvina.ini"_s);
+    QCOMPARE(resolveDownloadDir(bin, home.path()), home.path() + u"/Corvina"_s);
+    QVERIFY(!QFileInfo::exists(QDir(bin).filePath(u"down"_s)));
+
+    // A program folder the user cannot write to is an installation too.
+    const QString failure = runUnprivileged([]() -> QString {
+        QTemporaryDir folder;
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool installed = isInstalledProgramDir(folder.path());
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return installed ? QString() : u"a read-only program folder counts as a build"_s;
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_Platform::localAddressIsDottedIPv4()

@@ -211,6 +211,8 @@ void CorvinaCore::BB_AddWindowsClick()
     }
     inform(QString::fromUtf16(u"총 ") + QString::number(result.added) +
            QString::fromUtf16(u" 개의 폴더를 추가하였습니다."));
+    if (result.full)
+        inform(shareRegistryFullMessage());
 }
 
 std::unique_ptr<PingRun> CorvinaCore::createPingRun()

@@ -54,6 +54,8 @@ NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
     m_ownWait.setSingleShot(true);
     m_ownWait.setInterval(OwnAnnouncementWaitMs);
     connect(&m_ownWait, &QTimer::timeout, this, [this] {
+        if (const std::optional<CheckResult> problem = localAddressProblem())
+            return Q_EMIT receivingChecked(*problem);
         Q_EMIT receivingChecked(
             result(CheckResult::Verdict::Warning,
                    text(u"받는 소켓은 열려 있지만 이 컴퓨터가 보낸 알림이 되돌아오지 않습니다: "
@@ -97,9 +99,34 @@ void NetworkCheck::checkReceiving()
                         u"시작하세요.")));
         return;
     }
+    // An announcement to ourselves over the loopback card proves nothing
+    // about the LAN.
+    if (const std::optional<CheckResult> problem = localAddressProblem()) {
+        m_ownWait.stop();
+        Q_EMIT receivingChecked(*problem);
+        return;
+    }
     m_ownWait.start();
     if (m_setup.announce)
         m_setup.announce();
+}
+
+std::optional<CheckResult> NetworkCheck::localAddressProblem() const
+{
+    const QString localIp = m_setup.env->LocalIP;
+    const QHostAddress address(localIp);
+    if (address.isNull() || address.isLoopback())
+        return result(CheckResult::Verdict::Bad,
+                      text(u"이 컴퓨터에 LAN 주소가 없습니다: 네트워크에 연결되기 전에 시작되어 "
+                           u"주소가 ") +
+                          localIp + text(u"입니다. 다른 컴퓨터는 이 컴퓨터를 볼 수 없습니다."),
+                      text(u"네트워크에 연결되었는지 확인한 뒤 프로그램을 다시 시작하세요."));
+    if (!isAddressOfThisComputer(address))
+        return result(CheckResult::Verdict::Bad,
+                      text(u"이 컴퓨터의 주소였던 ") + localIp +
+                          text(u"가 더 이상 이 컴퓨터에 없습니다: 네트워크 연결이 바뀌었습니다."),
+                      text(u"네트워크 연결을 확인한 뒤 프로그램을 다시 시작하세요."));
+    return std::nullopt;
 }
 
 QString NetworkCheck::whereIs(const QList<LocalNetwork> &networks, const QHostAddress &address,

@@ -92,6 +92,8 @@ Q_SIGNALS:
 
 private:
     void finishProbe(const CheckResult &result);
+    // LocalIP is a loopback address or no longer this computer's.
+    std::optional<CheckResult> localAddressProblem() const;
     void probeFailed(UdpProbe::Failure failure);
     void probeTimedOut();
     // Where the address lies, for the user; ownNetwork: on one of this

@@ -51,8 +51,8 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     connect(&Timer_Connect, &QTimer::timeout, this, &DownloadEngine::Timer_ConnectTimer);
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
-    connect(&m_receiver, &FileReceiver::fileOpened, this, [this] {
-        m_queue.noteTargetWritten(m_current.ownerIp, m_current.folder(), m_current.name());
+    connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
+        m_queue.noteTargetWritten(m_current.ownerIp, m_current.folder(), m_current.name(), file);
     });
 }
 
@@ -67,6 +67,16 @@ bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerNa
         Q_EMIT information(QString::fromUtf16(u"이미 '") + ownerName +
                            QString::fromUtf16(u"'님의 \"") + fileName +
                            QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
+        return false;
+    }
+    // Two entries writing one file would leave only the later one's bytes
+    // while both end complete.
+    if (const std::optional<int> row = m_queue.findTarget(localTarget)) {
+        Q_EMIT selectRequested(*row);
+        Q_EMIT showRequested();
+        Q_EMIT information(QString::fromUtf16(u"다운로드 목록의 다른 파일이 이미 같은 곳에 "
+                                              u"저장됩니다:\n") +
+                           localTarget);
         return false;
     }
     DownloadEntry entry;
@@ -117,6 +127,8 @@ void DownloadEngine::Timer_DownCTLTimer()
     m_flag = Running;
     const DownloadEntry entry = m_queue.entry(*row);
     m_queue.setRowState(*row, status(DownloadStatus::Connecting), std::nullopt);
+    if (m_startEnabled)
+        setStartEnabled(false);
 
     m_current = {};
     m_current.localTarget = entry.localTarget;
@@ -157,6 +169,11 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
     const QFileInfo local(m_current.localTarget);
     if (local.isFile() && !m_current.overwrite)
         m_current.resumeOffset = local.size();
+    // The owner announces its size here too: a longer local file is never
+    // resumed over, and the owner need not start a file server for it.
+    const std::optional<qint64> announced = parseByteCount(GetField(datagram.text, u';', 3));
+    if (announced && *announced >= 0 && m_current.resumeOffset > *announced)
+        return failLocalFileLonger();
     QString request = m_env.ComputerName + u';' + m_current.remotePath + u';' +
                       QString::number(m_current.resumeOffset);
     if (!m_current.password.isEmpty())
@@ -177,6 +194,8 @@ void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
         return;
     }
     Timer_FileDown.stop();
+    if (m_current.resumeOffset > *size)
+        return failLocalFileLonger();
     m_current.port = quint16(port);
     m_current.remoteSize = *size;
     setCurrentStatus(status(DownloadStatus::Transferring), QString::number(*size));
@@ -191,6 +210,16 @@ void DownloadEngine::refusal(const PeerDatagram &datagram, const QString &text)
         return;
     Timer_FileDown.stop();
     setCurrentStatus(text);
+    switchSchedulerOn();
+}
+
+// The partial file is longer than the whole file on the owner: nothing is
+// fetched and nothing on disk changes; fetching it anew needs overwrite.
+void DownloadEngine::failLocalFileLonger()
+{
+    Timer_FileDown.stop();
+    Timer_Connect.stop();
+    setCurrentStatus(status(DownloadStatus::LocalFileLonger));
     switchSchedulerOn();
 }
 
@@ -222,7 +251,8 @@ void DownloadEngine::showProgress(qint64 received)
 {
     if (m_current.remoteSize <= 0)
         return;
-    const int percent = int(received * 100 / m_current.remoteSize);
+    const int percent =
+        int(qMin<qint64>(received, m_current.remoteSize) * 100 / m_current.remoteSize);
     m_queue.SetEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(), received,
                              percent);
 }
@@ -359,8 +389,9 @@ QList<int> DownloadEngine::MI_DeleteListClick(const QList<int> &selected)
     return kept;
 }
 
-// Deletes only what this list wrote, and never through a link: a link
-// itself goes, a file below a linked folder stays.
+// Deletes only the files this list wrote: the entry at the local target
+// must still be the very file the transfer opened, whatever links lead to
+// its folder. A link or a file put there since stays.
 void DownloadEngine::MI_DeleteFileClick(const QList<int> &selected)
 {
     if (selected.isEmpty()) {
@@ -368,20 +399,17 @@ void DownloadEngine::MI_DeleteFileClick(const QList<int> &selected)
             QString::fromUtf16(u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
         return;
     }
+    if (isBusy()) {
+        Q_EMIT information(
+            QString::fromUtf16(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
+        return;
+    }
     int deleted = 0;
     for (int row : selected) {
         if (row < 0 || row >= m_queue.rowCount())
             continue;
         const DownloadEntry &entry = m_queue.entry(row);
-        if (entry.isBusy() || !entry.wroteTarget)
-            continue;
-        const QFileInfo target(entry.localTarget);
-        if (!target.exists() && !target.isSymLink())
-            continue;
-        const QString folder = target.absolutePath();
-        if (QFileInfo(folder).canonicalFilePath() != QDir::cleanPath(folder))
-            continue;
-        if (!target.isSymLink() && !target.isFile())
+        if (!entry.writtenFile || !isRegularFileWithIdentity(entry.localTarget, *entry.writtenFile))
             continue;
         if (QFile::remove(entry.localTarget))
             ++deleted;
@@ -394,7 +422,7 @@ void DownloadEngine::LV_FileColumnClick(int column)
 {
     // Never while a download starts or runs: the engine finds its entry by
     // its file, but the user's selection would jump.
-    if (m_queue.rowCount() == 0 || !m_startEnabled || column < 0 ||
+    if (m_queue.rowCount() == 0 || !m_startEnabled || isBusy() || column < 0 ||
         column >= DownloadQueueModel::ColumnCount)
         return;
     m_queue.sortByColumn(column, m_descending[column]);
@@ -403,12 +431,23 @@ void DownloadEngine::LV_FileColumnClick(int column)
 
 void DownloadEngine::showList()
 {
+    // Showing a hidden window runs FormShow already; a second run would
+    // start the next entry after one that must leave the scheduler off.
+    const quint64 shownBefore = m_formShowCount;
     Q_EMIT showRequested();
-    FormShow();
+    if (m_formShowCount == shownBefore)
+        FormShow();
+}
+
+bool DownloadEngine::isBusy() const
+{
+    return Timer_FileDown.isActive() || Timer_Connect.isActive() || m_receiver.isRunning() ||
+           m_queue.anyBusy();
 }
 
 void DownloadEngine::FormShow()
 {
+    ++m_formShowCount;
     UpdateCounters();
     if (!Timer_DownCTL.isActive())
         Timer_DownCTLTimer();

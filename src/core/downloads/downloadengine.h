@@ -70,6 +70,9 @@ public:
     bool isStartEnabled() const { return m_startEnabled; }
     int downloadFlag() const { return m_flag; }
     bool isTransferring() const { return m_receiver.isRunning(); }
+    // An entry is being started or received: the list keeps its order and
+    // its files.
+    bool isBusy() const;
 
 Q_SIGNALS:
     void countersChanged(const corvina::DownloadCounters &counters);
@@ -101,6 +104,7 @@ private:
 
     void Timer_DownCTLTimer();
     void Timer_FileDownTimer();
+    void failLocalFileLonger();
     void Timer_ConnectTimer();
     void switchSchedulerOn();
     void setStartEnabled(bool enabled);
@@ -116,6 +120,7 @@ private:
     CurrentDownload m_current;
     int m_flag = Running;
     bool m_startEnabled = false;
+    quint64 m_formShowCount = 0;
     bool m_descending[DownloadQueueModel::ColumnCount] = {};
     QTimer Timer_DownCTL;
     QTimer Timer_FileDown;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace corvina {
 
@@ -22,6 +26,8 @@ inline constexpr char16_t Broken[] = u"전송끊김";
 inline constexpr char16_t NoSocket[] = u"내부소켓오류";
 // Writing the received bytes failed (a full disk, for instance).
 inline constexpr char16_t CannotWriteFile[] = u"파일쓰기에러";
+// The local file is longer than the owner's: resuming cannot finish it.
+inline constexpr char16_t LocalFileLonger[] = u"기존파일이더큼";
 } // namespace DownloadStatus
 
 // The state icons of IL_FileState.
@@ -43,7 +49,8 @@ struct DownloadEntry
     QString mode;         // "R" resume, "O" overwrite
     QString password;     // the typed password, scrambled; empty for none
     int icon = WaitingIcon;
-    bool wroteTarget = false; // this list has opened the local target for writing
+    // The file this list opened for writing at the local target, if any.
+    std::optional<FileIdentity> writtenFile;
 
     QString remotePath() const { return sourceFolder + fileName; }
     bool overwrite() const { return mode == u"O"; }

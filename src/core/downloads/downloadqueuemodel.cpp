@@ -3,6 +3,8 @@
 #include "common/itemroles.h"
 #include "registry/columncompare.h"
 
+#include <QDir>
+
 namespace corvina {
 
 namespace {
@@ -133,7 +135,7 @@ void DownloadQueueModel::SetEntryProgress(const QString &ownerIp, const QString 
         return;
     DownloadEntry &e = m_rows[*row];
     e.received = QString::number(received);
-    e.progress = QString::number(percent) + QStringLiteral(" %");
+    e.progress = QString::number(qBound(0, percent, 100)) + QStringLiteral(" %");
     Q_EMIT dataChanged(index(*row, ReceivedColumn), index(*row, ProgressColumn));
 }
 
@@ -148,10 +150,20 @@ void DownloadQueueModel::setRowState(int row, const QString &status, std::option
 }
 
 void DownloadQueueModel::noteTargetWritten(const QString &ownerIp, const QString &folder,
-                                           const QString &name)
+                                           const QString &name, const FileIdentity &file)
 {
     if (const std::optional<int> row = find(ownerIp, folder, name))
-        m_rows[*row].wroteTarget = true;
+        m_rows[*row].writtenFile = file;
+}
+
+std::optional<int> DownloadQueueModel::findTarget(const QString &localTarget) const
+{
+    const QString wanted = QDir::cleanPath(localTarget);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (QDir::cleanPath(m_rows[row].localTarget) == wanted)
+            return row;
+    }
+    return std::nullopt;
 }
 
 void DownloadQueueModel::swapRows(int a, int b)

@@ -69,8 +69,12 @@ public:
     // icon, as the scheduler wants it).
     void setRowState(int row, const QString &status, std::optional<int> icon);
 
-    // Marks that the transfer of this entry opened its local target.
-    void noteTargetWritten(const QString &ownerIp, const QString &folder, const QString &name);
+    // Marks that the transfer of this entry opened its local target, which
+    // is the file with that identity.
+    void noteTargetWritten(const QString &ownerIp, const QString &folder, const QString &name,
+                           const FileIdentity &file);
+    // The row of another entry that writes the same local file, or nothing.
+    std::optional<int> findTarget(const QString &localTarget) const;
 
     // The list's own commands. Each takes the selected rows (any order) and
     // returns the rows selected afterwards.

@@ -60,7 +60,8 @@ void FileReceiver::connected()
     if (!m_file.open(mode | QIODevice::Unbuffered) ||
         (resume && !m_file.seek(m_request.resumeOffset)))
         return finish(Outcome::CannotCreateFile);
-    Q_EMIT fileOpened();
+    if (const std::optional<FileIdentity> identity = identityOfDescriptor(m_file.handle()))
+        Q_EMIT fileOpened(*identity);
     m_received = resume ? m_request.resumeOffset : 0;
     m_receiving = true;
     m_buffer.resize(BlockSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -52,9 +54,9 @@ public:
     qint64 received() const { return m_received; }
 
 Q_SIGNALS:
-    // The local target is open for writing: from now on it is this
-    // download's file.
-    void fileOpened();
+    // The local target is open for writing: from now on the file with that
+    // identity is this download's file.
+    void fileOpened(const corvina::FileIdentity &file);
     // A few times a second while receiving: bytes held so far, offset included.
     void progress(qint64 received);
     void finished(corvina::FileReceiver::Outcome outcome, qint64 received);

@@ -6,14 +6,26 @@
 
 namespace corvina {
 
+// Judged by what lies around the program, not by where the build meant to
+// install it: an installation into any prefix (a package, ~/.local) puts
+// quenby among the programs of libexec, and a program folder the user
+// cannot write to is nobody's place for settings and downloads.
 bool isInstalledProgramDir(const QString &programDir)
 {
+    const QFileInfo folder(programDir);
+    if (folder.isDir() && !folder.isWritable())
+        return true;
+#ifdef CORVINA_LIBEXEC_FROM_BINDIR
+    const QFileInfo installedServer(
+        QDir(programDir).filePath(QStringLiteral(CORVINA_LIBEXEC_FROM_BINDIR "/quenby")));
+    if (installedServer.isFile())
+        return true;
+#endif
 #ifdef CORVINA_INSTALLED_BINDIR
     const QString installed = QStringLiteral(CORVINA_INSTALLED_BINDIR);
-    return QFileInfo(programDir).canonicalFilePath() == QFileInfo(installed).canonicalFilePath() &&
-           !installed.isEmpty();
+    return !installed.isEmpty() &&
+           folder.canonicalFilePath() == QFileInfo(installed).canonicalFilePath();
 #else
-    Q_UNUSED(programDir);
     return false;
 #endif
 }

@@ -4,8 +4,9 @@
 
 namespace corvina {
 
-// Whether the program runs from the folder it is installed to (as opposed to
-// a build or a folder of its own, where it keeps its files beside itself).
+// Whether the program runs from an installation (as opposed to a build or a
+// folder of its own, where it keeps its files beside itself): quenby lies
+// in ../libexec/corvina, or the program's folder cannot be written to.
 bool isInstalledProgramDir(const QString &programDir);
 
 // "Corvina.ini" beside the program when it exists there (never for an

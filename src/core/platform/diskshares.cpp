@@ -44,6 +44,10 @@ QList<SambaShares::Share> SambaShares::read(QString *unreadable) const
                              section.flag(QStringLiteral("print ok"), false);
         if (leftOut(section.name, path, printer, section.flag(QStringLiteral("available"), true)))
             continue;
+        // Samba hides these from browsing, as it does names ending in '$'.
+        if (!section.flag(QStringLiteral("browseable"), true) ||
+            !section.flag(QStringLiteral("browsable"), true))
+            continue;
         shares.append({section.name, {path, section.value(QStringLiteral("comment"))}});
     }
 

@@ -38,7 +38,7 @@ public:
 // the user shares in "usershare path" (/var/lib/samba/usershares unless
 // smb.conf says otherwise). Left out: [global], [homes], [printers],
 // printers ("printable" or "print ok"), shares that are not available,
-// hidden shares (a name ending in '$') and paths with substitutions ('%').
+// hidden shares (a name ending in '$', or "browseable = no") and paths with substitutions ('%').
 // No smb.conf: no shares.
 class SambaShares : public DiskShares
 {

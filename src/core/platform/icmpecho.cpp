@@ -160,9 +160,14 @@ void IcmpEcho::readReplies()
         message.msg_control = control;
         message.msg_controllen = sizeof control;
 
-        // An error the kernel queued for one of our echoes (datagram sockets).
+        // An error the kernel queued for one of our echoes. Errors of echoes
+        // that queued behind an address resolution arrive together, and
+        // possibly after their echo timed out: each counts only for the
+        // echo it carries.
         ssize_t length = ::recvmsg(m_socket, &message, MSG_ERRQUEUE);
         if (length >= 0) {
+            if (!m_pending || !isCurrentEcho(buffer, size_t(length)))
+                continue;
             for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR)
                     continue;
@@ -231,6 +236,24 @@ void IcmpEcho::readReplies()
             }
         }
     }
+}
+
+// The payload of a queued error is the echo it concerns, from its ICMP
+// header on (a raw socket may hand its IP header first).
+bool IcmpEcho::isCurrentEcho(const unsigned char *payload, size_t length) const
+{
+    if (m_kind == Kind::Raw && length >= 20 && (payload[0] >> 4) == 4) {
+        const size_t header = size_t(payload[0] & 0x0F) * 4;
+        if (header > length)
+            return false;
+        payload += header;
+        length -= header;
+    }
+    if (length < 8 || payload[0] != ICMP_ECHO)
+        return false;
+    const quint16 identifier = quint16(payload[4] << 8 | payload[5]);
+    const quint16 sequence = quint16(payload[6] << 8 | payload[7]);
+    return sequence == m_sequence && (m_kind == Kind::Datagram || identifier == m_identifier);
 }
 
 void IcmpEcho::finish(const EchoReply &reply)

@@ -71,6 +71,7 @@ public:
 
 private:
     void readReplies();
+    bool isCurrentEcho(const unsigned char *payload, size_t length) const;
     void finish(const EchoReply &reply);
 
     int m_socket = -1;

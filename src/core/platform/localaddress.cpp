@@ -79,8 +79,14 @@ QHostAddress chooseLocalAddress(const QHostAddress &lookedUp,
                                 const QList<NetworkInterfaceInfo> &interfaces,
                                 const QList<RouteInfo> &routes)
 {
-    if (lookedUp.protocol() == QAbstractSocket::IPv4Protocol && !lookedUp.isLoopback())
-        return lookedUp;
+    // A stale hosts line or name server record can name an address this
+    // computer no longer has: then the interfaces decide.
+    if (lookedUp.protocol() == QAbstractSocket::IPv4Protocol && !lookedUp.isLoopback()) {
+        for (const NetworkInterfaceInfo &iface : interfaces) {
+            if (iface.ipv4.contains(lookedUp))
+                return lookedUp;
+        }
+    }
 
     const RouteInfo *bestDefault = nullptr;
     for (const RouteInfo &route : routes) {

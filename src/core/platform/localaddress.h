@@ -28,7 +28,8 @@ struct RouteInfo
 };
 
 // The address of this computer on the LAN. The host name's address when
-// the lookup gave one that is not a loopback address; otherwise the address
+// the lookup gave one that is not a loopback address and that one of the
+// interfaces has; otherwise the address
 // of the interface that carries the default route (the one of lowest
 // metric) when that interface can broadcast; otherwise that of the first
 // interface that is up, running and can broadcast and is no virtual bridge

@@ -173,12 +173,27 @@ std::optional<QByteArray> readSettingsFile(const QString &path)
     return bytes;
 }
 
+// The file holds the share passwords (scrambled, not hidden): a new file
+// and a folder made for it are the owner's alone; a file that exists keeps
+// the mode its owner gave it.
 bool writeSettingsFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder))
+            return false;
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QFileInfo existing(path);
+    const QFile::Permissions mode = existing.exists()
+                                        ? existing.permissions()
+                                        : QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Set on the temporary file, so the final name is never readable by
+    // others, not even for a moment.
+    file.setPermissions(mode);
     file.write(bytes);
     return file.commit();
 }

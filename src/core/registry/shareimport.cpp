@@ -24,7 +24,7 @@ std::optional<UncParts> splitUnc(const QString &remoteName)
 }
 
 bool ImportShareByUNC(const QString &remoteName, const QString &computerName, DiskShares &shares,
-                      ShareRegistryModel &registry)
+                      ShareRegistryModel &registry, AddShareResult *outcome)
 {
     const std::optional<UncParts> parts = splitUnc(remoteName);
     if (!parts || asciiUpper(parts->server) != asciiUpper(computerName))
@@ -39,8 +39,11 @@ bool ImportShareByUNC(const QString &remoteName, const QString &computerName, Di
         tail.replace(u'\\', u'/');
         path = path.endsWith(u'/') ? QString(path + tail) : QString(path + u'/' + tail);
     }
-    return registry.AddShareEntry(path, info->remark, QString(), ShareKind::Folder) ==
-           AddShareResult::Added;
+    const AddShareResult result =
+        registry.AddShareEntry(path, info->remark, QString(), ShareKind::Folder);
+    if (outcome)
+        *outcome = result;
+    return result == AddShareResult::Added;
 }
 
 ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
@@ -54,8 +57,11 @@ ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
     }
     const int before = registry.rowCount();
     ShareRegistryModel::ChangeBatch batch(registry); // saved once
-    for (const QString &name : listing.remoteNames)
-        ImportShareByUNC(name, computerName, shares, registry);
+    for (const QString &name : listing.remoteNames) {
+        AddShareResult outcome = AddShareResult::Added;
+        ImportShareByUNC(name, computerName, shares, registry, &outcome);
+        result.full |= outcome == AddShareResult::Full;
+    }
     result.added = registry.rowCount() - before;
     return result;
 }

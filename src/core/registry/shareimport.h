@@ -8,6 +8,7 @@ namespace corvina {
 
 class DiskShares;
 class ShareRegistryModel;
+enum class AddShareResult;
 
 // A share's network name split as the import reads it: "\\" SERVER "\"
 // SHARE ["\" TAIL]. Nothing for a name of 3 characters or fewer, one that
@@ -23,13 +24,15 @@ std::optional<UncParts> splitUnc(const QString &remoteName);
 // Registers one share of this computer (its server name compared with
 // computerName, letters A to Z in any case) as a folder entry: its local
 // folder (with the tail below it), its remark as the comment, no password.
-// False when it was not added.
+// False when it was not added; outcome, when given, tells why when the
+// registry refused it.
 bool ImportShareByUNC(const QString &remoteName, const QString &computerName, DiskShares &shares,
-                      ShareRegistryModel &registry);
+                      ShareRegistryModel &registry, AddShareResult *outcome = nullptr);
 
 struct ShareImport
 {
     int added = 0;
+    bool full = false;      // some share was left out because the registry is full
     QString unreadableFile; // the system's share configuration could not be read
 };
 

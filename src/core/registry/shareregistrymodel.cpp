@@ -14,6 +14,13 @@
 
 namespace corvina {
 
+QString shareRegistryFullMessage()
+{
+    return QString::fromUtf16(
+               u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
+        .arg(ShareRegistryLimit);
+}
+
 namespace {
 
 #if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)

@@ -17,6 +17,9 @@ using ShareEntry = ShareEntrySnapshot;
 
 inline constexpr int ShareRegistryLimit = 100;
 
+// What the user is told when an entry finds the registry full.
+QString shareRegistryFullMessage();
+
 enum class AddShareResult {
     Added,
     Missing,    // no such file or folder, or the path is not absolute
