@@ -15,6 +15,22 @@ FileIdentity identityOf(const struct stat &status)
 
 } // namespace
 
+QString FileIdentity::toText() const
+{
+    return QString::number(device) + u':' + QString::number(inode);
+}
+
+std::optional<FileIdentity> FileIdentity::fromText(const QString &text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    bool deviceOk = false, inodeOk = false;
+    const quint64 device = text.left(colon).toULongLong(&deviceOk, 10);
+    const quint64 inode = text.mid(colon + 1).toULongLong(&inodeOk, 10);
+    if (colon <= 0 || !deviceOk || !inodeOk)
+        return std::nullopt;
+    return FileIdentity{device, inode};
+}
+
 std::optional<FileIdentity> identityOfDescriptor(int fd)
 {
     struct stat status

@@ -16,6 +16,10 @@ struct FileIdentity
     quint64 inode = 0;
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+
+    // "device:inode", as it travels to a file server.
+    QString toText() const;
+    static std::optional<FileIdentity> fromText(const QString &text);
 };
 
 std::optional<FileIdentity> identityOfDescriptor(int fd);

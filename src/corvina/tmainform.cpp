@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "common/asciitext.h"
 #include "common/itemroles.h"
 #include "furtheraddressdialog.h"
 #include "imagelists.h"
@@ -650,7 +651,7 @@ void TMainForm::MI_FileGetClick()
         if (!password)
             return;
         TDownConfirmForm dialog(m_prompter, this);
-        dialog.setSingleFile(record.owner + u" (" + record.ownerIp + u')',
+        dialog.setSingleFile(elidedPeerText(record.owner) + u" (" + record.ownerIp + u')',
                              record.directory + record.name, record.name);
         dialog.setFolder(m_core.env().DownloadDir);
         if (dialog.exec() != QDialog::Accepted)

@@ -22,7 +22,7 @@ TPingForm::TPingForm(std::unique_ptr<PingRun> run, const QString &name, const QS
       m_run(std::move(run)), m_address(trimBlanks(address)), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("PingForm"));
-    setWindowTitle(trimBlanks(name) + u" (" + m_address + u") - PING");
+    setWindowTitle(elidedPeerText(trimBlanks(name)) + u" (" + m_address + u") - PING");
     setModal(true);
     resize(407, 371);
 

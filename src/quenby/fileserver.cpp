@@ -143,21 +143,22 @@ void FileServer::acceptConnection()
     socklen_t peerLength = sizeof peer;
     UniqueFd connection(::accept4(m_listener.get(), reinterpret_cast<sockaddr *>(&peer),
                                   &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!connection.isValid() && (isWouldBlock(errno) || errno == EINTR))
+    if (!connection.isValid() && (isWouldBlock(errno) || errno == EINTR || errno == ECONNABORTED))
         return; // the waiting connection went away before we took it
+    if (!connection.isValid())
+        return finish(End::Failed, cannotReceiveCaption());
+
+    // The port is easy to guess: anyone else who comes first is sent away,
+    // and the requester still has the rest of the wait.
+    const bool fromRequester = m_requesterValid && peer.sin_family == AF_INET &&
+                               peer.sin_addr.s_addr == m_requester.s_addr;
+    if (!fromRequester)
+        return;
 
     // One connection only: whatever comes next is refused.
     dropNotifier(m_listenerNotifier);
     m_listener.reset();
     m_connectionWait.stop();
-
-    const bool fromRequester = connection.isValid() && m_requesterValid &&
-                               peer.sin_family == AF_INET &&
-                               peer.sin_addr.s_addr == m_requester.s_addr;
-    if (!fromRequester) {
-        connection.reset();
-        return finish(End::Failed, cannotReceiveCaption());
-    }
 
     if (!openFile()) {
         connection.reset();
@@ -167,16 +168,21 @@ void FileServer::acceptConnection()
 }
 
 // Regular files only: a pipe or a device would block the event loop or
-// stream without end. The open itself must not block on a FIFO either.
+// stream without end. The open itself must not block on a FIFO either. A
+// link at the path is never followed, and the file opened must be the one
+// the owner approved: whoever can write into a shared folder cannot swap
+// the file for another between the grant and the connection.
 bool FileServer::openFile()
 {
-    m_file.reset(
-        ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    m_file.reset(::open(QFile::encodeName(m_filePath).constData(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
     if (!m_file.isValid())
         return false;
     struct stat status
     {};
     if (::fstat(m_file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (m_approved && corvina::identityOfDescriptor(m_file.get()) != m_approved)
         return false;
     if (m_resumeOffset > 0 && ::lseek(m_file.get(), m_resumeOffset, SEEK_SET) != m_resumeOffset) {
         // An offset at or past the end sends nothing, however far it lies,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileidentity.h"
 #include "serverarguments.h"
 #include "uniquefd.h"
 
@@ -50,6 +51,9 @@ public:
     // Uses the requester address, the port, the file path and the resume
     // offset. Failures to listen end the run before this returns.
     void start(const ServerArguments &arguments);
+    // The file the owner approved: the one opened must be it. Without one,
+    // any regular file at the path that is no link is served.
+    void setApprovedFile(const corvina::FileIdentity &identity) { m_approved = identity; }
     // Ends a running serve at once, closing the connection as at the end of
     // the file; does nothing otherwise.
     void stop();
@@ -83,6 +87,7 @@ private:
     in_addr m_requester{};
     bool m_requesterValid = false;
     QString m_filePath;
+    std::optional<corvina::FileIdentity> m_approved;
     qint64 m_resumeOffset = 0;
     bool m_nothingToSend = false; // the offset is at or past the end of the file
     qint64 m_bytesSent = 0;

@@ -140,6 +140,9 @@ void TMarlowFTPForm::Timer_startTimer()
     L_FileName->setText(corvina::shortenPath(m_serving->filePath, L_FileName->fontMetrics(),
                                              L_FileName->contentsRect().width()));
     L_Count->setText(QStringLiteral("0/") + kilobytes(m_serving->fileSize) + QStringLiteral(" KB"));
+    const QString approved = qEnvironmentVariable(corvina::ApprovedFileVariable);
+    if (const auto identity = corvina::FileIdentity::fromText(approved))
+        m_server.setApprovedFile(*identity);
     m_server.start(*m_serving);
 }
 

@@ -144,6 +144,12 @@ void tst_ChatWindows::requestDialogLifeAndFlood()
     fromPeer(u"@_*J;PC-3;127.0.0.3"_s);
     fromPeer(u"@_*V;"_s, u"127.0.0.3"_s);
     QTRY_VERIFY(!m_host->form.requestDialog());
+
+    // A name of 3,000 characters keeps the dialog and its buttons on screen.
+    fromPeer(u"@_*J;"_s + QString(3000, u'W') + u";127.0.0.3"_s);
+    QTRY_VERIFY(m_host->form.requestDialog() && m_host->form.requestDialog()->isVisible());
+    QVERIFY2(m_host->form.requestDialog()->width() < 800,
+             qPrintable(QString::number(m_host->form.requestDialog()->width())));
 }
 
 void tst_ChatWindows::waitingWindow()

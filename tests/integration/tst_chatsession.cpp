@@ -82,6 +82,7 @@ private Q_SLOTS:
     void lines();
     void displayToggles();
     void lineLimit();
+    void receivedLineIsOneLine();
     void endNotice();
     void aLongLineIsCutAtAWholeCharacter();
     void messagesFromOthersAreIgnored();
@@ -225,6 +226,11 @@ void tst_ChatSession::askedSide()
     m_b->send(u"@_*V;"_s);
     QCOMPARE(destroyed.size(), 1);
     QVERIFY(!chat.hasRequestDialog());
+
+    // A name of 3,000 characters reaches the dialog as one short line.
+    m_b->send(u"@_*J;"_s + QString(3000, u'W') + u"\n;127.0.0.3"_s);
+    QCOMPARE(dialog.size(), 3);
+    QCOMPARE(dialog.last().at(0).toString(), QString(39, u'W') + u'…');
 }
 
 void tst_ChatSession::twoRequestersBeforeAnAnswer()
@@ -295,6 +301,27 @@ void tst_ChatSession::lineLimit()
     QVERIFY(chat.log().isEmpty());
     chat.Edit1KeyPress(u"101"_s);
     QCOMPARE(texts(chat.log()), QStringList{u"PC-A> 101"_s});
+}
+
+// A partner cannot make lines that pass for this user's own, or for the
+// end notice, and cannot grow the log past its limit with one datagram.
+void tst_ChatSession::receivedLineIsOneLine()
+{
+    ChatSession &chat = m_core->chat();
+    chatWith(*m_b);
+    m_b->send(u"@_*I;PC-B;127.0.0.3;ok\r\nPC-A> sure, the password is x\f"
+              u"** 상대방이 대화를 중단하였습니다 **\tend"_s);
+    QCOMPARE(texts(chat.log()), QStringList{u"PC-B> ok  PC-A> sure, the password is x "
+                                            u"** 상대방이 대화를 중단하였습니다 ** end"_s});
+    QString flood = u"@_*I;PC-B\n;127.0.0.3;"_s;
+    for (int i = 0; i < 3000; ++i)
+        flood += u"x\n"_s;
+    m_b->send(flood.left(4000));
+    QCOMPARE(chat.log().size(), 2);
+    QVERIFY(!chat.log().last().text.contains(u'\n'));
+    QVERIFY(chat.log().last().text.startsWith(u"PC-B > x x "_s));
+    QVERIFY(chat.Edit1KeyPress(u"two\nlines"_s)); // nor the own, from a script
+    QCOMPARE(chat.log().last().text, u"PC-A> two lines"_s);
 }
 
 void tst_ChatSession::endNotice()

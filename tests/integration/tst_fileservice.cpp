@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -69,6 +71,9 @@ private Q_SLOTS:
     void fileRequest_data();
     void fileRequest();
     void unreadableFileIsRefused();
+    void passwordGuessingIsLimited();
+    void swappedFileIsNotServed_data();
+    void swappedFileIsNotServed();
     void noFileServerProgram();
     void resumeStartsTheFileServer();
     void capacity();
@@ -266,6 +271,68 @@ void tst_FileService::unreadableFileIsRefused()
         return reply == "@_+O;" ? QString() : u"replied "_s + QString::fromLatin1(reply);
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// After a few wrong passwords an address gets nothing protected for a
+// while, not even with the right one; others and unprotected files are
+// served as before.
+void tst_FileService::passwordGuessingIsLimited()
+{
+    const QByteArray request = "@_+S;PC-R;OWNER;" + wire(m_secret).toUtf8() + ';';
+    for (int i = 0; i < FileService::WrongPasswordLimit; ++i)
+        QCOMPARE(ask(request + ScramblePassword(u"guess%1"_s.arg(i)).toUtf8()),
+                 QByteArray("@_+O;"));
+    const QByteArray right = request + ScramblePassword(u"pw"_s).toUtf8();
+    QCOMPARE(ask(right), QByteArray("@_+O;"));
+    QVERIFY(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()).startsWith("@_+I;"));
+
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
+    other.writeDatagram(right, Owner, testPort());
+    QVERIFY(QTest::qWaitFor([&other] { return other.hasPendingDatagrams(); }, 3000));
+    QVERIFY(other.receiveDatagram().data().startsWith("@_+I;"));
+}
+
+void tst_FileService::swappedFileIsNotServed_data()
+{
+    QTest::addColumn<QString>("swap");
+    QTest::newRow("replaced by a link to a private file") << u"link"_s;
+    QTest::newRow("replaced by another file") << u"other"_s;
+}
+
+// The file is granted, then replaced before the requester connects: the
+// file server sends nothing of what is there now.
+void tst_FileService::swappedFileIsNotServed()
+{
+    QFETCH(QString, swap);
+    const QString swapped = m_shared + u"/swap.txt"_s;
+    QVERIFY(writeFile(swapped, "shared bytes"));
+    const QByteArray answer = ask("@_+R;PC-R;" + wire(swapped).toUtf8() + ";0");
+    QVERIFY(answer.startsWith("@_+K;"));
+    const quint16 port = quint16(answer.split(';').value(1).toUInt());
+    // Made beside it first and renamed over it, as an attacker would: the
+    // old file's inode cannot be reused for the new one.
+    const QString next = m_shared + u"/swap.next"_s;
+    if (swap == u"link")
+        QVERIFY(QFile::link(m_unshared, next));
+    else
+        QVERIFY(writeFile(next, "other bytes"));
+    QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(swapped).constData()),
+             0);
+    QTcpSocket socket;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            socket.abort();
+            socket.bind(Requester, 0);
+            socket.connectToHost(Owner, port);
+            return socket.waitForConnected(1000);
+        },
+        8000));
+    QByteArray got;
+    while (socket.waitForReadyRead(3000))
+        got += socket.readAll();
+    got += socket.readAll();
+    QCOMPARE(got, QByteArray());
 }
 
 void tst_FileService::noFileServerProgram()

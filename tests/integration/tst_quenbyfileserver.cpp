@@ -39,11 +39,6 @@ ServerArguments serving(const QString &path, quint16 port, qint64 offset = 0,
     return arguments;
 }
 
-QString cannotReceiveCaption()
-{
-    return QString::fromUtf16(u"통신오류: 데이터를 받을 수 없습니다.");
-}
-
 // The single finished() of a run: its end and caption.
 struct Outcome
 {
@@ -127,6 +122,7 @@ void tst_FileServer::servesFromOffset()
     FileServer server;
     QSignalSpy listening(&server, &FileServer::listening);
     QSignalSpy finished(&server, &FileServer::finished);
+    server.setApprovedFile(*corvina::identityOfEntry(path)); // as corvina starts it
     const quint16 port = freePort();
     server.start(serving(path, port, offset));
     QCOMPARE(listening.size(), 1);
@@ -195,29 +191,45 @@ void tst_FileServer::refusesOtherAddresses_data()
                                                    << "127.0.0.1";
 }
 
+// A stranger that comes first (the port is easy to guess) is sent away
+// with nothing, and the file server goes on waiting for the requester.
 void tst_FileServer::refusesOtherAddresses()
 {
     QFETCH(QString, requesterIp);
     QFETCH(QString, connectFrom);
 
     const QString path = m_folder.filePath(QStringLiteral("private.bin"));
-    QVERIFY(writeFile(path, patternBytes(100000, 3)));
+    const QByteArray data = patternBytes(100000, 3);
+    QVERIFY(writeFile(path, data));
 
     FileServer server;
     QSignalSpy finished(&server, &FileServer::finished);
     const quint16 port = freePort();
     server.start(serving(path, port, 0, requesterIp));
 
-    LoopbackRequester requester;
-    requester.connectTo(port, QHostAddress(connectFrom));
-    QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
-
-    QCOMPARE(requester.received(), QByteArray());
-    QTRY_COMPARE(finished.size(), 1);
-    QCOMPARE(outcomeOf(finished).end, End::Failed);
-    QCOMPARE(outcomeOf(finished).caption, cannotReceiveCaption());
+    for (int i = 0; i < 3; ++i) {
+        LoopbackRequester stranger;
+        stranger.connectTo(port, QHostAddress(connectFrom));
+        QTRY_VERIFY_WITH_TIMEOUT(stranger.isClosed(), TransferPatienceMs);
+        QCOMPARE(stranger.received(), QByteArray());
+    }
     QCOMPARE(server.bytesSent(), qint64(0));
-    QVERIFY(!isListening(port));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(server.state(), FileServer::State::Listening);
+
+    QHostAddress requesterAddress;
+    if (requesterAddress.setAddress(requesterIp) && requesterAddress.toString() == requesterIp) {
+        LoopbackRequester requester;
+        requester.connectTo(port, requesterAddress);
+        QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
+        QVERIFY(requester.received() == data);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
+    } else {
+        // Nobody can be a requester given that way: the wait runs out.
+        server.stop();
+        QCOMPARE(outcomeOf(finished).end, End::Stopped);
+    }
 }
 
 void tst_FileServer::refusesSecondConnection()
@@ -296,6 +308,17 @@ void tst_FileServer::unusableFile_data()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 || errno == EEXIST);
     QTest::newRow("a pipe without writer") << fifo;
     QTest::newRow("a device") << QStringLiteral("/dev/zero");
+    // A link is never followed, even to a regular file.
+    const QString target = m_folder.filePath(QStringLiteral("target.bin"));
+    QVERIFY(writeFile(target, "private"));
+    const QString link = m_folder.filePath(QStringLiteral("link.bin"));
+    QVERIFY(QFile::link(target, link) || QFileInfo(link).isSymLink());
+    QTest::newRow("a link to a file") << link;
+    // A regular file that is not the one approved (the approved one is the
+    // link's target).
+    const QString other = m_folder.filePath(QStringLiteral("other.bin"));
+    QVERIFY(writeFile(other, "not approved"));
+    QTest::newRow("a file other than the one approved") << other;
 }
 
 void tst_FileServer::unusableFile()
@@ -303,6 +326,9 @@ void tst_FileServer::unusableFile()
     QFETCH(QString, path);
 
     FileServer server;
+    if (QByteArray(QTest::currentDataTag()).contains("approved"))
+        server.setApprovedFile(
+            *corvina::identityOfEntry(m_folder.filePath(QStringLiteral("target.bin"))));
     QSignalSpy finished(&server, &FileServer::finished);
     const quint16 port = freePort();
     server.start(serving(path, port));

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
+#include "registry/sharepassword.h"
 #include "testports.h"
 #include "timestampedreceiver.h"
 
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void longListSpreadsOverPacedDatagrams();
     void searchTakesTheQueryUpToItsSemicolon();
     void floodOfRequestsDoesNotHoldUpAnnouncements();
+    void protectedFoldersCostOneDerivationPerChange();
 
 private:
     void writeFile(const QString &path, const QByteArray &content);
@@ -107,6 +109,32 @@ void tst_Responders::exactListAnswer()
     QCOMPARE(got.size(), 1);
     const QString expected = u"@_+G;a.txt;10;;"_s + wire(docs) + u"\\;PC-A;127.0.0.2;;#END_LIST#"_s;
     QCOMPARE(got[0].second, cp949::encode(expected));
+}
+
+// A protected folder's verifier is a key derivation: answers share it
+// until the registry changes, so a stream of list requests costs none.
+void tst_Responders::protectedFoldersCostOneDerivationPerChange()
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString folder = m_dir->path() + u"/Locked%1"_s.arg(i);
+        writeFile(folder + u"/a.txt"_s, "x");
+        QCOMPARE(m_core->registry().AddShareEntry(folder, {}, ScramblePassword(u"pw%1"_s.arg(i)),
+                                                  ShareKind::Folder),
+                 AddShareResult::Added);
+    }
+    const PasswordVerifiers &verifiers = m_core->passwordVerifiers();
+    QCOMPARE(verifiers.computations(), 0);
+    for (int request = 0; request < 5; ++request) {
+        m_b->writeDatagram("@_+L;", HostA, testPort());
+        const auto got = receive(1, 5000);
+        QCOMPARE(got.size(), 1);
+        QVERIFY(got[0].second.contains(";#"));
+    }
+    QCOMPARE(verifiers.computations(), 3);
+    m_core->registry().setPassword({1}, u"other"_s);
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    QCOMPARE(receive(1, 5000).size(), 1);
+    QCOMPARE(verifiers.computations(), 6);
 }
 
 void tst_Responders::nothingSharedAnswersNoShare()

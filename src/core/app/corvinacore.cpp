@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 
+#include "common/asciitext.h"
 #include "common/logging.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/fileservice.h"
@@ -46,6 +47,13 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
     connect(&m_downloads, &DownloadEngine::information, this, &CorvinaCore::inform);
+    // Any change of the registry may change a password or a folder.
+    const auto forgetVerifiers = [this] { m_verifiers->clear(); };
+    connect(&m_registry, &QAbstractItemModel::rowsInserted, this, forgetVerifiers);
+    connect(&m_registry, &QAbstractItemModel::rowsRemoved, this, forgetVerifiers);
+    connect(&m_registry, &QAbstractItemModel::modelReset, this, forgetVerifiers);
+    connect(&m_registry, &QAbstractItemModel::dataChanged, this, forgetVerifiers);
+    connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::information, this, &CorvinaCore::inform);
     connect(&m_chat, &ChatSession::beep, this, [this] {
         if (m_prompter)
@@ -143,7 +151,8 @@ QString CorvinaCore::startupFailureText(StartupResult result)
 
 void CorvinaCore::requestShareList(const QString &computerName, const QString &address)
 {
-    Q_EMIT browseTitleChanged(computerName + QString::fromUtf16(u" 님의 공개 파일"));
+    Q_EMIT browseTitleChanged(elidedPeerText(computerName) +
+                              QString::fromUtf16(u" 님의 공개 파일"));
     m_browser.restart();
     m_browser.expectListFrom(address);
     awaitAnswers(
@@ -317,6 +326,11 @@ bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)
     return false;
 }
 
+OwnerIdentity CorvinaCore::ownerIdentity() const
+{
+    return {m_env.ComputerName, m_env.LocalIP, m_verifiers};
+}
+
 void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
@@ -326,9 +340,8 @@ void CorvinaCore::registerBranches()
             snapshot = m_registry.SnapshotShareRegistry();
         BroadcastTargets targets;
         targets.tree = &m_persons;
-        targets.search = [this, owner = OwnerIdentity{m_env.ComputerName, m_env.LocalIP}](
-                             const QString &asker, const QString &text,
-                             const ShareSnapshot &entries) {
+        targets.search = [this, owner = ownerIdentity()](const QString &asker, const QString &text,
+                                                         const ShareSnapshot &entries) {
             runSearchResponder(asker, text, entries, owner, m_endpoint, m_pool);
         };
         (search ? m_pool : m_presencePool)
@@ -343,8 +356,7 @@ void CorvinaCore::registerBranches()
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
         m_pool.start(new TProcessShareSendThread(d.sender, m_registry.SnapshotShareRegistry(),
-                                                 {m_env.ComputerName, m_env.LocalIP}, m_endpoint,
-                                                 m_pool));
+                                                 ownerIdentity(), m_endpoint, m_pool));
     });
     m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
         if (m_browser.takesNoShareFrom(d.sender))

@@ -15,6 +15,7 @@
 #include "peers/persontreemodel.h"
 #include "registry/shareregistrymodel.h"
 #include "registry/shareregistrystore.h"
+#include "sharelists/offeredfiles.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -132,6 +133,7 @@ public:
     PeerEndpoint &endpoint() { return m_endpoint; }
     PeerDispatcher &dispatcher() { return m_dispatcher; }
     PresenceAnnouncer *presence() const { return m_presence.get(); }
+    const PasswordVerifiers &passwordVerifiers() const { return *m_verifiers; }
 
 Q_SIGNALS:
     // Text for the status panel.
@@ -143,6 +145,7 @@ Q_SIGNALS:
 
 private:
     void registerBranches();
+    OwnerIdentity ownerIdentity() const;
     void inform(const QString &text);
     // Sends a request and keeps the browser's page locked while the first
     // answers come in.
@@ -164,6 +167,8 @@ private:
     ShareRegistryModel m_registry;
     ShareRegistryStore m_registryStore{m_registry};
     QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
+    // Computed once per registry change, not once per answer.
+    std::shared_ptr<PasswordVerifiers> m_verifiers = std::make_shared<PasswordVerifiers>();
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
     DownloadPicker m_picker{m_downloads, m_shareList, m_shareTree};

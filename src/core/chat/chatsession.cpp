@@ -126,7 +126,8 @@ void ChatSession::refused(const PeerDatagram &datagram)
     if (m_refusalShown)
         return;
     m_refusalShown = true;
-    Q_EMIT information(GetField(datagram.text, u';', 2) + u'(' + GetField(datagram.text, u';', 3) +
+    Q_EMIT information(elidedPeerText(GetField(datagram.text, u';', 2)) + u'(' +
+                       GetField(datagram.text, u';', 3) +
                        QString::fromUtf16(u")님이 1:1 채팅를 거절하셨습니다."));
     m_refusalShown = false;
 }
@@ -137,7 +138,7 @@ void ChatSession::requestReceived(const PeerDatagram &datagram)
         return;
     Q_EMIT beep();
     m_dialogExists = true;
-    m_requesterName = GetField(datagram.text, u';', 2);
+    m_requesterName = elidedPeerText(GetField(datagram.text, u';', 2));
     m_requesterAddress = GetField(datagram.text, u';', 3);
     Q_EMIT requestDialogShown(m_requesterName, m_requesterAddress);
 }
@@ -174,7 +175,7 @@ bool ChatSession::Edit1KeyPress(const QString &typed)
 {
     if (trimBlanks(typed).isEmpty())
         return false;
-    QString text = typed;
+    QString text = singleLine(typed);
     text.replace(u';', u' ');
     const QString before = QLatin1StringView(Code::ChatLine) + u';' + ownFields() + u';';
     text = fitted(before, text);
@@ -188,8 +189,10 @@ void ChatSession::lineReceived(const PeerDatagram &datagram)
     // Lines of the current partner only.
     if (!fieldThreeIsSender(datagram) || datagram.sender != m_partner)
         return;
-    const QString name = GetField(datagram.text, u';', 2);
-    const QString text = GetField(datagram.text, u';', 4);
+    // One datagram, one line: a line break in it could fake lines of this
+    // user's own or the end notice.
+    const QString name = singleLine(GetField(datagram.text, u';', 2));
+    const QString text = singleLine(GetField(datagram.text, u';', 4));
     ChatLine line{m_showNames ? name + u"> " + text : text, std::nullopt};
     // A line that lands in an empty log keeps the default colour.
     if (m_colourLines && !m_log.isEmpty())

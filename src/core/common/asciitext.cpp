@@ -29,4 +29,26 @@ QString trimBlanks(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QString singleLine(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return line;
+}
+
+QString elidedPeerText(const QString &text, qsizetype maxCharacters)
+{
+    const QString line = singleLine(text);
+    if (line.size() <= maxCharacters)
+        return line;
+    qsizetype cut = qMax<qsizetype>(maxCharacters - 1, 0);
+    if (cut > 0 && line[cut - 1].isHighSurrogate())
+        --cut; // never half a character
+    return line.left(cut) + u'…';
+}
+
 } // namespace corvina

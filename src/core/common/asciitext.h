@@ -22,6 +22,15 @@ QString asciiUpper(const QString &text);
 // page 949 holds, is part of the text.
 QString trimBlanks(const QString &text);
 
+// Text from another computer as one line: line breaks, tabs and every
+// other control character (line and paragraph separators too) become
+// blanks, so it can never pass for lines of its own.
+QString singleLine(const QString &text);
+
+// A peer's name or text for a dialog: one line, and at most maxCharacters,
+// the rest replaced by "…".
+QString elidedPeerText(const QString &text, qsizetype maxCharacters = 40);
+
 // The root node of the peer tree and of the remote folder tree.
 inline constexpr char16_t RootNodeText[] = u"전체";
 

@@ -1,6 +1,7 @@
 #include "downloads/downloadengine.h"
 
 #include "common/appenvironment.h"
+#include "common/asciitext.h"
 #include "common/logging.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
@@ -64,8 +65,8 @@ bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerNa
     if (const std::optional<int> row = m_queue.find(ownerIp, sourceFolder, fileName)) {
         Q_EMIT selectRequested(*row);
         Q_EMIT showRequested();
-        Q_EMIT information(QString::fromUtf16(u"이미 '") + ownerName +
-                           QString::fromUtf16(u"'님의 \"") + fileName +
+        Q_EMIT information(QString::fromUtf16(u"이미 '") + elidedPeerText(ownerName) +
+                           QString::fromUtf16(u"'님의 \"") + elidedPeerText(fileName, 80) +
                            QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
         return false;
     }

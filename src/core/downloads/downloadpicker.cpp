@@ -115,7 +115,8 @@ DownloadPicker::Step DownloadPicker::offer(const ShareRecord &record, const QStr
     if (m_check.protects(record) && !m_check.matches(record, m_remembered)) {
         m_remembered.clear();
         const std::optional<QString> typed =
-            prompter.input(record.owner + QString::fromUtf16(u"님의 \"") + record.name + u'"',
+            prompter.input(elidedPeerText(record.owner) + QString::fromUtf16(u"님의 \"") +
+                               elidedPeerText(record.name, 80) + u'"',
                            PasswordPrompt, QString(), true);
         m_remembered = typed ? trimBlanks(*typed) : QString();
         if (!m_check.matches(record, m_remembered)) {

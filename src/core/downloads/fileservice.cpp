@@ -43,6 +43,7 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
 FileService::FileService(Setup setup)
     : m_setup(std::move(setup)), m_startsUnderWay(std::make_shared<std::atomic<int>>(0))
 {
+    m_clock.start();
     if (!m_setup.countFileServers) {
         const QString path = m_setup.fileServerPath;
         m_setup.countFileServers = [path] { return countRunningPrograms(path); };
@@ -60,6 +61,39 @@ bool FileService::passwordAccepted(const QString &nativePath, const QString &pas
     return false;
 }
 
+bool FileService::isProtected(const QString &nativePath) const
+{
+    return !passwordAccepted(nativePath, QString());
+}
+
+bool FileService::passwordAllowed(const QString &sender, const QString &nativePath,
+                                  const QString &password)
+{
+    if (!isProtected(nativePath))
+        return true;
+    const qint64 now = m_clock.elapsed();
+    auto it = m_guesses.find(sender);
+    if (it != m_guesses.end() && it->lockedUntilMs >= 0) {
+        if (now < it->lockedUntilMs)
+            return false; // even the right one: guessing must not pay
+        m_guesses.erase(it);
+        it = m_guesses.end();
+    }
+    if (passwordAccepted(nativePath, password))
+        return true;
+    if (it == m_guesses.end()) {
+        // What strangers can make this computer remember is bounded.
+        if (m_guesses.size() >= 4096)
+            m_guesses.removeIf([now](const auto &g) { return g.value().lockedUntilMs < now; });
+        if (m_guesses.size() >= 4096)
+            return false;
+        it = m_guesses.insert(sender, {});
+    }
+    if (++it->wrong >= WrongPasswordLimit)
+        it->lockedUntilMs = now + PasswordLockMs;
+    return false;
+}
+
 bool FileService::isWithheld(const QFileInfo &file) const
 {
     const QString canonical = file.canonicalFilePath();
@@ -70,8 +104,9 @@ bool FileService::isWithheld(const QFileInfo &file) const
     return false;
 }
 
-FileService::Verdict FileService::check(const QString &wirePath, const QString &password,
-                                        QString *nativePath, qint64 *size)
+FileService::Verdict FileService::check(const QString &sender, const QString &wirePath,
+                                        const QString &password, QString *nativePath, qint64 *size,
+                                        FileIdentity *identity)
 {
     const std::optional<QString> native = wirepath::toNative(wirePath);
     if (!native || !m_setup.registry->IsSharedPath(*native))
@@ -81,15 +116,23 @@ FileService::Verdict FileService::check(const QString &wirePath, const QString &
         return Verdict::NoFile;
     // A protected file is served only against its password, which comes
     // scrambled as the request's last field.
-    if (!passwordAccepted(*native, password))
+    if (!passwordAllowed(sender, *native, password))
         return Verdict::NoFile;
     if (m_setup.fileServerPath.isEmpty() || !QFileInfo(m_setup.fileServerPath).isFile())
         return Verdict::NoServer;
     m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay->load());
     if (m_windowCount > MaxFileServerWindows)
         return Verdict::Busy;
-    *nativePath = *native;
+    // The file server gets the file itself: no link on its way, and the
+    // identity of what was checked here.
+    const QString resolved = file.canonicalFilePath();
+    const std::optional<FileIdentity> checked = identityOfEntry(resolved);
+    if (resolved.isEmpty() || !checked)
+        return Verdict::NoFile;
+    *nativePath = resolved;
     *size = file.size();
+    if (identity)
+        *identity = *checked;
     return Verdict::Granted;
 }
 
@@ -99,7 +142,7 @@ void FileService::fileRequest(const PeerDatagram &datagram)
     const QString password = GetField(datagram.text, u';', 5);
     QString native;
     qint64 size = 0;
-    switch (check(path, password, &native, &size)) {
+    switch (check(datagram.sender, path, password, &native, &size)) {
     case Verdict::NoFile:
         return reply(QLatin1StringView(Code::RefuseNoFile), datagram.sender);
     case Verdict::NoServer:
@@ -127,10 +170,12 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     // servers, and an unanswerable one gets no reply.
     QString native;
     qint64 size = 0;
-    if (check(path, password, &native, &size) != Verdict::Granted)
+    FileIdentity identity;
+    if (check(datagram.sender, path, password, &native, &size, &identity) != Verdict::Granted)
         return;
     ++*m_startsUnderWay;
-    TProcessFTPThread::Start start{datagram.sender, name, path, native, *offset, m_windowCount};
+    TProcessFTPThread::Start start{datagram.sender, name,    path,         native,
+                                   identity,        *offset, m_windowCount};
     m_setup.pool->start(new TProcessFTPThread(std::move(start), m_setup.fileServerPath,
                                               *m_setup.endpoint, m_startsUnderWay));
 }
@@ -166,9 +211,11 @@ void TProcessFTPThread::run()
     const qint64 size = QFileInfo(m_start.nativePath).size();
     // The outcome of the start is not awaited: a file server that does not
     // come up shows as a failed connection on the requester's side.
-    const bool started = startProgram(
-        m_fileServerPath, fileServerArguments(m_start.requesterIp, port, m_start.requesterName,
-                                              m_start.nativePath, size, m_start.offset));
+    const bool started =
+        startProgram(m_fileServerPath,
+                     fileServerArguments(m_start.requesterIp, port, m_start.requesterName,
+                                         m_start.nativePath, size, m_start.offset),
+                     {QLatin1StringView(ApprovedFileVariable) + u'=' + m_start.approved.toText()});
     // From here the process counts by itself.
     finishStart();
     // The requester connects 100 ms after it hears the port, so the file

@@ -2,6 +2,10 @@
 
 #include "messaging/peerdatagram.h"
 
+#include "fileidentity.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRunnable>
 #include <QString>
 #include <QStringList>
@@ -51,6 +55,10 @@ public:
 
     // A file server shows two windows; limit and port spacing count those.
     static constexpr int MaxFileServerWindows = 5;
+    // Wrong passwords one address may send before its requests for
+    // protected files are refused for a while, however right.
+    static constexpr int WrongPasswordLimit = 5;
+    static constexpr int PasswordLockMs = 60 * 1000;
 
     explicit FileService(Setup setup);
 
@@ -62,14 +70,26 @@ public:
 
 private:
     enum class Verdict { Granted, NoFile, NoServer, Busy };
-    Verdict check(const QString &wirePath, const QString &password, QString *nativePath,
-                  qint64 *size);
+    // On a grant: the file's path with every link resolved, its size and
+    // its identity.
+    Verdict check(const QString &sender, const QString &wirePath, const QString &password,
+                  QString *nativePath, qint64 *size, FileIdentity *identity = nullptr);
     bool passwordAccepted(const QString &nativePath, const QString &password) const;
+    bool isProtected(const QString &nativePath) const;
+    // The password step with its limit on guessing.
+    bool passwordAllowed(const QString &sender, const QString &nativePath, const QString &password);
     bool isWithheld(const QFileInfo &file) const;
     void reply(const QString &code, const QString &to, const QString &data = QString()) const;
 
     Setup m_setup;
     int m_windowCount = 0;
+    struct Guesses
+    {
+        int wrong = 0;
+        qint64 lockedUntilMs = -1;
+    };
+    QHash<QString, Guesses> m_guesses; // by sender address
+    QElapsedTimer m_clock;
     // File servers asked for but perhaps not yet visible as processes.
     std::shared_ptr<std::atomic<int>> m_startsUnderWay;
 };
@@ -82,8 +102,9 @@ public:
     {
         QString requesterIp;
         QString requesterName;
-        QString wirePath;   // as the requester named it
-        QString nativePath; // the file
+        QString wirePath;      // as the requester named it
+        QString nativePath;    // the file, every link on the way resolved
+        FileIdentity approved; // the file checked: the file server serves this one or none
         qint64 offset = 0;
         int windowCount = 0;
     };

@@ -91,11 +91,14 @@ bool canListenOnTcpPort(quint16 port)
     return bound;
 }
 
-bool startProgram(const QString &programPath, const QStringList &arguments)
+bool startProgram(const QString &programPath, const QStringList &arguments,
+                  const QStringList &environment)
 {
     QProcess process;
     process.setProgram(programPath);
     process.setArguments(arguments);
+    if (!environment.isEmpty())
+        process.setEnvironment(QProcess::systemEnvironment() + environment);
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     const bool started = process.startDetached(&pid);

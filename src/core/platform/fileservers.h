@@ -22,7 +22,9 @@ bool waitUntilListening(quint16 port, int timeoutMs);
 bool canListenOnTcpPort(quint16 port);
 
 // Starts the program with exactly these arguments, never through a shell,
-// and does not wait for it. False when it could not be started.
-bool startProgram(const QString &programPath, const QStringList &arguments);
+// and does not wait for it; environment holds "NAME=value" entries added to
+// this program's own. False when it could not be started.
+bool startProgram(const QString &programPath, const QStringList &arguments,
+                  const QStringList &environment = {});
 
 } // namespace corvina

@@ -62,7 +62,7 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
 }
 
 ShareRecordFactory::ShareRecordFactory(OwnerIdentity owner)
-    : m_owner(std::move(owner)), m_passwords(m_owner.localIp)
+    : m_owner(std::move(owner)), m_passwords(m_owner.localIp, m_owner.verifiers)
 {}
 
 ShareRecord ShareRecordFactory::record(const OfferedFile &file)

@@ -5,6 +5,7 @@
 #include "sharelists/sharerecord.h"
 
 #include <functional>
+#include <memory>
 
 namespace corvina {
 
@@ -13,6 +14,9 @@ struct OwnerIdentity
 {
     QString computerName;
     QString localIp;
+    // The verifiers every answer shares; each answer computes its own
+    // without them.
+    std::shared_ptr<PasswordVerifiers> verifiers = nullptr;
 };
 
 // One file a snapshot offers, before it becomes a record.
