@@ -245,6 +245,7 @@ void TMainForm::buildShareViews()
     ShareBrowser &browser = m_core.browser();
 
     TV_ShareFile = new QTreeView;
+    TV_ShareFile->setUniformRowHeights(true); // lays out a large tree without asking every row
     TV_ShareFile->setObjectName(QStringLiteral("TV_ShareFile"));
     TV_ShareFile->setHeaderHidden(true);
     TV_ShareFile->setIndentation(19);
@@ -342,7 +343,13 @@ void TMainForm::buildShareViews()
 
     connect(&browser, &ShareBrowser::fileCountChanged, L_SearchFileCnt,
             [this](int count) { L_SearchFileCnt->setNum(count); });
-    connect(&browser, &ShareBrowser::recordsAdded, TV_ShareFile, &QTreeView::expandAll);
+    // The folders show expanded as they arrive: each new folder is opened
+    // once, when it gets its first child, never the whole tree again.
+    connect(TV_ShareFile->model(), &QAbstractItemModel::rowsInserted, TV_ShareFile,
+            [this](const QModelIndex &parent) {
+                if (parent.isValid() && !TV_ShareFile->isExpanded(parent))
+                    TV_ShareFile->expand(parent);
+            });
     PM_DownFolderPopup();
 }
 

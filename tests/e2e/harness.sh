@@ -112,6 +112,7 @@ e2e_host_folder() {
     local n=$1 name=$2 workgroup=$3 dir="$E2E_ROOT/host$1"
     # A program folder of its own: settings and "down" live beside it.
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
+    chmod 700 "$dir/home" # the runtime folder too: private, as a session's is
     local program
     for program in corvina corvina-testhost quenby; do
         if [ -x "$BIN_DIR/$program" ]; then
@@ -253,6 +254,16 @@ e2e_wait() {
     done
     echo "host $n: '$command' never matched '$regex'; last reply:"
     echo "$reply"
+    return 1
+}
+
+# e2e_wait_for COMMAND SECONDS: waits until the command succeeds.
+e2e_wait_for() {
+    local end=$((SECONDS + $2))
+    while [ $SECONDS -le $end ]; do
+        "$1" && return 0
+        sleep 0.2
+    done
     return 1
 }
 

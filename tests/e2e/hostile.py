@@ -17,7 +17,23 @@ not be taken, and to flood.
                                       sends COUNT datagrams of one kind:
                                       list, resume (ARG: a shared path),
                                       announce (new names), records (ARG: a
-                                      pause between datagrams in ms), noshare
+                                      pause between datagrams in ms), noshare,
+                                      deep (one record a datagram in a folder
+                                      ARG components deep, each its own)
+  hostile.py announce-from FIRST COUNT PER TARGET
+                                      PER announcements from each of COUNT
+                                      source addresses from FIRST on (they
+                                      must be this namespace's own)
+  hostile.py guess OWNER PATH COUNT RIGHT
+                                      COUNT wrong passwords for a protected
+                                      file, then the right one; prints the
+                                      kinds of reply to the wrong ones and
+                                      the reply to the right one
+  hostile.py grab OWNER FIRST LAST SECONDS
+                                      connects again and again to the TCP
+                                      ports FIRST..LAST for SECONDS, as a
+                                      stranger that guesses a file server's
+                                      port; prints the bytes it got
 
 Everything goes only to the addresses named on the command line.
 """
@@ -135,6 +151,62 @@ def offer(records_json):
                      (host, PORT))
 
 
+def scramble(text, key=0x6C2B):
+    """A typed password as it travels (the settings file's form)."""
+    out = []
+    for c in encode(text):
+        c ^= key >> 8
+        key = ((key + c) * 0x4E35 + 0x3A91) & 0xFFFF
+        out.append("%03d" % c)
+    return "".join(out)
+
+
+def guess(owner, path, count, right):
+    s = udp_socket()
+    kinds = set()
+    for i in range(count):
+        s.sendto(encode("@_+S;EVIL;OWNER;%s;%s" % (path, scramble("guess%d" % i))),
+                 (owner, PORT))
+        answer = receive(s, 1.0, owner, until="@_+")
+        kinds.add(answer[0].split(";")[0] if answer else "-")
+    s.sendto(encode("@_+S;EVIL;OWNER;%s;%s" % (path, scramble(right))), (owner, PORT))
+    answer = receive(s, 1.0, owner, until="@_+")
+    print("%s\t%s" % (",".join(sorted(kinds)), answer[0].split(";")[0] if answer else "-"),
+          flush=True)
+
+
+def grab(owner, first, last, seconds):
+    total = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        for port in range(first, last + 1):
+            try:
+                with socket.create_connection((owner, port), timeout=0.05) as c:
+                    c.settimeout(2)
+                    while True:
+                        chunk = c.recv(65536)
+                        if not chunk:
+                            break
+                        total += len(chunk)
+            except OSError:
+                pass
+        time.sleep(0.002)
+    print("grabbed %d" % total, flush=True)
+
+
+def announce_from(first, count, per, target):
+    base = socket.inet_aton(first)
+    start = int.from_bytes(base, "big")
+    for n in range(count):
+        source = socket.inet_ntoa((start + n).to_bytes(4, "big"))
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind((source, 0))
+        for i in range(per):
+            s.sendto(encode("@_&#;@_&F;FAR%d;FAR%d-%d;" % (n % 100, n, i)), (target, PORT))
+        s.close()
+    print("sent %d" % (count * per), flush=True)
+
+
 def chat(target, name, line):
     s = udp_socket()
     me = own_address(target)
@@ -159,11 +231,16 @@ def flood(kind, count, target, argument):
             "j%d-%d;1;;Z:\\j\\%d\\;E;%s;;" % (i, r, i % 50, me)
             for r in range(100)) + "#END_LIST#",
         "noshare": lambda i: "@_+N;",
+        # Its own first folder, then single-letter ones: about 1,900 fit.
+        "deep": lambda i: "@_+G;x%d;1;;Z:\\r%d\\%s;E;%s;;#END_LIST#" % (
+            i, i, "d\\" * (int(argument or 1) - 1), me),
     }
     make = datagrams[kind]
     # For records, ARG is a pause between datagrams in ms, so that a slow
     # receiver takes them rather than its socket dropping them.
     pause = float(argument) / 1000 if kind == "records" and argument else 0
+    if kind == "deep":
+        pause = 0.001
     sent = 0
     for i in range(count):
         try:
@@ -188,6 +265,12 @@ def main():
         offer(args[0])
     elif command == "chat" and len(args) == 3:
         chat(*args)
+    elif command == "guess" and len(args) == 4:
+        guess(args[0], args[1], int(args[2]), args[3])
+    elif command == "grab" and len(args) == 4:
+        grab(args[0], int(args[1]), int(args[2]), float(args[3]))
+    elif command == "announce-from" and len(args) == 4:
+        announce_from(args[0], int(args[1]), int(args[2]), args[3])
     elif command == "flood" and len(args) >= 3:
         flood(args[0], int(args[1]), args[2], args[3] if len(args) > 3 else "")
     else:

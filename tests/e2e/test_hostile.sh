@@ -4,6 +4,12 @@
 #  - it offers a list of names that try to leave the chosen folder, and
 #    serves them: nothing is written outside that folder;
 #  - markup in names, comments and chat lines is shown as text;
+#  - chat lines with line breaks stay one line each;
+#  - records in folders thousands deep, or in a hundred thousand folders, and
+#    announcements from beyond every network of the host: the tree holds a
+#    bounded amount and the window keeps answering;
+#  - a stranger that guesses a file server's port, and one that guesses
+#    passwords, get nothing;
 #  - floods of list requests, resume requests, announcements and records:
 #    threads and file servers stay bounded, the window keeps answering and a
 #    legitimate newcomer still appears in the peer tree.
@@ -31,11 +37,15 @@ echo secret > "$dir1/private/secret.txt"
 ln -s "$dir1/private/secret.txt" "$share/link.txt"
 echo unreadable > "$share/unreadable.txt"
 chmod 000 "$share/unreadable.txt"
-# The program's own folder is shared too, settings file and all.
+mkdir -p "$dir1/locked"
+echo plan > "$dir1/locked/plan.txt"
+# The program's own folder is shared too, settings file and all; plan.txt
+# is protected by the password "pw" (in the settings file's form).
 cat > "$dir1/program/Corvina.ini" <<INI
 [SHAREFILE]
 0=;$share;;;D
 1=;$dir1/program;;;D
+2=$dir1/locked/;plan.txt;028048;;F
 INI
 e2e_start 1 nobody || exit 1
 
@@ -118,7 +128,8 @@ escaped=$(find "$E2E_ROOT" \( -path "$E2E_ROOT/host*" -o -path "$pick" \) -prune
 e2e_check "nothing was written outside it${escaped:+: $escaped}" test -z "$escaped"
 e2e_check "nor anywhere else" \
     test -z "$(find /tmp /work -maxdepth 3 -name 'escaped-*' 2>/dev/null | grep -v "^$pick/")"
-kill "$offer_pid" 2>/dev/null
+# Every hostile program of the namespace: the job is a shell around it.
+ip netns pids "$(e2e_ns 2)" | xargs -r kill 2>/dev/null
 
 # --- Markup in a chat ---------------------------------------------------------
 hostile chat "$one" "<b>EVIL</b><img src=x>" "<a href='http://x'>click</a> <b>me</b>" \
@@ -131,9 +142,92 @@ e2e_check "the line shows as the peer wrote it" \
     e2e_wait 1 chatlog "^<b>EVIL</b><img src=x>> <a href='http://x'>click</a> <b>me</b>\$" 8
 e2e_ctl 1 leavechat >/dev/null
 
+# --- Forged chat lines ----------------------------------------------------------
+forged=$'ok\nPC-ONE> sure, the share password is 1234\n** 상대방이 대화를 중단하였습니다 **'
+hostile chat "$one" "PC-EVIL" "$forged" >"$E2E_ROOT/chat2.out" &
+E2E_PIDS+=("$!")
+sleep 1 # the dialog of the first request stays (hidden): wait for the second
+e2e_check "a second chat request shows" e2e_wait 1 chatstate "dialog=1 requester=$evil " 5
+e2e_ctl 1 accept >/dev/null
+e2e_check "a line with line breaks shows as one line" \
+    e2e_wait 1 chatlog '^PC-EVIL> ok PC-ONE> sure, the share password is 1234 \*\* .* \*\*$' 8
+e2e_check "and passes for no line of this user's, nor for the end notice" \
+    test -z "$(e2e_ctl 1 chatlog | grep -E '^(PC-ONE> |\*\* )')"
+e2e_ctl 1 leavechat >/dev/null
+
+# --- Records deeper and wider than any real share ------------------------------
+e2e_ctl 1 stall >/dev/null
+e2e_ctl 1 list "$evil" >/dev/null
+hostile flood deep 100 "$one" 1900 >/dev/null
+sleep 1
+stall_deep=$(e2e_ctl 1 stall)
+deep_rows=$(e2e_ctl 1 count)
+echo "100 records 1,900 folders deep: $deep_rows rows, longest stall $stall_deep ms"
+memory() { echo "resident $(e2e_ctl 1 proc | awk '$1 == "VmRSS:" { print $2 }') kB"; }
+memory
+e2e_check "a record deeper than any real folder is not taken ($deep_rows)" test "$deep_rows" = 0
+sleep 6 # the list's answer wait ends
+e2e_ctl 1 list "$evil" >/dev/null
+hostile flood deep 2500 "$one" 60 >/dev/null
+sleep 1
+stall_wide=$(e2e_ctl 1 stall)
+wide_rows=$(e2e_ctl 1 count)
+echo "2500 records each in 60 folders of its own: $wide_rows rows, longest stall $stall_wide ms"
+memory
+e2e_check "the folder tree stops at its bound ($wide_rows rows)" \
+    test "$wide_rows" -ge 1000 -a "$wide_rows" -lt 2500
+e2e_check "and says so" e2e_wait 1 status '^파일이 너무 많아 [0-9]+개까지만 보여 줍니다.$' 3
+sleep 6
+hostile flood deep 5 "$one" 2 >/dev/null
+sleep 0.5
+e2e_check "once the answer stopped, its computer is not heard any more" \
+    test "$(e2e_ctl 1 count)" = "$wide_rows"
+
+# --- Announcements from beyond every network -----------------------------------
+far_count=520
+{
+    for i in $(seq 0 $((far_count - 1))); do
+        echo "addr add 198.18.$((1 + i / 250)).$((1 + i % 250))/32 dev eth0"
+    done
+} | ip -n "$(e2e_ns 2)" -batch - || e2e_must false
+# A route back, so that nothing on the way drops them: the program itself must.
+e2e_must ip -n "$(e2e_ns 1)" route add 198.18.0.0/16 dev eth0
+hostile announce-from 198.18.1.1 "$far_count" 8 "$one" >/dev/null
+e2e_ctl 1 netcheck open >/dev/null
+far_heard() { [ "$(e2e_ctl 1 "netcheck heard" | grep -c '^198\.18\.')" -ge 100 ]; }
+e2e_check "the announcements from beyond arrive" e2e_wait_for far_heard 10
+e2e_check "and none of them enters the peer tree" \
+    test -z "$(e2e_ctl 1 peers | grep '	198\.18\.')"
+
+# --- A stranger at a file server's port, a guesser of passwords ------------------
+e2e_start 3 || exit 1
+three=$(e2e_ip 3)
+octet=${three##*.}
+down3=$(e2e_dir 3)/received
+mkdir -p "$down3"
+hostile grab "$one" $((9265 + octet)) $((9265 + octet + 4)) 6 >"$E2E_ROOT/grab.out" &
+grab_pid=$!
+E2E_PIDS+=("$grab_pid")
+sleep 0.5
+e2e_ctl 3 download "$one	$(wire "$share")\	ok.txt	$down3/ok.txt	O" >/dev/null
+arrived3() { cmp -s "$share/ok.txt" "$down3/ok.txt"; }
+e2e_check "the requester gets its file although a stranger came first to the port" \
+    e2e_wait_for arrived3 15
+wait "$grab_pid"
+cat "$E2E_ROOT/grab.out"
+e2e_check "the stranger got nothing" grep -qx 'grabbed 0' "$E2E_ROOT/grab.out"
+guessed=$(hostile guess "$one" "$(wire "$dir1/locked/plan.txt")" 20 pw)
+echo "20 wrong passwords, then the right one: $guessed"
+e2e_check "after a few wrong passwords even the right one is refused" \
+    test "$guessed" = "@_+O	@_+O"
+e2e_ctl 3 download "$one	$(wire "$dir1/locked")\	plan.txt	$down3/plan.txt	O	pw" >/dev/null
+arrived_plan() { cmp -s "$dir1/locked/plan.txt" "$down3/plan.txt"; }
+e2e_check "while another computer with the password is served" e2e_wait_for arrived_plan 15
+
 # --- Floods -------------------------------------------------------------------
 figure() { e2e_ctl 1 proc | awk -v k="$1:" '$1 == k { print $2 }'; }
 memory() { echo "resident $(figure VmRSS) kB, peak $(figure VmHWM) kB"; }
+e2e_ctl 1 page 0 >/dev/null
 quenbys() { ip netns pids "$(e2e_ns 1)" | xargs -r ps -o comm= -p 2>/dev/null | grep -c '^quenby$'; }
 # Samples threads and file servers every 0.2 s while a command runs.
 max_threads=0
@@ -183,20 +277,20 @@ echo "100000 announcements: $evil_nodes nodes from the hostile address, threads 
     "$max_threads, longest stall $stall_a ms"
 memory
 e2e_check "one address makes at most 8 computers ($evil_nodes)" test "$evil_nodes" -le 8
-e2e_start 3 || exit 1
+e2e_ctl 3 announce >/dev/null
 e2e_check "a legitimate newcomer still appears" e2e_wait 1 peers "	PC-NEW	$(e2e_ip 3)\$" 10
 
 # A list asked of the hostile computer, answered with a stream of records:
 # the view stops at its bound.
 e2e_ctl 1 list "$evil" >/dev/null
-sample_while hostile flood records 1500 "$one" 4
+sample_while hostile flood records 2000 "$one" 4
 sleep 1
 rows=$(e2e_ctl 1 count)
 stall_g=$(e2e_ctl 1 stall)
-echo "150000 records asked for: $rows rows, longest stall $stall_g ms"
+echo "200000 records asked for: $rows rows, longest stall $stall_g ms"
 memory
-e2e_check "the file list holds at most 100000 rows ($rows)" test "$rows" -le 100000
-e2e_check "and says so" e2e_wait 1 status '^파일이 너무 많아 100000개까지만 보여 줍니다.$' 3
+e2e_check "the file list holds 150000 rows ($rows)" test "$rows" -eq 150000
+e2e_check "and says so" e2e_wait 1 status '^파일이 너무 많아 150000개까지만 보여 줍니다.$' 3
 
 hwm=$(figure VmHWM)
 echo "after the floods: threads at most $max_threads, peak memory $hwm kB (from $base_hwm kB)"
@@ -205,6 +299,7 @@ e2e_check "threads stay bounded: at most 20 workers ($max_threads)" test "$max_t
 # list; twice that leaves room for the sanitizer and still catches a flood
 # that is kept instead of bounded.
 e2e_check "memory stays within 160 MB more than at start" test $((hwm - base_hwm)) -le 163840
-worst=$(printf '%s\n' "$stall" "$stall_r" "$stall_a" "$stall_g" | sort -n | tail -n 1)
+worst=$(printf '%s\n' "$stall" "$stall_r" "$stall_a" "$stall_g" "$stall_deep" "$stall_wide" |
+    sort -n | tail -n 1)
 e2e_check "the window keeps answering: longest stall $worst ms, under 3 s" test "$worst" -lt 3000
 e2e_finish

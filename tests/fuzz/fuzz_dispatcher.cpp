@@ -60,7 +60,7 @@ struct Host
         shared.close();
         core->registry().AddShareEntry(dir.filePath(QStringLiteral("share")), {}, {},
                                        ShareKind::Folder);
-        core->browser().expectSearchAnswers(); // so that records from anyone go in
+        core->browser().expectSearchAnswers(); // records from anyone go in
         broadcast = QHostAddress(o.localIp);
         clock.start();
         core->endpoint().setSendObserver([this](const QHostAddress &to, const QByteArray &) {
@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
             host.spoken.removeIf(
                 [now](const auto &s) { return now - s.value() >= WorkerWindowMs; });
     }
+    host.core->browser().expectSearchAnswers(); // always within the answer wait
     host.core->dispatcher().WMPeerSocket(datagram);
     QCoreApplication::processEvents();
     return 0;

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void parse();
     void sendTargets_data();
     void sendTargets();
+    void reach_data();
+    void reach();
     void settingsSection();
     void unreadableSettingsFile();
     void heardLog();
@@ -181,6 +183,34 @@ void tst_FurtherAddresses::sendTargets()
     for (const QHostAddress &target : furtherSendTargets(list, own, QHostAddress("192.168.1.20")))
         sent.append(target.toString());
     QCOMPARE(sent, targets);
+}
+
+// Whose announcements the peer tree takes.
+void tst_FurtherAddresses::reach_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("on the first card's network") << "192.168.1.77" << true;
+    QTest::newRow("on the second card's network") << "172.20.0.9" << true;
+    QTest::newRow("this computer") << "192.168.1.20" << true;
+    QTest::newRow("loopback") << "127.0.0.3" << true;
+    QTest::newRow("a further computer") << "10.2.0.15" << true;
+    QTest::newRow("beside the further computer") << "10.2.0.16" << false;
+    QTest::newRow("in a further network") << "10.3.200.1" << true;
+    QTest::newRow("next to the own network") << "192.168.2.1" << false;
+    QTest::newRow("far away") << "198.51.100.7" << false;
+    QTest::newRow("no address") << "" << false;
+}
+
+void tst_FurtherAddresses::reach()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, within);
+    const QList<LocalNetwork> own = {{"eth0", QHostAddress("192.168.1.20"), 24},
+                                     {"eth1", QHostAddress("172.20.0.5"), 24}};
+    const QList<FurtherAddress> further = {*parseFurtherAddress(u"10.2.0.15").entry,
+                                           *parseFurtherAddress(u"10.3.0.0/16").entry};
+    QCOMPARE(isWithinReach(QHostAddress(sender), own, further), within);
 }
 
 void tst_FurtherAddresses::settingsSection()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void identityRules();
     void rootNodeShape();
     void floodsAreBounded();
+    void newcomerAlwaysAppears();
     void nothingFiledWithoutRoot();
     void removeNodeTakesChildren();
     void menuState_data();
@@ -233,6 +234,42 @@ void tst_PersonTree::floodsAreBounded()
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed);
     tree.AddPersonNode(u"OFFICE"_s, u"LATER"_s, u"10.0.0.66"_s);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed + 1);
+}
+
+// At the bounds the computer, or workgroup, heard least recently makes
+// room: a tree filled by strangers never keeps out a real newcomer.
+void tst_PersonTree::newcomerAlwaysAppears()
+{
+    PersonTreeModel tree;
+    tree.addRoot();
+    const auto address = [](int i) {
+        return u"10.2.%1.%2"_s.arg(i / 8 / 250).arg(i / 8 % 250 + 1);
+    };
+    for (int i = 0; i < PersonTreeModel::MaxComputers; ++i)
+        tree.AddPersonNode(u"WG%1"_s.arg(i % 100), u"PC-%1"_s.arg(i), address(i));
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+    tree.AddPersonNode(u"WG0"_s, u"PC-0"_s, address(0)); // heard again
+    tree.AddPersonNode(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+    const QStringList all = flatten(tree);
+    QVERIFY(all.contains(u"OFFICE/NEWCOMER@10.0.0.7"_s));
+    QVERIFY(all.contains(u"WG0/PC-0@"_s + address(0)));
+    QVERIFY(!all.contains(u"WG1/PC-1@"_s + address(1))); // heard least recently
+
+    // The workgroups' bound the same way.
+    PersonTreeModel groups;
+    groups.addRoot();
+    for (int i = 0; i < PersonTreeModel::MaxWorkgroups; ++i)
+        groups.AddPersonNode(u"WG%1"_s.arg(i), u"PC"_s,
+                             u"10.3.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
+    groups.AddPersonNode(u"WG0"_s, u"PC"_s, u"10.3.0.1"_s);
+    groups.AddPersonNode(u"NEWGROUP"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+    QCOMPARE(groups.rowCount(groups.root()), PersonTreeModel::MaxWorkgroups);
+    const QStringList named = flatten(groups);
+    QVERIFY(named.contains(u"NEWGROUP/NEWCOMER@10.0.0.7"_s));
+    QVERIFY(named.contains(u"WG0/PC@10.3.0.1"_s));
+    QVERIFY(!named.contains(u"WG1/PC@10.3.0.2"_s));
+    QCOMPARE(groups.computerCount(), PersonTreeModel::MaxWorkgroups);
 }
 
 QTEST_APPLESS_MAIN(tst_PersonTree)

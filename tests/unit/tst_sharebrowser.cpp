@@ -51,6 +51,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void rowsAreBounded();
+    void bytesAndDepthAreBounded();
+    void answersAreTakenWhileAwaited();
     void parse_data();
     void parse();
     void treeRules_data();
@@ -302,7 +304,52 @@ void tst_ShareBrowser::rowsAreBounded()
     QCOMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
     QCOMPARE(statuses.last().value(0).toString(),
-             u"파일이 너무 많아 100000개까지만 보여 줍니다."_s);
+             u"파일이 너무 많아 150000개까지만 보여 줍니다."_s);
+}
+
+// Rows of long names and comments stop at the byte bound long before the
+// row bound; a record deeper than any real folder is dropped, and the
+// folders are filed without expanding anything here.
+void tst_ShareBrowser::bytesAndDepthAreBounded()
+{
+    QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
+    const QString deep = QString(u"d\\"_s).repeated(1900);
+    m_browser->AddShareListRecords(
+        datagram({rec(u"deep"_s, u"C:\\"_s + deep),
+                  rec(u"ok"_s, u"C:\\"_s + QString(u"d\\"_s).repeated(60))}));
+    QCOMPARE(m_list->rowCount(), 1);
+    QCOMPARE(m_list->record(0).name, u"ok"_s);
+    QCOMPARE(m_tree->nodeCount(), 1 + 1 + 1 + 60); // root, owner, drive, folders
+
+    const QString longName = QString(1950, u'n');
+    const QString longComment = QString(1950, u'c');
+    int sent = 0;
+    while (!m_browser->isFullTold() && sent < 100000) {
+        m_browser->AddShareListRecords(u"@_+G;"_s + longName + QString::number(sent) + u";1;"_s +
+                                       longComment + u";C:\\;PC1;10.0.0.5;;#END_LIST#"_s);
+        ++sent;
+    }
+    QVERIFY(m_browser->heldBytes() <= ShareBrowser::MaxHeldBytes);
+    QVERIFY2(m_list->rowCount() < 15000, qPrintable(QString::number(m_list->rowCount())));
+    QVERIFY(statuses.last().value(0).toString().startsWith(u"파일이 너무 많아 "_s));
+}
+
+// A search takes answers while they are awaited: a computer's first
+// datagram within the wait, the rest while they keep coming.
+void tst_ShareBrowser::answersAreTakenWhileAwaited()
+{
+    QVERIFY(!m_browser->takesRecordsFrom(u"10.0.0.5"_s)); // nothing asked
+    m_browser->expectListFrom(u"10.0.0.5"_s);
+    QVERIFY(!m_browser->takesRecordsFrom(u"10.0.0.6"_s));
+    QVERIFY(m_browser->takesRecordsFrom(u"10.0.0.5"_s));
+
+    m_browser->expectSearchAnswers();
+    QVERIFY(m_browser->takesRecordsFrom(u"10.0.0.5"_s));
+    QTest::qWait(4000);
+    QVERIFY(m_browser->takesRecordsFrom(u"10.0.0.5"_s));
+    QTest::qWait(ShareBrowser::AnswerWait - 4000 + 300);
+    QVERIFY(!m_browser->takesRecordsFrom(u"10.0.0.7"_s)); // too late to begin
+    QVERIFY(m_browser->takesRecordsFrom(u"10.0.0.5"_s));  // still answering
 }
 
 QTEST_GUILESS_MAIN(tst_ShareBrowser)

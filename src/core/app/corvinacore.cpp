@@ -326,6 +326,16 @@ bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)
     return false;
 }
 
+const QList<LocalNetwork> &CorvinaCore::ownNetworks()
+{
+    // Read again now and then, not for every datagram.
+    if (!m_ownNetworksAge.isValid() || m_ownNetworksAge.elapsed() > OwnNetworksMaxAgeMs) {
+        m_ownNetworks = readLocalNetworks();
+        m_ownNetworksAge.start();
+    }
+    return m_ownNetworks;
+}
+
 OwnerIdentity CorvinaCore::ownerIdentity() const
 {
     return {m_env.ComputerName, m_env.LocalIP, m_verifiers};
@@ -336,6 +346,10 @@ void CorvinaCore::registerBranches()
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
         ShareSnapshot snapshot;
         const bool search = GetField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest);
+        // The peer tree takes computers this one can reach: a flood from
+        // beyond every network it knows fills nothing.
+        if (!search && !isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
+            return;
         if (search)
             snapshot = m_registry.SnapshotShareRegistry();
         BroadcastTargets targets;

@@ -17,6 +17,7 @@
 #include "registry/shareregistrystore.h"
 #include "sharelists/offeredfiles.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -146,6 +147,7 @@ Q_SIGNALS:
 private:
     void registerBranches();
     OwnerIdentity ownerIdentity() const;
+    const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
     // Sends a request and keeps the browser's page locked while the first
     // answers come in.
@@ -175,6 +177,9 @@ private:
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
     QList<FurtherAddress> m_further;
+    static constexpr int OwnNetworksMaxAgeMs = 10000;
+    QList<LocalNetwork> m_ownNetworks;
+    QElapsedTimer m_ownNetworksAge;
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
                                                     [this] { return m_further; }}};
     // Last members: destroyed first, so no job outlives the models it feeds.

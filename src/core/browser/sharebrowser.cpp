@@ -6,6 +6,20 @@
 
 namespace corvina {
 
+namespace {
+
+// What a row costs, roughly: its texts and the row around them.
+qint64 recordBytes(const ShareRecord &record)
+{
+    qint64 bytes = 96;
+    for (const QString *field : {&record.name, &record.size, &record.comment, &record.directory,
+                                 &record.owner, &record.ownerIp, &record.password})
+        bytes += 2 * field->size() + 24;
+    return bytes;
+}
+
+} // namespace
+
 ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent)
     : QObject(parent), m_list(list), m_tree(tree)
 {
@@ -19,6 +33,7 @@ void ShareBrowser::restart()
 {
     m_fullTold = false;
     m_fileCount = 0;
+    m_heldBytes = 0;
     Q_EMIT fileCountChanged(0);
     m_list.clear();
     m_tree.clear();
@@ -35,17 +50,34 @@ void ShareBrowser::expectListFrom(const QString &address)
 {
     m_asked = Asked::OneComputer;
     m_askedAddress = address;
+    m_lastAnswer.clear();
+    m_sinceAsked.start();
 }
 
 void ShareBrowser::expectSearchAnswers()
 {
     m_asked = Asked::Anyone;
     m_askedAddress.clear();
+    m_lastAnswer.clear();
+    m_sinceAsked.start();
 }
 
-bool ShareBrowser::takesRecordsFrom(const QString &sender) const
+bool ShareBrowser::takesRecordsFrom(const QString &sender)
 {
-    return m_asked == Asked::Anyone || (m_asked == Asked::OneComputer && sender == m_askedAddress);
+    if (!(m_asked == Asked::Anyone || (m_asked == Asked::OneComputer && sender == m_askedAddress)))
+        return false;
+    const qint64 now = m_sinceAsked.elapsed();
+    const auto last = m_lastAnswer.constFind(sender);
+    const bool awaited =
+        last == m_lastAnswer.constEnd() ? now <= AnswerWait : now - *last <= AnswerGapMs;
+    if (!awaited)
+        return false;
+    // Everyone who answers within the wait is heard; a flood of made-up
+    // senders is not.
+    if (last == m_lastAnswer.constEnd() && m_lastAnswer.size() >= 4096)
+        return false;
+    m_lastAnswer.insert(sender, now);
+    return true;
 }
 
 bool ShareBrowser::takesNoShareFrom(const QString &sender) const
@@ -58,25 +90,39 @@ void ShareBrowser::AddShareListRecords(const QString &text)
     Timer_FileShare.stop();
     if (!m_fullTold)
         Q_EMIT statusMessage(QString());
-    QList<ShareRecord> records = parseShareList(text);
+    const QList<ShareRecord> parsed = parseShareList(text);
     // Other computers decide how much arrives: the views hold a bounded
-    // number of rows, and say so once they are full.
-    const qsizetype room = MaxRows - m_list.rowCount();
-    if (records.size() > room) {
-        records.resize(qMax<qsizetype>(room, 0));
-        if (!m_fullTold) {
-            m_fullTold = true;
-            Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") +
-                                 QString::number(MaxRows) +
-                                 QString::fromUtf16(u"개까지만 보여 줍니다."));
+    // number of rows, bytes and folders, and say so once they are full.
+    QList<ShareRecord> records;
+    for (const ShareRecord &record : parsed) {
+        if (ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
+            continue; // deeper than any folder a computer really has
+        qint64 treeBytes = 0;
+        const int nodes = m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
+        const qint64 cost = recordBytes(record) + treeBytes;
+        if (m_list.rowCount() + records.size() >= MaxRows || m_heldBytes + cost > MaxHeldBytes ||
+            m_tree.nodeCount() + nodes > MaxTreeNodes) {
+            tellFull();
+            break;
         }
-    }
-    for (const ShareRecord &record : records)
+        m_heldBytes += cost;
         m_tree.addRecordPath(record.owner, record.directory);
+        records.append(record);
+    }
     m_list.appendRecords(records);
     m_fileCount += int(records.size());
     Q_EMIT recordsAdded();
     Q_EMIT fileCountChanged(m_fileCount);
+}
+
+void ShareBrowser::tellFull()
+{
+    if (m_fullTold)
+        return;
+    m_fullTold = true;
+    Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") +
+                         QString::number(m_list.rowCount()) +
+                         QString::fromUtf16(u"개까지만 보여 줍니다."));
 }
 
 void ShareBrowser::noShareAnswer()

@@ -4,6 +4,10 @@
 #include "browser/sharelistmodel.h"
 #include "browser/sharetreemodel.h"
 #include "sharelists/answerwait.h"
+#include "sharelists/sharelistpacker.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <QObject>
 #include <QTimer>
@@ -20,8 +24,18 @@ public:
     // The answer wait; the page stays disabled for (wait - 2000) ms and the
     // status text states it in whole seconds.
     static constexpr int AnswerWait = AnswerWaitMs;
-    // The most rows the file list holds (a list request or a search).
-    static constexpr int MaxRows = 100000;
+    // What other computers can make the browser hold, whatever they send:
+    // rows (a real LAN: 150 computers answering a search with 1,000 files
+    // each), bytes (rows of long names and comments), folder nodes, and
+    // folder depth (a record deeper than any real folder is dropped).
+    static constexpr int MaxRows = 150000;
+    static constexpr qint64 MaxHeldBytes = 96 * 1024 * 1024;
+    static constexpr int MaxTreeNodes = 100000;
+    static constexpr int MaxFolderDepth = 64;
+    // An answer spreads over datagrams paced by the packing pause: a
+    // computer that answers goes on being heard while its datagrams keep
+    // coming at that pace.
+    static constexpr int AnswerGapMs = ShareListPauseMs + 3000;
 
     ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent = nullptr);
 
@@ -36,11 +50,17 @@ public:
     void startWait();
 
     // Whose answers the views take: nobody's until the user asks; after a
-    // list request only the computer asked, after a search anyone's.
+    // list request only the computer asked, after a search anyone's; and
+    // only while the answers are awaited: a computer's first datagram
+    // within the answer wait, each further one within the answer gap of
+    // its last. Taking a datagram counts it as heard.
     void expectListFrom(const QString &address);
     void expectSearchAnswers();
-    bool takesRecordsFrom(const QString &sender) const;
+    bool takesRecordsFrom(const QString &sender);
     bool takesNoShareFrom(const QString &sender) const;
+    // The bytes the views hold, as estimated for the bound.
+    qint64 heldBytes() const { return m_heldBytes; }
+    bool isFullTold() const { return m_fullTold; }
 
     // A "@_+G" datagram: every record becomes a row and a path in the tree.
     void AddShareListRecords(const QString &text);
@@ -57,11 +77,12 @@ Q_SIGNALS:
     void fileCountChanged(int count);
     void statusMessage(const QString &text);
     void information(const QString &text);
-    // A datagram was taken in (the GUI expands the tree).
+    // A datagram was taken in.
     void recordsAdded();
 
 private:
     void Timer_FileShareTimer();
+    void tellFull();
 
     ShareListModel &m_list;
     ShareTreeModel &m_tree;
@@ -71,6 +92,9 @@ private:
     bool m_fullTold = false;
     enum class Asked { Nobody, OneComputer, Anyone } m_asked = Asked::Nobody;
     QString m_askedAddress;
+    QElapsedTimer m_sinceAsked;
+    QHash<QString, qint64> m_lastAnswer; // sender -> ms since asked
+    qint64 m_heldBytes = 0;
     QTimer Timer_FileShare;
 };
 

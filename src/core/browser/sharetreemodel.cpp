@@ -20,23 +20,69 @@ QVariant ShareTreeModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+qint64 treeNodeBytes(QStringView text)
+{
+    return 2 * text.size() + 200; // the node, its text, its index entry and its view item
+}
+
 void ShareTreeModel::clear()
 {
     removeAllNodes();
+    m_children.clear();
+    m_nodeCount = 0;
 }
 
 QModelIndex ShareTreeModel::addRoot()
 {
-    return indexOf(appendChild(nullptr, QString::fromUtf16(RootNodeText), RootImage));
+    return indexOf(addChild(nullptr, QString::fromUtf16(RootNodeText), RootImage));
 }
 
-ShareTreeModel::Node *ShareTreeModel::childWithText(Node *parent, const QString &text) const
+ShareTreeModel::Node *ShareTreeModel::childWithText(const Node *parent, const QString &text) const
 {
-    for (const auto &child : parent->children) {
-        if (child->payload == text)
-            return child.get();
+    return m_children.value({parent, text});
+}
+
+ShareTreeModel::Node *ShareTreeModel::addChild(Node *parent, const QString &text, int image)
+{
+    Node *node = appendChild(parent, text, image);
+    if (parent)
+        m_children.insert({parent, text}, node);
+    ++m_nodeCount;
+    return node;
+}
+
+QList<QStringView> ShareTreeModel::folderComponents(const QString &directory)
+{
+    QList<QStringView> components;
+    for (QStringView part : QStringView(directory).split(u'\\')) {
+        if (part.isEmpty())
+            break;
+        components.append(part);
     }
-    return nullptr;
+    return components;
+}
+
+int ShareTreeModel::newNodesFor(const QString &owner, const QString &directory, qint64 *bytes) const
+{
+    *bytes = 0;
+    const Node *node = firstTopLevel();
+    if (!node)
+        return 0;
+    node = childWithText(node, owner);
+    int added = 0;
+    if (!node) {
+        ++added;
+        *bytes += treeNodeBytes(owner);
+    }
+    for (QStringView component : folderComponents(directory)) {
+        if (node)
+            node = childWithText(node, component.toString());
+        if (!node) {
+            ++added;
+            *bytes += treeNodeBytes(component);
+        }
+    }
+    return added;
 }
 
 void ShareTreeModel::addRecordPath(const QString &owner, const QString &directory)
@@ -45,16 +91,9 @@ void ShareTreeModel::addRecordPath(const QString &owner, const QString &director
     if (!node)
         return;
     Node *ownerNode = childWithText(node, owner);
-    node = ownerNode ? ownerNode : appendChild(node, owner, OwnerImage);
+    node = ownerNode ? ownerNode : addChild(node, owner, OwnerImage);
 
-    // Components up to the first empty one; a directory that starts with
-    // '\' (a network path) has none.
-    QList<QStringView> components;
-    for (QStringView part : QStringView(directory).split(u'\\')) {
-        if (part.isEmpty())
-            break;
-        components.append(part);
-    }
+    const QList<QStringView> components = folderComponents(directory);
     for (qsizetype i = 0; i < components.size(); ++i) {
         const QString component = components[i].toString();
         if (Node *existing = childWithText(node, component)) {
@@ -65,7 +104,7 @@ void ShareTreeModel::addRecordPath(const QString &owner, const QString &director
         const bool last = i + 1 == components.size();
         const int image = last ? (drive ? SharedDriveImage : SharedFolderImage)
                                : (drive ? DriveImage : FolderImage);
-        node = appendChild(node, component, image);
+        node = addChild(node, component, image);
     }
 }
 

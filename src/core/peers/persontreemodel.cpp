@@ -44,28 +44,72 @@ void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &com
             break;
         }
     }
+    const quint64 now = ++m_heardCount;
     if (group) {
         for (const auto &child : group->children) {
-            if (child->payload.Kind == 'U' && child->payload.Name == computer)
+            if (child->payload.Kind == 'U' && child->payload.Name == computer) {
+                child->payload.heard = now;
+                group->payload.heard = now;
                 return;
+            }
         }
     }
     // What one address may make this computer hold is bounded, and so is
     // the whole tree: a flood of new names from a few addresses never
-    // crowds out a newcomer from another.
+    // crowds out a newcomer from another, and at the bound of the tree the
+    // computers heard least recently make room.
     const QString ip = senderIp.left(16);
-    int &fromThisAddress = m_computersByAddress[ip];
-    if (fromThisAddress >= MaxComputersPerAddress || m_computers >= MaxComputers ||
-        (!group && int(root->children.size()) >= MaxWorkgroups)) {
-        if (fromThisAddress == 0)
-            m_computersByAddress.remove(ip);
+    if (m_computersByAddress.value(ip) >= MaxComputersPerAddress)
         return;
+    if (!group && int(root->children.size()) >= MaxWorkgroups)
+        dropLeastRecentWorkgroup();
+    while (m_computers >= MaxComputers)
+        dropLeastRecentComputer();
+    // Dropping may have taken the workgroup itself.
+    group = nullptr;
+    for (const auto &child : root->children) {
+        if (child->payload.Kind == 'G' && child->payload.Name == workgroup) {
+            group = child.get();
+            break;
+        }
     }
     if (!group)
-        group = appendChild(root, {QString(), workgroup, 'G'}, PersonGroupImage);
-    appendChild(group, {ip, computer, 'U'}, PersonComputerImage);
-    ++fromThisAddress;
+        group = appendChild(root, {QString(), workgroup, 'G', now}, PersonGroupImage);
+    group->payload.heard = now;
+    appendChild(group, {ip, computer, 'U', now}, PersonComputerImage);
+    ++m_computersByAddress[ip];
     ++m_computers;
+}
+
+void PersonTreeModel::dropLeastRecentComputer()
+{
+    Node *root = firstTopLevel();
+    Node *oldest = nullptr;
+    for (const auto &group : root->children) {
+        for (const auto &computer : group->children) {
+            if (!oldest || computer->payload.heard < oldest->payload.heard)
+                oldest = computer.get();
+        }
+    }
+    if (!oldest) {
+        m_computers = 0; // nothing left to drop
+        return;
+    }
+    Node *group = oldest->parent;
+    // A workgroup goes with its last computer.
+    removeNode(indexOf(group->children.size() == 1 ? group : oldest));
+}
+
+void PersonTreeModel::dropLeastRecentWorkgroup()
+{
+    Node *root = firstTopLevel();
+    Node *oldest = nullptr;
+    for (const auto &group : root->children) {
+        if (!oldest || group->payload.heard < oldest->payload.heard)
+            oldest = group.get();
+    }
+    if (oldest)
+        removeNode(indexOf(oldest));
 }
 
 void PersonTreeModel::removeNode(const QModelIndex &index)
@@ -73,14 +117,7 @@ void PersonTreeModel::removeNode(const QModelIndex &index)
     const Node *node = nodeOf(index);
     if (!node || index.model() != this)
         return;
-    const auto forget = [this](const Node *computer) {
-        if (computer->payload.Kind != 'U')
-            return;
-        --m_computers;
-        auto it = m_computersByAddress.find(computer->payload.IP);
-        if (it != m_computersByAddress.end() && --*it <= 0)
-            m_computersByAddress.erase(it);
-    };
+    const auto forget = [this](const Node *computer) { forgetComputer(computer); };
     forget(node);
     for (const auto &child : node->children)
         forget(child.get());
@@ -91,6 +128,16 @@ void PersonTreeModel::removeNode(const QModelIndex &index)
         }
     }
     ImageTreeModel::removeNode(index);
+}
+
+void PersonTreeModel::forgetComputer(const Node *computer)
+{
+    if (computer->payload.Kind != 'U')
+        return;
+    --m_computers;
+    auto it = m_computersByAddress.find(computer->payload.IP);
+    if (it != m_computersByAddress.end() && --*it <= 0)
+        m_computersByAddress.erase(it);
 }
 
 const TPersonInfo *PersonTreeModel::info(const QModelIndex &index) const

@@ -12,6 +12,9 @@ struct TPersonInfo
     QString IP;      // dotted address of a computer node, empty otherwise
     QString Name;    // the node's text
     char Kind = 'G'; // 'G' root and workgroups, 'U' computers
+    // When the computer, or the latest computer of the workgroup, was last
+    // heard: a count that grows with every announcement.
+    quint64 heard = 0;
 };
 
 enum PersonImage { PersonRootImage = 0, PersonGroupImage = 1, PersonComputerImage = 2 };
@@ -28,9 +31,11 @@ public:
 
     QModelIndex addRoot();
 
-    // Files an announcement. Does nothing without a root or when the
-    // workgroup already lists a computer of that name (the first address
-    // heard under a name stays).
+    // Files an announcement. Does nothing without a root; when the
+    // workgroup already lists a computer of that name, that computer counts
+    // as heard now (the first address heard under a name stays). At the
+    // bounds the computer (or the workgroup) heard least recently makes
+    // room, so a newcomer always appears.
     void AddPersonNode(const QString &workgroup, const QString &computer, const QString &senderIp);
     // Deletes a node with everything below it.
     void removeNode(const QModelIndex &index);
@@ -44,7 +49,13 @@ public:
     const TPersonInfo *info(const QModelIndex &index) const;
 
 private:
+    // The computer heard least recently, and its workgroup's, goes.
+    void dropLeastRecentComputer();
+    void dropLeastRecentWorkgroup();
+    void forgetComputer(const Node *computer);
+
     int m_computers = 0;
+    quint64 m_heardCount = 0;
     QHash<QString, int> m_computersByAddress;
 };
 

@@ -55,6 +55,30 @@ QHostAddress FurtherAddress::target() const
     return QHostAddress(address | ~maskOf(prefix));
 }
 
+bool FurtherAddress::contains(const QHostAddress &other) const
+{
+    return other.protocol() == QAbstractSocket::IPv4Protocol &&
+           (other.toIPv4Address() & maskOf(prefix)) == (address & maskOf(prefix));
+}
+
+bool isWithinReach(const QHostAddress &sender, const QList<LocalNetwork> &ownNetworks,
+                   const QList<FurtherAddress> &further)
+{
+    if (sender.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    if (sender.isLoopback())
+        return true;
+    for (const LocalNetwork &network : ownNetworks) {
+        if (network.contains(sender))
+            return true;
+    }
+    for (const FurtherAddress &entry : further) {
+        if (entry.contains(sender))
+            return true;
+    }
+    return false;
+}
+
 QString FurtherAddress::text() const
 {
     const QString dotted = QHostAddress(address).toString();

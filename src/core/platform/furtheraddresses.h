@@ -28,6 +28,8 @@ struct FurtherAddress
     QHostAddress target() const;
     // "10.2.0.15" or "10.2.0.0/16".
     QString text() const;
+    // The computer itself, or an address of the network.
+    bool contains(const QHostAddress &other) const;
     bool operator==(const FurtherAddress &) const = default;
 };
 
@@ -52,6 +54,13 @@ FurtherAddressParse parseFurtherAddress(QStringView text);
 QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
                                        const QList<LocalNetwork> &ownNetworks,
                                        const QHostAddress &localAddress);
+
+// Whether a computer at the address can be one this computer deals with:
+// on one of this computer's networks (loopback included: only this
+// computer sends from there) or among the further addresses. Datagrams from
+// anywhere else come from beyond any router the user named.
+bool isWithinReach(const QHostAddress &sender, const QList<LocalNetwork> &ownNetworks,
+                   const QList<FurtherAddress> &further);
 
 // Why an entry sends nothing on this computer, or empty when it does.
 QString furtherAddressUnusedReason(const FurtherAddress &entry,
