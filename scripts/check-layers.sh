@@ -30,8 +30,22 @@ for dir in */; do
     done < <(grep -n -o '#include "[^"]*"' -r "$dir" | sed 's/#include "\(.*\)"/\1/')
 done
 cd ../corvina
-if grep -n -E '#include "messaging/|SendMessageTo|BroadcastMessage|composeMessage|composeBroadcast|WaitPumping|Code::' -- *.cpp *.h; then
+if grep -n -E '#include "messaging/|sendMessageTo|broadcastMessage|composeMessage|composeBroadcast|waitPumping|Code::' -- *.cpp *.h; then
     echo "src/corvina: the windows speak the protocol (above); that belongs to the core"
+    status=1
+fi
+
+# Names say what a thing is or does: the core's API carries no widget and no
+# click, and no class of the program is named like a form or a thread of a
+# form designer.
+cd ..
+if grep -n -r -E '\b(BB|MI|SB|LV|TV|TVMI|PM|Timer)_[A-Za-z0-9_]*|\b[A-Za-z0-9_]*Click\b|\bForm(Show|Create|Activate|CloseQuery|KeyDown)\b|\b(Button|Edit)[0-9]+' \
+    --include='*.cpp' --include='*.h' core; then
+    echo "src/core: identifiers named after a control or a click (above); name them by what they do"
+    status=1
+fi
+if grep -n -r -E '\b(class|struct)\s+T[A-Z][A-Za-z0-9_]*(Form|Thread)\b' --include='*.cpp' --include='*.h' .; then
+    echo "src: a class named like a form or a form's thread (above); name it by what it is"
     status=1
 fi
 exit $status

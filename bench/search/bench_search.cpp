@@ -78,9 +78,9 @@ void benchMatching(int nameCount, int rounds)
                 "median of %d rounds, ns/name\n",
                 nameCount, 100.0 * double(hangul) / nameCount, rounds);
     std::printf("  %-8s %-10s %9s %9s %9s %14s   %s\n", "query", "pattern", "Match", "fnmatch",
-                "ratio", "fnmatch fold", "MatchAnyPattern from QString");
+                "ratio", "fnmatch fold", "matchAnyPattern from QString");
     for (const QString &query : Queries) {
-        const SearchPatternList patterns = BuildSearchPatterns(query);
+        const SearchPatternList patterns = buildSearchPatterns(query);
         const QByteArray pattern = patterns.value(0);
         // The pattern holds only literal bytes, '*' and '?', and code page
         // 949 trail bytes are never '[' or '\', so fnmatch reads it the same.
@@ -92,7 +92,7 @@ void benchMatching(int nameCount, int rounds)
             matched = globbed = folded = matchedAny = 0;
             match.add(timeOnce([&] {
                 for (qsizetype i = 0; i < lowered.size(); ++i)
-                    matched += MatchPattern(lowered.view(i), pattern);
+                    matched += matchPattern(lowered.view(i), pattern);
             }));
             fn.add(timeOnce([&] {
                 for (qsizetype i = 0; i < lowered.size(); ++i)
@@ -104,7 +104,7 @@ void benchMatching(int nameCount, int rounds)
             }));
             any.add(timeOnce([&] {
                 for (const QString &name : names)
-                    matchedAny += MatchAnyPattern(name, patterns);
+                    matchedAny += matchAnyPattern(name, patterns);
             }));
         }
         const double perName = 1000.0 / nameCount; // us per run -> ns per name
@@ -114,13 +114,13 @@ void benchMatching(int nameCount, int rounds)
                     padded(cp949::decode(pattern), 10).constData(), m, f, m / f,
                     fnFold.median().cpuUs * perName, any.median().cpuUs * perName);
         std::printf("  %-8s matches:  %lld Match, %lld fnmatch, %lld fnmatch fold, %lld "
-                    "MatchAnyPattern\n",
+                    "matchAnyPattern\n",
                     "", static_cast<long long>(matched), static_cast<long long>(globbed),
                     static_cast<long long>(folded), static_cast<long long>(matchedAny));
     }
-    std::printf("  Match: MatchPattern on the lower-cased bytes; fnmatch: the same bytes, no "
+    std::printf("  Match: matchPattern on the lower-cased bytes; fnmatch: the same bytes, no "
                 "flags; fnmatch fold: the bytes as named, FNM_CASEFOLD;\n"
-                "  MatchAnyPattern: lower-casing and encoding each name, as the responder "
+                "  matchAnyPattern: lower-casing and encoding each name, as the responder "
                 "does; ratio: Match/fnmatch\n");
 }
 
@@ -207,7 +207,7 @@ int benchResponder(int fileCount, int rounds)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The C locale makes fnmatch compare single bytes, as MatchPattern does;
+    // The C locale makes fnmatch compare single bytes, as matchPattern does;
     // in a UTF-8 locale it would try to decode the code page 949 bytes.
     std::setlocale(LC_ALL, "C");
     const QStringList arguments = QCoreApplication::arguments();

@@ -48,7 +48,7 @@ QStringList packDatagrams(const QList<ShareRecord> &records)
         [](int) { return true; });
     for (const ShareRecord &record : records) {
         if (const auto text = shareRecordText(record))
-            packer.AppendShareRecord(*text);
+            packer.appendShareRecord(*text);
     }
     packer.finish();
     return datagrams;
@@ -115,12 +115,12 @@ void benchIntake(const QList<QStringList> &answers)
         if (prefilled) {
             for (const QStringList &answer : std::as_const(earlier)) {
                 for (const QString &d : answer)
-                    browser.AddShareListRecords(d);
+                    browser.addShareListRecords(d);
             }
         }
         const Timing t = timeOnce([&] {
             for (const QString &d : datagrams)
-                browser.AddShareListRecords(d);
+                browser.addShareListRecords(d);
         });
         sink += browser.fileCount();
         return t;
@@ -154,7 +154,7 @@ void benchIntake(const QList<QStringList> &answers)
                     label, t.cpuUs / count, t.wallUs / count, t.cpuUs / IntakeRecords,
                     t.cpuUs / splitOnly.median().cpuUs);
     };
-    line("AddShareListRecords, fresh models:", fresh.median());
+    line("addShareListRecords, fresh models:", fresh.median());
     line("same, after 9 other answers (18000 rows):", afterOthers.median());
     line("parseShareList alone:", parseOnly.median());
     line("reference, QString::split at ';':", splitOnly.median());
@@ -182,7 +182,7 @@ void benchRemoval(const QList<QStringList> &answers)
             browser.restart();
             for (const QStringList &answer : answers) {
                 for (const QString &d : answer)
-                    browser.AddShareListRecords(d);
+                    browser.addShareListRecords(d);
             }
             // The rows of the first owners to arrive, as rowsForNode marks them.
             QSet<QString> gone;
@@ -280,7 +280,7 @@ int benchResponder(int fileCount, int rounds)
             forEachOfferedFile(snapshot, [&](const OfferedFile &file) {
                 const auto text = shareRecordText(records.record(file));
                 recordCount += text ? 1 : 0;
-                return !text || packer.AppendShareRecord(*text);
+                return !text || packer.appendShareRecord(*text);
             });
             packer.finish();
             datagrams = packer.datagramsSent();
@@ -305,7 +305,7 @@ int benchResponder(int fileCount, int rounds)
             ShareListPacker packer([&](const QString &data) { sink += data.size(); },
                                    [](int) { return true; });
             for (const ShareRecordText &text : std::as_const(texts))
-                packer.AppendShareRecord(text);
+                packer.appendShareRecord(text);
             packer.finish();
         });
         if (round == 0)

@@ -35,11 +35,11 @@ private:
 
     CorvinaCore &m_core;
     QList<FurtherAddress> m_entries;
-    QListWidget *LB_Address = nullptr;
-    QLineEdit *E_Address = nullptr;
-    QPushButton *BB_Add = nullptr;
-    QPushButton *BB_Remove = nullptr;
-    QLabel *L_Problem = nullptr;
+    QListWidget *addressList = nullptr;
+    QLineEdit *addressEdit = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *removeButton = nullptr;
+    QLabel *problemLabel = nullptr;
 };
 
 } // namespace corvina

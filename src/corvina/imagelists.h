@@ -6,13 +6,13 @@
 
 namespace corvina {
 
-// IL_PersonSmall: all, workgroup, computer.
+// the peer images: all, workgroup, computer.
 QList<QIcon> personImages();
-// IL_FileSmall: open padlock, closed padlock, file, folder.
+// the share entry images: open padlock, closed padlock, file, folder.
 QList<QIcon> fileImages();
 // ImageList1: whole network, computer, drive, shared drive, folder, shared folder.
 QList<QIcon> folderTreeImages();
-// IL_FileState: waiting, transferring, stopped, complete, failed.
+// the download state images: waiting, transferring, stopped, complete, failed.
 QList<QIcon> downloadStateImages();
 // A picture of the program's own (toolbar glyphs): its file name in icons/.
 QIcon namedIcon(const char *name);

@@ -1,8 +1,8 @@
 #include "commandline.h"
 #include "koreanui.h"
+#include "mainwindow.h"
 #include "messageboxprompter.h"
 #include "singleinstance.h"
-#include "tmainform.h"
 #include "viewhelpers.h"
 
 #include <QApplication>
@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
 
     CorvinaCore core(coreOptionsFrom(parser));
     MessageBoxPrompter prompter(QString::fromUtf8(ApplicationTitle), nullptr);
-    TMainForm mainForm(core, prompter);
+    MainWindow mainForm(core, prompter);
     prompter.setParentWidget(&mainForm);
     QObject::connect(&instance, &SingleInstance::activated, &mainForm, [&mainForm] {
         mainForm.showMaximized();

@@ -15,7 +15,7 @@ class ShareEntryIconProxy : public QIdentityProxyModel
 public:
     static constexpr QSize ShareEntryIconSize{36, 16};
 
-    // images: the IL_FileSmall list (open padlock, closed padlock, file, folder).
+    // images: the the share entry images list (open padlock, closed padlock, file, folder).
     explicit ShareEntryIconProxy(QList<QIcon> images, QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

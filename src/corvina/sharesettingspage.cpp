@@ -34,33 +34,32 @@ ShareSettingsPage::ShareSettingsPage(ShareRegistryModel &registry, Prompter &pro
                                      QWidget *parent)
     : QWidget(parent), m_registry(registry), m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("TabSheet_SetShare"));
+    setObjectName(QStringLiteral("shareSettingsPage"));
     buildList();
     buildMenu();
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(LV_EnrollFile, 1);
+    layout->addWidget(shareList, 1);
     layout->addWidget(buildButtons());
-    PM_ShareFilePopup();
+    updateFileListMenu();
 }
 
 void ShareSettingsPage::buildList()
 {
-    LV_EnrollFile = new QTableView(this);
-    LV_EnrollFile->setObjectName(QStringLiteral("LV_EnrollFile"));
-    LV_EnrollFile->setShowGrid(true);
-    LV_EnrollFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    LV_EnrollFile->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LV_EnrollFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LV_EnrollFile->setWordWrap(false);
-    LV_EnrollFile->setIconSize(ShareEntryIconProxy::ShareEntryIconSize);
-    LV_EnrollFile->verticalHeader()->hide();
-    LV_EnrollFile->verticalHeader()->setDefaultSectionSize(LV_EnrollFile->fontMetrics().height() +
-                                                           6);
+    shareList = new QTableView(this);
+    shareList->setObjectName(QStringLiteral("shareList"));
+    shareList->setShowGrid(true);
+    shareList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    shareList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    shareList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    shareList->setWordWrap(false);
+    shareList->setIconSize(ShareEntryIconProxy::ShareEntryIconSize);
+    shareList->verticalHeader()->hide();
+    shareList->verticalHeader()->setDefaultSectionSize(shareList->fontMetrics().height() + 6);
     m_iconProxy = new ShareEntryIconProxy(fileImages(), this);
     m_iconProxy->setSourceModel(&m_registry);
-    LV_EnrollFile->setModel(m_iconProxy);
+    shareList->setModel(m_iconProxy);
 
-    QHeaderView *header = LV_EnrollFile->horizontalHeader();
+    QHeaderView *header = shareList->horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
     const int widths[] = {330, 80, 400, 200};
@@ -68,9 +67,9 @@ void ShareSettingsPage::buildList()
         header->resizeSection(c, widths[c]);
     header->setSectionHidden(ShareRegistryModel::PasswordColumn, true);
     connect(header, &QHeaderView::sectionClicked, this,
-            &ShareSettingsPage::LV_EnrollFileColumnClick);
-    connect(LV_EnrollFile->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ShareSettingsPage::PM_ShareFilePopup);
+            &ShareSettingsPage::onShareListHeaderClicked);
+    connect(shareList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ShareSettingsPage::updateFileListMenu);
 }
 
 QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption,
@@ -85,38 +84,39 @@ QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption
 
 void ShareSettingsPage::buildMenu()
 {
-    MI_AddFile = makeAction("MI_AddFile", u"공유추가(파일)", AddFileHint,
-                            &ShareSettingsPage::MI_AddFileClick);
-    MI_AddFile->setShortcut(QKeySequence(Qt::Key_Insert));
-    MI_AddDir =
-        makeAction("MI_AddDir", u"공유추가(폴더)", AddDirHint, &ShareSettingsPage::MI_AddDirClick);
-    MI_AddDir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    MI_DeleteFile = makeAction("MI_DeleteFile", u"공유해제", u"공유를 해제합니다.",
-                               &ShareSettingsPage::MI_DeleteFileClick);
-    MI_DeleteFile->setShortcut(QKeySequence(Qt::Key_Delete));
-    MI_SelectAll = makeAction("MI_SelectAll", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
-                              &ShareSettingsPage::MI_SelectAllClick);
-    MI_SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    MI_SetComment = makeAction("MI_SetComment", u"설명 넣기",
-                               u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
-                               &ShareSettingsPage::MI_SetCommentClick);
-    MI_SetPassword = makeAction("MI_SetPassword", u"비밀번호 넣기",
-                                u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
-                                &ShareSettingsPage::MI_SetPasswordClick);
+    addFileAction = makeAction("addFileAction", u"공유추가(파일)", AddFileHint,
+                               &ShareSettingsPage::onAddFileTriggered);
+    addFileAction->setShortcut(QKeySequence(Qt::Key_Insert));
+    addFolderAction = makeAction("addFolderAction", u"공유추가(폴더)", AddDirHint,
+                                 &ShareSettingsPage::onAddFolderTriggered);
+    addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    unshareAction = makeAction("unshareAction", u"공유해제", u"공유를 해제합니다.",
+                               &ShareSettingsPage::onUnshareTriggered);
+    unshareAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    selectAllAction =
+        makeAction("selectAllAction", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
+                   &ShareSettingsPage::onSelectAllTriggered);
+    selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    setCommentAction = makeAction("setCommentAction", u"설명 넣기",
+                                  u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
+                                  &ShareSettingsPage::onSetCommentTriggered);
+    setPasswordAction = makeAction("setPasswordAction", u"비밀번호 넣기",
+                                   u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
+                                   &ShareSettingsPage::onSetPasswordTriggered);
     N2 = makeAction("N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
                     &ShareSettingsPage::N2Click);
     N3 = makeAction("N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.", &ShareSettingsPage::N3Click);
 
-    PM_ShareFile = new QMenu(this);
-    PM_ShareFile->setObjectName(QStringLiteral("PM_ShareFile"));
-    PM_ShareFile->addActions({MI_AddFile, MI_AddDir, MI_DeleteFile, MI_SelectAll});
-    PM_ShareFile->addSeparator();
-    PM_ShareFile->addActions({MI_SetComment, MI_SetPassword, N2, N3});
+    fileListMenu = new QMenu(this);
+    fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
+    fileListMenu->addActions({addFileAction, addFolderAction, unshareAction, selectAllAction});
+    fileListMenu->addSeparator();
+    fileListMenu->addActions({setCommentAction, setPasswordAction, N2, N3});
 
-    LV_EnrollFile->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LV_EnrollFile, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        PM_ShareFilePopup();
-        PM_ShareFile->popup(LV_EnrollFile->viewport()->mapToGlobal(pos));
+    shareList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(shareList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateFileListMenu();
+        fileListMenu->popup(shareList->viewport()->mapToGlobal(pos));
     });
 }
 
@@ -130,24 +130,24 @@ QWidget *ShareSettingsPage::buildButtons()
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    BB_AddFile =
-        button("BB_AddFile", u"공유추가(파일)", AddFileHint, &ShareSettingsPage::MI_AddFileClick);
-    BB_AddDir =
-        button("BB_AddDir", u"공유추가(폴더)", AddDirHint, &ShareSettingsPage::MI_AddDirClick);
-    BB_AddWindows =
-        button("BB_AddWindows", u"공유추가(윈도우즈)",
+    addFileButton = button("addFileButton", u"공유추가(파일)", AddFileHint,
+                           &ShareSettingsPage::onAddFileTriggered);
+    addFolderButton = button("addFolderButton", u"공유추가(폴더)", AddDirHint,
+                             &ShareSettingsPage::onAddFolderTriggered);
+    importSambaButton =
+        button("importSambaButton", u"공유추가(윈도우즈)",
                u"윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다).",
-               &ShareSettingsPage::BB_AddWindowsClick);
-    BB_DeleteFile = button("BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다.",
-                           &ShareSettingsPage::MI_DeleteFileClick);
+               &ShareSettingsPage::onImportSambaClicked);
+    unshareButton = button("unshareButton", u"공유해제", u"공유된 파일(들)을 해제합니다.",
+                           &ShareSettingsPage::onUnshareTriggered);
 
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(BB_AddFile);
-    row->addWidget(BB_AddDir);
-    row->addWidget(BB_AddWindows);
-    row->addWidget(BB_DeleteFile);
+    row->addWidget(addFileButton);
+    row->addWidget(addFolderButton);
+    row->addWidget(importSambaButton);
+    row->addWidget(unshareButton);
     row->addStretch(1);
     return bar;
 }
@@ -155,7 +155,7 @@ QWidget *ShareSettingsPage::buildButtons()
 QList<int> ShareSettingsPage::selectedRows() const
 {
     QList<int> rows;
-    const QModelIndexList selected = LV_EnrollFile->selectionModel()->selectedRows();
+    const QModelIndexList selected = shareList->selectionModel()->selectedRows();
     for (const QModelIndex &index : selected)
         rows.append(m_iconProxy->mapToSource(index).row());
     std::sort(rows.begin(), rows.end());
@@ -178,13 +178,13 @@ void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
     {
         ShareRegistryModel::ChangeBatch batch(m_registry);
         for (const QString &path : paths)
-            full |= m_registry.AddShareEntry(path, {}, {}, kind) == AddShareResult::Full;
+            full |= m_registry.addEntry(path, {}, {}, kind) == AddShareResult::Full;
     }
     if (full)
         m_prompter.information(shareRegistryFullMessage());
 }
 
-void ShareSettingsPage::MI_AddFileClick()
+void ShareSettingsPage::onAddFileTriggered()
 {
     const QString folder = m_fileDialogFolder.isEmpty() ? QDir::homePath() : m_fileDialogFolder;
     const QStringList files = m_prompter.openFiles(uiText(u"공유할 파일(들)을 선택하세요"), folder);
@@ -194,47 +194,47 @@ void ShareSettingsPage::MI_AddFileClick()
     if (!QFileInfo::exists(files.first()))
         return;
     addEntries(files, ShareKind::File);
-    PC_MessageChange();
+    showShareStatus();
 }
 
-void ShareSettingsPage::MI_AddDirClick()
+void ShareSettingsPage::onAddFolderTriggered()
 {
     const QString folder = m_prompter.folder(uiText(u"공유할 폴더를 선택하세요"), QString());
     if (folder.isEmpty())
         return;
     addEntries({folder}, ShareKind::Folder);
-    PC_MessageChange();
+    showShareStatus();
 }
 
-void ShareSettingsPage::BB_AddWindowsClick()
+void ShareSettingsPage::onImportSambaClicked()
 {
     Q_EMIT importSystemSharesRequested();
 }
 
-void ShareSettingsPage::MI_DeleteFileClick()
+void ShareSettingsPage::onUnshareTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
         m_prompter.information(uiText(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
         return;
     }
-    LV_EnrollFile->setUpdatesEnabled(false);
+    shareList->setUpdatesEnabled(false);
     m_registry.removeRowList(rows);
-    const QModelIndex focused = LV_EnrollFile->currentIndex();
+    const QModelIndex focused = shareList->currentIndex();
     if (focused.isValid())
-        LV_EnrollFile->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
-    LV_EnrollFile->setUpdatesEnabled(true);
-    PC_MessageChange();
+        shareList->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    shareList->setUpdatesEnabled(true);
+    showShareStatus();
 }
 
-void ShareSettingsPage::MI_SelectAllClick()
+void ShareSettingsPage::onSelectAllTriggered()
 {
-    LV_EnrollFile->selectAll();
-    LV_EnrollFile->setFocus();
+    shareList->selectAll();
+    shareList->setFocus();
 }
 
-void ShareSettingsPage::MI_SetCommentClick()
+void ShareSettingsPage::onSetCommentTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
@@ -248,14 +248,14 @@ void ShareSettingsPage::MI_SetCommentClick()
     m_registry.setComment(rows, *text);
 }
 
-void ShareSettingsPage::MI_SetPasswordClick()
+void ShareSettingsPage::onSetPasswordTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
         m_prompter.information(uiText(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
         return;
     }
-    const QString current = UnscramblePassword(m_registry.entry(rows.first()).password.trimmed());
+    const QString current = unscramblePassword(m_registry.entry(rows.first()).password.trimmed());
     const auto text =
         m_prompter.input(uiText(u"비밀번호넣기"), uiText(u"공유파일의 비밀번호: "), current, true);
     if (!text)
@@ -295,17 +295,17 @@ void ShareSettingsPage::N3Click()
         QUrl::fromLocalFile(ShareRegistryModel::fullPath(m_registry.entry(rows.first()))));
 }
 
-void ShareSettingsPage::PM_ShareFilePopup()
+void ShareSettingsPage::updateFileListMenu()
 {
-    MI_DeleteFile->setEnabled(LV_EnrollFile->selectionModel()->hasSelection());
+    unshareAction->setEnabled(shareList->selectionModel()->hasSelection());
 }
 
-void ShareSettingsPage::LV_EnrollFileColumnClick(int column)
+void ShareSettingsPage::onShareListHeaderClicked(int column)
 {
     m_registry.sortByColumn(column);
 }
 
-void ShareSettingsPage::PC_MessageChange()
+void ShareSettingsPage::showShareStatus()
 {
     if (!isShownPage())
         return;

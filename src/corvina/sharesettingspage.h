@@ -15,32 +15,32 @@ class Prompter;
 class ShareEntryIconProxy;
 class ShareRegistryModel;
 
-// The page "공유설정": the share registry in LV_EnrollFile, its buttons and
-// its popup menu PM_ShareFile.
+// The page "공유설정": the share registry in shareList, its buttons and
+// its popup menu fileListMenu.
 class ShareSettingsPage : public QWidget
 {
     Q_OBJECT
 public:
     ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter, QWidget *parent = nullptr);
 
-    void MI_AddFileClick();
-    void MI_AddDirClick();
-    void MI_DeleteFileClick();
-    void MI_SelectAllClick();
-    void MI_SetCommentClick();
-    void MI_SetPasswordClick();
-    void BB_AddWindowsClick();
+    void onAddFileTriggered();
+    void onAddFolderTriggered();
+    void onUnshareTriggered();
+    void onSelectAllTriggered();
+    void onSetCommentTriggered();
+    void onSetPasswordTriggered();
+    void onImportSambaClicked();
     void N2Click(); // properties of the selected entry
     void N3Click(); // opens the selected entry
-    void PM_ShareFilePopup();
-    void LV_EnrollFileColumnClick(int column);
+    void updateFileListMenu();
+    void onShareListHeaderClicked(int column);
     // Counts the shared folders' files again and shows the status text;
     // only while this page is the one shown.
-    void PC_MessageChange();
+    void showShareStatus();
 
 Q_SIGNALS:
     void statusText(const QString &text);
-    // BB_AddWindows: the computer's own shares join the registry.
+    // importSambaButton: the computer's own shares join the registry.
     void importSystemSharesRequested();
 
 private:
@@ -59,19 +59,19 @@ private:
     Prompter &m_prompter;
     QString m_fileDialogFolder;
 
-    QTableView *LV_EnrollFile = nullptr;
+    QTableView *shareList = nullptr;
     ShareEntryIconProxy *m_iconProxy = nullptr;
-    QPushButton *BB_AddFile = nullptr;
-    QPushButton *BB_AddDir = nullptr;
-    QPushButton *BB_AddWindows = nullptr;
-    QPushButton *BB_DeleteFile = nullptr;
-    QMenu *PM_ShareFile = nullptr;
-    QAction *MI_AddFile = nullptr;
-    QAction *MI_AddDir = nullptr;
-    QAction *MI_DeleteFile = nullptr;
-    QAction *MI_SelectAll = nullptr;
-    QAction *MI_SetComment = nullptr;
-    QAction *MI_SetPassword = nullptr;
+    QPushButton *addFileButton = nullptr;
+    QPushButton *addFolderButton = nullptr;
+    QPushButton *importSambaButton = nullptr;
+    QPushButton *unshareButton = nullptr;
+    QMenu *fileListMenu = nullptr;
+    QAction *addFileAction = nullptr;
+    QAction *addFolderAction = nullptr;
+    QAction *unshareAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *setCommentAction = nullptr;
+    QAction *setPasswordAction = nullptr;
     QAction *N2 = nullptr;
     QAction *N3 = nullptr;
 };

@@ -1,6 +1,6 @@
+#include "fileserverwindow.h"
 #include "koreanui.h"
 #include "programidentity.h"
-#include "tmarlowftpform.h"
 
 #include <QApplication>
 
@@ -20,10 +20,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
     corvina::installKoreanUi(app);
 
-    quenby::TMarlowFTPForm form(arguments);
+    quenby::FileServerWindow form(arguments);
     // The window's last word also goes to stderr, where whoever started the
     // program can read it after the window is gone.
-    QObject::connect(&form, &quenby::TMarlowFTPForm::finalMessage, [](const QString &text) {
+    QObject::connect(&form, &quenby::FileServerWindow::finalMessage, [](const QString &text) {
         std::fprintf(stderr, "quenby: %s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/corvinacore.h"
-#include "tmainform.h"
+#include "mainwindow.h"
 
 // A core and the main window over it, in the order the program makes them:
 // the window goes first, the core after it.
@@ -12,5 +12,5 @@ struct FormHost
     {}
 
     corvina::CorvinaCore core;
-    corvina::TMainForm form;
+    corvina::MainWindow form;
 };

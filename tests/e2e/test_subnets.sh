@@ -73,11 +73,11 @@ e2e_check "and downloads it across the router, byte-exact" wait_arrived
 # The network check window on host 1.
 e2e_ctl 1 netcheck open >/dev/null
 e2e_check "its summary: address, card, network, broadcast, further address" \
-    e2e_wait 1 "netcheck summary" "L_Further	10.77.2.12" 2
+    e2e_wait 1 "netcheck summary" "furtherLabel	10.77.2.12" 2
 summary=$(e2e_ctl 1 netcheck summary)
 echo "$summary"
 e2e_check "the summary's figures" grep -qzE \
-    "L_LocalIP	$one.*L_Interface	eth0.*L_Network	10.77.1.0/24.*L_Broadcast	10.77.1.255" <<<"$summary"
+    "localIpLabel	$one.*interfaceLabel	eth0.*networkLabel	10.77.1.0/24.*broadcastLabel	10.77.1.255" <<<"$summary"
 e2e_check "this computer hears its own announcement" \
     e2e_wait 1 "netcheck lines" '^이 컴퓨터의 받기	정상	' 5
 e2e_check "the file-server ports can be bound" e2e_wait 1 "netcheck lines" '^파일서버 포트	정상	' 1

@@ -58,8 +58,7 @@ struct Host
         if (shared.open(QIODevice::WriteOnly))
             shared.write("abc");
         shared.close();
-        core->registry().AddShareEntry(dir.filePath(QStringLiteral("share")), {}, {},
-                                       ShareKind::Folder);
+        core->registry().addEntry(dir.filePath(QStringLiteral("share")), {}, {}, ShareKind::Folder);
         core->browser().expectSearchAnswers(); // records from anyone go in
         broadcast = QHostAddress(o.localIp);
         clock.start();
@@ -104,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
                 [now](const auto &s) { return now - s.value() >= WorkerWindowMs; });
     }
     host.core->browser().expectSearchAnswers(); // always within the answer wait
-    host.core->dispatcher().WMPeerSocket(datagram);
+    host.core->dispatcher().dispatch(datagram);
     QCoreApplication::processEvents();
     return 0;
 }

@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     const QByteArray nameBytes = split < 0 ? QByteArray() : bytes.mid(split + 1);
     const QString name = cp949::decode(nameBytes);
 
-    const SearchPatternList patterns = BuildSearchPatterns(query);
-    MatchAnyPattern(name, patterns);
+    const SearchPatternList patterns = buildSearchPatterns(query);
+    matchAnyPattern(name, patterns);
     for (const SearchPattern &pattern : patterns) {
-        MatchPattern(nameBytes, pattern);
+        matchPattern(nameBytes, pattern);
         FUZZ_CHECK(!pattern.isEmpty());
     }
     checkSearchQuery(query);
     for (int n = -1; n < 6; ++n)
-        GetField(query, u';', n);
-    ReplaceAll(query, QStringLiteral(";"), QStringLiteral(" "));
+        textField(query, u';', n);
+    replaceAll(query, QStringLiteral(";"), QStringLiteral(" "));
     return 0;
 }

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     file.write(bytes);
     file.close();
     ShareRegistryModel registry;
-    LoadShareRegistry(registry, path);
+    loadShareRegistry(registry, path);
     FUZZ_CHECK(registry.rowCount() <= ShareRegistryLimit);
 
-    const FurtherAddressFile further = LoadFurtherAddresses(path);
+    const FurtherAddressFile further = loadFurtherAddresses(path);
     FUZZ_CHECK(further.entries.size() <= FurtherAddressLimit);
     for (const FurtherAddress &entry : further.entries) {
         FUZZ_CHECK(entry.prefix >= WidestFurtherNetwork && entry.prefix <= 32 &&

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     static ScriptedPrompter prompter;
 
     browser.restart();
-    browser.AddShareListRecords(u"@_+G;" + cp949::decode(fuzzBytes(data, size)));
+    browser.addShareListRecords(u"@_+G;" + cp949::decode(fuzzBytes(data, size)));
     prompter.questionAnswers = {true, true, true};
     prompter.inputAnswers = {QStringLiteral("pw"), QStringLiteral("pw")};
     picker.queueNode(tree.root(), 2, {QStringLiteral("/dest"), true}, prompter);

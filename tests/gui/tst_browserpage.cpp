@@ -62,7 +62,7 @@ private:
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     FormHost *m_host = nullptr;
-    TMainForm *m_form = nullptr;
+    MainWindow *m_form = nullptr;
     CorvinaCore *m_b = nullptr;
 };
 
@@ -78,7 +78,7 @@ void tst_BrowserPage::init()
     m_form = &m_host->form;
     m_form->show();
     QTRY_VERIFY(m_form->core().endpoint().isSendOpen());
-    m_b->presence()->Timer_aliveTimer();
+    m_b->presence()->announce();
     QTRY_VERIFY(personNode(u"PC-B"_s).isValid());
 }
 
@@ -92,7 +92,7 @@ void tst_BrowserPage::cleanup()
 
 QModelIndex tst_BrowserPage::personNode(const QString &name)
 {
-    QAbstractItemModel *model = child<QTreeView>("TV_Person")->model();
+    QAbstractItemModel *model = child<QTreeView>("peerTree")->model();
     const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, name, 1,
                                                Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
@@ -100,7 +100,7 @@ QModelIndex tst_BrowserPage::personNode(const QString &name)
 
 QModelIndex tst_BrowserPage::folderNode(const QList<int> &path)
 {
-    QAbstractItemModel *model = child<QTreeView>("TV_ShareFile")->model();
+    QAbstractItemModel *model = child<QTreeView>("folderTree")->model();
     QModelIndex index;
     for (int row : path)
         index = model->index(row, 0, index);
@@ -109,10 +109,10 @@ QModelIndex tst_BrowserPage::folderNode(const QList<int> &path)
 
 void tst_BrowserPage::listB()
 {
-    child<QTreeView>("TV_Person")->setCurrentIndex(personNode(u"PC-B"_s));
-    m_form->PM_PersonPopup();
-    QVERIFY(child<QAction>("TVMI_ShareFile")->isEnabled());
-    child<QAction>("TVMI_ShareFile")->trigger(); // returns after the 4 s pumped wait
+    child<QTreeView>("peerTree")->setCurrentIndex(personNode(u"PC-B"_s));
+    m_form->updatePeerTreeMenu();
+    QVERIFY(child<QAction>("listSharesAction")->isEnabled());
+    child<QAction>("listSharesAction")->trigger(); // returns after the 4 s pumped wait
 }
 
 void tst_BrowserPage::listingAnotherComputer()
@@ -124,29 +124,29 @@ void tst_BrowserPage::listingAnotherComputer()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("12345");
     }
-    QCOMPARE(m_b->registry().AddShareEntry(docs, u"notes"_s, {}, ShareKind::Folder),
+    QCOMPARE(m_b->registry().addEntry(docs, u"notes"_s, {}, ShareKind::Folder),
              AddShareResult::Added);
-    QCOMPARE(m_b->registry().AddShareEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
+    QCOMPARE(m_b->registry().addEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
     QSignalSpy statuses(&m_form->core(), &CorvinaCore::statusMessage);
     bool lockedWhileWaiting = false;
     connect(&m_form->core(), &CorvinaCore::statusMessage, this, [&](const QString &text) {
         if (text.startsWith(QString::fromUtf16(u"공개한 파일의 목록을")))
-            lockedWhileWaiting = !child<QWidget>("TabSheet_FileShare")->isEnabled();
+            lockedWhileWaiting = !child<QWidget>("browsePage")->isEnabled();
     });
     listB();
     QCOMPARE(statuses.value(0).value(0).toString(),
              QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"));
     QVERIFY(lockedWhileWaiting);
     QTRY_COMPARE(m_form->core().browser().fileCount(), 3);
-    QVERIFY(child<QWidget>("TabSheet_FileShare")->isEnabled());
-    QCOMPARE(child<QLabel>("L_SearchFileName")->text(), QString::fromUtf16(u"PC-B 님의 공개 파일"));
-    QCOMPARE(child<QLabel>("L_SearchFileCnt")->text(), u"3"_s);
+    QVERIFY(child<QWidget>("browsePage")->isEnabled());
+    QCOMPARE(child<QLabel>("browseTitleLabel")->text(), QString::fromUtf16(u"PC-B 님의 공개 파일"));
+    QCOMPARE(child<QLabel>("fileCountLabel")->text(), u"3"_s);
     QVERIFY(m_prompter->informations.isEmpty());
 
     // The tree: 전체 / PC-B / Z: / ... / Docs (5) / Sub (5), all expanded.
-    const auto tree = child<QTreeView>("TV_ShareFile");
+    const auto tree = child<QTreeView>("folderTree");
     QModelIndex node = folderNode({0, 0});
     QCOMPARE(node.data().toString(), u"PC-B"_s);
     while (tree->model()->rowCount(node) > 0) {
@@ -162,7 +162,7 @@ void tst_BrowserPage::listingAnotherComputer()
     const QString docsWire = QString(u"Z:"_s + docs).replace(u'/', u'\\');
     QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC-B<") + docsWire +
                                            QString::fromUtf16(u">,  파일수: 2 개"));
-    QCOMPARE(child<QTreeView>("LV_ShareFile")->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(child<QTreeView>("fileList")->selectionModel()->selectedRows().size(), 2);
 }
 
 void tst_BrowserPage::noShareAnswer()
@@ -170,7 +170,7 @@ void tst_BrowserPage::noShareAnswer()
     listB();
     QTRY_COMPARE(m_prompter->informations,
                  QStringList{QString::fromUtf16(u"공개한 파일이 하나도 없습니다")});
-    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 1); // only "전체"
+    QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 1); // only "전체"
     QVERIFY(!m_form->core().browser().isWaiting());
 }
 
@@ -181,46 +181,46 @@ void tst_BrowserPage::silentComputerTimesOut()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_prompter->informations,
         QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")}, 5000);
-    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 0);
-    QCOMPARE(child<QTreeView>("LV_ShareFile")->model()->rowCount(), 0);
+    QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 0);
+    QCOMPARE(child<QTreeView>("fileList")->model()->rowCount(), 0);
 }
 
 void tst_BrowserPage::nodeCommands()
 {
     ShareBrowser &browser = m_form->core().browser();
     browser.restart();
-    browser.AddShareListRecords(u"@_+G;a;1;;C:\\A\\;PC1;10.0.0.1;;b;1;;C:\\A\\;PC1;10.0.0.1;;"
+    browser.addShareListRecords(u"@_+G;a;1;;C:\\A\\;PC1;10.0.0.1;;b;1;;C:\\A\\;PC1;10.0.0.1;;"
                                 u"c;1;;D:\\;PC2;10.0.0.2;;#END_LIST#"_s);
-    const auto tree = child<QTreeView>("TV_ShareFile");
-    const auto list = child<QTreeView>("LV_ShareFile");
+    const auto tree = child<QTreeView>("folderTree");
+    const auto list = child<QTreeView>("fileList");
 
     // The root cannot be deleted; nothing to remove without a selection.
     tree->setCurrentIndex(folderNode({0}));
-    m_form->PM_DownFolderPopup();
-    QVERIFY(!child<QAction>("MI_DeleteFolder")->isEnabled());
+    m_form->updateFolderTreeMenu();
+    QVERIFY(!child<QAction>("removeFolderRowsAction")->isEnabled());
     list->clearSelection();
-    m_form->MenuItem2Click();
+    m_form->onRemoveRowsTriggered();
     QCOMPARE(m_prompter->informations.value(0),
              QString::fromUtf16(u"삭제할 파일(들)을 선택하세요."));
 
     // Deleting PC2's node takes its row and selects the node above.
     tree->expandAll();
     tree->setCurrentIndex(folderNode({0, 1}));
-    m_form->PM_DownFolderPopup();
-    QVERIFY(child<QAction>("MI_DeleteFolder")->isEnabled());
-    m_form->MI_DeleteFolderClick();
+    m_form->updateFolderTreeMenu();
+    QVERIFY(child<QAction>("removeFolderRowsAction")->isEnabled());
+    m_form->onRemoveFolderRowsTriggered();
     QCOMPARE(browser.list().rowCount(), 2);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1);
     QCOMPARE(tree->currentIndex().data().toString(), u"A"_s);
 
     // Select all, invert, remove.
-    m_form->MI_SelectAllFileClick();
+    m_form->onSelectAllFilesTriggered();
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
-    m_form->MI_InvertSelectFileClick();
+    m_form->onInvertSelectionTriggered();
     QCOMPARE(list->selectionModel()->selectedRows().size(), 0);
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    m_form->MenuItem2Click();
+    m_form->onRemoveRowsTriggered();
     QCOMPARE(browser.list().rowCount(), 1);
     QCOMPARE(browser.list().record(0).name, u"b"_s);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1); // the tree stays
@@ -233,17 +233,16 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     QFile f(share + u"/report.doc"_s);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    QCOMPARE(m_b->registry().AddShareEntry(share, {}, {}, ShareKind::Folder),
-             AddShareResult::Added);
+    QCOMPARE(m_b->registry().addEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
     // A's own share must never come back to A.
     const QString own = m_dir->path() + u"/a/report-own.doc"_s;
     QFile o(own);
     QVERIFY(o.open(QIODevice::WriteOnly));
     o.close();
-    QCOMPARE(m_form->core().registry().AddShareEntry(own, {}, {}, ShareKind::File),
+    QCOMPARE(m_form->core().registry().addEntry(own, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
-    const auto edit = child<QLineEdit>("E_SearchFileName");
+    const auto edit = child<QLineEdit>("searchEdit");
     edit->setText(u"*.*"_s);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(m_prompter->informations.value(0),
@@ -252,13 +251,13 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(m_prompter->informations.value(1),
              QString::fromUtf16(u"실제 검색어(a)가 너무 짧습니다. 2문자 이상을 사용하세요"));
-    QCOMPARE(child<QTreeView>("TV_ShareFile")->model()->rowCount(), 0);
+    QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 0);
 
     edit->setText(u"report"_s);
     QTest::keyClick(edit, Qt::Key_Return); // returns after the 4 s pumped wait
     QTRY_COMPARE_WITH_TIMEOUT(m_form->core().browser().fileCount(), 1, 3000);
     QCOMPARE(m_form->core().browser().list().record(0).name, u"report.doc"_s);
-    QCOMPARE(child<QLabel>("L_SearchFileName")->text(), u"report"_s);
+    QCOMPARE(child<QLabel>("browseTitleLabel")->text(), u"report"_s);
     QTest::qWait(2000); // the rest of the wait: nothing else arrives
     QCOMPARE(m_form->core().browser().fileCount(), 1);
     QCOMPARE(m_prompter->informations.size(), 2);

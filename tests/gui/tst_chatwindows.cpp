@@ -1,11 +1,11 @@
 #include "chat/chatsession.h"
+#include "chatrequestdialog.h"
+#include "chatwindow.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "scriptedprompter.h"
 #include "testports.h"
-#include "trepchtform.h"
-#include "tvchat.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,19 +79,19 @@ void tst_ChatWindows::fromPeer(const QString &text, const QString &address)
 
 void tst_ChatWindows::chatWindow()
 {
-    TV_Chat &window = m_host->form.chatForm();
+    ChatWindow &window = m_host->form.chatWindow();
     QCOMPARE(window.windowTitle(), u"1:1 채팅"_s);
     QCOMPARE(window.size(), QSize(282, 406));
-    QVERIFY(window.findChild<QToolButton *>(u"SB_ChangeName"_s)->isChecked());
-    QVERIFY(window.findChild<QToolButton *>(u"SB_ChangeColor"_s)->isChecked());
-    QCOMPARE(window.findChild<QPushButton *>(u"BB_Exit"_s)->text(), u"끝내기"_s);
+    QVERIFY(window.findChild<QToolButton *>(u"showNamesButton"_s)->isChecked());
+    QVERIFY(window.findChild<QToolButton *>(u"colourLinesButton"_s)->isChecked());
+    QCOMPARE(window.findChild<QPushButton *>(u"leaveButton"_s)->text(), u"끝내기"_s);
 
-    m_host->core.chat().TVMI_VChatClick(u"127.0.0.3"_s);
+    m_host->core.chat().request(u"127.0.0.3"_s);
     fromPeer(u"@_*T;PC-B;127.0.0.3"_s);
     QVERIFY(window.isVisible());
     fromPeer(u"@_*I;PC-B;127.0.0.3;<b>bold</b> <img src=x> <a href=y>link</a>"_s);
     fromPeer(u"@_*I;PC-B;127.0.0.3;second"_s);
-    auto *log = window.findChild<QTextEdit *>(u"RichEdit1"_s);
+    auto *log = window.findChild<QTextEdit *>(u"chatLog"_s);
     QCOMPARE(window.logText(), u"PC-B> <b>bold</b> <img src=x> <a href=y>link</a>\nPC-B> second"_s);
     // Shown as characters, not markup: rich text would have written a
     // weight, an image and an anchor into the document.
@@ -105,7 +105,7 @@ void tst_ChatWindows::chatWindow()
     cursor.movePosition(QTextCursor::EndOfBlock);
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(0, 0, 255));
 
-    auto *input = window.findChild<QLineEdit *>(u"Edit1"_s);
+    auto *input = window.findChild<QLineEdit *>(u"lineEdit"_s);
     input->setText(u"   "_s);
     QTest::keyClick(input, Qt::Key_Return);
     QCOMPARE(input->text(), u"   "_s); // not sent, kept
@@ -114,7 +114,7 @@ void tst_ChatWindows::chatWindow()
     QCOMPARE(input->text(), QString());
     QVERIFY(window.logText().endsWith(u"PC-A> hi"_s));
 
-    window.findChild<QPushButton *>(u"BB_Exit"_s)->click();
+    window.findChild<QPushButton *>(u"leaveButton"_s)->click();
     QVERIFY(!window.isVisible());
     QVERIFY(!m_host->core.chat().isChatShown());
     QCOMPARE(window.logText(), QString());
@@ -125,14 +125,15 @@ void tst_ChatWindows::requestDialogLifeAndFlood()
     // Many requesters at once: one dialog, showing the last of them.
     for (int i = 3; i < 23; ++i)
         fromPeer(u"@_*J;PC-%1;127.0.0.%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
-    TRepCht_Form *dialog = m_host->form.requestDialog();
+    ChatRequestDialog *dialog = m_host->form.requestDialog();
     QVERIFY(dialog);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                           [](QWidget *w) { return qobject_cast<TRepCht_Form *>(w) != nullptr; }),
-             1);
+    QCOMPARE(
+        std::count_if(windows.begin(), windows.end(),
+                      [](QWidget *w) { return qobject_cast<ChatRequestDialog *>(w) != nullptr; }),
+        1);
     QCOMPARE(dialog->windowTitle(), u"1:1 채팅 신청이 왔습니다"_s);
-    QCOMPARE(dialog->findChild<QLabel *>(u"L_title"_s)->text(), u"PC-22(127.0.0.22)님께서"_s);
+    QCOMPARE(dialog->findChild<QLabel *>(u"titleLabel"_s)->text(), u"PC-22(127.0.0.22)님께서"_s);
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_prompter->beeps, 20);
 
@@ -154,17 +155,17 @@ void tst_ChatWindows::requestDialogLifeAndFlood()
 
 void tst_ChatWindows::waitingWindow()
 {
-    m_host->core.chat().TVMI_VChatClick(u"127.0.0.3"_s);
+    m_host->core.chat().request(u"127.0.0.3"_s);
     QWidget *waiting = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"Wait_Form")
+        if (w->objectName() == u"chatWaitWindow")
             waiting = w;
     }
     QVERIFY(waiting);
     QVERIFY(waiting->isVisible());
     QCOMPARE(waiting->size(), QSize(280, 50));
     QVERIFY(waiting->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(waiting->findChild<QLabel *>(u"L_WaitMessage"_s)->text(),
+    QCOMPARE(waiting->findChild<QLabel *>(u"waitLabel"_s)->text(),
              u"상대방의 응답을 기다리고 있습니다"_s);
     fromPeer(u"@_*C;PC-B;127.0.0.3"_s);
     QVERIFY(!waiting->isVisible());

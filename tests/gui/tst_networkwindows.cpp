@@ -1,7 +1,7 @@
 #include "app/corvinacore.h"
 #include "furtheraddressdialog.h"
 #include "loopbackcoreoptions.h"
-#include "networkcheckform.h"
+#include "networkcheckwindow.h"
 #include "testports.h"
 
 #include <QComboBox>
@@ -55,8 +55,8 @@ void tst_NetworkWindows::furtherAddressDialog()
 {
     FurtherAddressDialog dialog(*m_core);
     QCOMPARE(dialog.windowTitle(), u"추가 주소"_s);
-    auto *line = dialog.findChild<QLineEdit *>(u"E_Address"_s);
-    auto *list = dialog.findChild<QListWidget *>(u"LB_Address"_s);
+    auto *line = dialog.findChild<QLineEdit *>(u"addressEdit"_s);
+    auto *list = dialog.findChild<QListWidget *>(u"addressList"_s);
     const struct
     {
         QString text;
@@ -82,14 +82,14 @@ void tst_NetworkWindows::furtherAddressDialog()
 
     // A line typed but not added goes in with "확인"; the list takes effect at once.
     line->setText(u"10.3.0.0/24"_s);
-    dialog.findChild<QPushButton *>(u"BB_OK"_s)->click();
+    dialog.findChild<QPushButton *>(u"okButton"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_core->endpoint().furtherTargets(),
              (QList<QHostAddress>{QHostAddress(u"10.2.0.15"_s), QHostAddress(u"10.3.0.255"_s)}));
 
     // A refused line keeps the dialog open and the list as it was.
     FurtherAddressDialog again(*m_core);
-    again.findChild<QLineEdit *>(u"E_Address"_s)->setText(u"junk"_s);
+    again.findChild<QLineEdit *>(u"addressEdit"_s)->setText(u"junk"_s);
     again.accept();
     QVERIFY(again.result() != int(QDialog::Accepted));
     QCOMPARE(m_core->furtherAddresses().size(), 2);
@@ -97,14 +97,14 @@ void tst_NetworkWindows::furtherAddressDialog()
 
 void tst_NetworkWindows::networkCheckWindow()
 {
-    NetworkCheckForm window(*m_core);
+    NetworkCheckWindow window(*m_core);
     QCOMPARE(window.windowTitle(), u"네트워크 점검"_s);
     window.show();
     m_core->announceNow(); // heard by this computer itself
     QTRY_COMPARE(m_core->networkCheck().recentlyHeard().size(), 1);
-    window.BB_RecheckClick();
-    QCOMPARE(window.findChild<QLabel *>(u"L_LocalIP"_s)->text(), u"127.0.0.2"_s);
-    QCOMPARE(window.findChild<QLabel *>(u"L_Further"_s)->text(), u"없음"_s);
+    window.onRecheckClicked();
+    QCOMPARE(window.findChild<QLabel *>(u"localIpLabel"_s)->text(), u"127.0.0.2"_s);
+    QCOMPARE(window.findChild<QLabel *>(u"furtherLabel"_s)->text(), u"없음"_s);
     // A core on a loopback address has no LAN address to be heard on.
     QTRY_VERIFY_WITH_TIMEOUT(window.checkLines().first().startsWith(
                                  u"이 컴퓨터의 받기\t문제\t이 컴퓨터에 LAN 주소가 없습니다"_s),
@@ -112,14 +112,14 @@ void tst_NetworkWindows::networkCheckWindow()
     QVERIFY(window.checkLines().at(1).startsWith(u"파일서버 포트\t"_s));
 
     // A name is no address: refused at once, and the detail says why.
-    window.findChild<QComboBox *>(u"CB_Probe"_s)->setCurrentText(u"pc-two"_s);
-    window.BB_ProbeClick();
+    window.findChild<QComboBox *>(u"probeCombo"_s)->setCurrentText(u"pc-two"_s);
+    window.onProbeClicked();
     QTRY_COMPARE(window.checkLines().size(), 3);
     QVERIFY(window.checkLines().last().startsWith(u"컴퓨터 pc-two\t문제\t주소 형식이"_s));
-    QVERIFY(window.findChild<QLabel *>(u"L_Detail"_s)->text().contains(u"주소 형식이"_s));
-    QVERIFY(window.findChild<QPushButton *>(u"BB_Probe"_s)->isEnabled());
+    QVERIFY(window.findChild<QLabel *>(u"detailLabel"_s)->text().contains(u"주소 형식이"_s));
+    QVERIFY(window.findChild<QPushButton *>(u"probeButton"_s)->isEnabled());
     // The computer itself is among those heard.
-    const auto *heard = window.findChild<QTreeWidget *>(u"LV_Heard"_s);
+    const auto *heard = window.findChild<QTreeWidget *>(u"heardList"_s);
     QCOMPARE(heard->topLevelItemCount(), 1);
     QCOMPARE(heard->topLevelItem(0)->text(1), u"PC-A"_s);
 }

@@ -93,7 +93,7 @@ private:
     {
         return m_page->findChild<QAction *>(QLatin1StringView(name));
     }
-    QTableView *list() { return m_page->findChild<QTableView *>(QStringLiteral("LV_EnrollFile")); }
+    QTableView *list() { return m_page->findChild<QTableView *>(QStringLiteral("shareList")); }
 
     ShareFixture m_fx;
     ShareRegistryModel *m_registry = nullptr;
@@ -132,7 +132,7 @@ void tst_ShareSettingsPage::cleanup()
 
 void tst_ShareSettingsPage::add(const QString &relative, ShareKind kind)
 {
-    QCOMPARE(m_registry->AddShareEntry(m_fx.path(relative), {}, {}, kind), AddShareResult::Added);
+    QCOMPARE(m_registry->addEntry(m_fx.path(relative), {}, {}, kind), AddShareResult::Added);
 }
 
 void tst_ShareSettingsPage::select(const QList<int> &rows)
@@ -151,7 +151,7 @@ void tst_ShareSettingsPage::layout()
 {
     QTableView *view = list();
     QVERIFY(view);
-    QCOMPARE(m_page->objectName(), QStringLiteral("TabSheet_SetShare"));
+    QCOMPARE(m_page->objectName(), QStringLiteral("shareSettingsPage"));
     QHeaderView *header = view->horizontalHeader();
     QCOMPARE(header->count(), 5);
     const int widths[] = {330, 80, 400, 200};
@@ -172,12 +172,12 @@ void tst_ShareSettingsPage::layout()
         const char16_t *caption;
         const char16_t *hint;
     } buttons[] = {
-        {"BB_AddFile", u"공유추가(파일)", u"새로운 파일(들)을 공유합니다."},
-        {"BB_AddDir", u"공유추가(폴더)",
+        {"addFileButton", u"공유추가(파일)", u"새로운 파일(들)을 공유합니다."},
+        {"addFolderButton", u"공유추가(폴더)",
          u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."},
-        {"BB_AddWindows", u"공유추가(윈도우즈)",
+        {"importSambaButton", u"공유추가(윈도우즈)",
          u"윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다)."},
-        {"BB_DeleteFile", u"공유해제", u"공유된 파일(들)을 해제합니다."},
+        {"unshareButton", u"공유해제", u"공유된 파일(들)을 해제합니다."},
     };
     for (const auto &b : buttons) {
         auto *button = m_page->findChild<QPushButton *>(QLatin1StringView(b.name));
@@ -189,7 +189,7 @@ void tst_ShareSettingsPage::layout()
 
 void tst_ShareSettingsPage::menuAndHints()
 {
-    auto *menu = m_page->findChild<QMenu *>(QStringLiteral("PM_ShareFile"));
+    auto *menu = m_page->findChild<QMenu *>(QStringLiteral("fileListMenu"));
     QVERIFY(menu);
     const struct
     {
@@ -198,20 +198,20 @@ void tst_ShareSettingsPage::menuAndHints()
         const char16_t *hint;
         QKeySequence shortcut;
     } items[] = {
-        {"MI_AddFile", u"공유추가(파일)", u"새로운 파일(들)을 공유합니다.",
+        {"addFileAction", u"공유추가(파일)", u"새로운 파일(들)을 공유합니다.",
          QKeySequence(Qt::Key_Insert)},
-        {"MI_AddDir", u"공유추가(폴더)",
+        {"addFolderAction", u"공유추가(폴더)",
          u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다).",
          QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {"MI_DeleteFile", u"공유해제", u"공유를 해제합니다.", QKeySequence(Qt::Key_Delete)},
-        {"MI_SelectAll", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
+        {"unshareAction", u"공유해제", u"공유를 해제합니다.", QKeySequence(Qt::Key_Delete)},
+        {"selectAllAction", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
          QKeySequence(Qt::CTRL | Qt::Key_A)},
         {nullptr, nullptr, nullptr, {}},
-        {"MI_SetComment",
+        {"setCommentAction",
          u"설명 넣기",
          u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
          {}},
-        {"MI_SetPassword",
+        {"setPasswordAction",
          u"비밀번호 넣기",
          u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
          {}},
@@ -239,7 +239,7 @@ void tst_ShareSettingsPage::addFiles()
     const QString five = m_fx.path(QStringLiteral("docs/five.txt"));
     m_prompter->fileAnswers = {{report, five, report, m_fx.path(QStringLiteral("docs/gone"))},
                                {m_fx.path(QStringLiteral("music/a.mp3"))}};
-    m_page->MI_AddFileClick();
+    m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->fileTitles, QStringList{k(u"공유할 파일(들)을 선택하세요")});
     QCOMPARE(m_prompter->fileFolders, QStringList{QDir::homePath()});
     QCOMPARE(m_registry->rowCount(), 2);
@@ -251,10 +251,10 @@ void tst_ShareSettingsPage::addFiles()
              k(u"공유 설정 (현재:2 files 2 items, 최대:100 items)"));
 
     // The next time it opens where the files were chosen.
-    m_page->MI_AddFileClick();
+    m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->fileFolders.last(), m_fx.path(QStringLiteral("docs")));
     QCOMPARE(m_registry->rowCount(), 3);
-    m_page->MI_AddFileClick(); // cancelled
+    m_page->onAddFileTriggered(); // cancelled
     QCOMPARE(m_prompter->fileFolders.last(), m_fx.path(QStringLiteral("music")));
 }
 
@@ -262,7 +262,7 @@ void tst_ShareSettingsPage::addFolder()
 {
     add(QStringLiteral("docs/report.doc"));
     m_prompter->folderAnswers = {m_fx.path(QStringLiteral("music"))};
-    m_page->MI_AddDirClick();
+    m_page->onAddFolderTriggered();
     QCOMPARE(m_prompter->folderTitles.size(), 1);
     QCOMPARE(m_registry->rowCount(), 2);
     QVERIFY(m_registry->entry(1).isFolder());
@@ -274,8 +274,8 @@ void tst_ShareSettingsPage::addFolder()
 void tst_ShareSettingsPage::cancelledDialogsAddNothing()
 {
     QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
-    m_page->MI_AddFileClick();
-    m_page->MI_AddDirClick();
+    m_page->onAddFileTriggered();
+    m_page->onAddFolderTriggered();
     QCOMPARE(m_registry->rowCount(), 0);
     QCOMPARE(stored.count(), 0);
     QCOMPARE(m_status->count(), 0);
@@ -289,7 +289,7 @@ void tst_ShareSettingsPage::refusedWhenFull()
         files << fx.file(QStringLiteral("%1").arg(i));
     QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
     m_prompter->fileAnswers = {files};
-    m_page->MI_AddFileClick();
+    m_page->onAddFileTriggered();
     QCOMPARE(m_registry->rowCount(), ShareRegistryLimit);
     QCOMPARE(stored.count(), 1); // one action, one save
     const QString fullText =
@@ -297,18 +297,18 @@ void tst_ShareSettingsPage::refusedWhenFull()
     QCOMPARE(m_prompter->informations, QStringList{fullText});
 
     m_prompter->folderAnswers = {m_fx.path(QStringLiteral("music"))};
-    m_page->MI_AddDirClick();
+    m_page->onAddFolderTriggered();
     QCOMPARE(m_prompter->informations, (QStringList{fullText, fullText}));
     // A file already shared is no new entry: nothing to refuse.
     m_prompter->fileAnswers = {{files.first()}};
-    m_page->MI_AddFileClick();
+    m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->informations.size(), 2);
     QCOMPARE(m_registry->rowCount(), ShareRegistryLimit);
 }
 
 void tst_ShareSettingsPage::deleteRows()
 {
-    m_page->MI_DeleteFileClick();
+    m_page->onUnshareTriggered();
     QCOMPARE(m_prompter->informations,
              QStringList{k(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요.")});
     QCOMPARE(m_status->count(), 0);
@@ -319,7 +319,7 @@ void tst_ShareSettingsPage::deleteRows()
     add(QStringLiteral("docs/more.txt"));
     select({0, 2});
     QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
-    m_page->MI_DeleteFileClick();
+    m_page->onUnshareTriggered();
     QCOMPARE(m_registry->rowCount(), 2);
     QCOMPARE(m_registry->entry(0).caption, QStringLiteral("five.txt"));
     QCOMPARE(m_registry->entry(1).caption, QStringLiteral("more.txt"));
@@ -340,14 +340,14 @@ void tst_ShareSettingsPage::selectAll()
     add(QStringLiteral("music"), ShareKind::Folder);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
-    m_page->MI_SelectAllClick();
+    m_page->onSelectAllTriggered();
     QCOMPARE(list()->selectionModel()->selectedRows().size(), 3);
     QTRY_VERIFY(list()->hasFocus());
 }
 
 void tst_ShareSettingsPage::comment()
 {
-    m_page->MI_SetCommentClick();
+    m_page->onSetCommentTriggered();
     QCOMPARE(m_prompter->informations,
              QStringList{k(u"먼저 설명을 넣을 파일 또는 폴더를 선택하세요.")});
     QVERIFY(m_prompter->inputs.isEmpty());
@@ -358,7 +358,7 @@ void tst_ShareSettingsPage::comment()
     m_registry->setComment({1}, QStringLiteral("old"));
     select({1, 2});
     m_prompter->inputAnswers = {QStringLiteral(" a;b  c "), std::nullopt};
-    m_page->MI_SetCommentClick();
+    m_page->onSetCommentTriggered();
     QCOMPARE(m_prompter->inputs.size(), 1);
     QCOMPARE(m_prompter->inputs[0].title, k(u"설명넣기"));
     QCOMPARE(m_prompter->inputs[0].prompt, k(u"참고사항: "));
@@ -372,7 +372,7 @@ void tst_ShareSettingsPage::comment()
     // Cancel changes nothing.
     QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
     select({0, 1});
-    m_page->MI_SetCommentClick();
+    m_page->onSetCommentTriggered();
     QCOMPARE(m_prompter->inputs[1].initial, QString());
     QCOMPARE(m_registry->entry(0).comment, QString());
     QCOMPARE(m_registry->entry(1).comment, QStringLiteral("a b  c"));
@@ -381,7 +381,7 @@ void tst_ShareSettingsPage::comment()
 
 void tst_ShareSettingsPage::password()
 {
-    m_page->MI_SetPasswordClick();
+    m_page->onSetPasswordTriggered();
     QCOMPARE(m_prompter->informations,
              QStringList{k(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요.")});
 
@@ -391,13 +391,13 @@ void tst_ShareSettingsPage::password()
     select({0, 2});
     m_prompter->inputAnswers = {QStringLiteral(" open sesame "), std::nullopt,
                                 QStringLiteral("  ")};
-    m_page->MI_SetPasswordClick();
+    m_page->onSetPasswordTriggered();
     const auto &asked = m_prompter->inputs.last();
     QCOMPARE(asked.title, k(u"비밀번호넣기"));
     QCOMPARE(asked.prompt, k(u"공유파일의 비밀번호: "));
     QCOMPARE(asked.initial, QString());
     QVERIFY(asked.masked);
-    const QString scrambled = ScramblePassword(QStringLiteral("open sesame"));
+    const QString scrambled = scramblePassword(QStringLiteral("open sesame"));
     QCOMPARE(m_registry->entry(0).password, scrambled);
     QCOMPARE(m_registry->entry(2).password, scrambled);
     QCOMPARE(m_registry->entry(1).password, QString());
@@ -407,10 +407,10 @@ void tst_ShareSettingsPage::password()
 
     // The box shows the current password; Cancel keeps it.
     select({2, 1});
-    m_page->MI_SetPasswordClick();
+    m_page->onSetPasswordTriggered();
     QCOMPARE(m_prompter->inputs.last().initial, QString()); // row 1 comes first
     select({2});
-    m_page->MI_SetPasswordClick();
+    m_page->onSetPasswordTriggered();
     QCOMPARE(m_prompter->inputs.last().initial, QStringLiteral("open sesame"));
     QCOMPARE(m_registry->entry(1).password, QString());
     // A blank password removes it.
@@ -503,19 +503,19 @@ void tst_ShareSettingsPage::popupEnablesDelete()
 {
     add(QStringLiteral("docs/report.doc"));
     select({});
-    m_page->PM_ShareFilePopup();
-    QVERIFY(!action("MI_DeleteFile")->isEnabled());
-    for (const char *other :
-         {"MI_AddFile", "MI_AddDir", "MI_SelectAll", "MI_SetComment", "MI_SetPassword", "N2", "N3"})
+    m_page->updateFileListMenu();
+    QVERIFY(!action("unshareAction")->isEnabled());
+    for (const char *other : {"addFileAction", "addFolderAction", "selectAllAction",
+                              "setCommentAction", "setPasswordAction", "N2", "N3"})
         QVERIFY2(action(other)->isEnabled(), other);
     select({0});
-    m_page->PM_ShareFilePopup();
-    QVERIFY(action("MI_DeleteFile")->isEnabled());
+    m_page->updateFileListMenu();
+    QVERIFY(action("unshareAction")->isEnabled());
     // The menu opened over the list gets the same state.
-    auto *menu = m_page->findChild<QMenu *>(QStringLiteral("PM_ShareFile"));
+    auto *menu = m_page->findChild<QMenu *>(QStringLiteral("fileListMenu"));
     select({});
     list()->customContextMenuRequested(QPoint(5, 5));
-    QVERIFY(!action("MI_DeleteFile")->isEnabled());
+    QVERIFY(!action("unshareAction")->isEnabled());
     menu->close();
 }
 
@@ -602,9 +602,9 @@ void tst_ShareSettingsPage::statusOnlyOnTheShownPage()
     tabs.addTab(new QWidget, QStringLiteral("other"));
     tabs.addTab(m_page, k(u"공유설정"));
     QObject::connect(&tabs, &QTabWidget::currentChanged, m_page,
-                     &ShareSettingsPage::PC_MessageChange);
+                     &ShareSettingsPage::showShareStatus);
     m_fx.file(QStringLiteral("music/d.mp3"), 1);
-    m_page->PC_MessageChange(); // not shown: nothing
+    m_page->showShareStatus(); // not shown: nothing
     QCOMPARE(m_status->count(), 0);
     QCOMPARE(m_registry->entry(0).sizeText, QStringLiteral("3 files"));
     tabs.setCurrentIndex(1);
@@ -640,25 +640,25 @@ void tst_ShareSettingsPage::mainWindowPage()
                                         {QHostAddress(QStringLiteral("127.0.0.4"))});
     ScriptedPrompter prompter;
     FormHost host(o, prompter);
-    TMainForm &form = host.form;
+    MainWindow &form = host.form;
     form.show();
     QTRY_VERIFY(form.core().registryStore().isLoaded());
     QVERIFY(!form.startupFailed());
     QCOMPARE(form.core().registry().rowCount(), 2);
 
-    auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("PC_Message"));
-    auto *page = form.findChild<ShareSettingsPage *>(QStringLiteral("TabSheet_SetShare"));
+    auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("pages"));
+    auto *page = form.findChild<ShareSettingsPage *>(QStringLiteral("shareSettingsPage"));
     QVERIFY(page);
     QCOMPARE(tabs->indexOf(page), 1);
     QCOMPARE(tabs->tabText(1), k(u"공유설정"));
-    form.ShowStatus(QStringLiteral("before"));
+    form.showStatus(QStringLiteral("before"));
     tabs->setCurrentIndex(1);
     QCOMPARE(form.statusText(), k(u"공유 설정 (현재:4 files 2 items, 최대:100 items)"));
     tabs->setCurrentIndex(0);
     QCOMPARE(form.statusText(), k(u"공유 설정 (현재:4 files 2 items, 최대:100 items)"));
 
     // A hint of the page reaches the status panel.
-    auto *button = page->findChild<QPushButton *>(QStringLiteral("BB_AddDir"));
+    auto *button = page->findChild<QPushButton *>(QStringLiteral("addFolderButton"));
     QStatusTipEvent tip(button->statusTip());
     QApplication::sendEvent(button, &tip);
     QCOMPARE(form.statusText(),
@@ -666,10 +666,10 @@ void tst_ShareSettingsPage::mainWindowPage()
 
     // The page's actions reach the registry and the file.
     tabs->setCurrentIndex(1);
-    auto *view = page->findChild<QTableView *>(QStringLiteral("LV_EnrollFile"));
+    auto *view = page->findChild<QTableView *>(QStringLiteral("shareList"));
     view->selectionModel()->select(view->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    page->MI_DeleteFileClick();
+    page->onUnshareTriggered();
     QCOMPARE(form.statusText(), k(u"공유 설정 (현재:3 files 1 items, 최대:100 items)"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(),

@@ -121,7 +121,7 @@ void tst_ChatSession::cleanup()
 
 void tst_ChatSession::chatWith(Peer &peer)
 {
-    m_core->chat().TVMI_VChatClick(peer.address());
+    m_core->chat().request(peer.address());
     peer.received();
     peer.send(u"@_*T;PEER;"_s + peer.address());
     QVERIFY(m_core->chat().isChatShown());
@@ -153,7 +153,7 @@ void tst_ChatSession::requestAndAcceptance()
     ChatSession &chat = m_core->chat();
     QSignalSpy waiting(&chat, &ChatSession::waitingShown);
     QSignalSpy shown(&chat, &ChatSession::chatShown);
-    chat.TVMI_VChatClick(m_b->address());
+    chat.request(m_b->address());
     QCOMPARE(m_b->received(), QStringList{u"@_*J;PC-A;127.0.0.2"_s});
     QVERIFY(chat.isWaiting());
     QCOMPARE(waiting.value(0).value(0).toBool(), true);
@@ -170,8 +170,8 @@ void tst_ChatSession::requestAndAcceptance()
 void tst_ChatSession::twoRequestsInARow()
 {
     ChatSession &chat = m_core->chat();
-    chat.TVMI_VChatClick(m_b->address());
-    chat.TVMI_VChatClick(m_c->address());
+    chat.request(m_b->address());
+    chat.request(m_c->address());
     QCOMPARE(m_b->received(), (QStringList{u"@_*J;PC-A;127.0.0.2"_s, u"@_*V;"_s}));
     QCOMPARE(m_prompter->informations,
              QStringList{u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s});
@@ -183,9 +183,9 @@ void tst_ChatSession::twoRequestsInARow()
 void tst_ChatSession::timeOutAndALateAnswer()
 {
     ChatSession &chat = m_core->chat();
-    chat.TVMI_VChatClick(m_b->address());
+    chat.request(m_b->address());
     m_b->received();
-    chat.Timer_onechatTimer(); // 15 s passed
+    chat.onRequestTimeout(); // 15 s passed
     QCOMPARE(m_b->received(), QStringList{u"@_*V;"_s});
     QCOMPARE(m_prompter->informations.size(), 1);
     QVERIFY(!chat.isWaiting());
@@ -196,7 +196,7 @@ void tst_ChatSession::timeOutAndALateAnswer()
 
 void tst_ChatSession::refusal()
 {
-    m_core->chat().TVMI_VChatClick(m_b->address());
+    m_core->chat().request(m_b->address());
     m_b->send(u"@_*C;PC-B;127.0.0.3"_s);
     QCOMPARE(m_prompter->informations,
              QStringList{u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s});
@@ -212,12 +212,12 @@ void tst_ChatSession::askedSide()
     QCOMPARE(dialog.size(), 1);
     QCOMPARE(dialog[0][0].toString(), u"PC-B"_s);
     QCOMPARE(dialog[0][1].toString(), u"127.0.0.3"_s);
-    chat.Button2Click(); // "아니오"
+    chat.refuse(); // "아니오"
     QCOMPARE(m_b->received(), QStringList{u"@_*C;PC-A;127.0.0.2"_s});
     QVERIFY(chat.hasRequestDialog()); // hidden, not destroyed
 
     m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
-    chat.Button1Click(); // "예"
+    chat.accept(); // "예"
     QCOMPARE(m_b->received(), QStringList{u"@_*T;PC-A;127.0.0.2"_s});
     QVERIFY(chat.isChatShown());
     QCOMPARE(chat.partnerAddress(), m_b->address());
@@ -243,7 +243,7 @@ void tst_ChatSession::twoRequestersBeforeAnAnswer()
     // The earlier requester's withdrawal does not take the later one's dialog.
     m_b->send(u"@_*V;"_s);
     QCOMPARE(destroyed.size(), 0);
-    chat.Button1Click();
+    chat.accept();
     QCOMPARE(m_c->received(), QStringList{u"@_*T;PC-A;127.0.0.2"_s});
     QCOMPARE(m_b->received(), QStringList());
 }
@@ -255,7 +255,7 @@ void tst_ChatSession::acceptingWhileChatting()
     m_b->send(u"@_*I;PC-B;127.0.0.3;hello"_s);
     QCOMPARE(chat.log().size(), 1);
     m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
-    chat.Button1Click();
+    chat.accept();
     QVERIFY(chat.log().isEmpty()); // cleared
     QCOMPARE(chat.partnerAddress(), m_c->address());
     QVERIFY(!m_b->received().contains(u"@_*X;"_s)); // the old partner is not told
@@ -266,9 +266,9 @@ void tst_ChatSession::lines()
     ChatSession &chat = m_core->chat();
     chatWith(*m_b);
     m_b->received();
-    QVERIFY(chat.Edit1KeyPress(u"a;b "_s));
+    QVERIFY(chat.send(u"a;b "_s));
     QCOMPARE(m_b->received(), QStringList{u"@_*I;PC-A;127.0.0.2;a b "_s});
-    QVERIFY(!chat.Edit1KeyPress(u"  \t"_s)); // blanks only: not sent
+    QVERIFY(!chat.send(u"  \t"_s)); // blanks only: not sent
     QCOMPARE(m_b->received(), QStringList());
     m_b->send(u"@_*I;PC-B;127.0.0.3;안녕하세요"_s);
     QCOMPARE(texts(chat.log()), (QStringList{u"PC-A> a b "_s, u"PC-B> 안녕하세요"_s}));
@@ -285,7 +285,7 @@ void tst_ChatSession::displayToggles()
     chat.setShowNames(false);
     chat.setColourLines(false);
     m_b->send(u"@_*I;PC-B;127.0.0.3;second"_s);
-    QVERIFY(chat.Edit1KeyPress(u"mine"_s));
+    QVERIFY(chat.send(u"mine"_s));
     QCOMPARE(texts(chat.log()), (QStringList{u"PC-B> first"_s, u"second"_s, u"mine"_s}));
     QCOMPARE(chat.log()[1].colour, std::nullopt);
 }
@@ -295,11 +295,11 @@ void tst_ChatSession::lineLimit()
     ChatSession &chat = m_core->chat();
     chatWith(*m_b);
     for (int i = 1; i <= 99; ++i)
-        chat.Edit1KeyPress(QString::number(i));
+        chat.send(QString::number(i));
     QCOMPARE(chat.log().size(), 99);
-    chat.Edit1KeyPress(u"100"_s); // the 100th line empties the log
+    chat.send(u"100"_s); // the 100th line empties the log
     QVERIFY(chat.log().isEmpty());
-    chat.Edit1KeyPress(u"101"_s);
+    chat.send(u"101"_s);
     QCOMPARE(texts(chat.log()), QStringList{u"PC-A> 101"_s});
 }
 
@@ -320,7 +320,7 @@ void tst_ChatSession::receivedLineIsOneLine()
     QCOMPARE(chat.log().size(), 2);
     QVERIFY(!chat.log().last().text.contains(u'\n'));
     QVERIFY(chat.log().last().text.startsWith(u"PC-B > x x "_s));
-    QVERIFY(chat.Edit1KeyPress(u"two\nlines"_s)); // nor the own, from a script
+    QVERIFY(chat.send(u"two\nlines"_s)); // nor the own, from a script
     QCOMPARE(chat.log().last().text, u"PC-A> two lines"_s);
 }
 
@@ -335,7 +335,7 @@ void tst_ChatSession::endNotice()
     QCOMPARE(texts(chat.log()), QStringList{u"** 상대방이 대화를 중단하였습니다 **"_s});
     QCOMPARE(m_prompter->beeps, 1);
     QVERIFY(chat.isChatShown()); // the window stays open
-    chat.FormCloseQuery();
+    chat.leave();
     QVERIFY(m_b->received().contains(u"@_*X;"_s));
     QVERIFY(!chat.isChatShown());
     QVERIFY(chat.log().isEmpty());
@@ -346,7 +346,7 @@ void tst_ChatSession::aLongLineIsCutAtAWholeCharacter()
     ChatSession &chat = m_core->chat();
     chatWith(*m_b);
     m_b->received();
-    chat.Edit1KeyPress(QString(3000, QChar(0xAC00))); // 6000 bytes of "가"
+    chat.send(QString(3000, QChar(0xAC00))); // 6000 bytes of "가"
     QUdpSocket probe;
     const QStringList got = m_b->received();
     QCOMPARE(got.size(), 1);
@@ -360,7 +360,7 @@ void tst_ChatSession::aLongLineIsCutAtAWholeCharacter()
 void tst_ChatSession::messagesFromOthersAreIgnored()
 {
     ChatSession &chat = m_core->chat();
-    chat.TVMI_VChatClick(m_b->address());
+    chat.request(m_b->address());
     // Acceptance and refusal only from the computer asked, with field 3 its own.
     m_c->send(u"@_*T;PC-C;127.0.0.11"_s);
     m_c->send(u"@_*C;PC-C;127.0.0.11"_s);

@@ -199,7 +199,7 @@ void tst_CoreFacade::givenAddressMustBeThisComputers()
     CorvinaCore local(o);
     local.resolvePaths();
     QCOMPARE(local.startUp(), CorvinaCore::StartupResult::Started);
-    QCOMPARE(local.env().LocalIP, u"127.0.0.9"_s);
+    QCOMPARE(local.env().localIp, u"127.0.0.9"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_CoreFacade)

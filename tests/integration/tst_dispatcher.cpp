@@ -74,8 +74,7 @@ void tst_Dispatcher::init()
             m_handled.append({branch, d});
         });
     }
-    connect(m_endpoint, &PeerEndpoint::datagramReceived, m_dispatcher,
-            &PeerDispatcher::WMPeerSocket);
+    connect(m_endpoint, &PeerEndpoint::datagramReceived, m_dispatcher, &PeerDispatcher::dispatch);
     EndpointConfig config;
     config.localAddress = HostA;
     config.receiveAddress = HostA;
@@ -258,19 +257,19 @@ void tst_Dispatcher::nestedEventLoopsStillReceive()
 
 void tst_Dispatcher::sendsOnClosedSocketAreSilent()
 {
-    m_endpoint->CloseSendSocket();
+    m_endpoint->closeSendSocket();
     QVERIFY(!m_endpoint->isSendOpen());
-    m_endpoint->SendMessageTo(u"@_+L"_s, HostB.toString(), QString());
-    m_endpoint->BroadcastMessage(u"@_&F"_s, u"WG;PC1"_s);
-    m_endpoint->SendMessageTo(u"@_+L"_s, u"not an address"_s, QString());
+    m_endpoint->sendMessageTo(u"@_+L"_s, HostB.toString(), QString());
+    m_endpoint->broadcastMessage(u"@_&F"_s, u"WG;PC1"_s);
+    m_endpoint->sendMessageTo(u"@_+L"_s, u"not an address"_s, QString());
     QTest::qWait(200);
     QVERIFY(!m_socketB->hasPendingDatagrams());
-    m_endpoint->CloseSendSocket(); // closing twice is harmless
+    m_endpoint->closeSendSocket(); // closing twice is harmless
 }
 
 void tst_Dispatcher::broadcastReachesTargets()
 {
-    m_endpoint->BroadcastMessage(u"@_&F"_s, QString::fromUtf16(u"작업그룹;PC1"));
+    m_endpoint->broadcastMessage(u"@_&F"_s, QString::fromUtf16(u"작업그룹;PC1"));
     QTRY_VERIFY_WITH_TIMEOUT(m_socketB->hasPendingDatagrams(), 5000);
     const QNetworkDatagram d = m_socketB->receiveDatagram();
     QCOMPARE(d.data(), QByteArray("@_&#;@_&F;\xC0\xDB\xBE\xF7\xB1\xD7\xB7\xEC;PC1"));

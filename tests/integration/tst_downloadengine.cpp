@@ -218,7 +218,7 @@ void tst_DownloadEngine::cleanup()
 
 void tst_DownloadEngine::add(const QString &name, bool overwrite, const QString &localName)
 {
-    QVERIFY(m_core->downloads().AddDownload(name, u"OWNER"_s, Owner.toString(), Folder,
+    QVERIFY(m_core->downloads().addDownload(name, u"OWNER"_s, Owner.toString(), Folder,
                                             target(localName.isEmpty() ? name : localName),
                                             overwrite));
 }
@@ -234,7 +234,7 @@ void tst_DownloadEngine::completeDownload()
     m_owner->content = patternBytes(3 * 1024 * 1024 + 5, 3);
     add(u"a.bin"_s);
     QSignalSpy counters(&m_core->downloads(), &DownloadEngine::countersChanged);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 10000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content);
@@ -258,7 +258,7 @@ void tst_DownloadEngine::nameWithABackslashDoesNotStallTheQueue()
     m_owner->content = "abc";
     add(u"..\\x.bin"_s, true, u"x.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 5000);
     QCOMPARE(localBytes(u"x.bin"_s), QByteArray("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 5000);
@@ -282,7 +282,7 @@ void tst_DownloadEngine::refusals()
     QFETCH(QString, expected);
     m_owner->answer = ScriptedOwner::Answer(answer);
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE(statusOf(0), expected);
     QCOMPARE(m_core->downloads().queue().entry(0).icon, int(FailedIcon));
     QCOMPARE(m_core->downloads().queue().counters().failed, 1);
@@ -293,7 +293,7 @@ void tst_DownloadEngine::noAnswerThenTheNextStarts()
     m_owner->answer = ScriptedOwner::Answer::Silent;
     add(u"a.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTest::qWait(4500);
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::NoAnswer), 2000);
@@ -309,7 +309,7 @@ void tst_DownloadEngine::connectionRefused()
     closed.close(); // nobody listens there now
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectFailed), 8000);
 }
 
@@ -332,7 +332,7 @@ void tst_DownloadEngine::connectionTimesOut()
     m_owner->grantedPort = ntohs(address.sin_port);
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectTimedOut), 8000);
     ::close(listener);
@@ -344,7 +344,7 @@ void tst_DownloadEngine::fileCannotBeCreated()
     QVERIFY(writeFile(target(u"blocker"_s), "not a folder"));
     add(u"a.bin"_s, true, u"blocker/a.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotCreateFile), 8000);
     QTest::qWait(1000);
     QCOMPARE(statusOf(1), QString()); // the scheduler stays off
@@ -353,9 +353,9 @@ void tst_DownloadEngine::fileCannotBeCreated()
 void tst_DownloadEngine::targetOutsideTheFolderIsRefused()
 {
     m_owner->content = "data";
-    QVERIFY(m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+    QVERIFY(m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                                             target(u"../escaped.bin"_s), true));
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
     QTest::qWait(300);
     QVERIFY(m_owner->received.isEmpty()); // nothing was even asked
@@ -367,7 +367,7 @@ void tst_DownloadEngine::shortStreamIsBroken()
     m_owner->content = patternBytes(100000, 5);
     m_owner->m_announcedSize = 200000;
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content); // kept for a later resume
     QCOMPARE(m_core->downloads().queue().entry(0).received, u"100000"_s);
@@ -378,7 +378,7 @@ void tst_DownloadEngine::longerStreamIsBroken()
     m_owner->content = patternBytes(100000, 6);
     m_owner->m_announcedSize = 60000;
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content.left(60000));
 }
@@ -388,7 +388,7 @@ void tst_DownloadEngine::idleStreamEnds()
     m_owner->content = patternBytes(5000, 7);
     m_owner->closeAfterSending = false; // sends it all, then stays silent
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
     QTest::qWait(4000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Transferring));
@@ -402,10 +402,10 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
     add(u"a.bin"_s);
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.FormShow();
+    engine.listShown();
     QTRY_VERIFY(engine.isTransferring());
     QTRY_COMPARE(QFileInfo(target(u"a.bin"_s)).size(), qint64(4000));
-    engine.BB_StopClick();
+    engine.stop();
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
     QCOMPARE(engine.queue().entry(0).icon, int(StoppedIcon));
     QVERIFY(engine.isStartEnabled());
@@ -414,7 +414,7 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
     QCOMPARE(localBytes(u"a.bin"_s), m_owner->content); // the partial file stays
 
     m_owner->closeAfterSending = true;
-    engine.BB_StartAllClick();
+    engine.startAll();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped)); // not retried
 }
@@ -422,7 +422,7 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
 void tst_DownloadEngine::zeroByteFile()
 {
     add(u"empty.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     QCOMPARE(m_core->downloads().queue().entry(0).received, u"0"_s);
     QCOMPARE(m_core->downloads().queue().entry(0).progress, u"0 %"_s);
@@ -436,7 +436,7 @@ void tst_DownloadEngine::resumeHalfFileAndOverwriteLongerOne()
     QVERIFY(writeFile(target(u"long.bin"_s), patternBytes(500000, 1)));
     add(u"half.bin"_s, false);
     add(u"long.bin"_s, true);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 10000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Complete));
     QVERIFY(localBytes(u"half.bin"_s) == m_owner->content);
@@ -451,11 +451,11 @@ void tst_DownloadEngine::startSelectedOnACompletedEntry()
     add(u"a.bin"_s, false);
     add(u"b.bin"_s, false);
     DownloadEngine &engine = m_core->downloads();
-    engine.FormShow();
+    engine.listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
     QTRY_VERIFY(engine.isStartEnabled());
     m_owner->received.clear();
-    engine.BB_StartClick({0});
+    engine.startSelected({0});
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     // In resume mode the complete file gets nothing more.
     QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;1000"));
@@ -468,7 +468,7 @@ void tst_DownloadEngine::answersFromOthersChangeNothing()
     m_owner->answer = ScriptedOwner::Answer::Silent;
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE(m_owner->received.size(), 1);
     // A third address grants, refuses and names a port: all ignored.
     m_owner->send("@_+I;Z:\\share\\a.bin;4", Stranger);
@@ -490,8 +490,8 @@ void tst_DownloadEngine::sameFileTwiceIsReported()
 {
     add(u"a.bin"_s);
     QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
-    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::showRequested);
-    QVERIFY(!m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::showListRequested);
+    QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                                              target(u"elsewhere.bin"_s), false));
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
     QCOMPARE(selected.value(0).value(0).toInt(), 0);
@@ -506,9 +506,9 @@ void tst_DownloadEngine::sameTargetTwiceIsRefused()
 {
     add(u"a.bin"_s);
     QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
-    QVERIFY(!m_core->downloads().AddDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder,
+    QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder,
                                              target(u"a.bin"_s), true));
-    QVERIFY(!m_core->downloads().AddDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+    QVERIFY(!m_core->downloads().addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                                              target(u"./a.bin"_s), true));
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
     QCOMPARE(selected.value(0).value(0).toInt(), 0);
@@ -525,12 +525,12 @@ void tst_DownloadEngine::showingTheListRunsTheSchedulerOnce()
 {
     DownloadEngine &engine = m_core->downloads();
     QVERIFY(
-        engine.AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true));
+        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true));
     add(u"b.bin"_s);
     bool visible = false;
-    connect(&engine, &DownloadEngine::showRequested, this, [&] {
+    connect(&engine, &DownloadEngine::showListRequested, this, [&] {
         if (!std::exchange(visible, true))
-            engine.FormShow(); // the window's show
+            engine.listShown(); // the window's show
     });
     engine.showList();
     QCOMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
@@ -545,7 +545,7 @@ void tst_DownloadEngine::entryStartedFromAnOpenListBlocksSorting()
 {
     DownloadEngine &engine = m_core->downloads();
     m_owner->content = patternBytes(1000, 4);
-    engine.FormShow(); // an empty queue is done at once
+    engine.listShown(); // an empty queue is done at once
     QVERIFY(engine.isStartEnabled());
     m_owner->answer = ScriptedOwner::Answer::Silent;
     add(u"b.bin"_s);
@@ -554,9 +554,9 @@ void tst_DownloadEngine::entryStartedFromAnOpenListBlocksSorting()
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QVERIFY(!engine.isStartEnabled());
     QVERIFY(engine.isBusy());
-    engine.LV_FileColumnClick(DownloadQueueModel::NameColumn);
+    engine.sortByColumn(DownloadQueueModel::NameColumn);
     QCOMPARE(engine.queue().entry(0).fileName, u"b.bin"_s);
-    engine.MI_DeleteFileClick({0, 1});
+    engine.deleteDownloadedFiles({0, 1});
     QCOMPARE(m_prompter->informations.last(),
              u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
 }
@@ -577,7 +577,7 @@ void tst_DownloadEngine::longerLocalFileIsNeverResumedOver()
     QVERIFY(writeFile(target(u"long.bin"_s), local));
     add(u"long.bin"_s, false);
     add(u"next.bin"_s);
-    m_core->downloads().FormShow();
+    m_core->downloads().listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::LocalFileLonger), 5000);
     const DownloadEntry &e = m_core->downloads().queue().entry(0);
     QCOMPARE(e.icon, int(FailedIcon));
@@ -595,11 +595,11 @@ void tst_DownloadEngine::writeFailureMidDownload()
 {
     m_owner->content = patternBytes(500000, 7);
     m_owner->closeAfterSending = false; // the requester must close
-    QVERIFY(m_core->downloads().AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+    QVERIFY(m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                                             u"/dev/full"_s, true));
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.FormShow();
+    engine.listShown();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotWriteFile), 8000);
     QCOMPARE(engine.queue().entry(0).icon, int(FailedIcon));
     QVERIFY(!engine.isTransferring());
@@ -631,10 +631,10 @@ void tst_DownloadEngine::stopBeforeTheConnectionIsCleared()
         if (!pressed && statusOf(0) == when) {
             pressed = true;
             QVERIFY(!engine.isTransferring());
-            engine.BB_StopClick();
+            engine.stop();
         }
     });
-    engine.FormShow();
+    engine.listShown();
     QTRY_VERIFY_WITH_TIMEOUT(pressed, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
@@ -648,7 +648,7 @@ void tst_DownloadEngine::startSelectedWhileOthersWait()
     add(u"b.bin"_s);
     add(u"c.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.BB_StartClick({1});
+    engine.startSelected({1});
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
     QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
@@ -669,10 +669,10 @@ void tst_DownloadEngine::noSocket()
     config.port = ::testPort(5114);
     QVERIFY(endpoint.open(config));
     AppEnvironment env;
-    env.LocalIP = u"192.0.2.1"_s;
+    env.localIp = u"192.0.2.1"_s;
     DownloadEngine engine(endpoint, env);
-    engine.AddDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
-    engine.AddDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"b.bin"_s), true);
+    engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
+    engine.addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"b.bin"_s), true);
     QObject::connect(&endpoint, &PeerEndpoint::datagramReceived, &engine,
                      [&engine](const PeerDatagram &d) {
                          if (d.code == "@_+I")
@@ -682,7 +682,7 @@ void tst_DownloadEngine::noSocket()
                      });
     // The scripted owner answers to the core's port; this engine listens
     // on another, so answer by hand.
-    engine.FormShow();
+    engine.listShown();
     QUdpSocket owner;
     QVERIFY(owner.bind(Owner, 0));
     owner.writeDatagram("@_+I;Z:\\share\\a.bin;4", Requester, config.port);

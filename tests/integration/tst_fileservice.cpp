@@ -110,7 +110,7 @@ void tst_FileService::transferPort()
     QFETCH(QString, requester);
     QFETCH(int, windows);
     QFETCH(int, port);
-    QCOMPARE(TransferPort(requester, windows), port);
+    QCOMPARE(corvina::transferPort(requester, windows), port);
 }
 
 void tst_FileService::init()
@@ -133,8 +133,8 @@ void tst_FileService::init()
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
     ShareRegistryModel &registry = m_core->registry();
-    QCOMPARE(registry.AddShareEntry(m_shared, {}, {}, ShareKind::Folder), AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(m_secret, {}, ScramblePassword(u"pw"_s), ShareKind::File),
+    QCOMPARE(registry.addEntry(m_shared, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(m_secret, {}, scramblePassword(u"pw"_s), ShareKind::File),
              AddShareResult::Added);
     m_requester = new QUdpSocket;
     QVERIFY(m_requester->bind(Requester, testPort()));
@@ -209,23 +209,22 @@ void tst_FileService::fileRequest()
     else if (path == u"dotdot")
         wirePath = wire(m_shared + u"/../private/diary.txt"_s);
     else if (path == u"settings") {
-        const QString ini = m_core->env().IniPath;
+        const QString ini = m_core->env().iniPath;
         QVERIFY(QFileInfo::exists(ini));
-        QCOMPARE(m_core->registry().AddShareEntry(QFileInfo(ini).absolutePath(), {}, {},
-                                                  ShareKind::Folder),
-                 AddShareResult::Added);
+        QCOMPARE(
+            m_core->registry().addEntry(QFileInfo(ini).absolutePath(), {}, {}, ShareKind::Folder),
+            AddShareResult::Added);
         wirePath = wire(ini);
     } else if (path == u"gone") {
         const QString gone = m_dir->filePath(u"gone.txt"_s);
         QVERIFY(writeFile(gone, "x"));
-        QCOMPARE(m_core->registry().AddShareEntry(gone, {}, {}, ShareKind::File),
-                 AddShareResult::Added);
+        QCOMPARE(m_core->registry().addEntry(gone, {}, {}, ShareKind::File), AddShareResult::Added);
         QVERIFY(QFile::remove(gone));
         wirePath = wire(gone);
     }
     QByteArray request = "@_+S;PC-R;OWNER;" + wirePath.toUtf8();
     if (!password.isEmpty())
-        request += ';' + ScramblePassword(password).toUtf8();
+        request += ';' + scramblePassword(password).toUtf8();
     const QByteArray answer = ask(request);
     if (reply == "I") {
         QCOMPARE(answer, "@_+I;" + wirePath.toUtf8() + ';' +
@@ -250,7 +249,7 @@ void tst_FileService::unreadableFileIsRefused()
         if (!writeFile(file, "secret") || !QFile::setPermissions(file, QFileDevice::WriteOwner))
             return u"no test file"_s;
         ShareRegistryModel registry;
-        if (registry.AddShareEntry(dir.filePath(u"shared"_s), {}, {}, ShareKind::Folder) !=
+        if (registry.addEntry(dir.filePath(u"shared"_s), {}, {}, ShareKind::Folder) !=
             AddShareResult::Added)
             return u"not shared"_s;
         PeerEndpoint endpoint;
@@ -280,9 +279,9 @@ void tst_FileService::passwordGuessingIsLimited()
 {
     const QByteArray request = "@_+S;PC-R;OWNER;" + wire(m_secret).toUtf8() + ';';
     for (int i = 0; i < FileService::WrongPasswordLimit; ++i)
-        QCOMPARE(ask(request + ScramblePassword(u"guess%1"_s.arg(i)).toUtf8()),
+        QCOMPARE(ask(request + scramblePassword(u"guess%1"_s.arg(i)).toUtf8()),
                  QByteArray("@_+O;"));
-    const QByteArray right = request + ScramblePassword(u"pw"_s).toUtf8();
+    const QByteArray right = request + scramblePassword(u"pw"_s).toUtf8();
     QCOMPARE(ask(right), QByteArray("@_+O;"));
     QVERIFY(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()).startsWith("@_+I;"));
 
@@ -385,8 +384,7 @@ void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
     // deleted since: no reply and no file server.
     const QString gone = m_dir->filePath(u"deleted-since.txt"_s);
     QVERIFY(writeFile(gone, "x"));
-    QCOMPARE(m_core->registry().AddShareEntry(gone, {}, {}, ShareKind::File),
-             AddShareResult::Added);
+    QCOMPARE(m_core->registry().addEntry(gone, {}, {}, ShareKind::File), AddShareResult::Added);
     QVERIFY(QFile::remove(gone));
     m_requester->writeDatagram("@_+R;PC-R;" + wire(gone).toUtf8() + ";0", Owner, testPort());
     m_requester->writeDatagram("@_+R;PC-R;" + wire(m_unshared).toUtf8() + ";0", Owner, testPort());
@@ -410,7 +408,7 @@ void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
     killPrograms(quenbyHere());
     QTRY_COMPARE(countRunningPrograms(quenbyHere()), 0);
     const QByteArray answer =
-        ask("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0;" + ScramblePassword(u"pw"_s).toUtf8());
+        ask("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0;" + scramblePassword(u"pw"_s).toUtf8());
     QVERIFY(answer.startsWith("@_+K;9270;"));
 }
 

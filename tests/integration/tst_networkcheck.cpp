@@ -63,7 +63,7 @@ bool lists(CorvinaCore &core, const QString &address)
     for (int g = 0; g < tree.rowCount(root); ++g) {
         const QModelIndex group = tree.index(g, 0, root);
         for (int c = 0; c < tree.rowCount(group); ++c) {
-            if (tree.info(tree.index(c, 0, group))->IP == address)
+            if (tree.info(tree.index(c, 0, group))->address == address)
                 return true;
         }
     }
@@ -153,7 +153,7 @@ void tst_NetworkCheck::receivingCheckNeedsALanAddress()
     QCOMPARE(checked.size(), 0); // no firewall blamed later
 
     AppEnvironment gone = a.env();
-    gone.LocalIP = u"198.51.100.7"_s; // a lease this computer no longer holds
+    gone.localIp = u"198.51.100.7"_s; // a lease this computer no longer holds
     NetworkCheck check({&a.endpoint(), &gone, {}, {}});
     QSignalSpy goneChecked(&check, &NetworkCheck::receivingChecked);
     check.checkReceiving();
@@ -164,7 +164,7 @@ void tst_NetworkCheck::receivingCheckNeedsALanAddress()
                  result.finding.contains(u"더 이상 이 컴퓨터에 없습니다"_s),
              qPrintable(result.finding));
 
-    a.endpoint().CloseReceiveSocket();
+    a.endpoint().closeReceiveSocket();
     a.networkCheck().checkReceiving();
     QCOMPARE(checked.size(), 1);
     QCOMPARE(checked.last().first().value<CheckResult>().verdict, CheckResult::Verdict::Bad);

@@ -28,7 +28,7 @@ QStringList computersOf(const PersonTreeModel &tree)
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
             out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
-                       tree.info(computer)->IP;
+                       tree.info(computer)->address;
         }
     }
     out.sort();
@@ -75,11 +75,11 @@ void tst_Presence::twoPeersListEachOther()
     b.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QCOMPARE(b.startUp(), CorvinaCore::StartupResult::Started);
-    QCOMPARE(a.env().WorkgroupName, u"OFFICE"_s);
+    QCOMPARE(a.env().workgroupName, u"OFFICE"_s);
 
     // A's first announcement went out before B listened; B's reached both.
     // The next round (run by hand instead of waiting 30 s) completes A's.
-    a.presence()->Timer_aliveTimer();
+    a.presence()->announce();
     const QStringList expected = {u"LAB/PC-B@127.0.0.3"_s, u"OFFICE/PC-A@127.0.0.2"_s};
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()), expected, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(b.persons()), expected, 5000);
@@ -92,8 +92,8 @@ void tst_Presence::announcementStopsForGoodWithoutSendSocket()
     a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
     QVERIFY(a.presence()->isRunning());
-    a.endpoint().CloseSendSocket();
-    a.presence()->Timer_aliveTimer();
+    a.endpoint().closeSendSocket();
+    a.presence()->announce();
     QVERIFY(!a.presence()->isRunning());
 }
 

@@ -71,15 +71,14 @@ void tst_RegistryStartup::loadedAtStartAndSavedOnChange()
 {
     CorvinaCore core(options());
     core.resolvePaths();
-    QCOMPARE(core.env().IniPath, ini());
+    QCOMPARE(core.env().iniPath, ini());
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
     QCOMPARE(core.registry().rowCount(), 2);
     QCOMPARE(core.registry().entry(0).comment, QStringLiteral("weekly report"));
     QVERIFY(core.registryStore().isLoaded());
     QCOMPARE(readAll(ini()), m_before);
 
-    core.registry().AddShareEntry(m_fx->path(QStringLiteral("docs/five.txt")), {}, {},
-                                  ShareKind::File);
+    core.registry().addEntry(m_fx->path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QVERIFY(readAll(ini()).endsWith(
         QByteArray("2=" + QFile::encodeName(m_fx->path()) + "/docs/;five.txt;;;F\n")));
     core.registry().removeRowList({0});
@@ -108,8 +107,8 @@ void tst_RegistryStartup::notLoadedMeansNeverWritten()
     {
         CorvinaCore core(options());
         core.resolvePaths();
-        core.registry().AddShareEntry(m_fx->path(QStringLiteral("docs/five.txt")), {}, {},
-                                      ShareKind::File);
+        core.registry().addEntry(m_fx->path(QStringLiteral("docs/five.txt")), {}, {},
+                                 ShareKind::File);
         core.shutDown();
     } // and the destructor shuts down again
     QCOMPARE(readAll(ini()), m_before);

@@ -102,7 +102,7 @@ void tst_Responders::exactListAnswer()
 {
     const QString docs = m_dir->path() + u"/Docs"_s;
     writeFile(docs + u"/a.txt"_s, "0123456789");
-    QCOMPARE(m_core->registry().AddShareEntry(docs + u"/a.txt"_s, {}, {}, ShareKind::File),
+    QCOMPARE(m_core->registry().addEntry(docs + u"/a.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
@@ -118,8 +118,8 @@ void tst_Responders::protectedFoldersCostOneDerivationPerChange()
     for (int i = 0; i < 3; ++i) {
         const QString folder = m_dir->path() + u"/Locked%1"_s.arg(i);
         writeFile(folder + u"/a.txt"_s, "x");
-        QCOMPARE(m_core->registry().AddShareEntry(folder, {}, ScramblePassword(u"pw%1"_s.arg(i)),
-                                                  ShareKind::Folder),
+        QCOMPARE(m_core->registry().addEntry(folder, {}, scramblePassword(u"pw%1"_s.arg(i)),
+                                             ShareKind::Folder),
                  AddShareResult::Added);
     }
     const PasswordVerifiers &verifiers = m_core->passwordVerifiers();
@@ -150,8 +150,7 @@ void tst_Responders::emptyFoldersOnlyAnswerNoShare()
     const QString empty = m_dir->path() + u"/empty"_s;
     QDir().mkpath(empty + u"/sub"_s);
     writeFile(empty + u"/sub/deep.txt"_s, "x");
-    QCOMPARE(m_core->registry().AddShareEntry(empty, {}, {}, ShareKind::Folder),
-             AddShareResult::Added);
+    QCOMPARE(m_core->registry().addEntry(empty, {}, {}, ShareKind::Folder), AddShareResult::Added);
     m_b->writeDatagram("@_+L;", HostA, testPort());
     const auto got = receive(1, 5000);
     QCOMPARE(got.size(), 1);
@@ -163,7 +162,7 @@ void tst_Responders::longListSpreadsOverPacedDatagrams()
     const QString many = m_dir->path() + u"/many"_s;
     for (int i = 0; i < 120; ++i)
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n') + u".txt"_s, "x");
-    QCOMPARE(m_core->registry().AddShareEntry(many, u"comment"_s, {}, ShareKind::Folder),
+    QCOMPARE(m_core->registry().addEntry(many, u"comment"_s, {}, ShareKind::Folder),
              AddShareResult::Added);
     // Arrival times as the kernel noted them: how soon this test reads them
     // does not matter.
@@ -196,8 +195,7 @@ void tst_Responders::searchTakesTheQueryUpToItsSemicolon()
     const QString share = m_dir->path() + u"/share"_s;
     writeFile(share + u"/abc.txt"_s, "1");
     writeFile(share + u"/def.txt"_s, "2");
-    QCOMPARE(m_core->registry().AddShareEntry(share, {}, {}, ShareKind::Folder),
-             AddShareResult::Added);
+    QCOMPARE(m_core->registry().addEntry(share, {}, {}, ShareKind::Folder), AddShareResult::Added);
     m_b->writeDatagram("@_&#;@_+B;abc;def", HostA, testPort());
     const auto got = receive(1, 6000); // the answer comes after a random delay below 4 s
     QCOMPARE(got.size(), 1);
@@ -210,8 +208,7 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
     const QString many = m_dir->path() + u"/many"_s;
     for (int i = 0; i < 120; ++i)
         writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n'), "x");
-    QCOMPARE(m_core->registry().AddShareEntry(many, {}, {}, ShareKind::Folder),
-             AddShareResult::Added);
+    QCOMPARE(m_core->registry().addEntry(many, {}, {}, ShareKind::Folder), AddShareResult::Added);
     // Every answer takes seconds; far more requests than answering threads.
     for (int i = 0; i < 100; ++i)
         m_b->writeDatagram("@_+L;", HostA, testPort());

@@ -24,7 +24,7 @@ public:
     QStringList asked;
 
     Listing enumerate() override { return {names, {}}; }
-    std::optional<ShareInfo> GetShareLocalPath(const QString &shareName) override
+    std::optional<ShareInfo> shareLocalPath(const QString &shareName) override
     {
         asked << shareName;
         const auto it = byName.constFind(shareName);
@@ -100,7 +100,7 @@ void tst_ShareImport::importShareByUnc()
     shares.byName.insert(u"MUSIC"_s, {m_fx.path(u"music"_s), u"songs"_s});
     shares.byName.insert(u"GONE"_s, {m_fx.path(u"gone"_s), {}});
     ShareRegistryModel registry;
-    const bool result = ImportShareByUNC(remoteName, u"PC-ONE"_s, shares, registry);
+    const bool result = corvina::importShareByUnc(remoteName, u"PC-ONE"_s, shares, registry);
     QCOMPARE(shares.asked, askedShare.isEmpty() ? QStringList() : QStringList{askedShare});
     QCOMPARE(result, !added.isEmpty());
     if (!added.isEmpty()) {
@@ -156,7 +156,7 @@ void tst_ShareImport::sambaShares()
         const std::optional<UncParts> parts = splitUnc(name);
         QVERIFY(parts);
         QCOMPARE(parts->server, u"PC-ONE"_s);
-        const auto info = shares.GetShareLocalPath(parts->share.toUpper());
+        const auto info = shares.shareLocalPath(parts->share.toUpper());
         QVERIFY(info);
         got << parts->share + u'=' + info->path + u'|' + info->remark;
     }
@@ -194,8 +194,8 @@ void tst_ShareImport::includesAndOddFiles()
     QCOMPARE(names[0], u"fromInclude"_s);
     QVERIFY(names[1].startsWith(u"bytes"_s));
     QCOMPARE(names[2], u"Photos"_s);
-    QCOMPARE(shares.GetShareLocalPath(u"PHOTOS"_s)->remark, u"사진"_s);
-    QCOMPARE(shares.GetShareLocalPath(names[1].toUpper())->remark.size(), 100000);
+    QCOMPARE(shares.shareLocalPath(u"PHOTOS"_s)->remark, u"사진"_s);
+    QCOMPARE(shares.shareLocalPath(names[1].toUpper())->remark.size(), 100000);
 }
 
 void tst_ShareImport::unreadableConfiguration()
@@ -207,7 +207,7 @@ void tst_ShareImport::unreadableConfiguration()
         QFile::setPermissions(config, QFileDevice::WriteOwner);
         SambaShares shares(config, u"PC"_s);
         ShareRegistryModel registry;
-        const ShareImport result = ImportWindowsShares(shares, u"PC"_s, registry);
+        const ShareImportResult result = importSambaShares(shares, u"PC"_s, registry);
         if (result.unreadableFile != config)
             return u"not reported: "_s + result.unreadableFile;
         return registry.rowCount() == 0 ? QString() : u"something was added"_s;
@@ -234,7 +234,7 @@ void tst_ShareImport::buttonTwice()
     ScriptedPrompter prompter;
     core.setPrompter(&prompter);
     core.resolvePaths();
-    core.BB_AddWindowsClick(); // before start-up, ComputerName is empty: nothing matches
+    core.importSambaShares(); // before start-up, computerName is empty: nothing matches
     QCOMPARE(prompter.informations.value(0), u"총 0 개의 폴더를 추가하였습니다."_s);
     o.localIp = u"127.0.0.2"_s;
     o.receiveAddress = QHostAddress(o.localIp);
@@ -243,8 +243,8 @@ void tst_ShareImport::buttonTwice()
     started.setPrompter(&prompter);
     started.resolvePaths();
     QCOMPARE(started.startUp(), CorvinaCore::StartupResult::Started);
-    started.BB_AddWindowsClick();
-    started.BB_AddWindowsClick();
+    started.importSambaShares();
+    started.importSambaShares();
     QCOMPARE(prompter.informations.mid(1), (QStringList{u"총 2 개의 폴더를 추가하였습니다."_s,
                                                         u"총 0 개의 폴더를 추가하였습니다."_s}));
     QCOMPARE(started.registry().entry(0).comment, u"노래"_s);
@@ -277,10 +277,9 @@ void tst_ShareImport::buttonIntoAFullRegistry()
     {
         ShareRegistryModel::ChangeBatch batch(core.registry());
         for (int i = 0; i < ShareRegistryLimit - 1; ++i)
-            core.registry().AddShareEntry(m_fx.folder(u"filler/%1"_s.arg(i)), {}, {},
-                                          ShareKind::Folder);
+            core.registry().addEntry(m_fx.folder(u"filler/%1"_s.arg(i)), {}, {}, ShareKind::Folder);
     }
-    core.BB_AddWindowsClick();
+    core.importSambaShares();
     QCOMPARE(prompter.informations,
              (QStringList{u"총 1 개의 폴더를 추가하였습니다."_s, shareRegistryFullMessage()}));
     QCOMPARE(core.registry().rowCount(), ShareRegistryLimit);

@@ -161,8 +161,8 @@ void tst_ShareRegistryFile::load()
         e = rooted(e);
 
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
-    LoadShareRegistry(registry, ini()); // replaces what was there
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
+    loadShareRegistry(registry, ini()); // replaces what was there
     QCOMPARE(storedForm(registry), entries);
 }
 
@@ -170,12 +170,12 @@ void tst_ShareRegistryFile::saveFormat()
 {
     QFile::remove(ini());
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")),
-                           QStringLiteral("weekly report"), {}, ShareKind::File);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("empty/")), QString::fromUtf16(u"빈 폴더"),
-                           QStringLiteral("013208069"), ShareKind::Folder);
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("weekly report"),
+                      {}, ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    registry.addEntry(m_fx.path(QStringLiteral("empty/")), QString::fromUtf16(u"빈 폴더"),
+                      QStringLiteral("013208069"), ShareKind::Folder);
+    QVERIFY(saveShareRegistry(registry, ini()));
     const QByteArray expected = rooted(QString::fromUtf16(u"[SHAREFILE]\n"
                                                           u"0=%/docs/;report.doc;;weekly report;F\n"
                                                           u"1=;%/music;;;D\n"
@@ -195,12 +195,12 @@ void tst_ShareRegistryFile::saveKeepsTheRestOfTheFile()
                               QByteArray("\xff\xfe\r\n");
     writeAll(ini(), before);
     ShareRegistryModel registry;
-    LoadShareRegistry(registry, ini());
+    loadShareRegistry(registry, ini());
     QCOMPARE(registry.rowCount(), 2);
     registry.removeRowList({0});
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), QStringLiteral("new"), {},
-                           ShareKind::File);
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), QStringLiteral("new"), {},
+                      ShareKind::File);
+    QVERIFY(saveShareRegistry(registry, ini()));
     const QByteArray expected =
         rooted(QStringLiteral("; settings\r\n[Window]\r\nstate=\"a;b\\c\"\r\n"
                               "\r\n[SHAREFILE]\r\nname=keep\r\n"
@@ -219,17 +219,17 @@ void tst_ShareRegistryFile::vanishedEntryIsGoneAfterSave()
     const QString doomed = fx.file(QStringLiteral("doomed.txt"), 1);
     const QString kept = fx.file(QStringLiteral("kept.txt"), 1);
     ShareRegistryModel registry;
-    registry.AddShareEntry(doomed, {}, {}, ShareKind::File);
-    registry.AddShareEntry(kept, {}, {}, ShareKind::File);
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    registry.addEntry(doomed, {}, {}, ShareKind::File);
+    registry.addEntry(kept, {}, {}, ShareKind::File);
+    QVERIFY(saveShareRegistry(registry, ini()));
     QVERIFY(readAll(ini()).contains("doomed.txt"));
 
     QVERIFY(QFile::remove(doomed));
     ShareRegistryModel next;
-    LoadShareRegistry(next, ini());
+    loadShareRegistry(next, ini());
     QCOMPARE(next.rowCount(), 1);
     QCOMPARE(next.entry(0).caption, QStringLiteral("kept.txt"));
-    QVERIFY(SaveShareRegistry(next, ini()));
+    QVERIFY(saveShareRegistry(next, ini()));
     const QByteArray after = readAll(ini());
     QVERIFY(!after.contains("doomed.txt"));
     QVERIFY(after.contains(QByteArray("\n0=" + QFile::encodeName(fx.path()) + "/;kept.txt;;;F\n")));
@@ -240,13 +240,13 @@ void tst_ShareRegistryFile::roundTrip()
 {
     QFile::remove(ini());
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")),
-                           QString::fromUtf16(u"보고서 \"v2\" \\ = [x]"), {}, ShareKind::File);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music/")), {}, {}, ShareKind::Folder);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")),
+                      QString::fromUtf16(u"보고서 \"v2\" \\ = [x]"), {}, ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("music/")), {}, {}, ShareKind::Folder);
     registry.setPassword({0, 1}, QString::fromUtf16(u"암호 pw"));
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    QVERIFY(saveShareRegistry(registry, ini()));
     ShareRegistryModel loaded;
-    LoadShareRegistry(loaded, ini());
+    loadShareRegistry(loaded, ini());
     QCOMPARE(loaded.entries(), registry.entries());
 }
 
@@ -257,23 +257,23 @@ void tst_ShareRegistryFile::unchangedRegistryLeavesTheFileAlone()
                                   .toUtf8();
     writeAll(ini(), before);
     ShareRegistryModel registry;
-    LoadShareRegistry(registry, ini());
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    loadShareRegistry(registry, ini());
+    QVERIFY(saveShareRegistry(registry, ini()));
     // Same entries: nothing is rewritten, the odd spacing included.
     QCOMPARE(readAll(ini()), before);
     // Another entry rewrites the keys.
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    QVERIFY(SaveShareRegistry(registry, ini()));
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    QVERIFY(saveShareRegistry(registry, ini()));
     QCOMPARE(readAll(ini()), rooted(QStringLiteral("[SHAREFILE]\n0=%/docs/;report.doc;;;F\n"
                                                    "1=;%/music;;;D\njunk\n"))
                                  .toUtf8());
 
     // An empty registry without a file creates none.
     const QString none = m_fx.path(QStringLiteral("fresh/Corvina.ini"));
-    QVERIFY(SaveShareRegistry(ShareRegistryModel(), none));
+    QVERIFY(saveShareRegistry(ShareRegistryModel(), none));
     QVERIFY(!QFileInfo::exists(none));
     // One that has entries creates the folder and the file.
-    QVERIFY(SaveShareRegistry(registry, none));
+    QVERIFY(saveShareRegistry(registry, none));
     QVERIFY(readAll(none).startsWith("[SHAREFILE]\n0="));
 }
 
@@ -286,8 +286,8 @@ void tst_ShareRegistryFile::unreadableFileIsNotOverwritten()
         writeAll(ini, before);
         QFile::setPermissions(ini, QFileDevice::WriteOwner);
         ShareRegistryModel registry;
-        registry.AddShareEntry(fx.file(QStringLiteral("report.doc"), 3), {}, {}, ShareKind::File);
-        if (SaveShareRegistry(registry, ini))
+        registry.addEntry(fx.file(QStringLiteral("report.doc"), 3), {}, {}, ShareKind::File);
+        if (saveShareRegistry(registry, ini))
             return QStringLiteral("saving over an unreadable file succeeded");
         QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return readAll(ini) == before ? QString() : QStringLiteral("the file changed");
@@ -313,7 +313,7 @@ void tst_ShareRegistryFile::storeNeverWritesAfterAFailedLoad()
         if (store.load(ini) || store.isLoaded())
             return QStringLiteral("an unreadable file counted as loaded");
         QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        registry.AddShareEntry(fx.file(QStringLiteral("new.txt"), 1), {}, {}, ShareKind::File);
+        registry.addEntry(fx.file(QStringLiteral("new.txt"), 1), {}, {}, ShareKind::File);
         store.save();
         if (readAll(ini) != before)
             return QStringLiteral("the file was written: ") + QString::fromUtf8(readAll(ini));
@@ -329,8 +329,8 @@ void tst_ShareRegistryFile::savesThroughALink()
     writeAll(real, "[Other]\nx=1\n");
     const QString link = fx.link(real, QStringLiteral("Corvina.ini"));
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    QVERIFY(SaveShareRegistry(registry, link));
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    QVERIFY(saveShareRegistry(registry, link));
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(readAll(real).startsWith("[Other]\nx=1\n\n[SHAREFILE]\n0=;"));
 }
@@ -350,17 +350,17 @@ void tst_ShareRegistryFile::newFileIsTheOwnersOnly()
     };
     const mode_t before = ::umask(0); // the most open umask there is
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, QStringLiteral("pw"),
-                           ShareKind::Folder);
-    const bool saved = SaveShareRegistry(registry, path);
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, QStringLiteral("pw"),
+                      ShareKind::Folder);
+    const bool saved = saveShareRegistry(registry, path);
     ::umask(before);
     QVERIFY(saved);
     QCOMPARE(mode(path), 0600);
     QCOMPARE(mode(folder), 0700);
 
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs")), {}, {}, ShareKind::Folder);
-    QVERIFY(SaveShareRegistry(registry, path));
+    registry.addEntry(m_fx.path(QStringLiteral("docs")), {}, {}, ShareKind::Folder);
+    QVERIFY(saveShareRegistry(registry, path));
     QCOMPARE(mode(path), 0640);
 }
 
@@ -370,7 +370,7 @@ void tst_ShareRegistryFile::storeWritesOnlyAfterLoad()
     writeAll(ini(), before);
     ShareRegistryModel registry;
     ShareRegistryStore store(registry);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QVERIFY(store.save()); // not loaded: nothing written
     QCOMPARE(readAll(ini()), before);
     QVERIFY(!store.isLoaded());
@@ -390,22 +390,22 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     store.load(ini());
     const auto onDisk = [this] {
         ShareRegistryModel reread;
-        LoadShareRegistry(reread, ini());
+        loadShareRegistry(reread, ini());
         return storedForm(reread);
     };
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, ShareKind::File);
     QCOMPARE(onDisk(), storedForm(registry));
     registry.setComment({0}, QStringLiteral("c"));
     QCOMPARE(onDisk(), storedForm(registry));
     registry.setPassword({0}, QStringLiteral("pw"));
     QCOMPARE(onDisk(), storedForm(registry));
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
     registry.sortByColumn(0);
     QCOMPARE(onDisk(), storedForm(registry));
     {
         ShareRegistryModel::ChangeBatch batch(registry);
         registry.removeRowList({0});
-        registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
+        registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
         QCOMPARE(onDisk().size(), 2);
         QVERIFY(onDisk() != storedForm(registry));
     }
@@ -419,7 +419,7 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     // A file where the settings folder should be: nothing can be written.
     QVERIFY(blocked.load(m_fx.path(QStringLiteral("docs/five.txt/Corvina.ini"))));
     QSignalSpy blockedFailed(&blocked, &ShareRegistryStore::saveFailed);
-    other.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
+    other.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QCOMPARE(blockedFailed.count(), 1);
     QCOMPARE(failed.count(), 0);
 }
@@ -458,7 +458,7 @@ void tst_ShareRegistryFile::fileIsCompleteWhenTheProgramIsKilled()
         const QByteArray bytes = readAll(iniPath);
         QVERIFY(bytes.startsWith(QByteArray(other + "[SHAREFILE]\n")));
         ShareRegistryModel registry;
-        LoadShareRegistry(registry, iniPath);
+        loadShareRegistry(registry, iniPath);
         QCOMPARE(registry.rowCount(), ShareRegistryLimit);
         for (int i = 0; i < ShareRegistryLimit; ++i)
             QCOMPARE(registry.entry(i).caption,
@@ -484,7 +484,7 @@ static int changeForever(const QString &iniPath, const QString &folder)
     QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     int changes = 0;
     for (const QString &name : std::as_const(names)) {
-        if (registry.AddShareEntry(QDir(folder).filePath(name), {}, {}, ShareKind::File) !=
+        if (registry.addEntry(QDir(folder).filePath(name), {}, {}, ShareKind::File) !=
             AddShareResult::Added)
             return 1;
         std::printf("%d\n", ++changes);

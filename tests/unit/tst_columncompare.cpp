@@ -57,9 +57,9 @@ void tst_ColumnCompare::compare()
     QFETCH(QString, b);
     QFETCH(int, sign);
     const auto signOf = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
-    QCOMPARE(signOf(CompareByColumn(column, a, b, false)), sign);
-    QCOMPARE(signOf(CompareByColumn(column, a, b, true)), -sign);
-    QCOMPARE(signOf(CompareByColumn(column, b, a, false)), -sign);
+    QCOMPARE(signOf(compareByColumn(column, a, b, false)), sign);
+    QCOMPARE(signOf(compareByColumn(column, a, b, true)), -sign);
+    QCOMPARE(signOf(compareByColumn(column, b, a, false)), -sign);
 }
 
 QTEST_GUILESS_MAIN(tst_ColumnCompare)

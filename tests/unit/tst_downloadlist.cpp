@@ -59,7 +59,7 @@ void tst_DownloadList::init()
 {
     m_dir = new QTemporaryDir;
     m_endpoint = new PeerEndpoint;
-    m_env.DownloadDir = m_dir->path();
+    m_env.downloadDir = m_dir->path();
     m_engine = new DownloadEngine(*m_endpoint, m_env);
     m_told.clear();
     connect(m_engine, &DownloadEngine::information, this,
@@ -77,7 +77,7 @@ void tst_DownloadList::fill(const QStringList &statuses)
 {
     for (int i = 0; i < statuses.size(); ++i) {
         const QString name = QString(QChar(u'A' + i));
-        m_engine->AddDownload(name, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, m_dir->filePath(name),
+        m_engine->addDownload(name, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, m_dir->filePath(name),
                               true);
         m_engine->queue().setRowState(i, statuses[i], std::nullopt);
     }
@@ -117,7 +117,7 @@ void tst_DownloadList::moveUp()
     QFETCH(QString, order);
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
-    QCOMPARE(m_engine->BB_UpwardClick(selected), selectedAfter);
+    QCOMPARE(m_engine->moveUp(selected), selectedAfter);
     QCOMPARE(names(), order);
 }
 
@@ -143,7 +143,7 @@ void tst_DownloadList::moveDown()
     QFETCH(QString, order);
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
-    QCOMPARE(m_engine->BB_DownwardClick(selected), selectedAfter);
+    QCOMPARE(m_engine->moveDown(selected), selectedAfter);
     QCOMPARE(names(), order);
 }
 
@@ -151,11 +151,11 @@ void tst_DownloadList::removeKeepsEntriesInProgress()
 {
     fill({status(DownloadStatus::Complete), status(DownloadStatus::Transferring), u""_s});
     QSignalSpy counters(m_engine, &DownloadEngine::countersChanged);
-    QCOMPARE(m_engine->MI_DeleteListClick({0, 1}), QList<int>{0});
+    QCOMPARE(m_engine->removeFromList({0, 1}), QList<int>{0});
     QCOMPARE(names(), u"BC"_s);
     QCOMPARE(counters.size(), 1);
     QVERIFY(m_told.isEmpty());
-    QCOMPARE(m_engine->MI_DeleteListClick({}), QList<int>{});
+    QCOMPARE(m_engine->removeFromList({}), QList<int>{});
     QCOMPARE(m_told, QStringList{u"먼저 리스트에서 삭제할 파일들을 선택하세요."_s});
 }
 
@@ -173,18 +173,18 @@ void tst_DownloadList::deleteDownloadedFiles()
                                 *identityOfEntry(m_dir->filePath(QString::fromUtf16(name))));
 
     // Nothing is deleted while an entry is being fetched.
-    m_engine->MI_DeleteFileClick({0, 1, 2, 3});
+    m_engine->deleteDownloadedFiles({0, 1, 2, 3});
     QCOMPARE(m_told.last(), u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
     QVERIFY(QFile::exists(m_dir->filePath(u"A"_s)));
 
     queue.setRowState(3, status(DownloadStatus::Complete), CompleteIcon);
-    m_engine->MI_DeleteFileClick({0, 1, 2, 3});
+    m_engine->deleteDownloadedFiles({0, 1, 2, 3});
     QCOMPARE(m_told.last(), u"총 2 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
     QVERIFY(!QFile::exists(m_dir->filePath(u"A"_s)));
     QVERIFY(QFile::exists(m_dir->filePath(u"B"_s)));
     QVERIFY(!QFile::exists(m_dir->filePath(u"D"_s)));
     QCOMPARE(queue.rowCount(), 4); // the entries stay
-    m_engine->MI_DeleteFileClick({2});
+    m_engine->deleteDownloadedFiles({2});
     QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
 
     // The download folder reached through a link (a home at /home leading
@@ -193,9 +193,9 @@ void tst_DownloadList::deleteDownloadedFiles()
     QVERIFY(QFile::link(m_dir->filePath(u"var-home"_s), m_dir->filePath(u"home"_s)));
     const QString throughLink = m_dir->filePath(u"home/kim/E"_s);
     QVERIFY(writeFile(throughLink, "e"));
-    m_engine->AddDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true);
+    m_engine->addDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true);
     queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, u"E"_s, *identityOfEntry(throughLink));
-    m_engine->MI_DeleteFileClick({4});
+    m_engine->deleteDownloadedFiles({4});
     QCOMPARE(m_told.last(), u"총 1 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
     QVERIFY(!QFile::exists(m_dir->filePath(u"var-home/kim/E"_s)));
 
@@ -208,12 +208,12 @@ void tst_DownloadList::deleteDownloadedFiles()
     const FileIdentity written = *identityOfEntry(target);
     QVERIFY(QDir(m_dir->filePath(u"linked"_s)).removeRecursively());
     QVERIFY(QFile::link(elsewhere.path(), m_dir->filePath(u"linked"_s)));
-    m_engine->AddDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s, target, true);
+    m_engine->addDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s, target, true);
     queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\t\\"_s, u"victim"_s, written);
-    m_engine->MI_DeleteFileClick({5});
+    m_engine->deleteDownloadedFiles({5});
     QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
     QVERIFY(QFile::exists(elsewhere.filePath(u"victim"_s)));
-    m_engine->MI_DeleteFileClick({});
+    m_engine->deleteDownloadedFiles({});
     QCOMPARE(m_told.last(), u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."_s);
 }
 
@@ -238,7 +238,7 @@ void tst_DownloadList::openMessages()
     fill({status(DownloadStatus::Stopped), u""_s, status(DownloadStatus::Transferring)});
     QVERIFY(writeFile(m_dir->filePath(u"A"_s), "part"));
     QVERIFY(writeFile(m_dir->filePath(u"C"_s), "growing"));
-    const QString path = m_engine->BB_OpenClick(selected);
+    const QString path = m_engine->fileToOpen(selected);
     if (message.isEmpty()) {
         QCOMPARE(path, m_dir->filePath(u"A"_s));
         QVERIFY(m_told.isEmpty());
@@ -273,20 +273,20 @@ void tst_DownloadList::compare()
         entry->fileName = entry->size = entry->received = entry->status = text;
     }
     const auto signOf = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
-    QCOMPARE(signOf(CompareDownloadEntries(x, y, column, false)), sign);
-    QCOMPARE(signOf(CompareDownloadEntries(x, y, column, true)), -sign);
+    QCOMPARE(signOf(compareDownloadEntries(x, y, column, false)), sign);
+    QCOMPARE(signOf(compareDownloadEntries(x, y, column, true)), -sign);
 }
 
 void tst_DownloadList::sortingWaitsForTheStart()
 {
     fill({u""_s, u""_s, u""_s});
     // While a download starts or runs (the start button off), nothing sorts.
-    m_engine->LV_FileColumnClick(0);
-    m_engine->BB_StopClick(); // the start button is on after a stop
+    m_engine->sortByColumn(0);
+    m_engine->stop(); // the start button is on after a stop
     QVERIFY(m_engine->isStartEnabled());
-    m_engine->LV_FileColumnClick(0);
+    m_engine->sortByColumn(0);
     QCOMPARE(names(), u"ABC"_s);
-    m_engine->LV_FileColumnClick(0); // the second click: descending
+    m_engine->sortByColumn(0); // the second click: descending
     QCOMPARE(names(), u"CBA"_s);
 }
 

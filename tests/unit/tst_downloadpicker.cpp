@@ -88,7 +88,7 @@ void tst_DownloadPicker::cleanup()
 
 void tst_DownloadPicker::receive(const QStringList &records)
 {
-    m_browser->AddShareListRecords(u"@_+G;"_s + records.join(QString()) + u"#END_LIST#"_s);
+    m_browser->addShareListRecords(u"@_+G;"_s + records.join(QString()) + u"#END_LIST#"_s);
 }
 
 QModelIndex tst_DownloadPicker::node(const QStringList &texts) const
@@ -117,7 +117,7 @@ QStringList tst_DownloadPicker::queuedPasswords() const
 {
     QStringList passwords;
     for (const DownloadEntry &e : m_engine->queue().entries())
-        passwords << UnscramblePassword(e.password);
+        passwords << unscramblePassword(e.password);
     return passwords;
 }
 
@@ -187,7 +187,7 @@ void tst_DownloadPicker::singleFilePassword()
     QVERIFY(m_prompter->inputs[0].masked);
     QCOMPARE(m_prompter->informations, told);
     if (password)
-        QCOMPARE(UnscramblePassword(*password), u"pw"_s);
+        QCOMPARE(unscramblePassword(*password), u"pw"_s);
 }
 
 void tst_DownloadPicker::severalFilesPasswords_data()
@@ -245,7 +245,7 @@ void tst_DownloadPicker::severalFilesPasswords()
 void tst_DownloadPicker::olderPeersScrambledPassword()
 {
     // An older peer's field 7 is the scrambled password itself.
-    receive({record(u"a"_s, u"C:\\S\\"_s, u"OLD"_s, u"10.0.0.9"_s, ScramblePassword(u"pw"_s))});
+    receive({record(u"a"_s, u"C:\\S\\"_s, u"OLD"_s, u"10.0.0.9"_s, scramblePassword(u"pw"_s))});
     m_prompter->inputAnswers = {u"pw"_s};
     QCOMPARE(m_picker->singleFilePassword(m_list->record(0), *m_prompter).has_value(), true);
     m_prompter->inputAnswers = {u"nope"_s};

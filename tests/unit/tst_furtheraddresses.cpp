@@ -226,7 +226,7 @@ void tst_FurtherAddresses::settingsSection()
     file.write(before);
     file.close();
 
-    const FurtherAddressFile loaded = LoadFurtherAddresses(ini);
+    const FurtherAddressFile loaded = loadFurtherAddresses(ini);
     QVERIFY(loaded.readable);
     QCOMPARE(loaded.entries.size(), 2); // a gap in the keys ends nothing
     QCOMPARE(loaded.entries[0].text(), QStringLiteral("10.2.0.0/16"));
@@ -238,20 +238,20 @@ void tst_FurtherAddresses::settingsSection()
     QList<FurtherAddress> changed = loaded.entries;
     changed.removeFirst();
     changed.append(*parseFurtherAddress(QStringLiteral("10.5.0.0/24")).entry);
-    QVERIFY(SaveFurtherAddresses(changed, ini));
+    QVERIFY(saveFurtherAddresses(changed, ini));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray after = file.readAll();
     file.close();
     QCOMPARE(after, QByteArray("[SHAREFILE]\r\n0=;/srv/music;;;D\r\n"
                                "[NETWORK]\r\n0=10.4.0.7\r\n1=10.5.0.0/24\r\nnote=kept\r\n"
                                "[Other]\r\nx=1\r\n"));
-    QCOMPARE(LoadFurtherAddresses(ini).entries, changed);
+    QCOMPARE(loadFurtherAddresses(ini).entries, changed);
 
     // A missing file: nothing, and the first save makes the section.
     const QString fresh = dir.filePath("sub/Fresh.ini");
-    QVERIFY(LoadFurtherAddresses(fresh).entries.isEmpty());
-    QVERIFY(SaveFurtherAddresses(changed, fresh));
-    QCOMPARE(LoadFurtherAddresses(fresh).entries, changed);
+    QVERIFY(loadFurtherAddresses(fresh).entries.isEmpty());
+    QVERIFY(saveFurtherAddresses(changed, fresh));
+    QCOMPARE(loadFurtherAddresses(fresh).entries, changed);
 }
 
 // Runs as an ordinary user where the tests run as root, who reads every file.
@@ -267,9 +267,9 @@ void tst_FurtherAddresses::unreadableSettingsFile()
         file.write(before);
         file.close();
         file.setPermissions(QFileDevice::WriteOwner);
-        if (LoadFurtherAddresses(ini).readable)
+        if (loadFurtherAddresses(ini).readable)
             return QStringLiteral("an unreadable file counts as readable");
-        if (SaveFurtherAddresses({*parseFurtherAddress(QStringLiteral("10.2.0.1")).entry}, ini))
+        if (saveFurtherAddresses({*parseFurtherAddress(QStringLiteral("10.2.0.1")).entry}, ini))
             return QStringLiteral("an unreadable file was written");
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!file.open(QIODevice::ReadOnly) || file.readAll() != before)

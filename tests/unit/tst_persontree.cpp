@@ -22,7 +22,7 @@ QStringList flatten(const PersonTreeModel &tree)
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
             out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
-                       tree.info(computer)->IP;
+                       tree.info(computer)->address;
         }
     }
     return out;
@@ -88,7 +88,7 @@ void tst_PersonTree::identityRules()
     tree.addRoot();
     for (const QString &a : std::as_const(announcements)) {
         const QStringList f = a.split(u';');
-        tree.AddPersonNode(f[0], f[1], f[2]);
+        tree.addComputer(f[0], f[1], f[2]);
     }
     QCOMPARE(flatten(tree), expected);
 }
@@ -97,7 +97,7 @@ void tst_PersonTree::rootNodeShape()
 {
     PersonTreeModel tree;
     tree.addRoot();
-    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
     const QModelIndex root = tree.root();
     const QModelIndex group = tree.index(0, 0, root);
     const QModelIndex computer = tree.index(0, 0, group);
@@ -105,20 +105,20 @@ void tst_PersonTree::rootNodeShape()
     QCOMPARE(tree.imageIndex(root), 0);
     QCOMPARE(tree.imageIndex(group), 1);
     QCOMPARE(tree.imageIndex(computer), 2);
-    QCOMPARE(tree.info(root)->Kind, 'G');
-    QCOMPARE(tree.info(group)->Kind, 'G');
-    QCOMPARE(tree.info(computer)->Kind, 'U');
-    QVERIFY(tree.info(group)->IP.isEmpty());
+    QCOMPARE(tree.info(root)->kind, 'G');
+    QCOMPARE(tree.info(group)->kind, 'G');
+    QCOMPARE(tree.info(computer)->kind, 'U');
+    QVERIFY(tree.info(group)->address.isEmpty());
 }
 
 void tst_PersonTree::nothingFiledWithoutRoot()
 {
     PersonTreeModel tree;
-    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
     QCOMPARE(tree.rowCount(), 0);
     tree.addRoot();
     tree.removeNode(tree.root());
-    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
     QCOMPARE(tree.rowCount(), 0);
 }
 
@@ -127,13 +127,13 @@ void tst_PersonTree::removeNodeTakesChildren()
     PersonTreeModel tree;
     QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
     tree.addRoot();
-    tree.AddPersonNode(u"A"_s, u"PC1"_s, u"10.0.0.1"_s);
-    tree.AddPersonNode(u"A"_s, u"PC2"_s, u"10.0.0.2"_s);
-    tree.AddPersonNode(u"B"_s, u"PC3"_s, u"10.0.0.3"_s);
+    tree.addComputer(u"A"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.addComputer(u"A"_s, u"PC2"_s, u"10.0.0.2"_s);
+    tree.addComputer(u"B"_s, u"PC3"_s, u"10.0.0.3"_s);
     tree.removeNode(tree.index(0, 0, tree.root()));
     QCOMPARE(flatten(tree), QStringList{u"B/PC3@10.0.0.3"_s});
     // A deleted computer comes back, with the address of the new announcement.
-    tree.AddPersonNode(u"A"_s, u"PC1"_s, u"10.0.0.7"_s);
+    tree.addComputer(u"A"_s, u"PC1"_s, u"10.0.0.7"_s);
     QCOMPARE(flatten(tree), (QStringList{u"B/PC3@10.0.0.3"_s, u"A/PC1@10.0.0.7"_s}));
 }
 
@@ -158,7 +158,7 @@ void tst_PersonTree::menuState()
     QFETCH(bool, deletion);
     PersonTreeModel tree;
     tree.addRoot();
-    tree.AddPersonNode(u"WG"_s, u"PC"_s, computerIp);
+    tree.addComputer(u"WG"_s, u"PC"_s, computerIp);
     QModelIndex selected;
     for (int level = 0; level <= depth; ++level)
         selected = tree.index(0, 0, selected);
@@ -192,9 +192,9 @@ void tst_PersonTree::marking()
     QFETCH(QString, status);
     PersonTreeModel tree;
     tree.addRoot();
-    tree.AddPersonNode(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
-    tree.AddPersonNode(u"WG"_s, u"PC2"_s, u"10.0.0.2"_s);
-    tree.AddPersonNode(u"OTHER"_s, u"pc1"_s, u"10.0.0.3"_s);
+    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    tree.addComputer(u"WG"_s, u"PC2"_s, u"10.0.0.2"_s);
+    tree.addComputer(u"OTHER"_s, u"pc1"_s, u"10.0.0.3"_s);
     ShareListModel list;
     list.appendRecords({recordOf(u"a"_s, u"PC1"_s), recordOf(u"b"_s, u"PC9"_s),
                         recordOf(u"c"_s, u"PC1"_s), recordOf(u"d"_s, u"PC2"_s)});
@@ -213,17 +213,17 @@ void tst_PersonTree::floodsAreBounded()
     PersonTreeModel tree;
     tree.addRoot();
     for (int i = 0; i < 100000; ++i)
-        tree.AddPersonNode(u"WG%1"_s.arg(i % 1000), u"FAKE-%1"_s.arg(i), u"10.0.0.66"_s);
+        tree.addComputer(u"WG%1"_s.arg(i % 1000), u"FAKE-%1"_s.arg(i), u"10.0.0.66"_s);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress);
-    tree.AddPersonNode(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+    tree.addComputer(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress + 1);
     QCOMPARE(tree.rowCount(tree.root()), PersonTreeModel::MaxComputersPerAddress + 1);
 
     // Many addresses: the whole tree stops at its bound.
     for (int a = 0; a < 1000; ++a) {
         for (int n = 0; n < 8; ++n)
-            tree.AddPersonNode(u"WG"_s, u"PC-%1-%2"_s.arg(a).arg(n),
-                               u"10.1.%1.%2"_s.arg(a / 250).arg(a % 250 + 1));
+            tree.addComputer(u"WG"_s, u"PC-%1-%2"_s.arg(a).arg(n),
+                             u"10.1.%1.%2"_s.arg(a / 250).arg(a % 250 + 1));
     }
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
 
@@ -232,7 +232,7 @@ void tst_PersonTree::floodsAreBounded()
     const int removed = tree.rowCount(flood);
     tree.removeNode(flood);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed);
-    tree.AddPersonNode(u"OFFICE"_s, u"LATER"_s, u"10.0.0.66"_s);
+    tree.addComputer(u"OFFICE"_s, u"LATER"_s, u"10.0.0.66"_s);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed + 1);
 }
 
@@ -246,10 +246,10 @@ void tst_PersonTree::newcomerAlwaysAppears()
         return u"10.2.%1.%2"_s.arg(i / 8 / 250).arg(i / 8 % 250 + 1);
     };
     for (int i = 0; i < PersonTreeModel::MaxComputers; ++i)
-        tree.AddPersonNode(u"WG%1"_s.arg(i % 100), u"PC-%1"_s.arg(i), address(i));
+        tree.addComputer(u"WG%1"_s.arg(i % 100), u"PC-%1"_s.arg(i), address(i));
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
-    tree.AddPersonNode(u"WG0"_s, u"PC-0"_s, address(0)); // heard again
-    tree.AddPersonNode(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+    tree.addComputer(u"WG0"_s, u"PC-0"_s, address(0)); // heard again
+    tree.addComputer(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
     QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
     const QStringList all = flatten(tree);
     QVERIFY(all.contains(u"OFFICE/NEWCOMER@10.0.0.7"_s));
@@ -260,10 +260,10 @@ void tst_PersonTree::newcomerAlwaysAppears()
     PersonTreeModel groups;
     groups.addRoot();
     for (int i = 0; i < PersonTreeModel::MaxWorkgroups; ++i)
-        groups.AddPersonNode(u"WG%1"_s.arg(i), u"PC"_s,
-                             u"10.3.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
-    groups.AddPersonNode(u"WG0"_s, u"PC"_s, u"10.3.0.1"_s);
-    groups.AddPersonNode(u"NEWGROUP"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
+        groups.addComputer(u"WG%1"_s.arg(i), u"PC"_s,
+                           u"10.3.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
+    groups.addComputer(u"WG0"_s, u"PC"_s, u"10.3.0.1"_s);
+    groups.addComputer(u"NEWGROUP"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
     QCOMPARE(groups.rowCount(groups.root()), PersonTreeModel::MaxWorkgroups);
     const QStringList named = flatten(groups);
     QVERIFY(named.contains(u"NEWGROUP/NEWCOMER@10.0.0.7"_s));

@@ -112,7 +112,7 @@ void tst_PingRun::statusTexts()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    QCOMPARE(IcmpStatusText(code), text);
+    QCOMPARE(icmpStatusText(code), text);
 }
 
 QStringList tst_PingRun::run(ScriptedEcho *echo, const QString &target)
@@ -121,7 +121,7 @@ QStringList tst_PingRun::run(ScriptedEcho *echo, const QString &target)
     QString failure;
     if (!ping.setUp(&failure))
         return {failure};
-    ping.BB_runClick(target);
+    ping.start(target);
     if (!QTest::qWaitFor([&ping] { return !ping.isRunning(); }, 2000))
         return {u"the run did not end"_s};
     return ping.output();
@@ -197,9 +197,9 @@ void tst_PingRun::stopDuringTheThirdEcho()
     connect(&ping, &PingRun::lineAdded, this, [&] {
         // The stop comes once the third echo is under way.
         if (++lines == 4)
-            QTimer::singleShot(0, &ping, &PingRun::BB_stopClick);
+            QTimer::singleShot(0, &ping, &PingRun::stop);
     });
-    ping.BB_runClick(u"10.0.0.7"_s);
+    ping.start(u"10.0.0.7"_s);
     QTRY_VERIFY(!ping.isRunning());
     QCOMPARE(echo->sent, 3);
     QVERIFY(
@@ -210,7 +210,7 @@ void tst_PingRun::stopDuringTheThirdEcho()
 
     // A new run starts afresh.
     echo->replies = {replyOf(4)};
-    ping.BB_runClick(u"10.0.0.7"_s);
+    ping.start(u"10.0.0.7"_s);
     QTRY_VERIFY(!ping.isRunning());
     QCOMPARE(ping.output().value(2), u"10.0.0.7 로부터 응답: 바이트=56, 시간=4ms, TTL=64"_s);
     QCOMPARE(ping.output().size(), 16);

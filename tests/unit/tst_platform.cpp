@@ -67,7 +67,7 @@ void tst_Platform::workgroup()
 
 void tst_Platform::workgroupFileMissing()
 {
-    QCOMPARE(GetWorkgroup(u"/nonexistent/smb.conf"_qs), u"(N/A)"_qs);
+    QCOMPARE(readWorkgroup(u"/nonexistent/smb.conf"_qs), u"(N/A)"_qs);
 }
 
 void tst_Platform::wirePaths_data()
@@ -311,13 +311,13 @@ void tst_Platform::fileServerOfAnInstallation()
 
 void tst_Platform::localAddressIsDottedIPv4()
 {
-    const QString ip = GetLocalIP();
+    const QString ip = chooseLocalIp();
     QVERIFY(ip.size() <= 16);
     QHostAddress address;
     QVERIFY(address.setAddress(ip));
     QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
     QCOMPARE(address.toString(), ip);
-    QVERIFY(!GetComputerName().contains(u'.'));
+    QVERIFY(!readComputerName().contains(u'.'));
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)

@@ -73,7 +73,7 @@ void tst_Search::buildPatterns()
     QFETCH(QString, query);
     QFETCH(QStringList, patterns);
     QStringList built;
-    for (const SearchPattern &p : BuildSearchPatterns(query))
+    for (const SearchPattern &p : buildSearchPatterns(query))
         built << cp949::decode(p);
     QCOMPARE(built, patterns);
 }
@@ -106,7 +106,7 @@ void tst_Search::matchPattern()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, pattern);
     QFETCH(bool, match);
-    QCOMPARE(MatchPattern(text, pattern), match);
+    QCOMPARE(corvina::matchPattern(text, pattern), match);
 }
 
 void tst_Search::matchAny_data()
@@ -172,7 +172,7 @@ void tst_Search::matchAny()
     QFETCH(QString, query);
     QFETCH(QString, name);
     QFETCH(bool, match);
-    QCOMPARE(MatchAnyPattern(name, BuildSearchPatterns(query)), match);
+    QCOMPARE(matchAnyPattern(name, buildSearchPatterns(query)), match);
 }
 
 void tst_Search::askingSide_data()

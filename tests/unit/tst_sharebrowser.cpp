@@ -148,16 +148,16 @@ void tst_ShareBrowser::treeRules()
 {
     QFETCH(QStringList, records);
     QFETCH(QStringList, tree);
-    m_browser->AddShareListRecords(datagram(records));
+    m_browser->addShareListRecords(datagram(records));
     QCOMPARE(treeLines(*m_tree), tree);
 }
 
 void tst_ShareBrowser::sameListTwice()
 {
     const QString d = datagram({rec(u"x"_s, u"C:\\A\\"_s), rec(u"y"_s, u"C:\\A\\B\\"_s)});
-    m_browser->AddShareListRecords(d);
+    m_browser->addShareListRecords(d);
     const QStringList before = treeLines(*m_tree);
-    m_browser->AddShareListRecords(d);
+    m_browser->addShareListRecords(d);
     QCOMPARE(treeLines(*m_tree), before);
     QCOMPARE(m_list->rowCount(), 4);
     QCOMPARE(m_browser->fileCount(), 4);
@@ -166,7 +166,7 @@ void tst_ShareBrowser::sameListTwice()
 void tst_ShareBrowser::noRootNoNodes()
 {
     m_tree->clear();
-    m_browser->AddShareListRecords(datagram({rec(u"x"_s, u"C:\\A\\"_s)}));
+    m_browser->addShareListRecords(datagram({rec(u"x"_s, u"C:\\A\\"_s)}));
     QCOMPARE(m_tree->rowCount(), 0);
     QCOMPARE(m_list->rowCount(), 1);
 }
@@ -198,7 +198,7 @@ void tst_ShareBrowser::selection()
     QFETCH(QList<int>, node);
     QFETCH(QList<int>, rows);
     QFETCH(QString, status);
-    m_browser->AddShareListRecords(
+    m_browser->addShareListRecords(
         datagram({rec(u"a"_s, u"C:\\A\\"_s), rec(u"b"_s, u"C:\\A\\B\\"_s),
                   rec(u"c"_s, u"C:\\A\\"_s), rec(u"d"_s, u"C:\\A\\"_s, u"PC2"_s)}));
     const RowMarking marking = m_browser->rowsForNode(nodeAt(*m_tree, node));
@@ -215,10 +215,10 @@ void tst_ShareBrowser::countAndWait()
     QStringList thirty;
     for (int i = 0; i < 30; ++i)
         thirty << rec(u"f%1"_s.arg(i), u"C:\\"_s);
-    m_browser->AddShareListRecords(datagram(thirty));
+    m_browser->addShareListRecords(datagram(thirty));
     QVERIFY(!m_browser->isWaiting()); // the first answer ends the wait
     QCOMPARE(counts.last().at(0).toInt(), 30);
-    m_browser->AddShareListRecords(datagram(thirty));
+    m_browser->addShareListRecords(datagram(thirty));
     QCOMPARE(counts.last().at(0).toInt(), 60);
     QCOMPARE(infos.size(), 0);
 
@@ -260,7 +260,7 @@ void tst_ShareBrowser::sortBySize()
         return QString::fromLatin1(name) + u';' + QLatin1StringView(size) +
                u";;C:\\;PC1;10.0.0.5;;"_s;
     };
-    m_browser->AddShareListRecords(
+    m_browser->addShareListRecords(
         datagram({sized("b", "200"), sized("a", "30"), sized("c", "1000"), sized("d", "x")}));
     auto names = [this] {
         QString out;
@@ -282,7 +282,7 @@ void tst_ShareBrowser::removeRowList()
     QStringList records;
     for (int i = 0; i < 10; ++i)
         records << rec(QString::number(i), u"C:\\"_s);
-    m_browser->AddShareListRecords(datagram(records));
+    m_browser->addShareListRecords(datagram(records));
     m_list->removeRowList({7, 0, 2, 3, 7, -1, 99, 9});
     QString left;
     for (const ShareRecord &r : m_list->records())
@@ -300,7 +300,7 @@ void tst_ShareBrowser::rowsAreBounded()
         records << rec(u"f%1"_s.arg(i), u"C:\\big\\"_s);
     const QString text = datagram(records);
     for (int d = 0; d < ShareBrowser::MaxRows / 1000 + 3; ++d)
-        m_browser->AddShareListRecords(text);
+        m_browser->addShareListRecords(text);
     QCOMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
     QCOMPARE(statuses.last().value(0).toString(),
@@ -314,7 +314,7 @@ void tst_ShareBrowser::bytesAndDepthAreBounded()
 {
     QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
     const QString deep = QString(u"d\\"_s).repeated(1900);
-    m_browser->AddShareListRecords(
+    m_browser->addShareListRecords(
         datagram({rec(u"deep"_s, u"C:\\"_s + deep),
                   rec(u"ok"_s, u"C:\\"_s + QString(u"d\\"_s).repeated(60))}));
     QCOMPARE(m_list->rowCount(), 1);
@@ -325,7 +325,7 @@ void tst_ShareBrowser::bytesAndDepthAreBounded()
     const QString longComment = QString(1950, u'c');
     int sent = 0;
     while (!m_browser->isFullTold() && sent < 100000) {
-        m_browser->AddShareListRecords(u"@_+G;"_s + longName + QString::number(sent) + u";1;"_s +
+        m_browser->addShareListRecords(u"@_+G;"_s + longName + QString::number(sent) + u";1;"_s +
                                        longComment + u";C:\\;PC1;10.0.0.5;;#END_LIST#"_s);
         ++sent;
     }

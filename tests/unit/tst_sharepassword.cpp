@@ -42,19 +42,19 @@ void tst_SharePassword::roundTrip_data()
 void tst_SharePassword::roundTrip()
 {
     QFETCH(QString, password);
-    const QString scrambled = ScramblePassword(password);
+    const QString scrambled = scramblePassword(password);
     QVERIFY(scrambled != password);
-    QCOMPARE(UnscramblePassword(scrambled), password);
+    QCOMPARE(unscramblePassword(scrambled), password);
 }
 
 void tst_SharePassword::scrambledForm()
 {
-    QCOMPARE(ScramblePassword(QString()), QString());
-    QCOMPARE(UnscramblePassword(QString()), QString());
+    QCOMPARE(scramblePassword(QString()), QString());
+    QCOMPARE(unscramblePassword(QString()), QString());
     const QString korean = QString::fromUtf16(u"가나");
     // Three digits per code page 949 byte; a Korean syllable takes two bytes.
-    QCOMPARE(ScramblePassword(korean).size(), 12);
-    const QString scrambled = ScramblePassword(QString(84, u'x'));
+    QCOMPARE(scramblePassword(korean).size(), 12);
+    const QString scrambled = scramblePassword(QString(84, u'x'));
     QCOMPARE(scrambled.size(), 252);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9]+$")).match(scrambled).hasMatch());
     for (qsizetype i = 0; i < scrambled.size(); i += 3)
@@ -62,15 +62,15 @@ void tst_SharePassword::scrambledForm()
     // The key moves on with every byte: equal letters scramble differently.
     QVERIFY(scrambled.left(3) != scrambled.mid(3, 3) || scrambled.mid(3, 3) != scrambled.mid(6, 3));
     // The same text always gives the same form.
-    QCOMPARE(ScramblePassword(QString(84, u'x')), scrambled);
+    QCOMPARE(scramblePassword(QString(84, u'x')), scrambled);
 }
 
 void tst_SharePassword::keyMatters()
 {
-    const QString scrambled = ScramblePassword(QStringLiteral("password"), 0x1234);
-    QVERIFY(scrambled != ScramblePassword(QStringLiteral("password")));
-    QCOMPARE(UnscramblePassword(scrambled, 0x1234), QStringLiteral("password"));
-    QVERIFY(UnscramblePassword(scrambled) != QStringLiteral("password"));
+    const QString scrambled = scramblePassword(QStringLiteral("password"), 0x1234);
+    QVERIFY(scrambled != scramblePassword(QStringLiteral("password")));
+    QCOMPARE(unscramblePassword(scrambled, 0x1234), QStringLiteral("password"));
+    QVERIFY(unscramblePassword(scrambled) != QStringLiteral("password"));
 }
 
 // Settings files and peers hold the scrambled form: the constants behind it
@@ -78,8 +78,8 @@ void tst_SharePassword::keyMatters()
 // straight from the rule (c = p xor high byte of k; k = (k + c) * M + A).
 void tst_SharePassword::storedFormStaysTheSame()
 {
-    QCOMPARE(ScramblePassword(QStringLiteral("abc")), QStringLiteral("013208069"));
-    QCOMPARE(UnscramblePassword(QStringLiteral("013208069")), QStringLiteral("abc"));
+    QCOMPARE(scramblePassword(QStringLiteral("abc")), QStringLiteral("013208069"));
+    QCOMPARE(unscramblePassword(QStringLiteral("013208069")), QStringLiteral("abc"));
 }
 
 void tst_SharePassword::unscrambleAnyText_data()
@@ -101,7 +101,7 @@ void tst_SharePassword::unscrambleAnyText()
 {
     QFETCH(QString, text);
     QFETCH(int, bytes);
-    const QString plain = UnscramblePassword(text);
+    const QString plain = unscramblePassword(text);
     QVERIFY(!plain.isEmpty());
     // Each group gives one byte; bytes that are no code page 949 text
     // become replacement characters, so a character stands for one or two.

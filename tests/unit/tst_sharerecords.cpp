@@ -54,7 +54,7 @@ Answer answer(const ShareSnapshot &snapshot, const OwnerIdentity &owner)
                            });
     forEachOfferedFile(snapshot, [&](const OfferedFile &file) {
         if (const auto text = shareRecordText(factory.record(file)))
-            packer.AppendShareRecord(*text);
+            packer.appendShareRecord(*text);
         return true;
     });
     packer.finish();
@@ -219,7 +219,7 @@ void tst_ShareRecords::passwordVerifier()
 
 void tst_ShareRecords::verifierInRecords()
 {
-    const QString stored = ScramblePassword(u"secret"_s);
+    const QString stored = scramblePassword(u"secret"_s);
     const Answer a = answer({fileEntry(u"a.txt"_s, u"10"_s, u"/Docs/"_s, {}, stored),
                              fileEntry(u"b.txt"_s, u"10"_s, u"/Docs/"_s, {}, {})},
                             {u"PC1"_s, u"10.0.0.5"_s});

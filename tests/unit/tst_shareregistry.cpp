@@ -206,8 +206,7 @@ void tst_ShareRegistry::addEntry()
     const auto rooted = [this](QString text) { return text.replace(u'%', m_fx.path()); };
 
     ShareRegistryModel registry;
-    QCOMPARE(registry.AddShareEntry(rooted(path), comment, password, shareKindFromStored(kind)),
-             result);
+    QCOMPARE(registry.addEntry(rooted(path), comment, password, shareKindFromStored(kind)), result);
     if (result != AddShareResult::Added) {
         QCOMPARE(registry.rowCount(), 0);
         return;
@@ -233,7 +232,7 @@ void tst_ShareRegistry::unreadableFileIsSharedWithSizeMinusOne()
         const QString locked = fx.file(QStringLiteral("locked/secret.txt"), 9);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
         ShareRegistryModel registry;
-        if (registry.AddShareEntry(locked, {}, {}, ShareKind::File) != AddShareResult::Added)
+        if (registry.addEntry(locked, {}, {}, ShareKind::File) != AddShareResult::Added)
             return QStringLiteral("not added");
         return registry.entry(0).sizeText == u"-1"
                    ? QString()
@@ -250,15 +249,15 @@ void tst_ShareRegistry::otherWhiteSpaceIsPartOfTheName()
     const QString ini = m_fx.path(QStringLiteral("white.ini"));
     {
         ShareRegistryModel registry;
-        QCOMPARE(registry.AddShareEntry(u' ' + spaced + u'\t', QString::fromUtf16(u"\u3000메모 "),
-                                        {}, ShareKind::File),
+        QCOMPARE(registry.addEntry(u' ' + spaced + u'\t', QString::fromUtf16(u"\u3000메모 "), {},
+                                   ShareKind::File),
                  AddShareResult::Added);
         QCOMPARE(registry.entry(0).caption, QString::fromUtf16(u"보고서\u3000"));
         QCOMPARE(registry.entry(0).comment, QString::fromUtf16(u"\u3000메모"));
-        QVERIFY(SaveShareRegistry(registry, ini));
+        QVERIFY(saveShareRegistry(registry, ini));
     }
     ShareRegistryModel reloaded;
-    QVERIFY(LoadShareRegistry(reloaded, ini));
+    QVERIFY(loadShareRegistry(reloaded, ini));
     QCOMPARE(reloaded.rowCount(), 1);
     QCOMPARE(ShareRegistryModel::fullPath(reloaded.entry(0)), spaced);
 }
@@ -270,19 +269,17 @@ void tst_ShareRegistry::folderPathsAreStoredClean()
     ShareRegistryModel registry;
     const QString clean = m_fx.folder(QStringLiteral("clean"));
     const QString song = m_fx.file(QStringLiteral("clean/song.mp3"), 2);
-    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("docs/../clean//")), {}, {},
-                                    ShareKind::Folder),
-             AddShareResult::Added);
-    QCOMPARE(registry.entry(0).caption, clean + u'/');
     QCOMPARE(
-        registry.AddShareEntry(m_fx.path(QStringLiteral("./clean/")), {}, {}, ShareKind::Folder),
-        AddShareResult::Duplicate);
-    QCOMPARE(
-        registry.AddShareEntry(m_fx.path(QStringLiteral("clean/.")), {}, {}, ShareKind::Folder),
+        registry.addEntry(m_fx.path(QStringLiteral("docs/../clean//")), {}, {}, ShareKind::Folder),
         AddShareResult::Added);
+    QCOMPARE(registry.entry(0).caption, clean + u'/');
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("./clean/")), {}, {}, ShareKind::Folder),
+             AddShareResult::Duplicate);
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("clean/.")), {}, {}, ShareKind::Folder),
+             AddShareResult::Added);
     QCOMPARE(registry.entry(1).caption, clean);
-    QVERIFY(registry.IsSharedPath(song));
-    QVERIFY(!registry.IsSharedPath(m_fx.path(QStringLiteral("docs/../clean/song.mp3"))));
+    QVERIFY(registry.isSharedPath(song));
+    QVERIFY(!registry.isSharedPath(m_fx.path(QStringLiteral("docs/../clean/song.mp3"))));
 }
 
 void tst_ShareRegistry::duplicates()
@@ -292,17 +289,16 @@ void tst_ShareRegistry::duplicates()
     const QString music = m_fx.path(QStringLiteral("music"));
     const ShareKind F = ShareKind::File;
     const ShareKind D = ShareKind::Folder;
-    QCOMPARE(registry.AddShareEntry(report, {}, {}, F), AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(report, QStringLiteral("other"), {}, F),
-             AddShareResult::Duplicate);
-    QCOMPARE(registry.AddShareEntry(u' ' + report + u' ', {}, {}, F), AddShareResult::Duplicate);
+    QCOMPARE(registry.addEntry(report, {}, {}, F), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(report, QStringLiteral("other"), {}, F), AddShareResult::Duplicate);
+    QCOMPARE(registry.addEntry(u' ' + report + u' ', {}, {}, F), AddShareResult::Duplicate);
     // Letter case counts: another name is another row.
-    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("docs/REPORT.DOC")), {}, {}, F),
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("docs/REPORT.DOC")), {}, {}, F),
              AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(music, {}, {}, D), AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(music, {}, {}, D), AddShareResult::Duplicate);
+    QCOMPARE(registry.addEntry(music, {}, {}, D), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(music, {}, {}, D), AddShareResult::Duplicate);
     // Paths are compared as written.
-    QCOMPARE(registry.AddShareEntry(music + u'/', {}, {}, D), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(music + u'/', {}, {}, D), AddShareResult::Added);
     QCOMPARE(registry.rowCount(), 4);
     QCOMPARE(registry.entry(0).comment, QString());
 }
@@ -316,7 +312,7 @@ void tst_ShareRegistry::folderCount()
     fx.file(QStringLiteral("f/sub1/x"), 1);
     fx.folder(QStringLiteral("f/sub2"));
     ShareRegistryModel registry;
-    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("f")), {}, {}, ShareKind::Folder),
+    QCOMPARE(registry.addEntry(fx.path(QStringLiteral("f")), {}, {}, ShareKind::Folder),
              AddShareResult::Added);
     QCOMPARE(registry.entry(0).sizeText, QStringLiteral("3 files"));
 
@@ -327,7 +323,7 @@ void tst_ShareRegistry::folderCount()
     QCOMPARE(registry.entry(0).sizeText, QStringLiteral("4 files"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(stored.count(), 0); // counts are not stored
-    QCOMPARE(CountFolderFiles(fx.path(QStringLiteral("nowhere"))), 0);
+    QCOMPARE(countFolderFiles(fx.path(QStringLiteral("nowhere"))), 0);
 }
 
 void tst_ShareRegistry::statusText()
@@ -336,11 +332,11 @@ void tst_ShareRegistry::statusText()
     for (int i = 0; i < 5; ++i)
         fx.file(QStringLiteral("five/%1.txt").arg(i), 1);
     ShareRegistryModel registry;
-    QCOMPARE(registry.AddShareEntry(fx.file(QStringLiteral("a.txt")), {}, {}, ShareKind::File),
+    QCOMPARE(registry.addEntry(fx.file(QStringLiteral("a.txt")), {}, {}, ShareKind::File),
              AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(fx.file(QStringLiteral("b.txt")), {}, {}, ShareKind::File),
+    QCOMPARE(registry.addEntry(fx.file(QStringLiteral("b.txt")), {}, {}, ShareKind::File),
              AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("five")), {}, {}, ShareKind::Folder),
+    QCOMPARE(registry.addEntry(fx.path(QStringLiteral("five")), {}, {}, ShareKind::Folder),
              AddShareResult::Added);
     QCOMPARE(shareStatusText(registry.refreshFolderCounts(), registry.rowCount()),
              QString::fromUtf16(u"공유 설정 (현재:7 files 3 items, 최대:100 items)"));
@@ -352,10 +348,10 @@ void tst_ShareRegistry::sortBySize()
 {
     ShareRegistryModel registry;
     const ShareKind F = ShareKind::File;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F); // 10
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);  // 0
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F); // 5
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F); // 10
+    registry.addEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);  // 0
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F); // 5
     QCOMPARE(registry.rowCount(), 4);
 
     // The selection stays on its row while the rows move.
@@ -382,9 +378,9 @@ void tst_ShareRegistry::sortByNameTogglesDirection()
     ShareRegistryModel registry;
     registry.sortByColumn(0); // nothing to sort: the direction stays
     const ShareKind F = ShareKind::File;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/REPORT.DOC")), {}, {}, F);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/REPORT.DOC")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
     QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
     registry.sortByColumn(0);
     QCOMPARE(registry.entry(0).caption, QStringLiteral("five.txt"));
@@ -432,13 +428,13 @@ void tst_ShareRegistry::isSharedPath()
     ShareRegistryModel registry;
     const ShareKind F = ShareKind::File;
     const ShareKind D = ShareKind::Folder;
-    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F),
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F),
              AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, D),
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, D),
              AddShareResult::Added);
-    QCOMPARE(registry.AddShareEntry(m_fx.path(QStringLiteral("cds/")), {}, {}, D),
+    QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("cds/")), {}, {}, D),
              AddShareResult::Added);
-    QCOMPARE(registry.IsSharedPath(path.replace(u'%', m_fx.path())), shared);
+    QCOMPARE(registry.isSharedPath(path.replace(u'%', m_fx.path())), shared);
 }
 
 void tst_ShareRegistry::limit()
@@ -446,29 +442,29 @@ void tst_ShareRegistry::limit()
     ShareFixture fx;
     ShareRegistryModel registry;
     for (int i = 0; i < ShareRegistryLimit; ++i) {
-        QCOMPARE(registry.AddShareEntry(fx.file(QStringLiteral("many/%1").arg(i)), {}, {},
-                                        ShareKind::File),
-                 AddShareResult::Added);
+        QCOMPARE(
+            registry.addEntry(fx.file(QStringLiteral("many/%1").arg(i)), {}, {}, ShareKind::File),
+            AddShareResult::Added);
     }
     const QString extra = fx.file(QStringLiteral("many/extra"));
-    QCOMPARE(registry.AddShareEntry(extra, {}, {}, ShareKind::File), AddShareResult::Full);
+    QCOMPARE(registry.addEntry(extra, {}, {}, ShareKind::File), AddShareResult::Full);
     // Refusals that do not depend on the limit keep their own reason.
-    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("many/0")), {}, {}, ShareKind::File),
+    QCOMPARE(registry.addEntry(fx.path(QStringLiteral("many/0")), {}, {}, ShareKind::File),
              AddShareResult::Duplicate);
-    QCOMPARE(registry.AddShareEntry(fx.path(QStringLiteral("many/none")), {}, {}, ShareKind::File),
+    QCOMPARE(registry.addEntry(fx.path(QStringLiteral("many/none")), {}, {}, ShareKind::File),
              AddShareResult::Missing);
     QCOMPARE(registry.rowCount(), ShareRegistryLimit);
     registry.removeRowList({5});
-    QCOMPARE(registry.AddShareEntry(extra, {}, {}, ShareKind::File), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(extra, {}, {}, ShareKind::File), AddShareResult::Added);
 }
 
 void tst_ShareRegistry::commentAndPassword()
 {
     ShareRegistryModel registry;
     const ShareKind F = ShareKind::File;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
 
     registry.setComment({0, 2}, QStringLiteral(" first;second "));
     QCOMPARE(registry.entry(0).comment, QStringLiteral("first second"));
@@ -480,7 +476,7 @@ void tst_ShareRegistry::commentAndPassword()
     registry.setPassword({1, 2}, QStringLiteral(" secret "));
     QVERIFY(!registry.entry(1).password.isEmpty());
     QCOMPARE(registry.entry(1).password, registry.entry(2).password);
-    QCOMPARE(UnscramblePassword(registry.entry(1).password), QStringLiteral("secret"));
+    QCOMPARE(unscramblePassword(registry.entry(1).password), QStringLiteral("secret"));
     QCOMPARE(registry.index(1, 0).data(ImageIndexRole).toInt(), 1);
     QCOMPARE(registry.index(2, 0).data(ImageIndexRole).toInt(), 1);
     QCOMPARE(registry.index(0, 0).data(ImageIndexRole).toInt(), 0);
@@ -494,16 +490,16 @@ void tst_ShareRegistry::changesAreReportedOncePerBatch()
     ShareRegistryModel registry;
     QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
     const ShareKind F = ShareKind::File;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
     QCOMPARE(stored.count(), 1);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/gone")), {}, {}, F);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/gone")), {}, {}, F);
     QCOMPARE(stored.count(), 1); // nothing changed
     {
         ShareRegistryModel::ChangeBatch batch(registry);
-        registry.AddShareEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
+        registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
         {
             ShareRegistryModel::ChangeBatch inner(registry);
-            registry.AddShareEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);
+            registry.addEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);
         }
         registry.setComment({0, 1}, QStringLiteral("x"));
         QCOMPARE(stored.count(), 1);
@@ -520,10 +516,10 @@ void tst_ShareRegistry::changesAreReportedOncePerBatch()
 void tst_ShareRegistry::snapshotIsACopy()
 {
     ShareRegistryModel registry;
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
-                           QStringLiteral("013208069"), ShareKind::File);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    const ShareSnapshot snapshot = registry.SnapshotShareRegistry();
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
+                      QStringLiteral("013208069"), ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
+    const ShareSnapshot snapshot = registry.snapshot();
     QCOMPARE(snapshot.size(), 2);
     const ShareEntrySnapshot file{
         ShareKind::File,     QStringLiteral("report.doc"),       QStringLiteral("10"),
@@ -544,7 +540,7 @@ void tst_ShareRegistry::removeRows()
     ShareFixture fx;
     ShareRegistryModel registry;
     for (int i = 0; i < 5; ++i)
-        registry.AddShareEntry(fx.file(QString::number(i)), {}, {}, ShareKind::File);
+        registry.addEntry(fx.file(QString::number(i)), {}, {}, ShareKind::File);
     QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
     registry.removeRowList({3, 0, 3, 9, -1});
     QCOMPARE(stored.count(), 1);
@@ -565,8 +561,8 @@ void tst_ShareRegistry::rolesAndHeaders()
                                   QString::fromUtf16(u"비밀번호")};
     for (int c = 0; c < 5; ++c)
         QCOMPARE(registry.headerData(c, Qt::Horizontal).toString(), expected[c]);
-    registry.AddShareEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
-                           QStringLiteral("111"), ShareKind::File);
+    registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
+                      QStringLiteral("111"), ShareKind::File);
     QCOMPARE(registry.index(0, 1).data(Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(registry.index(0, 4).data().toString(), QStringLiteral("111"));

@@ -55,7 +55,7 @@ void tst_TextFields::getField()
     QFETCH(QChar, separator);
     QFETCH(int, n);
     QFETCH(QString, expected);
-    QCOMPARE(GetField(text, separator, n), expected);
+    QCOMPARE(textField(text, separator, n), expected);
 }
 
 void tst_TextFields::replaceAll_data()
@@ -112,7 +112,7 @@ void tst_TextFields::replaceAll()
     QFETCH(QString, searched);
     QFETCH(QString, replacement);
     QFETCH(QString, expected);
-    QCOMPARE(ReplaceAll(text, searched, replacement), expected);
+    QCOMPARE(corvina::replaceAll(text, searched, replacement), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_TextFields)

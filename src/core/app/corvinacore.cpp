@@ -35,8 +35,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     if (m_options.sambaConfig.isEmpty())
         m_options.sambaConfig = sambaConfigPath();
 
-    connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher,
-            &PeerDispatcher::WMPeerSocket);
+    connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher, &PeerDispatcher::dispatch);
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
             &NetworkCheck::datagramSeen);
     connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
@@ -75,37 +74,37 @@ CorvinaCore::~CorvinaCore()
 
 void CorvinaCore::resolvePaths()
 {
-    m_env.DownloadDir = resolveDownloadDir(m_options.programDir, m_options.userDownloads);
-    m_env.IniPath = resolveIniPath(m_options.programDir, m_options.configHome);
-    m_env.FileServerPath = resolveFileServerPath(m_options.programDir);
+    m_env.downloadDir = resolveDownloadDir(m_options.programDir, m_options.userDownloads);
+    m_env.iniPath = resolveIniPath(m_options.programDir, m_options.configHome);
+    m_env.fileServerPath = resolveFileServerPath(m_options.programDir);
 }
 
 CorvinaCore::StartupResult CorvinaCore::startUp()
 {
     if (m_options.localIp.isEmpty()) {
-        m_env.LocalIP = GetLocalIP();
+        m_env.localIp = chooseLocalIp();
     } else {
         // An address given on the command line must be one of this
         // computer's: nothing could be sent from or received at another.
         const QHostAddress given(m_options.localIp);
         if (given.protocol() == QAbstractSocket::IPv4Protocol && isAddressOfThisComputer(given))
-            m_env.LocalIP = given.toString().left(16);
+            m_env.localIp = given.toString().left(16);
     }
-    if (m_env.LocalIP.isEmpty())
+    if (m_env.localIp.isEmpty())
         return StartupResult::NoAddress;
-    m_registryStore.load(m_env.IniPath);
+    m_registryStore.load(m_env.iniPath);
 
-    m_env.ComputerName =
-        m_options.computerName.isEmpty() ? GetComputerName() : m_options.computerName;
-    if (m_env.ComputerName.isEmpty())
-        m_env.ComputerName = m_env.LocalIP;
-    m_env.WorkgroupName = GetWorkgroup(m_options.sambaConfig);
-    m_dispatcher.setLocalIp(m_env.LocalIP);
+    m_env.computerName =
+        m_options.computerName.isEmpty() ? readComputerName() : m_options.computerName;
+    if (m_env.computerName.isEmpty())
+        m_env.computerName = m_env.localIp;
+    m_env.workgroupName = readWorkgroup(m_options.sambaConfig);
+    m_dispatcher.setLocalIp(m_env.localIp);
     m_fileService = std::make_unique<FileService>(FileService::Setup{
-        &m_endpoint, &m_registry, &m_fileServerPool, m_env.FileServerPath, {}, {m_env.IniPath}});
+        &m_endpoint, &m_registry, &m_fileServerPool, m_env.fileServerPath, {}, {m_env.iniPath}});
 
     EndpointConfig config;
-    config.localAddress = QHostAddress(m_env.LocalIP);
+    config.localAddress = QHostAddress(m_env.localIp);
     config.receiveAddress = m_options.receiveAddress;
     config.port = m_options.port;
     if (!m_options.broadcastTargets.isEmpty())
@@ -114,12 +113,12 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         return StartupResult::SocketsFailed;
     loadFurtherAddresses();
 
-    qCDebug(lcApp) << "started as" << m_env.ComputerName << m_env.LocalIP << "in"
-                   << m_env.WorkgroupName << "settings" << m_env.IniPath;
+    qCDebug(lcApp) << "started as" << m_env.computerName << m_env.localIp << "in"
+                   << m_env.workgroupName << "settings" << m_env.iniPath;
     m_persons.addRoot();
     m_presence =
-        std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.WorkgroupName, m_env.ComputerName);
-    m_presence->Timer_aliveTimer();
+        std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.workgroupName, m_env.computerName);
+    m_presence->announce();
     return StartupResult::Started;
 }
 
@@ -128,8 +127,8 @@ void CorvinaCore::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_endpoint.CloseSendSocket();
-    m_endpoint.CloseReceiveSocket();
+    m_endpoint.closeSendSocket();
+    m_endpoint.closeReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file
     m_pool.shutdown();
     m_presencePool.shutdown();
@@ -157,7 +156,7 @@ void CorvinaCore::requestShareList(const QString &computerName, const QString &a
     m_browser.expectListFrom(address);
     awaitAnswers(
         [this, address] {
-            m_endpoint.SendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
+            m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
         },
         QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. "));
 }
@@ -177,7 +176,7 @@ bool CorvinaCore::searchShares(const QString &query)
     // the whole characters that fit.
     awaitAnswers(
         [this, query] {
-            m_endpoint.BroadcastMessage(QLatin1StringView(Code::SearchRequest), query);
+            m_endpoint.broadcastMessage(QLatin1StringView(Code::SearchRequest), query);
         },
         QString::fromUtf16(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
     return true;
@@ -209,10 +208,11 @@ void CorvinaCore::queueSingleFile(const ShareRecord &record, const QString &loca
     m_picker.queueSingleFile(record, localTarget, overwrite, password);
 }
 
-void CorvinaCore::BB_AddWindowsClick()
+void CorvinaCore::importSambaShares()
 {
-    SambaShares shares(m_options.sambaConfig, m_env.ComputerName);
-    const ShareImport result = ImportWindowsShares(shares, m_env.ComputerName, m_registry);
+    SambaShares shares(m_options.sambaConfig, m_env.computerName);
+    const ShareImportResult result =
+        corvina::importSambaShares(shares, m_env.computerName, m_registry);
     if (!result.unreadableFile.isEmpty()) {
         inform(QString::fromUtf16(u"Samba 설정 파일을 읽을 수 없어 공유를 가져오지 못했습니다: ") +
                result.unreadableFile);
@@ -232,7 +232,7 @@ std::unique_ptr<PingRun> CorvinaCore::createPingRun()
 void CorvinaCore::announceNow()
 {
     if (m_presence)
-        m_presence->Timer_aliveTimer();
+        m_presence->announce();
 }
 
 void CorvinaCore::awaitAnswers(const std::function<void()> &send, const QString &status)
@@ -243,7 +243,7 @@ void CorvinaCore::awaitAnswers(const std::function<void()> &send, const QString 
     m_browser.startWait();
     Q_EMIT statusMessage(status + QString::number(ShareBrowser::AnswerWait / 1000) +
                          QString::fromUtf16(u"초 동안만 기다리세요"));
-    WaitPumping(ShareBrowser::AnswerWait - 2000);
+    waitPumping(ShareBrowser::AnswerWait - 2000);
     Q_EMIT browsePageLocked(false);
 }
 
@@ -265,12 +265,12 @@ void CorvinaCore::reportSaveFailure(const QString &iniPath)
 
 void CorvinaCore::loadFurtherAddresses()
 {
-    const FurtherAddressFile file = LoadFurtherAddresses(m_env.IniPath);
+    const FurtherAddressFile file = corvina::loadFurtherAddresses(m_env.iniPath);
     m_further = file.entries;
     if (!file.readable)
         Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일을 읽을 수 없어 추가 주소를 쓰지 "
                                                 u"않습니다: ") +
-                             m_env.IniPath);
+                             m_env.iniPath);
     else if (!file.refused.isEmpty())
         Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일의 추가 주소 가운데 쓸 수 없는 것을 "
                                                 u"건너뜁니다: ") +
@@ -281,7 +281,7 @@ void CorvinaCore::loadFurtherAddresses()
 void CorvinaCore::applyFurtherAddresses()
 {
     m_endpoint.setFurtherTargets(
-        furtherSendTargets(m_further, readLocalNetworks(), QHostAddress(m_env.LocalIP)));
+        furtherSendTargets(m_further, readLocalNetworks(), QHostAddress(m_env.localIp)));
 }
 
 FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
@@ -298,7 +298,7 @@ FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
         problem = QString::fromUtf16(u"추가 주소는 ") + QString::number(FurtherAddressLimit) +
                   QString::fromUtf16(u"개까지 넣을 수 있습니다.");
     else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks(),
-                                                            QHostAddress(m_env.LocalIP));
+                                                            QHostAddress(m_env.localIp));
              !why.isEmpty())
         problem = why + u": " + shown;
     if (!problem.isEmpty())
@@ -308,19 +308,19 @@ FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
 
 QString CorvinaCore::furtherAddressUnused(const FurtherAddress &entry) const
 {
-    return furtherAddressUnusedReason(entry, readLocalNetworks(), QHostAddress(m_env.LocalIP));
+    return furtherAddressUnusedReason(entry, readLocalNetworks(), QHostAddress(m_env.localIp));
 }
 
 bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)
 {
     m_further = list.mid(0, FurtherAddressLimit);
     applyFurtherAddresses();
-    if (SaveFurtherAddresses(m_further, m_env.IniPath))
+    if (saveFurtherAddresses(m_further, m_env.iniPath))
         return true;
     const QString text =
         QString::fromUtf16(u"추가 주소를 설정 파일에 저장할 수 없습니다. 이번 실행에만 "
                            u"쓰입니다: ") +
-        m_env.IniPath;
+        m_env.iniPath;
     Q_EMIT statusMessage(text);
     inform(text);
     return false;
@@ -338,20 +338,20 @@ const QList<LocalNetwork> &CorvinaCore::ownNetworks()
 
 OwnerIdentity CorvinaCore::ownerIdentity() const
 {
-    return {m_env.ComputerName, m_env.LocalIP, m_verifiers};
+    return {m_env.computerName, m_env.localIp, m_verifiers};
 }
 
 void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
         ShareSnapshot snapshot;
-        const bool search = GetField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest);
+        const bool search = textField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest);
         // The peer tree takes computers this one can reach: a flood from
         // beyond every network it knows fills nothing.
         if (!search && !isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
             return;
         if (search)
-            snapshot = m_registry.SnapshotShareRegistry();
+            snapshot = m_registry.snapshot();
         BroadcastTargets targets;
         targets.tree = &m_persons;
         targets.search = [this, owner = ownerIdentity()](const QString &asker, const QString &text,
@@ -359,18 +359,17 @@ void CorvinaCore::registerBranches()
             runSearchResponder(asker, text, entries, owner, m_endpoint, m_pool);
         };
         (search ? m_pool : m_presencePool)
-            .start(new TProcessBroadcastThread(d.sender, d.text, std::move(snapshot),
-                                               std::move(targets)));
+            .start(new BroadcastJob(d.sender, d.text, std::move(snapshot), std::move(targets)));
     });
     // Datagrams are taken in on this thread one at a time, each completely,
     // and only as answers to what the user asked for.
     m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
         if (m_browser.takesRecordsFrom(d.sender))
-            m_browser.AddShareListRecords(d.text);
+            m_browser.addShareListRecords(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
-        m_pool.start(new TProcessShareSendThread(d.sender, m_registry.SnapshotShareRegistry(),
-                                                 ownerIdentity(), m_endpoint, m_pool));
+        m_pool.start(new ListAnswerJob(d.sender, m_registry.snapshot(), ownerIdentity(), m_endpoint,
+                                       m_pool));
     });
     m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
         if (m_browser.takesNoShareFrom(d.sender))

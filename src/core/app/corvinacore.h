@@ -41,8 +41,8 @@ struct CoreOptions
     QString configHome;    // default: $XDG_CONFIG_HOME or ~/.config
     QString userDownloads; // default: the user's download folder
     QString sambaConfig;   // default: Samba's smb.conf
-    QString localIp;       // empty: GetLocalIP(); else one of this computer's addresses
-    QString computerName;  // empty: GetComputerName()
+    QString localIp;       // empty: chooseLocalIp(); else one of this computer's addresses
+    QString computerName;  // empty: readComputerName()
     QHostAddress receiveAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = MessagePort;
     QList<QHostAddress> broadcastTargets; // empty: 255.255.255.255
@@ -86,7 +86,7 @@ public:
     bool searchShares(const QString &query);
     // The disk shares the computer publishes by other means (Samba) join
     // the registry as folder entries; the count is told.
-    void BB_AddWindowsClick();
+    void importSambaShares();
     // The presence announcement now, instead of at the end of the cycle.
     void announceNow();
     // The download queue: what the user fetches, and its engine.
@@ -120,7 +120,7 @@ public:
 
     // The folder the user confirmed last: proposed next time, and opened by
     // the download list's folder button. Not saved.
-    void setDownloadDir(const QString &folder) { m_env.DownloadDir = folder; }
+    void setDownloadDir(const QString &folder) { m_env.downloadDir = folder; }
 
     // --- State the views show ---
 

@@ -23,10 +23,10 @@ qint64 recordBytes(const ShareRecord &record)
 ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent)
     : QObject(parent), m_list(list), m_tree(tree)
 {
-    Timer_FileShare.setObjectName(QStringLiteral("Timer_FileShare"));
-    Timer_FileShare.setSingleShot(true);
-    Timer_FileShare.setInterval(AnswerWait);
-    connect(&Timer_FileShare, &QTimer::timeout, this, &ShareBrowser::Timer_FileShareTimer);
+    m_answerTimer.setObjectName(QStringLiteral("answerTimer"));
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(AnswerWait);
+    connect(&m_answerTimer, &QTimer::timeout, this, &ShareBrowser::onAnswerTimeout);
 }
 
 void ShareBrowser::restart()
@@ -42,8 +42,8 @@ void ShareBrowser::restart()
 
 void ShareBrowser::startWait()
 {
-    Timer_FileShare.stop();
-    Timer_FileShare.start();
+    m_answerTimer.stop();
+    m_answerTimer.start();
 }
 
 void ShareBrowser::expectListFrom(const QString &address)
@@ -85,9 +85,9 @@ bool ShareBrowser::takesNoShareFrom(const QString &sender) const
     return m_asked == Asked::OneComputer && sender == m_askedAddress;
 }
 
-void ShareBrowser::AddShareListRecords(const QString &text)
+void ShareBrowser::addShareListRecords(const QString &text)
 {
-    Timer_FileShare.stop();
+    m_answerTimer.stop();
     if (!m_fullTold)
         Q_EMIT statusMessage(QString());
     const QList<ShareRecord> parsed = parseShareList(text);
@@ -127,7 +127,7 @@ void ShareBrowser::tellFull()
 
 void ShareBrowser::noShareAnswer()
 {
-    Timer_FileShare.stop();
+    m_answerTimer.stop();
     Q_EMIT statusMessage(QString());
     // The box waits in a nested event loop where more answers arrive; a
     // stream of them from one peer must not stack box upon box.
@@ -138,9 +138,9 @@ void ShareBrowser::noShareAnswer()
     m_noShareShown = false;
 }
 
-void ShareBrowser::Timer_FileShareTimer()
+void ShareBrowser::onAnswerTimeout()
 {
-    Timer_FileShare.stop();
+    m_answerTimer.stop();
     Q_EMIT statusMessage(QString());
     Q_EMIT information(QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
     m_list.clear();

@@ -42,7 +42,7 @@ public:
     ShareListModel &list() { return m_list; }
     ShareTreeModel &tree() { return m_tree; }
     int fileCount() const { return m_fileCount; }
-    bool isWaiting() const { return Timer_FileShare.isActive(); }
+    bool isWaiting() const { return m_answerTimer.isActive(); }
 
     // Empties both views and the count, then adds the root "전체".
     void restart();
@@ -63,7 +63,7 @@ public:
     bool isFullTold() const { return m_fullTold; }
 
     // A "@_+G" datagram: every record becomes a row and a path in the tree.
-    void AddShareListRecords(const QString &text);
+    void addShareListRecords(const QString &text);
     // A "@_+N" answer.
     void noShareAnswer();
 
@@ -81,7 +81,7 @@ Q_SIGNALS:
     void recordsAdded();
 
 private:
-    void Timer_FileShareTimer();
+    void onAnswerTimeout();
     void tellFull();
 
     ShareListModel &m_list;
@@ -95,7 +95,7 @@ private:
     QElapsedTimer m_sinceAsked;
     QHash<QString, qint64> m_lastAnswer; // sender -> ms since asked
     qint64 m_heldBytes = 0;
-    QTimer Timer_FileShare;
+    QTimer m_answerTimer;
 };
 
 } // namespace corvina

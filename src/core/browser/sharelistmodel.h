@@ -39,7 +39,7 @@ public:
     // Removes the given rows (any order, duplicates allowed).
     void removeRowList(const QList<int> &rows);
 
-    // Sorts by a column's rule (CompareByColumn), keeping equal rows in order.
+    // Sorts by a column's rule (compareByColumn), keeping equal rows in order.
     void sortByColumn(int column, bool descending);
 
     static const QString &field(const ShareRecord &record, int column);

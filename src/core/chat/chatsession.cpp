@@ -56,51 +56,51 @@ std::optional<quint32> senderColour(const QString &address)
 ChatSession::ChatSession(const PeerEndpoint &endpoint, const AppEnvironment &env, QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_env(env)
 {
-    Timer_onechat.setObjectName(QStringLiteral("Timer_onechat"));
-    Timer_onechat.setSingleShot(true);
-    Timer_onechat.setInterval(RequestWaitMs);
-    connect(&Timer_onechat, &QTimer::timeout, this, &ChatSession::Timer_onechatTimer);
+    m_requestTimer.setObjectName(QStringLiteral("requestTimer"));
+    m_requestTimer.setSingleShot(true);
+    m_requestTimer.setInterval(RequestWaitMs);
+    connect(&m_requestTimer, &QTimer::timeout, this, &ChatSession::onRequestTimeout);
 }
 
 void ChatSession::stopWaiting()
 {
     m_waiting = false;
-    Timer_onechat.stop();
+    m_requestTimer.stop();
 }
 
 QString ChatSession::ownFields() const
 {
-    return m_env.ComputerName + u';' + m_env.LocalIP;
+    return m_env.computerName + u';' + m_env.localIp;
 }
 
-void ChatSession::send(const QString &code, const QString &to, const QString &data) const
+void ChatSession::sendMessage(const QString &code, const QString &to, const QString &data) const
 {
-    m_endpoint.SendMessageTo(code, to, data);
+    m_endpoint.sendMessageTo(code, to, data);
 }
 
 bool ChatSession::fieldThreeIsSender(const PeerDatagram &datagram) const
 {
-    return GetField(datagram.text, u';', 3) == datagram.sender;
+    return textField(datagram.text, u';', 3) == datagram.sender;
 }
 
-void ChatSession::TVMI_VChatClick(const QString &address)
+void ChatSession::request(const QString &address)
 {
     if (m_waiting)
-        Timer_onechatTimer(); // the earlier request is withdrawn first
+        onRequestTimeout(); // the earlier request is withdrawn first
     m_pendingAddress = address.left(16);
-    send(QLatin1StringView(Code::ChatRequest), m_pendingAddress, ownFields());
+    sendMessage(QLatin1StringView(Code::ChatRequest), m_pendingAddress, ownFields());
     Q_EMIT waitingShown(true);
     m_waiting = true;
-    Timer_onechat.start();
+    m_requestTimer.start();
 }
 
-void ChatSession::Timer_onechatTimer()
+void ChatSession::onRequestTimeout()
 {
     Q_EMIT waitingShown(false);
     if (!m_waiting)
         return;
     stopWaiting();
-    send(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress);
+    sendMessage(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress);
     Q_EMIT information(QString::fromUtf16(u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
 }
 
@@ -111,7 +111,7 @@ void ChatSession::accepted(const PeerDatagram &datagram)
         return;
     Q_EMIT waitingShown(false);
     stopWaiting();
-    m_partner = GetField(datagram.text, u';', 3);
+    m_partner = textField(datagram.text, u';', 3);
     m_chatShown = true;
     Q_EMIT chatShown();
 }
@@ -126,8 +126,8 @@ void ChatSession::refused(const PeerDatagram &datagram)
     if (m_refusalShown)
         return;
     m_refusalShown = true;
-    Q_EMIT information(elidedPeerText(GetField(datagram.text, u';', 2)) + u'(' +
-                       GetField(datagram.text, u';', 3) +
+    Q_EMIT information(elidedPeerText(textField(datagram.text, u';', 2)) + u'(' +
+                       textField(datagram.text, u';', 3) +
                        QString::fromUtf16(u")님이 1:1 채팅를 거절하셨습니다."));
     m_refusalShown = false;
 }
@@ -138,8 +138,8 @@ void ChatSession::requestReceived(const PeerDatagram &datagram)
         return;
     Q_EMIT beep();
     m_dialogExists = true;
-    m_requesterName = elidedPeerText(GetField(datagram.text, u';', 2));
-    m_requesterAddress = GetField(datagram.text, u';', 3);
+    m_requesterName = elidedPeerText(textField(datagram.text, u';', 2));
+    m_requesterAddress = textField(datagram.text, u';', 3);
     Q_EMIT requestDialogShown(m_requesterName, m_requesterAddress);
 }
 
@@ -151,11 +151,11 @@ void ChatSession::withdrawn(const PeerDatagram &datagram)
     Q_EMIT requestDialogDestroyed();
 }
 
-void ChatSession::Button1Click()
+void ChatSession::accept()
 {
     if (!m_dialogExists)
         return;
-    send(QLatin1StringView(Code::ChatAccept), m_requesterAddress, ownFields());
+    sendMessage(QLatin1StringView(Code::ChatAccept), m_requesterAddress, ownFields());
     m_chatShown = true;
     clearLog();
     m_partner = m_requesterAddress;
@@ -163,15 +163,15 @@ void ChatSession::Button1Click()
     Q_EMIT requestDialogHidden();
 }
 
-void ChatSession::Button2Click()
+void ChatSession::refuse()
 {
     if (!m_dialogExists)
         return;
-    send(QLatin1StringView(Code::ChatRefuse), m_requesterAddress, ownFields());
+    sendMessage(QLatin1StringView(Code::ChatRefuse), m_requesterAddress, ownFields());
     Q_EMIT requestDialogHidden();
 }
 
-bool ChatSession::Edit1KeyPress(const QString &typed)
+bool ChatSession::send(const QString &typed)
 {
     if (trimBlanks(typed).isEmpty())
         return false;
@@ -179,8 +179,8 @@ bool ChatSession::Edit1KeyPress(const QString &typed)
     text.replace(u';', u' ');
     const QString before = QLatin1StringView(Code::ChatLine) + u';' + ownFields() + u';';
     text = fitted(before, text);
-    addLine({m_showNames ? m_env.ComputerName + u"> " + text : text, std::nullopt});
-    send(QLatin1StringView(Code::ChatLine), m_partner, ownFields() + u';' + text);
+    addLine({m_showNames ? m_env.computerName + u"> " + text : text, std::nullopt});
+    sendMessage(QLatin1StringView(Code::ChatLine), m_partner, ownFields() + u';' + text);
     return true;
 }
 
@@ -191,8 +191,8 @@ void ChatSession::lineReceived(const PeerDatagram &datagram)
         return;
     // One datagram, one line: a line break in it could fake lines of this
     // user's own or the end notice.
-    const QString name = singleLine(GetField(datagram.text, u';', 2));
-    const QString text = singleLine(GetField(datagram.text, u';', 4));
+    const QString name = singleLine(textField(datagram.text, u';', 2));
+    const QString text = singleLine(textField(datagram.text, u';', 4));
     ChatLine line{m_showNames ? name + u"> " + text : text, std::nullopt};
     // A line that lands in an empty log keeps the default colour.
     if (m_colourLines && !m_log.isEmpty())
@@ -208,19 +208,14 @@ void ChatSession::partnerLeft(const PeerDatagram &datagram)
     addLine({EndNotice, std::nullopt});
 }
 
-void ChatSession::FormCloseQuery()
+void ChatSession::leave()
 {
     if (!m_chatShown)
         return;
-    send(QLatin1StringView(Code::ChatEnd), m_partner);
+    sendMessage(QLatin1StringView(Code::ChatEnd), m_partner);
     clearLog();
     m_chatShown = false;
     Q_EMIT chatHidden();
-}
-
-void ChatSession::SB_ClearMsgClick()
-{
-    clearLog();
 }
 
 void ChatSession::addLine(const ChatLine &line)

@@ -36,22 +36,22 @@ class ChatSession : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int RequestWaitMs = 15000; // Timer_onechat
+    static constexpr int RequestWaitMs = 15000; // m_requestTimer
     static constexpr int LogLineLimit = 100;    // the log's tag
 
     ChatSession(const PeerEndpoint &endpoint, const AppEnvironment &env, QObject *parent = nullptr);
 
     // --- The user's actions ---
-    void TVMI_VChatClick(const QString &address); // asks a computer for a chat
-    void Button1Click();                          // "예": accepts the request shown
-    void Button2Click();                          // "아니오" or Esc: refuses it
+    void request(const QString &address); // asks a computer for a chat
+    void accept();                        // "예": accepts the request shown
+    void refuse();                        // "아니오" or Esc: refuses it
     // Enter in the input box; false when nothing went (a line of blanks).
-    bool Edit1KeyPress(const QString &text);
-    void FormCloseQuery(); // the chat window closes
-    void SB_ClearMsgClick();
-    void setShowNames(bool on) { m_showNames = on; }     // SB_ChangeName
-    void setColourLines(bool on) { m_colourLines = on; } // SB_ChangeColor
-    void Timer_onechatTimer();
+    bool send(const QString &text);
+    void leave(); // the chat window closes
+    void clearLog();
+    void setShowNames(bool on) { m_showNames = on; }     // showNamesButton
+    void setColourLines(bool on) { m_colourLines = on; } // colourLinesButton
+    void onRequestTimeout();
 
     // --- What the other computers send (dispatcher branches) ---
     void requestReceived(const PeerDatagram &datagram); // "@_*J"
@@ -63,7 +63,7 @@ public:
 
     // --- State for the windows and tests ---
     bool isWaiting() const { return m_waiting; }
-    const QTimer &requestTimer() const { return Timer_onechat; }
+    const QTimer &requestTimer() const { return m_requestTimer; }
     QString pendingAddress() const { return m_pendingAddress; }
     bool hasRequestDialog() const { return m_dialogExists; }
     QString requesterName() const { return m_requesterName; }
@@ -92,20 +92,19 @@ private:
     void stopWaiting();
     bool fieldThreeIsSender(const PeerDatagram &datagram) const;
     void addLine(const ChatLine &line);
-    void clearLog();
-    void send(const QString &code, const QString &to, const QString &data = QString()) const;
-    QString ownFields() const; // ComputerName;LocalIP
+    void sendMessage(const QString &code, const QString &to, const QString &data = QString()) const;
+    QString ownFields() const; // computerName;localIp
 
     const PeerEndpoint &m_endpoint;
     const AppEnvironment &m_env;
-    QTimer Timer_onechat;
+    QTimer m_requestTimer;
     bool m_waiting = false; // the timer runs: a request waits for its answer
     QString m_pendingAddress;
     bool m_dialogExists = false;
-    QString m_requesterName;    // L_name
-    QString m_requesterAddress; // L_ip
+    QString m_requesterName;    // nameLabel
+    QString m_requesterAddress; // addressLabel
     bool m_chatShown = false;
-    QString m_partner; // Label2
+    QString m_partner; // sourceCaption
     QList<ChatLine> m_log;
     bool m_showNames = true;
     bool m_colourLines = true;

@@ -7,16 +7,16 @@
 namespace corvina {
 
 // The process-wide values, fixed at start-up and only read afterwards,
-// except DownloadDir, which follows the last folder the user confirms for a
+// except downloadDir, which follows the last folder the user confirms for a
 // download (GUI thread only).
 struct AppEnvironment
 {
-    QString LocalIP;
-    QString ComputerName;
-    QString WorkgroupName;
-    QString IniPath;
-    QString DownloadDir;
-    QString FileServerPath;
+    QString localIp;
+    QString computerName;
+    QString workgroupName;
+    QString iniPath;
+    QString downloadDir;
+    QString fileServerPath;
 };
 
 } // namespace corvina

@@ -42,7 +42,7 @@ std::optional<LocalNetwork> networkWithAddress(const QList<LocalNetwork> &networ
 bool isAnnouncement(const PeerDatagram &d)
 {
     return d.code == QByteArrayView(Code::Envelope, 4) &&
-           GetField(d.text, u';', 2) == QLatin1StringView(Code::Presence);
+           textField(d.text, u';', 2) == QLatin1StringView(Code::Presence);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
 NetworkSummary NetworkCheck::summary() const
 {
     NetworkSummary s;
-    s.localIp = m_setup.env->LocalIP;
+    s.localIp = m_setup.env->localIp;
     const QList<LocalNetwork> own = readLocalNetworks();
     if (const auto net = networkWithAddress(own, s.localIp)) {
         s.interfaceName = net->interfaceName;
@@ -113,7 +113,7 @@ void NetworkCheck::checkReceiving()
 
 std::optional<CheckResult> NetworkCheck::localAddressProblem() const
 {
-    const QString localIp = m_setup.env->LocalIP;
+    const QString localIp = m_setup.env->localIp;
     const QHostAddress address(localIp);
     if (address.isNull() || address.isLoopback())
         return result(CheckResult::Verdict::Bad,
@@ -172,7 +172,7 @@ void NetworkCheck::probe(const QString &address)
     m_probeAddress = target.toString();
     m_probeWhere = whereIs(own, target, &m_probeOnOwnNetwork);
     const QByteArray request = wireBytes(composeMessage(QLatin1StringView(Code::ListRequest), {}));
-    const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->LocalIP), target,
+    const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->localIp), target,
                                                       m_setup.endpoint->peerPort(), request);
     if (failure == UdpProbe::Failure::NoRoute) {
         finishProbe(result(CheckResult::Verdict::Bad, text(u"이 주소로 가는 경로가 없습니다."),
@@ -253,8 +253,8 @@ void NetworkCheck::finishProbe(const CheckResult &outcome)
 
 CheckResult NetworkCheck::checkFileServerPorts() const
 {
-    const int first = TransferPort(QStringLiteral("0.0.0.0"), 0);
-    const int last = TransferPort(QStringLiteral("0.0.0.255"), FileService::MaxFileServerWindows);
+    const int first = transferPort(QStringLiteral("0.0.0.0"), 0);
+    const int last = transferPort(QStringLiteral("0.0.0.255"), FileService::MaxFileServerWindows);
     QStringList busy;
     for (int port = first; port <= last; ++port) {
         if (!canListenOnTcpPort(quint16(port)))
@@ -280,7 +280,7 @@ QList<HeardComputer> NetworkCheck::recentlyHeard() const
 void NetworkCheck::datagramSeen(const PeerDatagram &datagram)
 {
     m_heard.note(datagram, now());
-    if (m_ownWait.isActive() && datagram.sender == m_setup.env->LocalIP &&
+    if (m_ownWait.isActive() && datagram.sender == m_setup.env->localIp &&
         isAnnouncement(datagram)) {
         m_ownWait.stop();
         Q_EMIT receivingChecked(

@@ -38,7 +38,7 @@ struct FurtherAddressUse
 struct NetworkSummary
 {
     QString localIp;
-    QString interfaceName; // empty when no interface has LocalIP
+    QString interfaceName; // empty when no interface has localIp
     QString network;       // "10.77.0.0/24"
     QString broadcast;
     QList<FurtherAddressUse> further;
@@ -92,7 +92,7 @@ Q_SIGNALS:
 
 private:
     void finishProbe(const CheckResult &result);
-    // LocalIP is a loopback address or no longer this computer's.
+    // localIp is a loopback address or no longer this computer's.
     std::optional<CheckResult> localAddressProblem() const;
     void probeFailed(UdpProbe::Failure failure);
     void probeTimedOut();

@@ -4,7 +4,7 @@
 
 namespace corvina {
 
-QString IcmpStatusText(int code)
+QString icmpStatusText(int code)
 {
     static const QHash<int, const char *> texts = {
         {0, "Success"},
@@ -57,7 +57,7 @@ void PingRun::addLine(const QString &line)
     Q_EMIT lineAdded(line);
 }
 
-void PingRun::BB_runClick(const QString &target)
+void PingRun::start(const QString &target)
 {
     if (m_running)
         return;
@@ -115,7 +115,7 @@ void PingRun::echoFinished(const EchoReply &reply)
         }
         ++m_received;
     } else {
-        addLine(QString::fromUtf16(u"응답없음: ") + IcmpStatusText(reply.status));
+        addLine(QString::fromUtf16(u"응답없음: ") + icmpStatusText(reply.status));
         ++m_lost;
     }
     if (m_stop || m_transmitted >= EchoCount)

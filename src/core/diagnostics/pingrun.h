@@ -11,7 +11,7 @@ namespace corvina {
 
 // The text of an IP status code ("Request timed out" for 11010; "Not a
 // Socket error" for a code outside the table).
-QString IcmpStatusText(int code);
+QString icmpStatusText(int code);
 
 // The ping tool's runs against one computer: ten echoes of 56 bytes of
 // 0xAA with a time-to-live of 255, 3000 ms wait each, no pause between
@@ -31,9 +31,9 @@ public:
     // Opens the echo facility; false with the text the user is told.
     bool setUp(QString *failure);
     // One run against the target (dotted IPv4, blanks around it ignored).
-    void BB_runClick(const QString &target);
+    void start(const QString &target);
     // Ends the run after the echo in progress; its statistics still come.
-    void BB_stopClick() { m_stop = true; }
+    void stop() { m_stop = true; }
     bool isRunning() const { return m_running; }
     const QStringList &output() const { return m_output; }
 

@@ -40,16 +40,16 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     : QObject(parent), m_endpoint(endpoint), m_env(env)
 {
     for (auto [timer, name, interval] :
-         {std::tuple{&Timer_DownCTL, "Timer_DownCTL", SchedulerTickMs},
-          std::tuple{&Timer_FileDown, "Timer_FileDown", AnswerWaitMs},
-          std::tuple{&Timer_Connect, "Timer_Connect", ConnectDelayMs}}) {
+         {std::tuple{&m_schedulerTimer, "schedulerTimer", SchedulerTickMs},
+          std::tuple{&m_answerTimer, "answerTimer", AnswerWaitMs},
+          std::tuple{&m_connectTimer, "connectTimer", ConnectDelayMs}}) {
         timer->setObjectName(QLatin1StringView(name));
         timer->setSingleShot(true);
         timer->setInterval(interval);
     }
-    connect(&Timer_DownCTL, &QTimer::timeout, this, &DownloadEngine::Timer_DownCTLTimer);
-    connect(&Timer_FileDown, &QTimer::timeout, this, &DownloadEngine::Timer_FileDownTimer);
-    connect(&Timer_Connect, &QTimer::timeout, this, &DownloadEngine::Timer_ConnectTimer);
+    connect(&m_schedulerTimer, &QTimer::timeout, this, &DownloadEngine::onSchedulerTick);
+    connect(&m_answerTimer, &QTimer::timeout, this, &DownloadEngine::onAnswerTimeout);
+    connect(&m_connectTimer, &QTimer::timeout, this, &DownloadEngine::onConnectDelayElapsed);
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
     connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
@@ -57,14 +57,14 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     });
 }
 
-bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerName,
+bool DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
                                  const QString &ownerIp, const QString &sourceFolder,
                                  const QString &localTarget, bool overwrite,
                                  const QString &password)
 {
     if (const std::optional<int> row = m_queue.find(ownerIp, sourceFolder, fileName)) {
         Q_EMIT selectRequested(*row);
-        Q_EMIT showRequested();
+        Q_EMIT showListRequested();
         Q_EMIT information(QString::fromUtf16(u"이미 '") + elidedPeerText(ownerName) +
                            QString::fromUtf16(u"'님의 \"") + elidedPeerText(fileName, 80) +
                            QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
@@ -74,7 +74,7 @@ bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerNa
     // while both end complete.
     if (const std::optional<int> row = m_queue.findTarget(localTarget)) {
         Q_EMIT selectRequested(*row);
-        Q_EMIT showRequested();
+        Q_EMIT showListRequested();
         Q_EMIT information(QString::fromUtf16(u"다운로드 목록의 다른 파일이 이미 같은 곳에 "
                                               u"저장됩니다:\n") +
                            localTarget);
@@ -89,11 +89,11 @@ bool DownloadEngine::AddDownload(const QString &fileName, const QString &ownerNa
     entry.mode = overwrite ? QStringLiteral("O") : QStringLiteral("R");
     entry.password = password;
     m_queue.append(entry);
-    UpdateCounters();
+    updateCounters();
     return true;
 }
 
-void DownloadEngine::UpdateCounters()
+void DownloadEngine::updateCounters()
 {
     Q_EMIT countersChanged(m_queue.counters());
 }
@@ -106,13 +106,13 @@ void DownloadEngine::setStartEnabled(bool enabled)
 
 void DownloadEngine::switchSchedulerOn()
 {
-    Timer_DownCTL.start();
+    m_schedulerTimer.start();
 }
 
-void DownloadEngine::Timer_DownCTLTimer()
+void DownloadEngine::onSchedulerTick()
 {
-    Timer_DownCTL.stop();
-    if (m_flag == StopRequested || Timer_FileDown.isActive() || Timer_Connect.isActive() ||
+    m_schedulerTimer.stop();
+    if (m_flag == StopRequested || m_answerTimer.isActive() || m_connectTimer.isActive() ||
         m_receiver.isRunning())
         return;
     if (m_queue.anyBusy()) {
@@ -121,7 +121,7 @@ void DownloadEngine::Timer_DownCTLTimer()
     }
     const std::optional<int> row = m_queue.firstWaiting();
     if (!row) {
-        Q_EMIT showRequested();
+        Q_EMIT showListRequested();
         setStartEnabled(true);
         return;
     }
@@ -146,14 +146,14 @@ void DownloadEngine::Timer_DownCTLTimer()
         setCurrentStatus(status(DownloadStatus::CannotCreateFile));
         return; // the scheduler stays off, as after any file creation error
     }
-    Timer_FileDown.start();
-    Timer_Connect.stop();
+    m_answerTimer.start();
+    m_connectTimer.stop();
     QDir().mkpath(QFileInfo(entry.localTarget).absolutePath()); // failures show on opening
 
-    QString request = m_env.ComputerName + u';' + entry.ownerName + u';' + m_current.remotePath;
+    QString request = m_env.computerName + u';' + entry.ownerName + u';' + m_current.remotePath;
     if (!entry.password.isEmpty())
         request += u';' + entry.password;
-    m_endpoint.SendMessageTo(QLatin1StringView(Code::FileRequest), entry.ownerIp, request);
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::FileRequest), entry.ownerIp, request);
 }
 
 bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) const
@@ -163,8 +163,8 @@ bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) cons
 
 void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
 {
-    if (!Timer_FileDown.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        GetField(datagram.text, u';', 2) != m_current.remotePath)
+    if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
+        textField(datagram.text, u';', 2) != m_current.remotePath)
         return;
     m_current.resumeOffset = 0;
     const QFileInfo local(m_current.localTarget);
@@ -172,44 +172,44 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
         m_current.resumeOffset = local.size();
     // The owner announces its size here too: a longer local file is never
     // resumed over, and the owner need not start a file server for it.
-    const std::optional<qint64> announced = parseByteCount(GetField(datagram.text, u';', 3));
+    const std::optional<qint64> announced = parseByteCount(textField(datagram.text, u';', 3));
     if (announced && *announced >= 0 && m_current.resumeOffset > *announced)
         return failLocalFileLonger();
-    QString request = m_env.ComputerName + u';' + m_current.remotePath + u';' +
+    QString request = m_env.computerName + u';' + m_current.remotePath + u';' +
                       QString::number(m_current.resumeOffset);
     if (!m_current.password.isEmpty())
         request += u';' + m_current.password;
-    m_endpoint.SendMessageTo(QLatin1StringView(Code::ResumeRequest), datagram.sender, request);
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ResumeRequest), datagram.sender, request);
 }
 
 void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
 {
-    if (!Timer_FileDown.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        GetField(datagram.text, u';', 3) != m_current.remotePath)
+    if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
+        textField(datagram.text, u';', 3) != m_current.remotePath)
         return;
     bool portOk = false;
-    const uint port = GetField(datagram.text, u';', 2).toUInt(&portOk, 10);
-    const std::optional<qint64> size = parseByteCount(GetField(datagram.text, u';', 4));
+    const uint port = textField(datagram.text, u';', 2).toUInt(&portOk, 10);
+    const std::optional<qint64> size = parseByteCount(textField(datagram.text, u';', 4));
     if (!portOk || port == 0 || port > 65535 || !size || *size < 0) {
         qCDebug(lcDownloads) << "malformed grant from" << datagram.sender << datagram.text;
         return;
     }
-    Timer_FileDown.stop();
+    m_answerTimer.stop();
     if (m_current.resumeOffset > *size)
         return failLocalFileLonger();
     m_current.port = quint16(port);
     m_current.remoteSize = *size;
     setCurrentStatus(status(DownloadStatus::Transferring), QString::number(*size));
-    Timer_Connect.start();
+    m_connectTimer.start();
 }
 
 void DownloadEngine::refusal(const PeerDatagram &datagram, const QString &text)
 {
     // A refusal concerns the current download only, and never one whose
     // transfer runs already.
-    if (!isAnswerFromCurrentOwner(datagram) || Timer_Connect.isActive() || m_receiver.isRunning())
+    if (!isAnswerFromCurrentOwner(datagram) || m_connectTimer.isActive() || m_receiver.isRunning())
         return;
-    Timer_FileDown.stop();
+    m_answerTimer.stop();
     setCurrentStatus(text);
     switchSchedulerOn();
 }
@@ -218,28 +218,28 @@ void DownloadEngine::refusal(const PeerDatagram &datagram, const QString &text)
 // fetched and nothing on disk changes; fetching it anew needs overwrite.
 void DownloadEngine::failLocalFileLonger()
 {
-    Timer_FileDown.stop();
-    Timer_Connect.stop();
+    m_answerTimer.stop();
+    m_connectTimer.stop();
     setCurrentStatus(status(DownloadStatus::LocalFileLonger));
     switchSchedulerOn();
 }
 
-void DownloadEngine::Timer_FileDownTimer()
+void DownloadEngine::onAnswerTimeout()
 {
-    Timer_FileDown.stop();
-    Timer_Connect.stop();
+    m_answerTimer.stop();
+    m_connectTimer.stop();
     setCurrentStatus(status(DownloadStatus::NoAnswer));
     switchSchedulerOn();
 }
 
-void DownloadEngine::Timer_ConnectTimer()
+void DownloadEngine::onConnectDelayElapsed()
 {
-    Timer_FileDown.stop();
-    Timer_Connect.stop();
-    Timer_DownCTL.stop();
+    m_answerTimer.stop();
+    m_connectTimer.stop();
+    m_schedulerTimer.stop();
     m_flag = Running; // a stop pressed before the grant does not stop this transfer
     FileReceiver::Request request;
-    request.localAddress = QHostAddress(m_env.LocalIP);
+    request.localAddress = QHostAddress(m_env.localIp);
     request.owner = QHostAddress(m_current.ownerIp);
     request.port = m_current.port;
     request.localTarget = m_current.localTarget;
@@ -254,7 +254,7 @@ void DownloadEngine::showProgress(qint64 received)
         return;
     const int percent =
         int(qMin<qint64>(received, m_current.remoteSize) * 100 / m_current.remoteSize);
-    m_queue.SetEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(), received,
+    m_queue.setEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(), received,
                              percent);
 }
 
@@ -266,7 +266,7 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
         if (m_current.remoteSize > 0)
             showProgress(received);
         else
-            m_queue.SetEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(),
+            m_queue.setEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(),
                                      received, 0);
     }
     switch (outcome) {
@@ -306,27 +306,27 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
 
 void DownloadEngine::setCurrentStatus(const QString &text, const std::optional<QString> &size)
 {
-    m_queue.SetEntryStatus(m_current.ownerIp, m_current.folder(), m_current.name(), text, size);
-    UpdateCounters();
+    m_queue.setEntryStatus(m_current.ownerIp, m_current.folder(), m_current.name(), text, size);
+    updateCounters();
 }
 
-void DownloadEngine::BB_StopClick()
+void DownloadEngine::stop()
 {
     m_flag = StopRequested;
     setStartEnabled(true);
     m_receiver.stop();
 }
 
-void DownloadEngine::BB_StartAllClick()
+void DownloadEngine::startAll()
 {
     m_flag = Running;
     setStartEnabled(false);
     switchSchedulerOn();
 }
 
-void DownloadEngine::BB_StartClick(const QList<int> &selectedRows)
+void DownloadEngine::startSelected(const QList<int> &selectedRows)
 {
-    if (Timer_FileDown.isActive() || Timer_Connect.isActive())
+    if (m_answerTimer.isActive() || m_connectTimer.isActive())
         return;
     if (m_queue.anyBusy() || m_receiver.isRunning()) {
         setStartEnabled(false);
@@ -342,17 +342,17 @@ void DownloadEngine::BB_StartClick(const QList<int> &selectedRows)
     switchSchedulerOn();
 }
 
-QList<int> DownloadEngine::BB_UpwardClick(const QList<int> &selected)
+QList<int> DownloadEngine::moveUp(const QList<int> &selected)
 {
     return selected.isEmpty() ? selected : m_queue.moveUp(selected);
 }
 
-QList<int> DownloadEngine::BB_DownwardClick(const QList<int> &selected)
+QList<int> DownloadEngine::moveDown(const QList<int> &selected)
 {
     return selected.isEmpty() ? selected : m_queue.moveDown(selected);
 }
 
-QString DownloadEngine::BB_OpenClick(const QList<int> &selected)
+QString DownloadEngine::fileToOpen(const QList<int> &selected)
 {
     if (selected.isEmpty()) {
         Q_EMIT information(QString::fromUtf16(u"열기할 파일을 선택하세요."));
@@ -376,24 +376,24 @@ QString DownloadEngine::BB_OpenClick(const QList<int> &selected)
 
 QString DownloadEngine::downloadFolder() const
 {
-    return QFileInfo(m_env.DownloadDir).isDir() ? m_env.DownloadDir : QString();
+    return QFileInfo(m_env.downloadDir).isDir() ? m_env.downloadDir : QString();
 }
 
-QList<int> DownloadEngine::MI_DeleteListClick(const QList<int> &selected)
+QList<int> DownloadEngine::removeFromList(const QList<int> &selected)
 {
     if (selected.isEmpty()) {
         Q_EMIT information(QString::fromUtf16(u"먼저 리스트에서 삭제할 파일들을 선택하세요."));
         return selected;
     }
     const QList<int> kept = m_queue.removeEntries(selected);
-    UpdateCounters();
+    updateCounters();
     return kept;
 }
 
 // Deletes only the files this list wrote: the entry at the local target
 // must still be the very file the transfer opened, whatever links lead to
 // its folder. A link or a file put there since stays.
-void DownloadEngine::MI_DeleteFileClick(const QList<int> &selected)
+void DownloadEngine::deleteDownloadedFiles(const QList<int> &selected)
 {
     if (selected.isEmpty()) {
         Q_EMIT information(
@@ -419,7 +419,7 @@ void DownloadEngine::MI_DeleteFileClick(const QList<int> &selected)
                        QString::fromUtf16(u" 개의 파일을 컴퓨터에서 삭제하였습니다."));
 }
 
-void DownloadEngine::LV_FileColumnClick(int column)
+void DownloadEngine::sortByColumn(int column)
 {
     // Never while a download starts or runs: the engine finds its entry by
     // its file, but the user's selection would jump.
@@ -432,26 +432,26 @@ void DownloadEngine::LV_FileColumnClick(int column)
 
 void DownloadEngine::showList()
 {
-    // Showing a hidden window runs FormShow already; a second run would
+    // Showing a hidden window runs listShown already; a second run would
     // start the next entry after one that must leave the scheduler off.
     const quint64 shownBefore = m_formShowCount;
-    Q_EMIT showRequested();
+    Q_EMIT showListRequested();
     if (m_formShowCount == shownBefore)
-        FormShow();
+        listShown();
 }
 
 bool DownloadEngine::isBusy() const
 {
-    return Timer_FileDown.isActive() || Timer_Connect.isActive() || m_receiver.isRunning() ||
+    return m_answerTimer.isActive() || m_connectTimer.isActive() || m_receiver.isRunning() ||
            m_queue.anyBusy();
 }
 
-void DownloadEngine::FormShow()
+void DownloadEngine::listShown()
 {
     ++m_formShowCount;
-    UpdateCounters();
-    if (!Timer_DownCTL.isActive())
-        Timer_DownCTLTimer();
+    updateCounters();
+    if (!m_schedulerTimer.isActive())
+        onSchedulerTick();
 }
 
 } // namespace corvina

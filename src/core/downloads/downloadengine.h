@@ -12,16 +12,16 @@ namespace corvina {
 class PeerEndpoint;
 struct AppEnvironment;
 
-// The download queue and its engine (the download list, TDownForm): one
+// The download queue and its engine (the download list, DownloadListWindow): one
 // download at a time, driven by three one-shot timers and the owner's
 // answers. The window shows the queue and forwards the buttons.
 class DownloadEngine : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SchedulerTickMs = 500; // Timer_DownCTL
-    static constexpr int AnswerWaitMs = 5000;   // Timer_FileDown
-    static constexpr int ConnectDelayMs = 100;  // Timer_Connect
+    static constexpr int SchedulerTickMs = 500; // m_schedulerTimer
+    static constexpr int AnswerWaitMs = 5000;   // m_answerTimer
+    static constexpr int ConnectDelayMs = 100;  // m_connectTimer
 
     // DownloadFlag
     enum Flag { Running = 0, StopRequested = 1 };
@@ -34,17 +34,17 @@ public:
     // One file for the queue; password is the typed one, scrambled (empty
     // for a file without). A file already in the list is reported and
     // selected instead. True when added.
-    bool AddDownload(const QString &fileName, const QString &ownerName, const QString &ownerIp,
+    bool addDownload(const QString &fileName, const QString &ownerName, const QString &ownerIp,
                      const QString &sourceFolder, const QString &localTarget, bool overwrite,
                      const QString &password = QString());
 
     // The buttons of the window.
-    void BB_StopClick();
-    void BB_StartAllClick();
-    void BB_StartClick(const QList<int> &selectedRows);
+    void stop();
+    void startAll();
+    void startSelected(const QList<int> &selectedRows);
     // The window is shown: counters, and the queue runs unless it already does.
-    void FormShow();
-    void UpdateCounters();
+    void listShown();
+    void updateCounters();
     // Brings the download list to the front after files were queued, and
     // runs the queue as showing the window does, also when the window was
     // open already (files chosen then would wait for "start all" otherwise).
@@ -52,15 +52,15 @@ public:
 
     // The list's own commands; each takes the selected rows and returns the
     // rows selected afterwards where the selection changes.
-    QList<int> BB_UpwardClick(const QList<int> &selected);
-    QList<int> BB_DownwardClick(const QList<int> &selected);
+    QList<int> moveUp(const QList<int> &selected);
+    QList<int> moveDown(const QList<int> &selected);
     // The file to open, or an empty text after telling why not.
-    QString BB_OpenClick(const QList<int> &selected);
+    QString fileToOpen(const QList<int> &selected);
     // The download folder when it exists, else empty.
     QString downloadFolder() const;
-    QList<int> MI_DeleteListClick(const QList<int> &selected);
-    void MI_DeleteFileClick(const QList<int> &selected);
-    void LV_FileColumnClick(int column);
+    QList<int> removeFromList(const QList<int> &selected);
+    void deleteDownloadedFiles(const QList<int> &selected);
+    void sortByColumn(int column);
 
     // The owner's answers (dispatcher branches).
     void grantedAnswer(const PeerDatagram &datagram);                  // "@_+I"
@@ -79,7 +79,7 @@ Q_SIGNALS:
     void startEnabledChanged(bool enabled);
     // The window comes to the front (the queue is done, or an entry was
     // already in the list).
-    void showRequested();
+    void showListRequested();
     void selectRequested(int row);
     void information(const QString &text);
 
@@ -102,10 +102,10 @@ private:
         QString name() const { return fileName; }
     };
 
-    void Timer_DownCTLTimer();
-    void Timer_FileDownTimer();
+    void onSchedulerTick();
+    void onAnswerTimeout();
     void failLocalFileLonger();
-    void Timer_ConnectTimer();
+    void onConnectDelayElapsed();
     void switchSchedulerOn();
     void setStartEnabled(bool enabled);
     void setCurrentStatus(const QString &status, const std::optional<QString> &size = {});
@@ -122,9 +122,9 @@ private:
     bool m_startEnabled = false;
     quint64 m_formShowCount = 0;
     bool m_descending[DownloadQueueModel::ColumnCount] = {};
-    QTimer Timer_DownCTL;
-    QTimer Timer_FileDown;
-    QTimer Timer_Connect;
+    QTimer m_schedulerTimer;
+    QTimer m_answerTimer;
+    QTimer m_connectTimer;
 };
 
 // Whether a local target is safe to write: an absolute path whose every

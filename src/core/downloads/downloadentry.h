@@ -30,7 +30,7 @@ inline constexpr char16_t CannotWriteFile[] = u"파일쓰기에러";
 inline constexpr char16_t LocalFileLonger[] = u"기존파일이더큼";
 } // namespace DownloadStatus
 
-// The state icons of IL_FileState.
+// The state icons of the download state images.
 enum DownloadIcon { WaitingIcon, TransferringIcon, StoppedIcon, CompleteIcon, FailedIcon };
 
 // One file of the download queue. An entry is identified by its owner

@@ -69,7 +69,7 @@ bool PasswordCheck::matches(const ShareRecord &record, const QString &typed)
     if (isPasswordVerifier(field))
         result = sharePasswordVerifier(typed, record.ownerIp, record.directory) == field;
     else // an older peer sends the password scrambled
-        result = UnscramblePassword(field) == typed;
+        result = unscramblePassword(field) == typed;
     m_results.insert(key, result);
     return result;
 }
@@ -81,7 +81,7 @@ DownloadPicker::DownloadPicker(DownloadEngine &engine, const ShareListModel &lis
 
 QString DownloadPicker::scrambledFor(const ShareRecord &record) const
 {
-    return m_check.protects(record) ? ScramblePassword(m_remembered) : QString();
+    return m_check.protects(record) ? scramblePassword(m_remembered) : QString();
 }
 
 std::optional<QString> DownloadPicker::singleFilePassword(const ShareRecord &record,
@@ -98,13 +98,13 @@ std::optional<QString> DownloadPicker::singleFilePassword(const ShareRecord &rec
         prompter.information(wrongPassword());
         return std::nullopt;
     }
-    return ScramblePassword(password);
+    return scramblePassword(password);
 }
 
 void DownloadPicker::queueSingleFile(const ShareRecord &record, const QString &localTarget,
                                      bool overwrite, const QString &password)
 {
-    m_engine.AddDownload(record.name, record.owner, record.ownerIp, record.directory, localTarget,
+    m_engine.addDownload(record.name, record.owner, record.ownerIp, record.directory, localTarget,
                          overwrite, password);
     m_engine.showList();
 }
@@ -127,7 +127,7 @@ DownloadPicker::Step DownloadPicker::offer(const ShareRecord &record, const QStr
         }
     }
     // A file already in the list is told there, and counts as handed over.
-    m_engine.AddDownload(record.name, record.owner, record.ownerIp, record.directory, localTarget,
+    m_engine.addDownload(record.name, record.owner, record.ownerIp, record.directory, localTarget,
                          overwrite, scrambledFor(record));
     ++m_handedOver;
     return Step::Queued;

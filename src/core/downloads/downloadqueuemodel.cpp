@@ -108,7 +108,7 @@ int DownloadQueueModel::iconFor(const QString &status)
     return FailedIcon;
 }
 
-void DownloadQueueModel::SetEntryStatus(const QString &ownerIp, const QString &folder,
+void DownloadQueueModel::setEntryStatus(const QString &ownerIp, const QString &folder,
                                         const QString &name, const QString &status,
                                         const std::optional<QString> &size)
 {
@@ -127,7 +127,7 @@ void DownloadQueueModel::SetEntryStatus(const QString &ownerIp, const QString &f
     emitRowChanged(*row);
 }
 
-void DownloadQueueModel::SetEntryProgress(const QString &ownerIp, const QString &folder,
+void DownloadQueueModel::setEntryProgress(const QString &ownerIp, const QString &folder,
                                           const QString &name, qint64 received, int percent)
 {
     const std::optional<int> row = find(ownerIp, folder, name);
@@ -249,7 +249,7 @@ QList<int> DownloadQueueModel::removeEntries(const QList<int> &selected)
     return kept;
 }
 
-int CompareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
+int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
                            bool descending)
 {
     const bool number =

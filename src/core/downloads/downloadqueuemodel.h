@@ -19,10 +19,10 @@ struct DownloadCounters
 // The column sort of the download list: sizes and received counts as
 // numbers (text that is no number counts as 0), every other column as text
 // with the letters A to Z folded. Negated when descending.
-int CompareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
+int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
                            bool descending);
 
-// The download queue (LV_File): one row per file, in queue order.
+// The download queue (entryList): one row per file, in queue order.
 class DownloadQueueModel : public RowListModel<DownloadEntry>
 {
     Q_OBJECT
@@ -61,9 +61,9 @@ public:
     // The first matching entry gets the status (and the size when given),
     // with the icon the status stands for; "전송중" also starts the counts
     // at 0. Nothing when no entry matches.
-    void SetEntryStatus(const QString &ownerIp, const QString &folder, const QString &name,
+    void setEntryStatus(const QString &ownerIp, const QString &folder, const QString &name,
                         const QString &status, const std::optional<QString> &size = {});
-    void SetEntryProgress(const QString &ownerIp, const QString &folder, const QString &name,
+    void setEntryProgress(const QString &ownerIp, const QString &folder, const QString &name,
                           qint64 received, int percent);
     // Sets the status and the icon of one row directly ("접속중" keeps the
     // icon, as the scheduler wants it).

@@ -17,7 +17,7 @@
 
 namespace corvina {
 
-int TransferPort(const QString &requesterIp, int windowCount)
+int transferPort(const QString &requesterIp, int windowCount)
 {
     QString tail = requesterIp.right(3);
     const qsizetype dot = tail.lastIndexOf(u'.');
@@ -109,7 +109,7 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
                                         FileIdentity *identity)
 {
     const std::optional<QString> native = wirepath::toNative(wirePath);
-    if (!native || !m_setup.registry->IsSharedPath(*native))
+    if (!native || !m_setup.registry->isSharedPath(*native))
         return Verdict::NoFile;
     const QFileInfo file(*native);
     if (!file.isFile() || !file.isReadable() || isWithheld(file))
@@ -138,8 +138,8 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
 
 void FileService::fileRequest(const PeerDatagram &datagram)
 {
-    const QString path = GetField(datagram.text, u';', 4);
-    const QString password = GetField(datagram.text, u';', 5);
+    const QString path = textField(datagram.text, u';', 4);
+    const QString password = textField(datagram.text, u';', 5);
     QString native;
     qint64 size = 0;
     switch (check(datagram.sender, path, password, &native, &size)) {
@@ -157,10 +157,10 @@ void FileService::fileRequest(const PeerDatagram &datagram)
 
 void FileService::resumeRequest(const PeerDatagram &datagram)
 {
-    const QString name = GetField(datagram.text, u';', 2);
-    const QString path = GetField(datagram.text, u';', 3);
-    const std::optional<qint64> offset = parseByteCount(GetField(datagram.text, u';', 4));
-    const QString password = GetField(datagram.text, u';', 5);
+    const QString name = textField(datagram.text, u';', 2);
+    const QString path = textField(datagram.text, u';', 3);
+    const std::optional<qint64> offset = parseByteCount(textField(datagram.text, u';', 4));
+    const QString password = textField(datagram.text, u';', 5);
     if (!offset || *offset < 0) {
         qCDebug(lcDownloads) << "resume request with a bad offset from" << datagram.sender;
         return;
@@ -174,30 +174,30 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     if (check(datagram.sender, path, password, &native, &size, &identity) != Verdict::Granted)
         return;
     ++*m_startsUnderWay;
-    TProcessFTPThread::Start start{datagram.sender, name,    path,         native,
-                                   identity,        *offset, m_windowCount};
-    m_setup.pool->start(new TProcessFTPThread(std::move(start), m_setup.fileServerPath,
-                                              *m_setup.endpoint, m_startsUnderWay));
+    FileServerStartJob::Start start{datagram.sender, name,    path,         native,
+                                    identity,        *offset, m_windowCount};
+    m_setup.pool->start(new FileServerStartJob(std::move(start), m_setup.fileServerPath,
+                                               *m_setup.endpoint, m_startsUnderWay));
 }
 
 void FileService::reply(const QString &code, const QString &to, const QString &data) const
 {
-    m_setup.endpoint->SendMessageTo(code, to, data);
+    m_setup.endpoint->sendMessageTo(code, to, data);
 }
 
-TProcessFTPThread::TProcessFTPThread(Start start, QString fileServerPath,
-                                     const PeerEndpoint &endpoint,
-                                     std::shared_ptr<std::atomic<int>> startsUnderWay)
+FileServerStartJob::FileServerStartJob(Start start, QString fileServerPath,
+                                       const PeerEndpoint &endpoint,
+                                       std::shared_ptr<std::atomic<int>> startsUnderWay)
     : m_start(std::move(start)), m_fileServerPath(std::move(fileServerPath)), m_endpoint(endpoint),
       m_startsUnderWay(std::move(startsUnderWay))
 {}
 
-TProcessFTPThread::~TProcessFTPThread()
+FileServerStartJob::~FileServerStartJob()
 {
     finishStart(); // a job dropped before it ran
 }
 
-void TProcessFTPThread::finishStart()
+void FileServerStartJob::finishStart()
 {
     if (m_underWay) {
         m_underWay = false;
@@ -205,9 +205,9 @@ void TProcessFTPThread::finishStart()
     }
 }
 
-void TProcessFTPThread::run()
+void FileServerStartJob::run()
 {
-    const int port = TransferPort(m_start.requesterIp, m_start.windowCount);
+    const int port = transferPort(m_start.requesterIp, m_start.windowCount);
     const qint64 size = QFileInfo(m_start.nativePath).size();
     // The outcome of the start is not awaited: a file server that does not
     // come up shows as a failed connection on the requester's side.
@@ -222,7 +222,7 @@ void TProcessFTPThread::run()
     // server should listen by then.
     if (started)
         waitUntilListening(quint16(port), FileServerStartWaitMs);
-    m_endpoint.SendMessageTo(QLatin1StringView(Code::ServerStarted), m_start.requesterIp,
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ServerStarted), m_start.requesterIp,
                              QString::number(port) + u';' + m_start.wirePath + u';' +
                                  QString::number(size) + u';');
 }

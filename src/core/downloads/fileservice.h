@@ -24,7 +24,7 @@ class WorkerPool;
 // 9265 + the last octet of the requester's address + the file-server
 // window count, the octet read from the address's last three characters
 // (the part after a '.' among them; 0 when it is no number).
-int TransferPort(const QString &requesterIp, int windowCount);
+int transferPort(const QString &requesterIp, int windowCount);
 
 // The file server's seven arguments, in their order.
 QStringList fileServerArguments(const QString &requesterIp, int port, const QString &requesterName,
@@ -95,7 +95,7 @@ private:
 };
 
 // Starts one file server and tells the requester its port.
-class TProcessFTPThread : public QRunnable
+class FileServerStartJob : public QRunnable
 {
 public:
     struct Start
@@ -112,9 +112,9 @@ public:
     // How long a start may take before "@_+K" goes anyway.
     static constexpr int FileServerStartWaitMs = 3000;
 
-    TProcessFTPThread(Start start, QString fileServerPath, const PeerEndpoint &endpoint,
-                      std::shared_ptr<std::atomic<int>> startsUnderWay);
-    ~TProcessFTPThread() override;
+    FileServerStartJob(Start start, QString fileServerPath, const PeerEndpoint &endpoint,
+                       std::shared_ptr<std::atomic<int>> startsUnderWay);
+    ~FileServerStartJob() override;
     void run() override;
 
 private:

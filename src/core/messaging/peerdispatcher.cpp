@@ -12,7 +12,7 @@ void PeerDispatcher::setHandler(DispatchBranch branch, Handler handler)
     m_handlers[size_t(branch)] = std::move(handler);
 }
 
-void PeerDispatcher::WMPeerSocket(const PeerDatagram &datagram)
+void PeerDispatcher::dispatch(const PeerDatagram &datagram)
 {
     for (const DispatchRow &row : DispatchTable) {
         if (datagram.code != QByteArrayView(row.code, 4))
@@ -23,7 +23,7 @@ void PeerDispatcher::WMPeerSocket(const PeerDatagram &datagram)
             if (row.selfFilter == SelfFilter::OwnRequest)
                 return;
             if (row.selfFilter == SelfFilter::OwnSearch &&
-                GetField(datagram.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
+                textField(datagram.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
                 return;
         }
         if (const Handler &handler = m_handlers[std::size_t(row.branch)])

@@ -24,7 +24,7 @@ public:
     void setLocalIp(const QString &localIp) { m_localIp = localIp; }
     void setHandler(DispatchBranch branch, Handler handler);
 
-    void WMPeerSocket(const PeerDatagram &datagram);
+    void dispatch(const PeerDatagram &datagram);
 
 private:
     QString m_localIp;

@@ -61,8 +61,8 @@ PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent)
 
 PeerEndpoint::~PeerEndpoint()
 {
-    CloseSendSocket();
-    CloseReceiveSocket();
+    closeSendSocket();
+    closeReceiveSocket();
 }
 
 bool PeerEndpoint::open(const EndpointConfig &config)
@@ -83,7 +83,7 @@ bool PeerEndpoint::open(const EndpointConfig &config)
     const int sendSocket = openUdpSocket(config.localAddress, 0);
     if (sendSocket < 0) {
         qCDebug(lcMessaging) << "send socket:" << strerror(errno);
-        CloseReceiveSocket();
+        closeReceiveSocket();
         return false;
     }
     const int on = 1;
@@ -93,7 +93,7 @@ bool PeerEndpoint::open(const EndpointConfig &config)
     return true;
 }
 
-void PeerEndpoint::CloseSendSocket()
+void PeerEndpoint::closeSendSocket()
 {
     QWriteLocker lock(&m_sendLock);
     if (m_sendSocket >= 0)
@@ -101,7 +101,7 @@ void PeerEndpoint::CloseSendSocket()
     m_sendSocket = -1;
 }
 
-void PeerEndpoint::CloseReceiveSocket()
+void PeerEndpoint::closeReceiveSocket()
 {
     // This may run inside the notifier's own signal: it goes later.
     if (m_notifier) {
@@ -138,7 +138,7 @@ QList<QHostAddress> PeerEndpoint::furtherTargets() const
     return m_furtherTargets;
 }
 
-void PeerEndpoint::BroadcastMessage(const QString &code, const QString &data) const
+void PeerEndpoint::broadcastMessage(const QString &code, const QString &data) const
 {
     const QByteArray bytes = wireBytes(composeBroadcast(code, data));
     for (const QHostAddress &target : m_config.broadcastTargets)
@@ -147,7 +147,7 @@ void PeerEndpoint::BroadcastMessage(const QString &code, const QString &data) co
         sendBytes(bytes, target);
 }
 
-void PeerEndpoint::SendMessageTo(const QString &code, const QString &address,
+void PeerEndpoint::sendMessageTo(const QString &code, const QString &address,
                                  const QString &data) const
 {
     QHostAddress to;
@@ -187,7 +187,7 @@ void PeerEndpoint::readPendingDatagrams()
                 return;
             qCDebug(lcMessaging) << "receive failed:" << strerror(error);
             if (receiveErrorIsFatal(error)) {
-                CloseReceiveSocket();
+                closeReceiveSocket();
                 Q_EMIT receiveFailed();
             } else if (m_notifier) {
                 // A passing shortage (no buffers, no memory) or an error a

@@ -44,8 +44,8 @@ public:
 
     // ReceiveSocket, then SendSocket. On failure both stay closed.
     bool open(const EndpointConfig &config);
-    void CloseSendSocket();
-    void CloseReceiveSocket();
+    void closeSendSocket();
+    void closeReceiveSocket();
 
     bool isReceiveOpen() const;
     bool isSendOpen() const;
@@ -61,8 +61,8 @@ public:
     void setFurtherTargets(const QList<QHostAddress> &targets);
     QList<QHostAddress> furtherTargets() const;
 
-    void BroadcastMessage(const QString &code, const QString &data) const;
-    void SendMessageTo(const QString &code, const QString &address, const QString &data) const;
+    void broadcastMessage(const QString &code, const QString &data) const;
+    void sendMessageTo(const QString &code, const QString &address, const QString &data) const;
 
 Q_SIGNALS:
     // Emitted once per datagram, from the event loop (never from inside the

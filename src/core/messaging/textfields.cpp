@@ -2,7 +2,7 @@
 
 namespace corvina {
 
-QString GetField(const QString &text, QChar separator, int n)
+QString textField(const QString &text, QChar separator, int n)
 {
     if (!text.contains(separator))
         return text;
@@ -19,7 +19,7 @@ QString GetField(const QString &text, QChar separator, int n)
     return text.mid(start, end < 0 ? -1 : end - start);
 }
 
-QString ReplaceAll(const QString &text, const QString &searched, const QString &replacement)
+QString replaceAll(const QString &text, const QString &searched, const QString &replacement)
 {
     if (searched.isEmpty())
         return text;

@@ -6,7 +6,7 @@
 
 namespace corvina {
 
-void WaitPumping(int milliseconds)
+void waitPumping(int milliseconds)
 {
     if (milliseconds <= 0) {
         QCoreApplication::processEvents();

@@ -8,24 +8,24 @@
 
 namespace corvina {
 
-TProcessBroadcastThread::TProcessBroadcastThread(QString senderIp, QString msgText,
-                                                 ShareSnapshot snapshot, BroadcastTargets targets)
+BroadcastJob::BroadcastJob(QString senderIp, QString msgText, ShareSnapshot snapshot,
+                           BroadcastTargets targets)
     : m_senderIp(std::move(senderIp)), m_msgText(std::move(msgText)),
       m_registrySnapshot(std::move(snapshot)), m_targets(std::move(targets))
 {}
 
-void TProcessBroadcastThread::run()
+void BroadcastJob::run()
 {
-    const QString innerCode = GetField(m_msgText, u';', 2);
-    const QString param3 = GetField(m_msgText, u';', 3);
-    const QString param4 = GetField(m_msgText, u';', 4);
+    const QString innerCode = textField(m_msgText, u';', 2);
+    const QString param3 = textField(m_msgText, u';', 3);
+    const QString param4 = textField(m_msgText, u';', 4);
 
     if (innerCode == QLatin1StringView(Code::Presence)) {
         if (PersonTreeModel *tree = m_targets.tree) {
             QMetaObject::invokeMethod(
                 tree,
                 [tree, group = param3, name = param4, ip = m_senderIp] {
-                    tree->AddPersonNode(group, name, ip);
+                    tree->addComputer(group, name, ip);
                 },
                 Qt::QueuedConnection);
         }

@@ -14,18 +14,18 @@ class PersonTreeModel;
 // What a broadcast job hands its work to.
 struct BroadcastTargets
 {
-    // Lives on the GUI thread; AddPersonNode runs there.
+    // Lives on the GUI thread; addComputer runs there.
     PersonTreeModel *tree = nullptr;
     // The search responder: (asker's address, whole datagram text, snapshot).
     std::function<void(const QString &, const QString &, const ShareSnapshot &)> search;
 };
 
 // One job per received broadcast envelope.
-class TProcessBroadcastThread : public QRunnable
+class BroadcastJob : public QRunnable
 {
 public:
-    TProcessBroadcastThread(QString senderIp, QString msgText, ShareSnapshot snapshot,
-                            BroadcastTargets targets);
+    BroadcastJob(QString senderIp, QString msgText, ShareSnapshot snapshot,
+                 BroadcastTargets targets);
     void run() override;
 
 private:

@@ -47,10 +47,10 @@ void HeardLog::note(const PeerDatagram &datagram, qint64 nowMs)
     it->lastHeardMs = nowMs;
     ++it->datagrams;
     if (datagram.code == QByteArrayView(Code::Envelope, 4) &&
-        GetField(datagram.text, u';', 2) == QLatin1StringView(Code::Presence)) {
+        textField(datagram.text, u';', 2) == QLatin1StringView(Code::Presence)) {
         it->lastAnnouncedMs = nowMs;
-        it->workgroup = GetField(datagram.text, u';', 3).left(NameLimit);
-        it->name = GetField(datagram.text, u';', 4).left(NameLimit);
+        it->workgroup = textField(datagram.text, u';', 3).left(NameLimit);
+        it->name = textField(datagram.text, u';', 4).left(NameLimit);
     }
 }
 

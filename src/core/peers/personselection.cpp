@@ -12,11 +12,11 @@ PersonMenuState personMenuState(const PersonTreeModel &tree, const QModelIndex &
                                 const QString &localIp)
 {
     PersonMenuState state;
-    const TPersonInfo *info = tree.info(selected);
+    const PersonInfo *info = tree.info(selected);
     if (!info)
         return state;
     const int image = tree.imageIndex(selected);
-    state.shareFile = image == PersonComputerImage && info->IP != localIp;
+    state.shareFile = image == PersonComputerImage && info->address != localIp;
     state.chat = state.shareFile;
     state.ping = state.shareFile;
     state.deleteNode = image != PersonRootImage;

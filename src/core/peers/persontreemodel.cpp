@@ -13,13 +13,13 @@ QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return node->payload.Name;
+        return node->payload.name;
     case ImageIndexRole:
         return node->image;
     case AddressRole:
-        return node->payload.IP;
+        return node->payload.address;
     case KindRole:
-        return QChar::fromLatin1(node->payload.Kind);
+        return QChar::fromLatin1(node->payload.kind);
     default:
         return {};
     }
@@ -31,15 +31,15 @@ QModelIndex PersonTreeModel::addRoot()
         appendChild(nullptr, {QString(), QString::fromUtf16(RootNodeText), 'G'}, PersonRootImage));
 }
 
-void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &computer,
-                                    const QString &senderIp)
+void PersonTreeModel::addComputer(const QString &workgroup, const QString &computer,
+                                  const QString &senderIp)
 {
     Node *root = firstTopLevel();
     if (!root)
         return;
     Node *group = nullptr;
     for (const auto &child : root->children) {
-        if (child->payload.Kind == 'G' && child->payload.Name == workgroup) {
+        if (child->payload.kind == 'G' && child->payload.name == workgroup) {
             group = child.get();
             break;
         }
@@ -47,7 +47,7 @@ void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &com
     const quint64 now = ++m_heardCount;
     if (group) {
         for (const auto &child : group->children) {
-            if (child->payload.Kind == 'U' && child->payload.Name == computer) {
+            if (child->payload.kind == 'U' && child->payload.name == computer) {
                 child->payload.heard = now;
                 group->payload.heard = now;
                 return;
@@ -68,7 +68,7 @@ void PersonTreeModel::AddPersonNode(const QString &workgroup, const QString &com
     // Dropping may have taken the workgroup itself.
     group = nullptr;
     for (const auto &child : root->children) {
-        if (child->payload.Kind == 'G' && child->payload.Name == workgroup) {
+        if (child->payload.kind == 'G' && child->payload.name == workgroup) {
             group = child.get();
             break;
         }
@@ -132,15 +132,15 @@ void PersonTreeModel::removeNode(const QModelIndex &index)
 
 void PersonTreeModel::forgetComputer(const Node *computer)
 {
-    if (computer->payload.Kind != 'U')
+    if (computer->payload.kind != 'U')
         return;
     --m_computers;
-    auto it = m_computersByAddress.find(computer->payload.IP);
+    auto it = m_computersByAddress.find(computer->payload.address);
     if (it != m_computersByAddress.end() && --*it <= 0)
         m_computersByAddress.erase(it);
 }
 
-const TPersonInfo *PersonTreeModel::info(const QModelIndex &index) const
+const PersonInfo *PersonTreeModel::info(const QModelIndex &index) const
 {
     const Node *node = nodeOf(index);
     return node ? &node->payload : nullptr;

@@ -7,11 +7,11 @@
 namespace corvina {
 
 // The record behind every node of the peer tree.
-struct TPersonInfo
+struct PersonInfo
 {
-    QString IP;      // dotted address of a computer node, empty otherwise
-    QString Name;    // the node's text
-    char Kind = 'G'; // 'G' root and workgroups, 'U' computers
+    QString address; // dotted address of a computer node, empty otherwise
+    QString name;    // the node's text
+    char kind = 'G'; // 'G' root and workgroups, 'U' computers
     // When the computer, or the latest computer of the workgroup, was last
     // heard: a count that grows with every announcement.
     quint64 heard = 0;
@@ -21,7 +21,7 @@ enum PersonImage { PersonRootImage = 0, PersonGroupImage = 1, PersonComputerImag
 
 // The tree of workgroups and computers heard from: root "전체", workgroups
 // under it, computers under their workgroup, in the order first heard.
-class PersonTreeModel : public ImageTreeModel<TPersonInfo>
+class PersonTreeModel : public ImageTreeModel<PersonInfo>
 {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ public:
     // as heard now (the first address heard under a name stays). At the
     // bounds the computer (or the workgroup) heard least recently makes
     // room, so a newcomer always appears.
-    void AddPersonNode(const QString &workgroup, const QString &computer, const QString &senderIp);
+    void addComputer(const QString &workgroup, const QString &computer, const QString &senderIp);
     // Deletes a node with everything below it.
     void removeNode(const QModelIndex &index);
 
@@ -46,7 +46,7 @@ public:
     static constexpr int MaxWorkgroups = 512;
     int computerCount() const { return m_computers; }
 
-    const TPersonInfo *info(const QModelIndex &index) const;
+    const PersonInfo *info(const QModelIndex &index) const;
 
 private:
     // The computer heard least recently, and its workgroup's, goes.

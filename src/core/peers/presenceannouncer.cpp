@@ -10,19 +10,19 @@ PresenceAnnouncer::PresenceAnnouncer(const PeerEndpoint &endpoint, QString workg
     : QObject(parent), m_endpoint(endpoint), m_workgroup(std::move(workgroup)),
       m_computer(std::move(computer))
 {
-    Timer_alive.setObjectName(QStringLiteral("Timer_alive"));
-    Timer_alive.setSingleShot(true);
-    Timer_alive.setInterval(AliveInterval);
-    connect(&Timer_alive, &QTimer::timeout, this, &PresenceAnnouncer::Timer_aliveTimer);
+    m_announceTimer.setObjectName(QStringLiteral("announceTimer"));
+    m_announceTimer.setSingleShot(true);
+    m_announceTimer.setInterval(AliveInterval);
+    connect(&m_announceTimer, &QTimer::timeout, this, &PresenceAnnouncer::announce);
 }
 
-void PresenceAnnouncer::Timer_aliveTimer()
+void PresenceAnnouncer::announce()
 {
-    Timer_alive.stop();
+    m_announceTimer.stop();
     if (!m_endpoint.isSendOpen())
         return;
-    m_endpoint.BroadcastMessage(QLatin1StringView(Code::Presence), m_workgroup + u';' + m_computer);
-    Timer_alive.start();
+    m_endpoint.broadcastMessage(QLatin1StringView(Code::Presence), m_workgroup + u';' + m_computer);
+    m_announceTimer.start();
 }
 
 } // namespace corvina

@@ -18,14 +18,14 @@ public:
     PresenceAnnouncer(const PeerEndpoint &endpoint, QString workgroup, QString computer,
                       QObject *parent = nullptr);
 
-    void Timer_aliveTimer();
-    bool isRunning() const { return Timer_alive.isActive(); }
+    void announce();
+    bool isRunning() const { return m_announceTimer.isActive(); }
 
 private:
     const PeerEndpoint &m_endpoint;
     QString m_workgroup;
     QString m_computer;
-    QTimer Timer_alive;
+    QTimer m_announceTimer;
 };
 
 } // namespace corvina

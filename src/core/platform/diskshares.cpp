@@ -85,7 +85,7 @@ DiskShares::Listing SambaShares::enumerate()
     return listing;
 }
 
-std::optional<DiskShares::ShareInfo> SambaShares::GetShareLocalPath(const QString &shareName)
+std::optional<DiskShares::ShareInfo> SambaShares::shareLocalPath(const QString &shareName)
 {
     for (const Share &share : std::as_const(m_shares)) {
         if (share.name.compare(shareName, Qt::CaseInsensitive) == 0)

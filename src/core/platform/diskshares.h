@@ -31,7 +31,7 @@ public:
     virtual ~DiskShares() = default;
     virtual Listing enumerate() = 0;
     // The share name compares without letter case.
-    virtual std::optional<ShareInfo> GetShareLocalPath(const QString &shareName) = 0;
+    virtual std::optional<ShareInfo> shareLocalPath(const QString &shareName) = 0;
 };
 
 // Samba's shares: the share sections of smb.conf (includes followed) and
@@ -46,7 +46,7 @@ public:
     SambaShares(QString configPath, QString computerName);
 
     Listing enumerate() override;
-    std::optional<ShareInfo> GetShareLocalPath(const QString &shareName) override;
+    std::optional<ShareInfo> shareLocalPath(const QString &shareName) override;
 
     static constexpr char DefaultUsersharePath[] = "/var/lib/samba/usershares";
 

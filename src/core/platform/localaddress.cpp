@@ -190,7 +190,7 @@ QHostAddress lookUpHostAddress(int timeoutMs)
     return lookup->address;
 }
 
-QString GetLocalIP()
+QString chooseLocalIp()
 {
     const QHostAddress address = chooseLocalAddress(lookUpHostAddress(HostLookupTimeoutMs),
                                                     readNetworkInterfaces(), readRouteTable());
@@ -249,7 +249,7 @@ QList<LocalNetwork> readLocalNetworks()
     return networks;
 }
 
-QString GetComputerName()
+QString readComputerName()
 {
     QString name = hostName();
     const qsizetype dot = name.indexOf(u'.');

@@ -52,7 +52,7 @@ QHostAddress lookUpHostAddress(int timeoutMs);
 inline constexpr int HostLookupTimeoutMs = 2000;
 
 // The address chosen by the rule above, at most 16 characters.
-QString GetLocalIP();
+QString chooseLocalIp();
 
 // Whether this computer has the address (loopback addresses included).
 bool isAddressOfThisComputer(const QHostAddress &address);
@@ -75,6 +75,6 @@ QList<LocalNetwork> readLocalNetworks();
 
 // The host name up to its first '.', blanks and control characters trimmed.
 // Empty when the system gives none.
-QString GetComputerName();
+QString readComputerName();
 
 } // namespace corvina

@@ -21,7 +21,7 @@ QString workgroupFromSambaConfig(const QString &configText)
     return workgroupOf(parseSambaConfig(configText));
 }
 
-QString GetWorkgroup(const QString &sambaConfigPath)
+QString readWorkgroup(const QString &sambaConfigPath)
 {
     return workgroupOf(readSambaConfig(sambaConfigPath));
 }

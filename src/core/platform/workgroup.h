@@ -11,7 +11,7 @@ inline constexpr char NoWorkgroup[] = "(N/A)";
 QString workgroupFromSambaConfig(const QString &configText);
 
 // The same, read from a file; "(N/A)" when it cannot be read.
-QString GetWorkgroup(const QString &sambaConfigPath);
+QString readWorkgroup(const QString &sambaConfigPath);
 
 // Where Samba's configuration lives by default.
 QString sambaConfigPath();

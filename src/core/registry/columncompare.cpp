@@ -46,7 +46,7 @@ int compareSortKeys(const ColumnSortKey &a, const ColumnSortKey &b)
     return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
-int CompareByColumn(int column, QStringView a, QStringView b, bool descending)
+int compareByColumn(int column, QStringView a, QStringView b, bool descending)
 {
     const int result = compareSortKeys(columnSortKey(column, a), columnSortKey(column, b));
     return descending ? -result : result;

@@ -10,9 +10,9 @@ namespace corvina {
 // column compares the texts' code page 949 bytes, with the letters A to Z
 // folded to lower case and all other bytes as they are. Negative, zero or
 // positive; negated when descending.
-int CompareByColumn(int column, QStringView a, QStringView b, bool descending);
+int compareByColumn(int column, QStringView a, QStringView b, bool descending);
 
-// What CompareByColumn compares, computed once per cell when a whole list
+// What compareByColumn compares, computed once per cell when a whole list
 // is sorted.
 struct ColumnSortKey
 {

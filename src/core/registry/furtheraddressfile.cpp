@@ -18,7 +18,7 @@ QList<QByteArray> sectionKeys()
 
 } // namespace
 
-FurtherAddressFile LoadFurtherAddresses(const QString &iniPath)
+FurtherAddressFile loadFurtherAddresses(const QString &iniPath)
 {
     FurtherAddressFile result;
     const auto bytes = readSettingsFile(iniPath);
@@ -43,7 +43,7 @@ FurtherAddressFile LoadFurtherAddresses(const QString &iniPath)
     return result;
 }
 
-bool SaveFurtherAddresses(const QList<FurtherAddress> &entries, const QString &iniPath)
+bool saveFurtherAddresses(const QList<FurtherAddress> &entries, const QString &iniPath)
 {
     const auto before = readSettingsFile(iniPath);
     if (!before)

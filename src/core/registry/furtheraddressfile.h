@@ -20,10 +20,10 @@ struct FurtherAddressFile
 };
 
 // The entries in key order; malformed ones and repeats are left out and told.
-FurtherAddressFile LoadFurtherAddresses(const QString &iniPath);
+FurtherAddressFile loadFurtherAddresses(const QString &iniPath);
 
 // Writes the entries as keys "0", "1", … in place of the section's keys.
 // False when the file could not be read or written.
-bool SaveFurtherAddresses(const QList<FurtherAddress> &entries, const QString &iniPath);
+bool saveFurtherAddresses(const QList<FurtherAddress> &entries, const QString &iniPath);
 
 } // namespace corvina

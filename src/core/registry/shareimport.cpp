@@ -23,14 +23,14 @@ std::optional<UncParts> splitUnc(const QString &remoteName)
     return parts;
 }
 
-bool ImportShareByUNC(const QString &remoteName, const QString &computerName, DiskShares &shares,
+bool importShareByUnc(const QString &remoteName, const QString &computerName, DiskShares &shares,
                       ShareRegistryModel &registry, AddShareResult *outcome)
 {
     const std::optional<UncParts> parts = splitUnc(remoteName);
     if (!parts || asciiUpper(parts->server) != asciiUpper(computerName))
         return false;
     const std::optional<DiskShares::ShareInfo> info =
-        shares.GetShareLocalPath(asciiUpper(parts->share));
+        shares.shareLocalPath(asciiUpper(parts->share));
     if (!info || info->path.isEmpty())
         return false;
     QString path = info->path;
@@ -40,16 +40,16 @@ bool ImportShareByUNC(const QString &remoteName, const QString &computerName, Di
         path = path.endsWith(u'/') ? QString(path + tail) : QString(path + u'/' + tail);
     }
     const AddShareResult result =
-        registry.AddShareEntry(path, info->remark, QString(), ShareKind::Folder);
+        registry.addEntry(path, info->remark, QString(), ShareKind::Folder);
     if (outcome)
         *outcome = result;
     return result == AddShareResult::Added;
 }
 
-ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
-                                ShareRegistryModel &registry)
+ShareImportResult importSambaShares(DiskShares &shares, const QString &computerName,
+                                    ShareRegistryModel &registry)
 {
-    ShareImport result;
+    ShareImportResult result;
     const DiskShares::Listing listing = shares.enumerate();
     if (!listing.unreadableFile.isEmpty()) {
         result.unreadableFile = listing.unreadableFile;
@@ -59,7 +59,7 @@ ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
     ShareRegistryModel::ChangeBatch batch(registry); // saved once
     for (const QString &name : listing.remoteNames) {
         AddShareResult outcome = AddShareResult::Added;
-        ImportShareByUNC(name, computerName, shares, registry, &outcome);
+        importShareByUnc(name, computerName, shares, registry, &outcome);
         result.full |= outcome == AddShareResult::Full;
     }
     result.added = registry.rowCount() - before;

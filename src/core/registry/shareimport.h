@@ -26,10 +26,10 @@ std::optional<UncParts> splitUnc(const QString &remoteName);
 // folder (with the tail below it), its remark as the comment, no password.
 // False when it was not added; outcome, when given, tells why when the
 // registry refused it.
-bool ImportShareByUNC(const QString &remoteName, const QString &computerName, DiskShares &shares,
+bool importShareByUnc(const QString &remoteName, const QString &computerName, DiskShares &shares,
                       ShareRegistryModel &registry, AddShareResult *outcome = nullptr);
 
-struct ShareImport
+struct ShareImportResult
 {
     int added = 0;
     bool full = false;      // some share was left out because the registry is full
@@ -38,7 +38,7 @@ struct ShareImport
 
 // Every disk share this computer publishes; the folders that are already
 // registered or are gone are not added (and not counted).
-ShareImport ImportWindowsShares(DiskShares &shares, const QString &computerName,
-                                ShareRegistryModel &registry);
+ShareImportResult importSambaShares(DiskShares &shares, const QString &computerName,
+                                    ShareRegistryModel &registry);
 
 } // namespace corvina

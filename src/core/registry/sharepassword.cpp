@@ -24,7 +24,7 @@ quint8 groupValue(QStringView group)
 
 } // namespace
 
-QString ScramblePassword(const QString &text, quint16 key)
+QString scramblePassword(const QString &text, quint16 key)
 {
     const QByteArray plain = cp949::encode(text);
     QString result;
@@ -37,7 +37,7 @@ QString ScramblePassword(const QString &text, quint16 key)
     return result;
 }
 
-QString UnscramblePassword(const QString &text, quint16 key)
+QString unscramblePassword(const QString &text, quint16 key)
 {
     QByteArray plain;
     plain.reserve(text.size() / 3 + 1);

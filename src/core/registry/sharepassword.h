@@ -11,9 +11,9 @@ inline constexpr quint16 ShareScrambleKey = 0x6C2B;
 inline constexpr quint16 ShareScrambleMultiplier = 0x4E35;
 inline constexpr quint16 ShareScrambleAddend = 0x3A91;
 
-QString ScramblePassword(const QString &text, quint16 key = ShareScrambleKey);
+QString scramblePassword(const QString &text, quint16 key = ShareScrambleKey);
 // Reads any text: groups of three characters that are not all digits count
 // as 0, and a shorter last group is read whole.
-QString UnscramblePassword(const QString &text, quint16 key = ShareScrambleKey);
+QString unscramblePassword(const QString &text, quint16 key = ShareScrambleKey);
 
 } // namespace corvina

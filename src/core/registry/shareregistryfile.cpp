@@ -36,7 +36,7 @@ bool holdsExactly(const IniDocument &doc, const QList<std::pair<QByteArray, QByt
 
 } // namespace
 
-bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
+bool loadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
 {
     registry.clear();
     const auto bytes = readSettingsFile(iniPath);
@@ -52,14 +52,14 @@ bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
         if (!value.contains(u';'))
             continue;
         const QChar sep = u';';
-        registry.AddShareEntry(GetField(value, sep, 1) + GetField(value, sep, 2),
-                               GetField(value, sep, 4), GetField(value, sep, 3),
-                               shareKindFromStored(GetField(value, sep, 5)));
+        registry.addEntry(textField(value, sep, 1) + textField(value, sep, 2),
+                          textField(value, sep, 4), textField(value, sep, 3),
+                          shareKindFromStored(textField(value, sep, 5)));
     }
     return true;
 }
 
-bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)
+bool saveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)
 {
     const auto before = readSettingsFile(iniPath);
     if (!before)

@@ -14,11 +14,11 @@ class ShareRegistryModel;
 // missing key ends the list; entries whose file or folder is gone are left
 // out. A missing or unreadable file gives an empty registry; false only for
 // a file that exists but cannot be read.
-bool LoadShareRegistry(ShareRegistryModel &registry, const QString &iniPath);
+bool loadShareRegistry(ShareRegistryModel &registry, const QString &iniPath);
 
 // Writes the rows to the file, keeping every other line of it. The file is
 // replaced at once (write, then rename) and only when its bytes change.
 // False when the file could not be read or written.
-bool SaveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath);
+bool saveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath);
 
 } // namespace corvina

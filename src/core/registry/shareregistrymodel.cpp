@@ -81,7 +81,7 @@ QString cleanFolderPath(const QString &path)
 
 } // namespace
 
-qsizetype CountFolderFiles(const QString &folder)
+qsizetype countFolderFiles(const QString &folder)
 {
     return listFolderFiles(folder).size();
 }
@@ -132,8 +132,8 @@ QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation
     return QString::fromUtf16(captions[section]);
 }
 
-AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QString &comment,
-                                                 const QString &password, ShareKind kind)
+AddShareResult ShareRegistryModel::addEntry(const QString &path, const QString &comment,
+                                            const QString &password, ShareKind kind)
 {
     const bool folder = kind == ShareKind::Folder;
     const QString trimmed = folder ? cleanFolderPath(trimBlanks(path)) : trimBlanks(path);
@@ -157,7 +157,7 @@ AddShareResult ShareRegistryModel::AddShareEntry(const QString &path, const QStr
     e.password = trimBlanks(password);
     if (folder) {
         e.caption = trimmed;
-        e.sizeText = folderCountText(CountFolderFiles(trimmed));
+        e.sizeText = folderCountText(countFolderFiles(trimmed));
     } else {
         const qsizetype slash = trimmed.lastIndexOf(u'/');
         e.caption = trimmed.mid(slash + 1);
@@ -202,7 +202,7 @@ void ShareRegistryModel::setComment(const QList<int> &rows, const QString &comme
 void ShareRegistryModel::setPassword(const QList<int> &rows, const QString &plainPassword)
 {
     const QString trimmed = trimBlanks(plainPassword);
-    const QString scrambled = trimmed.isEmpty() ? QString() : ScramblePassword(trimmed);
+    const QString scrambled = trimmed.isEmpty() ? QString() : scramblePassword(trimmed);
     bool changed = false;
     for (int row : rows) {
         if (row < 0 || row >= m_rows.size() || m_rows[row].password == scrambled)
@@ -239,7 +239,7 @@ qsizetype ShareRegistryModel::refreshFolderCounts()
             ++total;
             continue;
         }
-        const qsizetype files = CountFolderFiles(e.caption);
+        const qsizetype files = countFolderFiles(e.caption);
         total += files;
         const QString text = folderCountText(files);
         if (text != e.sizeText) {
@@ -276,7 +276,7 @@ QString ShareRegistryModel::cleanComment(const QString &comment)
     return trimBlanks(cleaned);
 }
 
-bool ShareRegistryModel::IsSharedPath(const QString &path) const
+bool ShareRegistryModel::isSharedPath(const QString &path) const
 {
     return !entriesOffering(path).isEmpty();
 }

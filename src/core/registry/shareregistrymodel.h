@@ -29,7 +29,7 @@ enum class AddShareResult {
 };
 
 // The share registry: the local files and folders offered to other
-// computers, in list order. GUI thread only; workers get SnapshotShareRegistry.
+// computers, in list order. GUI thread only; workers get snapshot.
 class ShareRegistryModel : public RowListModel<ShareEntry>
 {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
         PasswordColumn,
         ColumnCount
     };
-    // Image indexes (padlock) and state indexes (kind) of IL_FileSmall.
+    // Image indexes (padlock) and state indexes (kind) of the share entry images.
     enum Image { OpenPadlockImage, ClosedPadlockImage, FileImage, FolderImage };
 
     explicit ShareRegistryModel(QObject *parent = nullptr);
@@ -54,8 +54,8 @@ public:
 
     // password is
     // in scrambled form or empty. New rows go to the end.
-    AddShareResult AddShareEntry(const QString &path, const QString &comment,
-                                 const QString &password, ShareKind kind);
+    AddShareResult addEntry(const QString &path, const QString &comment, const QString &password,
+                            ShareKind kind);
     void removeRowList(const QList<int> &rows);
     void clear();
     // ';' becomes a blank, as do line breaks and other control characters.
@@ -75,10 +75,10 @@ public:
     static int stateIndex(const ShareEntry &entry);
     static QString cleanComment(const QString &comment);
 
-    ShareSnapshot SnapshotShareRegistry() const { return m_rows; }
+    ShareSnapshot snapshot() const { return m_rows; }
     // Whether a local file is offered: the full path of a file entry, or a
     // file the folder listing offers directly inside a folder entry's folder.
-    bool IsSharedPath(const QString &path) const;
+    bool isSharedPath(const QString &path) const;
     // The entries that offer it (a file entry, or a folder entry holding
     // it): their passwords protect it.
     QList<const ShareEntry *> entriesOffering(const QString &path) const;
@@ -114,6 +114,6 @@ private:
 QString shareStatusText(qsizetype files, qsizetype items);
 
 // Number of files a shared folder offers.
-qsizetype CountFolderFiles(const QString &folder);
+qsizetype countFolderFiles(const QString &folder);
 
 } // namespace corvina

@@ -15,7 +15,7 @@ bool ShareRegistryStore::load(const QString &iniPath)
 {
     m_loaded = false;
     m_iniPath = iniPath;
-    m_loaded = LoadShareRegistry(m_registry, iniPath);
+    m_loaded = loadShareRegistry(m_registry, iniPath);
     if (!m_loaded)
         Q_EMIT loadFailed(iniPath);
     return m_loaded;
@@ -25,7 +25,7 @@ bool ShareRegistryStore::save()
 {
     if (!m_loaded)
         return true;
-    if (SaveShareRegistry(m_registry, m_iniPath))
+    if (saveShareRegistry(m_registry, m_iniPath))
         return true;
     Q_EMIT saveFailed(m_iniPath);
     return false;

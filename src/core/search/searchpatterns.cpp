@@ -5,7 +5,7 @@
 
 namespace corvina {
 
-SearchPatternList BuildSearchPatterns(const QString &query)
+SearchPatternList buildSearchPatterns(const QString &query)
 {
     if (query.isEmpty())
         return {QByteArrayLiteral("*")};
@@ -58,7 +58,7 @@ qsizetype findOnBoundary(QByteArrayView text, QByteArrayView literal, qsizetype 
 
 } // namespace
 
-bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
+bool matchPattern(QByteArrayView text, QByteArrayView pattern)
 {
     if (pattern == "*")
         return true;
@@ -109,13 +109,13 @@ bool MatchPattern(QByteArrayView text, QByteArrayView pattern)
     return free || pos == text.size();
 }
 
-bool MatchAnyPattern(const QString &text, const SearchPatternList &patterns)
+bool matchAnyPattern(const QString &text, const SearchPatternList &patterns)
 {
     if (patterns.isEmpty())
         return false;
     const QByteArray lower = cp949::encode(asciiLower(text));
     for (const SearchPattern &pattern : patterns) {
-        if (MatchPattern(lower, pattern))
+        if (matchPattern(lower, pattern))
             return true;
     }
     return false;

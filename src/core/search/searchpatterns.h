@@ -17,15 +17,15 @@ using SearchPatternList = QList<SearchPattern>;
 // ones dropped. A term with a wildcard or '.' is anchored at the start of
 // the text ("report.doc*"); any other may stand anywhere ("*abc*"). An
 // empty query gives "*".
-SearchPatternList BuildSearchPatterns(const QString &query);
+SearchPatternList buildSearchPatterns(const QString &query);
 
 // Left to right without backtracking: a literal after '*' binds to its
 // first occurrence. Steps over whole characters: a literal never matches
 // from the trail byte of a double-byte character. The text must be lower
 // case already.
-bool MatchPattern(QByteArrayView text, QByteArrayView pattern);
+bool matchPattern(QByteArrayView text, QByteArrayView pattern);
 
 // Lower-cases the text and tries the patterns in order.
-bool MatchAnyPattern(const QString &text, const SearchPatternList &patterns);
+bool matchAnyPattern(const QString &text, const SearchPatternList &patterns);
 
 } // namespace corvina

@@ -17,11 +17,11 @@ namespace {
 bool packMatches(const QString &query, const ShareSnapshot &snapshot, const OwnerIdentity &owner,
                  ShareListPacker &packer)
 {
-    const SearchPatternList patterns = BuildSearchPatterns(query);
+    const SearchPatternList patterns = buildSearchPatterns(query);
     if (patterns.isEmpty())
         return true;
     const bool ownerMatches =
-        !owner.computerName.isEmpty() && MatchAnyPattern(owner.computerName, patterns);
+        !owner.computerName.isEmpty() && matchAnyPattern(owner.computerName, patterns);
     ShareRecordFactory records(owner);
     // Every file of a folder entry shares its comment: match it once.
     const ShareEntrySnapshot *commentEntry = nullptr;
@@ -30,13 +30,13 @@ bool packMatches(const QString &query, const ShareSnapshot &snapshot, const Owne
         if (file.entry != commentEntry) {
             commentEntry = file.entry;
             const QString &comment = file.entry->comment;
-            commentMatches = !comment.isEmpty() && MatchAnyPattern(comment, patterns);
+            commentMatches = !comment.isEmpty() && matchAnyPattern(comment, patterns);
         }
-        const bool match = MatchAnyPattern(file.name, patterns) || commentMatches || ownerMatches;
+        const bool match = matchAnyPattern(file.name, patterns) || commentMatches || ownerMatches;
         if (!match)
             return true;
         const auto text = shareRecordText(records.record(file));
-        return !text || packer.AppendShareRecord(*text);
+        return !text || packer.appendShareRecord(*text);
     });
 }
 
@@ -50,10 +50,10 @@ void runSearchResponder(const QString &askerIp, const QString &datagramText,
         return;
     if (!pool.sleepFor(int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound))))
         return;
-    const QString query = GetField(datagramText, u';', 3);
+    const QString query = textField(datagramText, u';', 3);
     const QString shareList = QLatin1StringView(Code::ShareList);
     ShareListPacker packer(
-        [&](const QString &data) { endpoint.SendMessageTo(shareList, askerIp, data); },
+        [&](const QString &data) { endpoint.sendMessageTo(shareList, askerIp, data); },
         [&](int ms) { return pool.sleepFor(ms); });
     if (packMatches(query, snapshot, owner, packer))
         packer.finish();

@@ -56,7 +56,7 @@ void PasswordVerifiers::clear()
 
 QString PasswordFieldCache::field(const QString &storedPassword, const QString &wireDirectory)
 {
-    const QString password = UnscramblePassword(trimBlanks(storedPassword));
+    const QString password = unscramblePassword(trimBlanks(storedPassword));
     if (trimBlanks(password).isEmpty())
         return {};
     const QString key = wireDirectory + QChar(0) + password;

@@ -29,7 +29,7 @@ ShareListPacker::ShareListPacker(Send send, Pause pause)
     : m_send(std::move(send)), m_pause(std::move(pause))
 {}
 
-bool ShareListPacker::AppendShareRecord(const ShareRecordText &record)
+bool ShareListPacker::appendShareRecord(const ShareRecordText &record)
 {
     if (m_outgoingBytes + record.bytes + ShareListSpareBytes > MaxMessageBytes) {
         m_send(m_outgoing + QLatin1StringView(EndOfList));

@@ -36,7 +36,7 @@ public:
     ShareListPacker(Send send, Pause pause);
 
     // False when the pause was cut short: the answer must end.
-    bool AppendShareRecord(const ShareRecordText &record);
+    bool appendShareRecord(const ShareRecordText &record);
     // Sends what is left, without a pause after it.
     void finish();
     int datagramsSent() const { return m_sent; }

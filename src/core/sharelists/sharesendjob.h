@@ -12,11 +12,11 @@ class WorkerPool;
 
 // Answers one share-list request: "@_+G" datagrams with every offered file,
 // spaced by the packing pause, or "@_+N" when nothing is shared.
-class TProcessShareSendThread : public QRunnable
+class ListAnswerJob : public QRunnable
 {
 public:
-    TProcessShareSendThread(QString askerIp, ShareSnapshot snapshot, OwnerIdentity owner,
-                            const PeerEndpoint &endpoint, WorkerPool &pool);
+    ListAnswerJob(QString askerIp, ShareSnapshot snapshot, OwnerIdentity owner,
+                  const PeerEndpoint &endpoint, WorkerPool &pool);
     void run() override;
 
 private:

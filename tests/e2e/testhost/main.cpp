@@ -3,9 +3,9 @@
 // host) and a control socket through which a test drives it.
 #include "commandline.h"
 #include "koreanui.h"
+#include "mainwindow.h"
 #include "scriptedprompter.h"
 #include "testcontrol.h"
-#include "tmainform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
 
     CorvinaCore core(coreOptionsFrom(parser));
     ScriptedPrompter prompter; // questions are answered No
-    TMainForm mainForm(core, prompter);
+    MainWindow mainForm(core, prompter);
     TestControl testControl(mainForm, prompter);
     if (!testControl.listen(parser.value(control))) {
         std::fprintf(stderr, "cannot listen on the control socket\n");

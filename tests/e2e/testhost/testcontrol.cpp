@@ -1,15 +1,15 @@
 #include "testcontrol.h"
 
+#include "chatrequestdialog.h"
+#include "chatwindow.h"
 #include "common/itemroles.h"
 #include "diagnostics/pingrun.h"
+#include "downloadlistwindow.h"
 #include "furtheraddressdialog.h"
-#include "networkcheckform.h"
+#include "mainwindow.h"
+#include "networkcheckwindow.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
-#include "tdownform.h"
-#include "tmainform.h"
-#include "trepchtform.h"
-#include "tvchat.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +43,7 @@ QString peerLines(const PersonTreeModel &persons)
         for (int c = 0; c < persons.rowCount(group); ++c) {
             const QModelIndex computer = persons.index(c, 0, group);
             out += persons.data(group).toString() + u'\t' + persons.data(computer).toString() +
-                   u'\t' + persons.info(computer)->IP + u'\n';
+                   u'\t' + persons.info(computer)->address + u'\n';
         }
     }
     return out;
@@ -72,9 +72,9 @@ QString treeLines(const ShareTreeModel &tree, const QModelIndex &parent, int dep
     return out;
 }
 
-bool selectPerson(TMainForm &form, const QString &address)
+bool selectPerson(MainWindow &form, const QString &address)
 {
-    auto *view = form.findChild<QTreeView *>(QStringLiteral("TV_Person"));
+    auto *view = form.findChild<QTreeView *>(QStringLiteral("peerTree"));
     QAbstractItemModel *model = view->model();
     const QModelIndex root = model->index(0, 0);
     for (int g = 0; g < model->rowCount(root); ++g) {
@@ -94,7 +94,7 @@ bool selectPerson(TMainForm &form, const QString &address)
 
 constexpr int TickMs = 10;
 
-TestControl::TestControl(TMainForm &form, ScriptedPrompter &prompter)
+TestControl::TestControl(MainWindow &form, ScriptedPrompter &prompter)
     : m_form(form), m_prompter(prompter)
 {
     m_tick.setTimerType(Qt::PreciseTimer);
@@ -141,7 +141,7 @@ QString TestControl::run(const QString &line)
         return peerLines(m_form.core().persons());
     if (command == u"env") {
         const AppEnvironment &env = m_form.core().env();
-        return env.LocalIP + u'\t' + env.ComputerName + u'\t' + env.WorkgroupName + u'\n';
+        return env.localIp + u'\t' + env.computerName + u'\t' + env.workgroupName + u'\n';
     }
     if (command == u"announce") {
         m_form.core().announceNow();
@@ -156,18 +156,18 @@ QString TestControl::run(const QString &line)
         // for its list, as the popup's first command does.
         if (!selectPerson(m_form, argument))
             return QStringLiteral("no such computer\n");
-        QMetaObject::invokeMethod(&m_form, &TMainForm::TVMI_ShareFileClick, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_form, &MainWindow::onListSharesTriggered,
+                                  Qt::QueuedConnection);
         return {};
     }
     if (command == u"search") {
         // Types the query and starts the search, as the search button does.
-        m_form.findChild<QLineEdit *>(QStringLiteral("E_SearchFileName"))->setText(argument);
-        QMetaObject::invokeMethod(&m_form, &TMainForm::SB_SearchFileClick, Qt::QueuedConnection);
+        m_form.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(argument);
+        QMetaObject::invokeMethod(&m_form, &MainWindow::onSearchClicked, Qt::QueuedConnection);
         return {};
     }
     if (command == u"page") {
-        m_form.findChild<QTabWidget *>(QStringLiteral("PC_Message"))
-            ->setCurrentIndex(argument.toInt());
+        m_form.findChild<QTabWidget *>(QStringLiteral("pages"))->setCurrentIndex(argument.toInt());
         return {};
     }
     if (command == u"screenshot") {
@@ -183,11 +183,11 @@ QString TestControl::run(const QString &line)
             window = &*further;
         }
         if (which == u"downloads")
-            window = &m_form.downForm();
+            window = &m_form.downloadListWindow();
         else if (which == u"chat")
-            window = &m_form.chatForm();
+            window = &m_form.chatWindow();
         else if (which == u"netcheck")
-            window = &m_form.networkCheckForm();
+            window = &m_form.networkCheckWindow();
         else if (which == u"request" && m_form.requestDialog())
             window = m_form.requestDialog();
         const bool saved = window->grab().save(path, "PNG");
@@ -218,37 +218,37 @@ QString TestControl::run(const QString &line)
     if (command == u"netcheck") {
         // netcheck open | further | lines | summary | heard | probe ADDRESS:
         // the window.
-        NetworkCheckForm &form = m_form.networkCheckForm();
+        NetworkCheckWindow &form = m_form.networkCheckWindow();
         const QString what = argument.section(u' ', 0, 0);
         if (what == u"open") {
-            m_form.MnuNetworkCheckClick();
+            m_form.onNetworkCheckTriggered();
             return {};
         }
         if (what == u"further") {
             // The further-address dialog from the window's button, after this
             // reply: it runs its own modal loop.
-            QTimer::singleShot(0, &form, [&form] { form.BB_FurtherClick(); });
+            QTimer::singleShot(0, &form, [&form] { form.onFurtherAddressesClicked(); });
             return {};
         }
         if (what == u"probe") {
-            form.findChild<QComboBox *>(QStringLiteral("CB_Probe"))
+            form.findChild<QComboBox *>(QStringLiteral("probeCombo"))
                 ->setCurrentText(argument.section(u' ', 1));
-            form.BB_ProbeClick();
+            form.onProbeClicked();
             return {};
         }
         if (what == u"lines")
             return form.checkLines().join(u'\n') + u'\n';
         if (what == u"summary") {
             QString out;
-            for (const char *name :
-                 {"L_LocalIP", "L_Interface", "L_Network", "L_Broadcast", "L_Further"})
+            for (const char *name : {"localIpLabel", "interfaceLabel", "networkLabel",
+                                     "broadcastLabel", "furtherLabel"})
                 out += QString::fromLatin1(name) + u'\t' +
                        form.findChild<QLabel *>(QString::fromLatin1(name))->text() + u'\n';
             return out;
         }
         if (what == u"heard") {
             QString out;
-            const auto *heard = form.findChild<QTreeWidget *>(QStringLiteral("LV_Heard"));
+            const auto *heard = form.findChild<QTreeWidget *>(QStringLiteral("heardList"));
             for (int i = 0; i < heard->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *row = heard->topLevelItem(i);
                 out += row->text(0) + u'\t' + row->text(1) + u'\t' + row->text(2) + u'\n';
@@ -316,8 +316,8 @@ QString TestControl::run(const QString &line)
         const QStringList f = argument.split(u'\t');
         if (f.size() < 5)
             return QStringLiteral("usage\n");
-        const QString password = f.size() > 5 ? ScramblePassword(f[5]) : QString();
-        m_form.core().downloads().AddDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
+        const QString password = f.size() > 5 ? scramblePassword(f[5]) : QString();
+        m_form.core().downloads().addDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
                                               password);
         m_form.core().downloads().showList();
         return {};
@@ -346,23 +346,23 @@ QString TestControl::run(const QString &line)
     // input box and the window's close box do it.
     ChatSession &chat = m_form.core().chat();
     if (command == u"chat") {
-        chat.TVMI_VChatClick(argument);
+        chat.request(argument);
         return {};
     }
     if (command == u"accept" || command == u"refuse") {
-        command == u"accept" ? chat.Button1Click() : chat.Button2Click();
+        command == u"accept" ? chat.accept() : chat.refuse();
         return {};
     }
     if (command == u"say") {
-        chat.Edit1KeyPress(argument);
+        chat.send(argument);
         return {};
     }
     if (command == u"leavechat") {
-        m_form.chatForm().close();
+        m_form.chatWindow().close();
         return {};
     }
     if (command == u"chatlog")
-        return m_form.chatForm().logText() + u'\n';
+        return m_form.chatWindow().logText() + u'\n';
     if (command == u"chatstate") {
         return u"waiting="_s + QString::number(int(chat.isWaiting())) + u" dialog="_s +
                QString::number(int(m_form.requestDialog() != nullptr)) + u" requester="_s +
@@ -377,7 +377,7 @@ QString TestControl::run(const QString &line)
         QString failure;
         if (!m_ping->setUp(&failure))
             return failure + u'\n';
-        m_ping->BB_runClick(argument);
+        m_ping->start(argument);
         return {};
     }
     if (command == u"pingout") {
@@ -397,12 +397,12 @@ QString TestControl::run(const QString &line)
         return out;
     }
     if (command == u"stop") {
-        m_form.core().downloads().BB_StopClick();
+        m_form.core().downloads().stop();
         return {};
     }
     if (command == u"start") {
         // start ROW: starts only that entry, as the button for selected files does.
-        m_form.core().downloads().BB_StartClick({argument.toInt()});
+        m_form.core().downloads().startSelected({argument.toInt()});
         return {};
     }
     return QStringLiteral("?\n");

@@ -15,7 +15,7 @@ namespace corvina {
 
 class IcmpEcho;
 class PingRun;
-class TMainForm;
+class MainWindow;
 
 // A line-based control socket for end-to-end tests. It reads the program's
 // state and runs its commands the way the user would.
@@ -23,7 +23,7 @@ class TestControl : public QObject
 {
     Q_OBJECT
 public:
-    TestControl(TMainForm &form, ScriptedPrompter &prompter);
+    TestControl(MainWindow &form, ScriptedPrompter &prompter);
     ~TestControl() override;
     bool listen(const QString &path);
 
@@ -31,7 +31,7 @@ private:
     void serve(QLocalSocket *socket);
     QString run(const QString &command);
 
-    TMainForm &m_form;
+    MainWindow &m_form;
     ScriptedPrompter &m_prompter;
     QLocalServer *m_server = nullptr;
     std::unique_ptr<PingRun> m_ping; // the ping tool's run, without its modal window

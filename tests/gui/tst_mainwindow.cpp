@@ -29,12 +29,12 @@ quint16 testPort()
 
 void RegistryChange(ShareRegistryModel &registry, const QString &path)
 {
-    QCOMPARE(registry.AddShareEntry(path, {}, {}, ShareKind::File), AddShareResult::Added);
+    QCOMPARE(registry.addEntry(path, {}, {}, ShareKind::File), AddShareResult::Added);
 }
 
 } // namespace
 
-class tst_MainForm : public QObject
+class tst_MainWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -54,7 +54,7 @@ private Q_SLOTS:
 private:
     CoreOptions options();
     void startForm();
-    QTreeView *personTree() { return m_form->findChild<QTreeView *>(u"TV_Person"_s); }
+    QTreeView *personTree() { return m_form->findChild<QTreeView *>(u"peerTree"_s); }
     QModelIndex personIndex(const QList<int> &path);
     QAction *action(const char *name)
     {
@@ -64,16 +64,16 @@ private:
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     FormHost *m_host = nullptr;
-    TMainForm *m_form = nullptr;
+    MainWindow *m_form = nullptr;
 };
 
-void tst_MainForm::init()
+void tst_MainWindow::init()
 {
     m_dir = new QTemporaryDir;
     m_prompter = new ScriptedPrompter;
 }
 
-void tst_MainForm::cleanup()
+void tst_MainWindow::cleanup()
 {
     delete m_host;
     m_host = nullptr;
@@ -82,7 +82,7 @@ void tst_MainForm::cleanup()
     delete m_dir;
 }
 
-CoreOptions tst_MainForm::options()
+CoreOptions tst_MainWindow::options()
 {
     const QString root = m_dir->path();
     CoreOptions o = loopbackCoreOptions(root, QHostAddress(u"127.0.0.2"_s), u"PC-A"_s, testPort(),
@@ -90,7 +90,7 @@ CoreOptions tst_MainForm::options()
     return o;
 }
 
-void tst_MainForm::startForm()
+void tst_MainWindow::startForm()
 {
     m_host = new FormHost(options(), *m_prompter);
     m_form = &m_host->form;
@@ -102,7 +102,7 @@ void tst_MainForm::startForm()
     QTRY_COMPARE(personTree()->model()->rowCount(personIndex({0})), 1);
 }
 
-QModelIndex tst_MainForm::personIndex(const QList<int> &path)
+QModelIndex tst_MainWindow::personIndex(const QList<int> &path)
 {
     QAbstractItemModel *model = personTree()->model();
     QModelIndex index;
@@ -111,7 +111,7 @@ QModelIndex tst_MainForm::personIndex(const QList<int> &path)
     return index;
 }
 
-void tst_MainForm::takenPortEndsTheProgram()
+void tst_MainWindow::takenPortEndsTheProgram()
 {
     const QString ini = m_dir->path() + u"/program/Corvina.ini"_s;
     QDir().mkpath(m_dir->path() + u"/program"_s);
@@ -133,15 +133,15 @@ void tst_MainForm::takenPortEndsTheProgram()
     QCOMPARE(file.readAll(), QByteArray("[OTHER]\nkept=1\n"));
 }
 
-void tst_MainForm::frame()
+void tst_MainWindow::frame()
 {
     startForm();
     QCOMPARE(m_form->windowTitle(), QString::fromUtf16(u"Corvina\u2122 v1.0"));
-    const auto tabs = m_form->findChild<QTabWidget *>(u"PC_Message"_s);
+    const auto tabs = m_form->findChild<QTabWidget *>(u"pages"_s);
     QCOMPARE(tabs->tabText(0), QString::fromUtf16(u"공유검색"));
     QCOMPARE(tabs->tabText(1), QString::fromUtf16(u"공유설정"));
-    QCOMPARE(m_form->findChild<QLabel *>(u"StsMainPanel0"_s)->text(), u"PC-A"_s);
-    QCOMPARE(m_form->findChild<QLabel *>(u"StsMainPanel1"_s)->text(), u"127.0.0.2"_s);
+    QCOMPARE(m_form->findChild<QLabel *>(u"statusPanel0"_s)->text(), u"PC-A"_s);
+    QCOMPARE(m_form->findChild<QLabel *>(u"statusPanel1"_s)->text(), u"127.0.0.2"_s);
 
     QStringList menus;
     for (QAction *menu : m_form->menuBar()->actions())
@@ -149,17 +149,17 @@ void tst_MainForm::frame()
     QCOMPARE(menus,
              (QStringList{QString::fromUtf16(u"파일(&F)"), QString::fromUtf16(u"보기(&V)"),
                           QString::fromUtf16(u"도구(&T)"), QString::fromUtf16(u"도움말(&H)")}));
-    QCOMPARE(action("MnuNetworkCheck")->text(), QString::fromUtf16(u"네트워크 점검(&K)..."));
-    QCOMPARE(action("MnuFurtherAddress")->text(), QString::fromUtf16(u"추가 주소(&A)..."));
+    QCOMPARE(action("networkCheckAction")->text(), QString::fromUtf16(u"네트워크 점검(&K)..."));
+    QCOMPARE(action("furtherAddressesAction")->text(), QString::fromUtf16(u"추가 주소(&A)..."));
     QCOMPARE(action("N5")->text(), QString::fromUtf16(u"프로그램 종료"));
-    QCOMPARE(action("MnuExpandAll")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
-    QCOMPARE(action("MnuCollapseAll")->text(), QString::fromUtf16(u"전부 접기(&C)"));
-    QCOMPARE(action("MnuDownloadNew")->text(), QString::fromUtf16(u"최신버전 다운받기(&N)"));
-    QVERIFY(action("MnuDownloadNew")->statusTip().startsWith(u"https://"_s));
+    QCOMPARE(action("expandAllAction")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
+    QCOMPARE(action("collapseAllAction")->text(), QString::fromUtf16(u"전부 접기(&C)"));
+    QCOMPARE(action("newDownloadsAction")->text(), QString::fromUtf16(u"최신버전 다운받기(&N)"));
+    QVERIFY(action("newDownloadsAction")->statusTip().startsWith(u"https://"_s));
     QCOMPARE(action("About1")->statusTip(), QString::fromUtf16(u"버전정보"));
 
     // A second activation does not start again.
-    m_form->FormActivate();
+    m_form->startUpOnce();
     QVERIFY(!m_form->startupFailed());
     QVERIFY(m_prompter->informations.isEmpty());
 
@@ -169,21 +169,21 @@ void tst_MainForm::frame()
     QVERIFY(!m_form->core().endpoint().isReceiveOpen());
 }
 
-void tst_MainForm::hintsGoToTheStatusPanel()
+void tst_MainWindow::hintsGoToTheStatusPanel()
 {
     startForm();
-    m_form->ShowStatus(u"earlier status"_s);
+    m_form->showStatus(u"earlier status"_s);
     action("N5")->showStatusText(m_form);
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"프로그램을 종료합니다"));
-    action("MnuCollapseAll")->showStatusText(m_form);
+    action("collapseAllAction")->showStatusText(m_form);
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"트리형태를 전부 접습니다."));
     // Popup menus of the trees: the hint reaches the window, whose panel shows it.
-    action("TVMI_ShareFile")->showStatusText();
+    action("listSharesAction")->showStatusText();
     QCOMPARE(m_form->statusText(),
              QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
-    action("MenuItem2")->showStatusText();
+    action("removeRowsAction")->showStatusText();
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택된 파일(들)을 목록에서 삭제합니다."));
-    action("MI_DeleteFolder")->showStatusText();
+    action("removeFolderRowsAction")->showStatusText();
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"선택한 항목과 관련 파일(들)을 삭제합니다"));
     QStatusTipEvent empty{QString()};
     QApplication::sendEvent(m_form, &empty);
@@ -195,16 +195,16 @@ void tst_MainForm::hintsGoToTheStatusPanel()
         if (!widget->statusTip().isEmpty())
             QCOMPARE(widget->toolTip(), widget->statusTip());
     }
-    QCOMPARE(action("TVMI_ShareFile")->toolTip(),
+    QCOMPARE(action("listSharesAction")->toolTip(),
              QString::fromUtf16(u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
-    QVERIFY(m_form->findChild<QMenu *>(u"PM_Person"_s)->toolTipsVisible());
-    auto *addDir = m_form->findChild<QWidget *>(u"BB_AddDir"_s);
+    QVERIFY(m_form->findChild<QMenu *>(u"peerTreeMenu"_s)->toolTipsVisible());
+    auto *addDir = m_form->findChild<QWidget *>(u"addFolderButton"_s);
     QCOMPARE(
         addDir->toolTip(),
         QString::fromUtf16(u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다)."));
 }
 
-void tst_MainForm::ownComputerOffersOnlyDeletion()
+void tst_MainWindow::ownComputerOffersOnlyDeletion()
 {
     startForm();
     // The own announcement comes back through the network.
@@ -214,14 +214,14 @@ void tst_MainForm::ownComputerOffersOnlyDeletion()
     QCOMPARE(personIndex({0, 0}).data().toString(), u"(N/A)"_s);
 
     personTree()->setCurrentIndex(own);
-    m_form->PM_PersonPopup();
-    QVERIFY(!action("TVMI_ShareFile")->isEnabled());
-    QVERIFY(!action("TVMI_VChat")->isEnabled());
-    QVERIFY(!action("TVMI_Ping")->isEnabled());
-    QVERIFY(action("TVMI_DeleteNode")->isEnabled());
+    m_form->updatePeerTreeMenu();
+    QVERIFY(!action("listSharesAction")->isEnabled());
+    QVERIFY(!action("chatAction")->isEnabled());
+    QVERIFY(!action("pingAction")->isEnabled());
+    QVERIFY(action("removeNodeAction")->isEnabled());
 }
 
-void tst_MainForm::deletion_data()
+void tst_MainWindow::deletion_data()
 {
     QTest::addColumn<QList<int>>("node");
     QTest::addColumn<QList<bool>>("answers");
@@ -241,7 +241,7 @@ void tst_MainForm::deletion_data()
         << QList<int>{0, 0} << QList<bool>{true} << 1 << true << QString::fromUtf16(u"전체");
 }
 
-void tst_MainForm::deletion()
+void tst_MainWindow::deletion()
 {
     QFETCH(QList<int>, node);
     QFETCH(QList<bool>, answers);
@@ -251,10 +251,10 @@ void tst_MainForm::deletion()
 
     startForm();
     PersonTreeModel &persons = m_form->core().persons();
-    persons.AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
-    persons.AddPersonNode(u"WG1"_s, u"PC2"_s, u"10.0.0.2"_s);
-    persons.AddPersonNode(u"WG2"_s, u"PC3"_s, u"10.0.0.3"_s);
-    persons.AddPersonNode(u"EMPTY"_s, u"PC4"_s, u"10.0.0.4"_s);
+    persons.addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    persons.addComputer(u"WG1"_s, u"PC2"_s, u"10.0.0.2"_s);
+    persons.addComputer(u"WG2"_s, u"PC3"_s, u"10.0.0.3"_s);
+    persons.addComputer(u"EMPTY"_s, u"PC4"_s, u"10.0.0.4"_s);
     persons.removeNode(persons.index(0, 0, persons.index(3, 0, persons.root())));
     personTree()->expandAll();
 
@@ -262,7 +262,7 @@ void tst_MainForm::deletion()
     const QString text = target.data().toString();
     personTree()->setCurrentIndex(target);
     m_prompter->questionAnswers = answers;
-    m_form->TVMI_DeleteNodeClick();
+    m_form->onRemoveNodeTriggered();
 
     QCOMPARE(m_prompter->questions.size(), questions);
     if (questions)
@@ -272,20 +272,20 @@ void tst_MainForm::deletion()
     QCOMPARE(personTree()->currentIndex().data().toString(), selectedAfter);
 }
 
-void tst_MainForm::rootCannotBeDeleted()
+void tst_MainWindow::rootCannotBeDeleted()
 {
     startForm();
     personTree()->setCurrentIndex(personIndex({0}));
-    QVERIFY(!action("TVMI_DeleteNode")->isEnabled());
-    m_form->TVMI_DeleteNodeClick();
+    QVERIFY(!action("removeNodeAction")->isEnabled());
+    m_form->onRemoveNodeTriggered();
     QCOMPARE(personTree()->model()->rowCount(), 1);
 }
 
-void tst_MainForm::selectingMarksRows()
+void tst_MainWindow::selectingMarksRows()
 {
     startForm();
     PersonTreeModel &persons = m_form->core().persons();
-    persons.AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    persons.addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
     auto rec = [](const char *name, const char *owner) {
         return ShareRecord{QLatin1StringView(name),  u"1"_s,        {}, u"Z:\\d\\"_s,
                            QLatin1StringView(owner), u"10.0.0.1"_s, {}};
@@ -293,7 +293,7 @@ void tst_MainForm::selectingMarksRows()
     m_form->core().browser().list().appendRecords(
         {rec("a", "PC1"), rec("b", "PC9"), rec("c", "PC1")});
 
-    const auto list = m_form->findChild<QTreeView *>(u"LV_ShareFile"_s);
+    const auto list = m_form->findChild<QTreeView *>(u"fileList"_s);
     personTree()->setCurrentIndex(personIndex({0, 1, 0}));
     QCOMPARE(personIndex({0, 1, 0}).data().toString(), u"PC1"_s);
     QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC1,  파일수: 2 개"));
@@ -309,19 +309,19 @@ void tst_MainForm::selectingMarksRows()
     QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
 }
 
-void tst_MainForm::expandAndCollapseAll()
+void tst_MainWindow::expandAndCollapseAll()
 {
     startForm();
-    m_form->core().persons().AddPersonNode(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
-    action("MnuExpandAll")->trigger();
+    m_form->core().persons().addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    action("expandAllAction")->trigger();
     QVERIFY(personTree()->isExpanded(personIndex({0})));
     QVERIFY(personTree()->isExpanded(personIndex({0, 1})));
-    action("MnuCollapseAll")->trigger();
+    action("collapseAllAction")->trigger();
     QVERIFY(!personTree()->isExpanded(personIndex({0})));
     QVERIFY(!personTree()->isExpanded(personIndex({0, 1})));
 }
 
-void tst_MainForm::failedSaveIsReported()
+void tst_MainWindow::failedSaveIsReported()
 {
     // The settings folder cannot be made: a file stands where it should be.
     QDir().mkpath(m_dir->path() + u"/config"_s);
@@ -343,5 +343,5 @@ void tst_MainForm::failedSaveIsReported()
     QCOMPARE(m_prompter->informations.size(), 1);
 }
 
-QTEST_MAIN(tst_MainForm)
-#include "tst_mainform.moc"
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

@@ -26,19 +26,19 @@ class CopyAnimation;
 // The file server's one window: who receives which file and how far it has
 // come. The serving itself is FileServer's; this shows it and ends the
 // program when it is over.
-class TMarlowFTPForm : public QWidget
+class FileServerWindow : public QWidget
 {
     Q_OBJECT
 public:
     // arguments: those after the program path. prompter: nullptr for
     // message boxes over this window.
-    explicit TMarlowFTPForm(const QStringList &arguments, Prompter *prompter = nullptr,
-                            QWidget *parent = nullptr);
-    ~TMarlowFTPForm() override;
+    explicit FileServerWindow(const QStringList &arguments, Prompter *prompter = nullptr,
+                              QWidget *parent = nullptr);
+    ~FileServerWindow() override;
 
     FileServer &server() { return m_server; }
 
-    void BB_StopClick();
+    void onStopClicked();
 
 Q_SIGNALS:
     // The text of the last message box or failure caption, once per run.
@@ -49,9 +49,9 @@ protected:
 
 private:
     void buildComponents();
-    void FormCreate();
-    void FormCloseQuery();
-    void Timer_startTimer();
+    void buildWindow();
+    void finishRun();
+    void onFirstTick();
     void showProgress();
     void serverFinished(FileServer::End end, const QString &caption);
     void closeSoon();
@@ -65,13 +65,13 @@ private:
     bool m_streamed = false;
     bool m_closing = false;
 
-    CopyAnimation *Animate1 = nullptr;
-    QLabel *L_RecvName = nullptr;
-    QLabel *L_FileName = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *L_Count = nullptr;
-    QPushButton *BB_Stop = nullptr;
-    QTimer *Timer_start = nullptr;
+    CopyAnimation *copyAnimation = nullptr;
+    QLabel *recipientLabel = nullptr;
+    QLabel *fileNameLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QLabel *countLabel = nullptr;
+    QPushButton *stopButton = nullptr;
+    QTimer *m_firstTickTimer = nullptr;
 };
 
 } // namespace quenby

@@ -1,7 +1,7 @@
+#include "downloadconfirmdialog.h"
+#include "downloadlistwindow.h"
 #include "formhost.h"
 #include "scriptedprompter.h"
-#include "tdownconfirmform.h"
-#include "tdownform.h"
 #include "testports.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 // The confirmation dialog's checks and result, and the browser's download
 // commands that lead through it to the queue.
-class tst_DownConfirmForm : public QObject
+class tst_DownloadConfirmDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,20 +32,20 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_DownConfirmForm::checks()
+void tst_DownloadConfirmDialog::checks()
 {
     ScriptedPrompter prompter;
-    TDownConfirmForm dialog(prompter);
+    DownloadConfirmDialog dialog(prompter);
     QCOMPARE(dialog.windowTitle(), u"다운받기 확인"_s);
     QCOMPARE(dialog.size(), QSize(418, 217));
-    auto *path = dialog.findChild<QLineEdit *>(u"E_dpath"_s);
-    auto *name = dialog.findChild<QLineEdit *>(u"E_dfile"_s);
+    auto *path = dialog.findChild<QLineEdit *>(u"folderEdit"_s);
+    auto *name = dialog.findChild<QLineEdit *>(u"nameEdit"_s);
     QVERIFY(!name->isEnabled());
     QCOMPARE(name->text(), u"<원본 파일명과 동일>"_s);
-    QVERIFY(dialog.findChild<QRadioButton *>(u"RB_overwrite"_s)->isChecked());
+    QVERIFY(dialog.findChild<QRadioButton *>(u"overwriteButton"_s)->isChecked());
 
     dialog.setFolder(m_dir.filePath(u"missing"_s));
-    dialog.BB_OkClick();
+    dialog.onOkClicked();
     QCOMPARE(prompter.informations, QStringList{u"받을 폴더를 정확히 지정하세요"_s});
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
@@ -57,23 +57,23 @@ void tst_DownConfirmForm::checks()
     for (const QString &relative : {u"rel"_s, u"./rel"_s, u"rel/../rel"_s}) {
         prompter.informations.clear();
         dialog.setFolder(relative);
-        dialog.BB_OkClick();
+        dialog.onOkClicked();
         QCOMPARE(prompter.informations, QStringList{u"받을 폴더를 정확히 지정하세요"_s});
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     QDir::setCurrent(working);
 
     dialog.setSingleFile(u"KIM (10.0.0.5)"_s, u"Z:\\home\\kim\\a.txt"_s, u"a.txt"_s);
-    QCOMPARE(dialog.findChild<QLabel *>(u"L_owner"_s)->text(), u"KIM (10.0.0.5)"_s);
+    QCOMPARE(dialog.findChild<QLabel *>(u"ownerLabel"_s)->text(), u"KIM (10.0.0.5)"_s);
     name->clear();
     dialog.setFolder(m_dir.path() + u'/');
-    dialog.BB_OkClick();
+    dialog.onOkClicked();
     QCOMPARE(prompter.informations.last(), u"받을 이름을 정확히 입력하세요"_s);
 
     name->setText(u"b.txt"_s);
-    dialog.findChild<QRadioButton *>(u"RB_resume"_s)->setChecked(true);
+    dialog.findChild<QRadioButton *>(u"resumeButton"_s)->setChecked(true);
     dialog.setFolder(m_dir.path() + u"/rel/..//./"_s); // cleaned before it is used
-    dialog.BB_OkClick();
+    dialog.onOkClicked();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.folder(), m_dir.path()); // without the trailing separator
     QCOMPARE(path->text(), m_dir.path());
@@ -81,20 +81,20 @@ void tst_DownConfirmForm::checks()
     QVERIFY(!dialog.overwrite());
 }
 
-void tst_DownConfirmForm::browseForAFolder()
+void tst_DownloadConfirmDialog::browseForAFolder()
 {
     ScriptedPrompter prompter;
-    TDownConfirmForm dialog(prompter);
+    DownloadConfirmDialog dialog(prompter);
     dialog.setFolder(u"/start"_s);
     prompter.folderAnswers = {m_dir.path() + u'/'};
-    dialog.findChild<QPushButton *>(u"B_Folder"_s)->click();
+    dialog.findChild<QPushButton *>(u"browseButton"_s)->click();
     QCOMPARE(prompter.folderStarts, QStringList{u"/start"_s});
-    QCOMPARE(dialog.findChild<QLineEdit *>(u"E_dpath"_s)->text(), m_dir.path());
-    dialog.findChild<QPushButton *>(u"B_Folder"_s)->click(); // cancelled: unchanged
-    QCOMPARE(dialog.findChild<QLineEdit *>(u"E_dpath"_s)->text(), m_dir.path());
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"folderEdit"_s)->text(), m_dir.path());
+    dialog.findChild<QPushButton *>(u"browseButton"_s)->click(); // cancelled: unchanged
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"folderEdit"_s)->text(), m_dir.path());
 }
 
-void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
+void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
 {
     CoreOptions o;
     o.programDir = m_dir.filePath(u"program"_s);
@@ -103,13 +103,13 @@ void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
     o.sambaConfig = m_dir.filePath(u"none.conf"_s);
     ScriptedPrompter prompter;
     FormHost host(o, prompter);
-    TMainForm &form = host.form;
+    MainWindow &form = host.form;
     host.core.browser().restart();
-    host.core.browser().AddShareListRecords(
+    host.core.browser().addShareListRecords(
         u"@_+G;a.txt;3;;Z:\\docs\\;KIM;10.0.0.5;;b.txt;4;;Z:\\docs\\;KIM;10.0.0.5;;#END_LIST#"_s);
-    auto *list = form.findChild<QTreeView *>(u"LV_ShareFile"_s);
+    auto *list = form.findChild<QTreeView *>(u"fileList"_s);
 
-    form.MI_FileGetClick(); // nothing selected
+    form.onDownloadFilesTriggered(); // nothing selected
     QCOMPARE(prompter.informations,
              QStringList{u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."_s});
 
@@ -122,24 +122,24 @@ void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
     QString failure = u"the confirmation dialog never showed"_s;
     QTimer::singleShot(0, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<TDownConfirmForm *>(modal);
+        auto *dialog = qobject_cast<DownloadConfirmDialog *>(modal);
         if (!dialog) {
             failure = u"no confirmation dialog"_s;
             if (modal)
                 modal->close();
             return;
         }
-        const QString proposed = dialog->findChild<QLineEdit *>(u"E_dfile"_s)->text();
+        const QString proposed = dialog->findChild<QLineEdit *>(u"nameEdit"_s)->text();
         failure = proposed == u"b.txt"_s ? QString() : u"proposed name "_s + proposed;
-        dialog->findChild<QLineEdit *>(u"E_dpath"_s)->setText(chosen + u'/');
-        dialog->findChild<QLineEdit *>(u"E_dfile"_s)->setText(u"renamed.txt"_s);
-        dialog->BB_OkClick();
+        dialog->findChild<QLineEdit *>(u"folderEdit"_s)->setText(chosen + u'/');
+        dialog->findChild<QLineEdit *>(u"nameEdit"_s)->setText(u"renamed.txt"_s);
+        dialog->onOkClicked();
         if (dialog->isVisible()) {
             failure = u"the dialog stayed open"_s;
             dialog->reject();
         }
     });
-    form.MI_FileGetClick();
+    form.onDownloadFilesTriggered();
     QCoreApplication::processEvents(); // a dialog that never showed: the check has run
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const DownloadQueueModel &queue = host.core.downloads().queue();
@@ -147,9 +147,9 @@ void tst_DownConfirmForm::downloadTheSelectedFileFromTheBrowser()
     QCOMPARE(queue.entry(0).fileName, u"b.txt"_s); // the owner's name stays
     QCOMPARE(queue.entry(0).localTarget, chosen + u"/renamed.txt"_s);
     QCOMPARE(queue.entry(0).sourceFolder, u"Z:\\docs\\"_s);
-    QCOMPARE(host.core.env().DownloadDir, chosen); // the next dialog proposes it
-    QVERIFY(form.downForm().isVisible());
+    QCOMPARE(host.core.env().downloadDir, chosen); // the next dialog proposes it
+    QVERIFY(form.downloadListWindow().isVisible());
 }
 
-QTEST_MAIN(tst_DownConfirmForm)
-#include "tst_downconfirmform.moc"
+QTEST_MAIN(tst_DownloadConfirmDialog)
+#include "tst_downloadconfirmdialog.moc"

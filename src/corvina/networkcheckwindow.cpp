@@ -1,4 +1,4 @@
-#include "networkcheckform.h"
+#include "networkcheckwindow.h"
 
 #include "app/corvinacore.h"
 #include "furtheraddressdialog.h"
@@ -65,81 +65,81 @@ QString secondsAgo(qint64 ms)
 
 } // namespace
 
-NetworkCheckForm::NetworkCheckForm(CorvinaCore &core, QWidget *parent)
+NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     : QDialog(parent), m_core(core)
 {
-    setObjectName(QStringLiteral("NetworkCheckForm"));
+    setObjectName(QStringLiteral("NetworkCheckWindow"));
     setWindowTitle(uiText(u"네트워크 점검"));
 
     auto *self = new QGroupBox(uiText(u"이 컴퓨터"));
     auto *form = new QFormLayout(self);
-    L_LocalIP = valueLabel("L_LocalIP");
-    L_Interface = valueLabel("L_Interface");
-    L_Network = valueLabel("L_Network");
-    L_Broadcast = valueLabel("L_Broadcast");
-    L_Further = valueLabel("L_Further");
-    form->addRow(uiText(u"IP 주소"), L_LocalIP);
-    form->addRow(uiText(u"네트워크 카드"), L_Interface);
-    form->addRow(uiText(u"네트워크"), L_Network);
-    form->addRow(uiText(u"방송 주소"), L_Broadcast);
-    form->addRow(uiText(u"추가 주소"), L_Further);
+    localIpLabel = valueLabel("localIpLabel");
+    interfaceLabel = valueLabel("interfaceLabel");
+    networkLabel = valueLabel("networkLabel");
+    broadcastLabel = valueLabel("broadcastLabel");
+    furtherLabel = valueLabel("furtherLabel");
+    form->addRow(uiText(u"IP 주소"), localIpLabel);
+    form->addRow(uiText(u"네트워크 카드"), interfaceLabel);
+    form->addRow(uiText(u"네트워크"), networkLabel);
+    form->addRow(uiText(u"방송 주소"), broadcastLabel);
+    form->addRow(uiText(u"추가 주소"), furtherLabel);
 
-    TV_Checks = new QTreeWidget;
-    TV_Checks->setObjectName(QStringLiteral("TV_Checks"));
-    TV_Checks->setRootIsDecorated(false);
-    TV_Checks->setWordWrap(true);
-    TV_Checks->setHeaderLabels(
+    checkList = new QTreeWidget;
+    checkList->setObjectName(QStringLiteral("checkList"));
+    checkList->setRootIsDecorated(false);
+    checkList->setWordWrap(true);
+    checkList->setHeaderLabels(
         {uiText(u"점검"), uiText(u"결과"), uiText(u"내용"), uiText(u"할 일")});
-    TV_Checks->header()->setSectionResizeMode(QHeaderView::Interactive);
-    TV_Checks->setColumnWidth(0, 150);
-    TV_Checks->setColumnWidth(1, 50);
-    TV_Checks->setColumnWidth(2, 330);
+    checkList->header()->setSectionResizeMode(QHeaderView::Interactive);
+    checkList->setColumnWidth(0, 150);
+    checkList->setColumnWidth(1, 50);
+    checkList->setColumnWidth(2, 330);
     m_receiveRow = checkRow(uiText(u"이 컴퓨터의 받기"));
     m_portRow = checkRow(uiText(u"파일서버 포트"));
 
-    L_Detail = new QLabel;
-    L_Detail->setObjectName(QStringLiteral("L_Detail"));
-    L_Detail->setTextFormat(Qt::PlainText);
-    L_Detail->setWordWrap(true);
-    L_Detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    L_Detail->setMinimumHeight(L_Detail->fontMetrics().lineSpacing() * 4);
-    L_Detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    L_Detail->setFrameShape(QFrame::StyledPanel);
-    connect(TV_Checks, &QTreeWidget::currentItemChanged, this,
+    detailLabel = new QLabel;
+    detailLabel->setObjectName(QStringLiteral("detailLabel"));
+    detailLabel->setTextFormat(Qt::PlainText);
+    detailLabel->setWordWrap(true);
+    detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detailLabel->setMinimumHeight(detailLabel->fontMetrics().lineSpacing() * 4);
+    detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    detailLabel->setFrameShape(QFrame::StyledPanel);
+    connect(checkList, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *row) { showDetail(row); });
 
-    CB_Probe = new QComboBox;
-    CB_Probe->setObjectName(QStringLiteral("CB_Probe"));
-    CB_Probe->setEditable(true);
-    CB_Probe->setInsertPolicy(QComboBox::NoInsert);
-    CB_Probe->lineEdit()->setPlaceholderText(uiText(u"점검할 컴퓨터의 주소"));
-    CB_Probe->setStatusTip(uiText(u"주소를 넣거나 최근에 들린 컴퓨터를 고르세요. 그 컴퓨터에만 "
-                                  u"공개 파일 목록 요청을 보내 답이 오는지 봅니다."));
-    BB_Probe = new QPushButton(uiText(u"컴퓨터 점검"));
-    BB_Probe->setObjectName(QStringLiteral("BB_Probe"));
-    BB_Probe->setAutoDefault(false);
+    probeCombo = new QComboBox;
+    probeCombo->setObjectName(QStringLiteral("probeCombo"));
+    probeCombo->setEditable(true);
+    probeCombo->setInsertPolicy(QComboBox::NoInsert);
+    probeCombo->lineEdit()->setPlaceholderText(uiText(u"점검할 컴퓨터의 주소"));
+    probeCombo->setStatusTip(uiText(u"주소를 넣거나 최근에 들린 컴퓨터를 고르세요. 그 컴퓨터에만 "
+                                    u"공개 파일 목록 요청을 보내 답이 오는지 봅니다."));
+    probeButton = new QPushButton(uiText(u"컴퓨터 점검"));
+    probeButton->setObjectName(QStringLiteral("probeButton"));
+    probeButton->setAutoDefault(false);
     auto *probe = new QHBoxLayout;
-    probe->addWidget(CB_Probe, 1);
-    probe->addWidget(BB_Probe);
+    probe->addWidget(probeCombo, 1);
+    probe->addWidget(probeButton);
 
-    LV_Heard = new QTreeWidget;
-    LV_Heard->setObjectName(QStringLiteral("LV_Heard"));
-    LV_Heard->setRootIsDecorated(false);
-    LV_Heard->setHeaderLabels({uiText(u"주소"), uiText(u"컴퓨터"), uiText(u"작업 그룹"),
-                               uiText(u"마지막으로 들린 때"), uiText(u"받은 메시지")});
+    heardList = new QTreeWidget;
+    heardList->setObjectName(QStringLiteral("heardList"));
+    heardList->setRootIsDecorated(false);
+    heardList->setHeaderLabels({uiText(u"주소"), uiText(u"컴퓨터"), uiText(u"작업 그룹"),
+                                uiText(u"마지막으로 들린 때"), uiText(u"받은 메시지")});
     auto *heard = new QGroupBox;
     m_heardBox = heard;
     auto *heardLayout = new QVBoxLayout(heard);
-    heardLayout->addWidget(LV_Heard);
+    heardLayout->addWidget(heardList);
 
     auto *recheck = new QPushButton(uiText(u"다시 점검"));
-    recheck->setObjectName(QStringLiteral("BB_Recheck"));
+    recheck->setObjectName(QStringLiteral("recheckButton"));
     recheck->setAutoDefault(false);
     auto *further = new QPushButton(uiText(u"추가 주소..."));
-    further->setObjectName(QStringLiteral("BB_Further"));
+    further->setObjectName(QStringLiteral("furtherAddressesButton"));
     further->setAutoDefault(false);
     auto *close = new QPushButton(uiText(u"닫기"));
-    close->setObjectName(QStringLiteral("BB_Close"));
+    close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(recheck);
@@ -149,8 +149,8 @@ NetworkCheckForm::NetworkCheckForm(CorvinaCore &core, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(self);
-    layout->addWidget(TV_Checks, 2);
-    layout->addWidget(L_Detail);
+    layout->addWidget(checkList, 2);
+    layout->addWidget(detailLabel);
     layout->addLayout(probe);
     layout->addWidget(heard, 1);
     layout->addLayout(buttons);
@@ -162,28 +162,28 @@ NetworkCheckForm::NetworkCheckForm(CorvinaCore &core, QWidget *parent)
     connect(&check, &NetworkCheck::probeFinished, this,
             [this](const QString &address, const CheckResult &result) {
                 showResult(checkRow(uiText(u"컴퓨터 ") + address), result);
-                BB_Probe->setEnabled(true);
+                probeButton->setEnabled(true);
                 showHeard();
             });
-    connect(recheck, &QPushButton::clicked, this, &NetworkCheckForm::BB_RecheckClick);
-    connect(BB_Probe, &QPushButton::clicked, this, &NetworkCheckForm::BB_ProbeClick);
-    connect(CB_Probe->lineEdit(), &QLineEdit::returnPressed, this,
-            &NetworkCheckForm::BB_ProbeClick);
-    connect(further, &QPushButton::clicked, this, &NetworkCheckForm::BB_FurtherClick);
+    connect(recheck, &QPushButton::clicked, this, &NetworkCheckWindow::onRecheckClicked);
+    connect(probeButton, &QPushButton::clicked, this, &NetworkCheckWindow::onProbeClicked);
+    connect(probeCombo->lineEdit(), &QLineEdit::returnPressed, this,
+            &NetworkCheckWindow::onProbeClicked);
+    connect(further, &QPushButton::clicked, this, &NetworkCheckWindow::onFurtherAddressesClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     showHeard();
     showHintsAsToolTips(this);
 }
 
-QTreeWidgetItem *NetworkCheckForm::checkRow(const QString &name)
+QTreeWidgetItem *NetworkCheckWindow::checkRow(const QString &name)
 {
-    const QList<QTreeWidgetItem *> found = TV_Checks->findItems(name, Qt::MatchExactly, 0);
+    const QList<QTreeWidgetItem *> found = checkList->findItems(name, Qt::MatchExactly, 0);
     if (!found.isEmpty())
         return found.first();
-    return new QTreeWidgetItem(TV_Checks, {name});
+    return new QTreeWidgetItem(checkList, {name});
 }
 
-void NetworkCheckForm::showResult(QTreeWidgetItem *row, const CheckResult &result)
+void NetworkCheckWindow::showResult(QTreeWidgetItem *row, const CheckResult &result)
 {
     row->setText(1, verdictText(result.verdict));
     row->setForeground(1, verdictColour(result.verdict));
@@ -191,23 +191,23 @@ void NetworkCheckForm::showResult(QTreeWidgetItem *row, const CheckResult &resul
     row->setToolTip(2, Qt::convertFromPlainText(result.finding)); // may hold what was typed
     row->setText(3, result.advice);
     row->setToolTip(3, Qt::convertFromPlainText(result.advice));
-    TV_Checks->setCurrentItem(row);
+    checkList->setCurrentItem(row);
     showDetail(row);
 }
 
-void NetworkCheckForm::showDetail(QTreeWidgetItem *row)
+void NetworkCheckWindow::showDetail(QTreeWidgetItem *row)
 {
     if (!row) {
-        L_Detail->clear();
+        detailLabel->clear();
         return;
     }
     QString text = row->text(0) + u": " + row->text(1) + u'\n' + row->text(2);
     if (!row->text(3).isEmpty())
         text += u'\n' + uiText(u"할 일: ") + row->text(3);
-    L_Detail->setText(text);
+    detailLabel->setText(text);
 }
 
-void NetworkCheckForm::BB_RecheckClick()
+void NetworkCheckWindow::onRecheckClicked()
 {
     showSummary();
     m_receiveRow->setText(1, uiText(u"점검 중"));
@@ -218,12 +218,12 @@ void NetworkCheckForm::BB_RecheckClick()
     showHeard();
 }
 
-void NetworkCheckForm::BB_ProbeClick()
+void NetworkCheckWindow::onProbeClicked()
 {
     // A picked line reads "address  name": the address is its first word.
-    if (!BB_Probe->isEnabled())
+    if (!probeButton->isEnabled())
         return; // one at a time: Enter in the box while a check runs
-    QString address = CB_Probe->currentText().trimmed().section(u' ', 0, 0);
+    QString address = probeCombo->currentText().trimmed().section(u' ', 0, 0);
     if (address.isEmpty())
         return;
     // The result comes under the address as the check writes it ("/32" gone).
@@ -233,36 +233,36 @@ void NetworkCheckForm::BB_ProbeClick()
     row->setText(1, uiText(u"점검 중"));
     row->setText(2, {});
     row->setText(3, {});
-    BB_Probe->setEnabled(false);
+    probeButton->setEnabled(false);
     m_core.networkCheck().probe(address);
 }
 
-void NetworkCheckForm::BB_FurtherClick()
+void NetworkCheckWindow::onFurtherAddressesClicked()
 {
     FurtherAddressDialog dialog(m_core, this);
     if (dialog.exec() == QDialog::Accepted)
         showSummary();
 }
 
-QStringList NetworkCheckForm::checkLines() const
+QStringList NetworkCheckWindow::checkLines() const
 {
     QStringList lines;
-    for (int i = 0; i < TV_Checks->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = TV_Checks->topLevelItem(i);
+    for (int i = 0; i < checkList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = checkList->topLevelItem(i);
         lines.append(
             QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(u'\t'));
     }
     return lines;
 }
 
-void NetworkCheckForm::showSummary()
+void NetworkCheckWindow::showSummary()
 {
     const NetworkSummary s = m_core.networkCheck().summary();
     const QString unknown = uiText(u"알 수 없음");
-    L_LocalIP->setText(s.localIp);
-    L_Interface->setText(s.interfaceName.isEmpty() ? unknown : s.interfaceName);
-    L_Network->setText(s.network.isEmpty() ? unknown : s.network);
-    L_Broadcast->setText(s.broadcast.isEmpty() ? unknown : s.broadcast);
+    localIpLabel->setText(s.localIp);
+    interfaceLabel->setText(s.interfaceName.isEmpty() ? unknown : s.interfaceName);
+    networkLabel->setText(s.network.isEmpty() ? unknown : s.network);
+    broadcastLabel->setText(s.broadcast.isEmpty() ? unknown : s.broadcast);
     QStringList further;
     for (const FurtherAddressUse &f : s.further) {
         QString line = f.text;
@@ -272,25 +272,25 @@ void NetworkCheckForm::showSummary()
             line += uiText(u" - 보내지 않음: ") + f.unused;
         further.append(line);
     }
-    L_Further->setText(further.isEmpty() ? uiText(u"없음") : further.join(u'\n'));
+    furtherLabel->setText(further.isEmpty() ? uiText(u"없음") : further.join(u'\n'));
 }
 
-void NetworkCheckForm::showHeard()
+void NetworkCheckWindow::showHeard()
 {
     const NetworkCheck &check = m_core.networkCheck();
     const QList<HeardComputer> heard = check.recentlyHeard();
-    LV_Heard->clear();
+    heardList->clear();
     m_heardBox->setTitle(uiText(u"최근 5분 동안 들린 컴퓨터: ") + QString::number(heard.size()) +
                          uiText(u"대"));
-    const QString typed = CB_Probe->currentText();
-    CB_Probe->clear();
+    const QString typed = probeCombo->currentText();
+    probeCombo->clear();
     for (const HeardComputer &c : heard) {
-        new QTreeWidgetItem(LV_Heard, {c.address, c.name, c.workgroup,
-                                       secondsAgo(check.now() - c.lastHeardMs),
-                                       QString::number(c.datagrams)});
-        CB_Probe->addItem(c.name.isEmpty() ? c.address : c.address + u"  " + c.name);
+        new QTreeWidgetItem(heardList, {c.address, c.name, c.workgroup,
+                                        secondsAgo(check.now() - c.lastHeardMs),
+                                        QString::number(c.datagrams)});
+        probeCombo->addItem(c.name.isEmpty() ? c.address : c.address + u"  " + c.name);
     }
-    CB_Probe->setCurrentText(typed);
+    probeCombo->setCurrentText(typed);
 }
 
 } // namespace corvina

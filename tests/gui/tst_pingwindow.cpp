@@ -1,7 +1,7 @@
 #include "diagnostics/pingrun.h"
+#include "pingwindow.h"
 #include "platform/icmpecho.h"
 #include "scriptedprompter.h"
-#include "tpingform.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,7 +32,7 @@ public:
 
 // The ping window: its frame, the automatic first run, a close during a
 // run, and a set-up that fails; plus one real echo on loopback.
-class tst_PingForm : public QObject
+class tst_PingWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -41,19 +41,19 @@ private Q_SLOTS:
     void realEchoOnLoopback();
 };
 
-void tst_PingForm::firstRunAndClosingDuringARun()
+void tst_PingWindow::firstRunAndClosingDuringARun()
 {
     ScriptedPrompter prompter;
     auto *echo = new SilentEcho;
-    TPingForm window(std::make_unique<PingRun>(std::unique_ptr<EchoService>(echo)), u" PC-TWO "_s,
-                     u" 10.77.0.12 "_s, prompter);
+    PingWindow window(std::make_unique<PingRun>(std::unique_ptr<EchoService>(echo)), u" PC-TWO "_s,
+                      u" 10.77.0.12 "_s, prompter);
     QCOMPARE(window.windowTitle(), u"PC-TWO (10.77.0.12) - PING"_s);
     QCOMPARE(window.size(), QSize(407, 371));
-    auto *run = window.findChild<QPushButton *>(u"BB_run"_s);
-    auto *exit = window.findChild<QPushButton *>(u"BB_exit"_s);
-    auto *output = window.findChild<QPlainTextEdit *>(u"M_message"_s);
+    auto *run = window.findChild<QPushButton *>(u"startButton"_s);
+    auto *exit = window.findChild<QPushButton *>(u"closeButton"_s);
+    auto *output = window.findChild<QPlainTextEdit *>(u"output"_s);
     QCOMPARE(run->text(), u"시작"_s);
-    QCOMPARE(window.findChild<QPushButton *>(u"BB_stop"_s)->text(), u"중지"_s);
+    QCOMPARE(window.findChild<QPushButton *>(u"stopButton"_s)->text(), u"중지"_s);
     QCOMPARE(exit->text(), u"닫기"_s);
 
     window.show();
@@ -69,25 +69,25 @@ void tst_PingForm::firstRunAndClosingDuringARun()
     QVERIFY(!window.run().isRunning());
 }
 
-void tst_PingForm::setUpFailure()
+void tst_PingWindow::setUpFailure()
 {
     ScriptedPrompter prompter;
     auto *echo = new SilentEcho;
     echo->opens = false;
-    TPingForm window(std::make_unique<PingRun>(std::unique_ptr<EchoService>(echo)), u"PC"_s,
-                     u"10.0.0.1"_s, prompter);
+    PingWindow window(std::make_unique<PingRun>(std::unique_ptr<EchoService>(echo)), u"PC"_s,
+                      u"10.0.0.1"_s, prompter);
     window.show();
     QTRY_COMPARE(prompter.informations, QStringList{u"응답없음: ICMP 핸들을 생성할 수 없습니다"_s});
-    QVERIFY(!window.findChild<QPushButton *>(u"BB_run"_s)->isEnabled());
-    QVERIFY(!window.findChild<QPushButton *>(u"BB_stop"_s)->isEnabled());
-    QVERIFY(window.findChild<QPlainTextEdit *>(u"M_message"_s)->toPlainText().isEmpty());
+    QVERIFY(!window.findChild<QPushButton *>(u"startButton"_s)->isEnabled());
+    QVERIFY(!window.findChild<QPushButton *>(u"stopButton"_s)->isEnabled());
+    QVERIFY(window.findChild<QPlainTextEdit *>(u"output"_s)->toPlainText().isEmpty());
     window.hide();
     window.show(); // later activations repeat nothing
     QTest::qWait(50);
     QCOMPARE(prompter.informations.size(), 1);
 }
 
-void tst_PingForm::realEchoOnLoopback()
+void tst_PingWindow::realEchoOnLoopback()
 {
     auto *echo = new IcmpEcho;
     if (!echo->open()) {
@@ -97,7 +97,7 @@ void tst_PingForm::realEchoOnLoopback()
     PingRun ping{std::unique_ptr<EchoService>(echo)};
     QString failure;
     QVERIFY(ping.setUp(&failure));
-    ping.BB_runClick(u"127.0.0.1"_s);
+    ping.start(u"127.0.0.1"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!ping.isRunning(), 10000);
     const QStringList out = ping.output();
     QCOMPARE(out.size(), 16);
@@ -106,5 +106,5 @@ void tst_PingForm::realEchoOnLoopback()
     QCOMPARE(out[14], u"10 packets transmitted, 10 packets received, 0% packet loss"_s);
 }
 
-QTEST_MAIN(tst_PingForm)
-#include "tst_pingform.moc"
+QTEST_MAIN(tst_PingWindow)
+#include "tst_pingwindow.moc"

@@ -7,11 +7,11 @@ class QLabel;
 namespace corvina {
 
 // "1:1 채팅 신청이 왔습니다": who asks, and "예" or "아니오" (Escape).
-class TRepCht_Form : public QDialog
+class ChatRequestDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TRepCht_Form(QWidget *parent = nullptr);
+    explicit ChatRequestDialog(QWidget *parent = nullptr);
 
     void showRequester(const QString &name, const QString &address);
 
@@ -23,9 +23,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QLabel *L_title = nullptr;
-    QLabel *L_name = nullptr;
-    QLabel *L_ip = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLabel *addressLabel = nullptr;
 };
 
 } // namespace corvina

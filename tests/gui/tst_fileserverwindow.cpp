@@ -1,10 +1,10 @@
 #include "copyanimation.h"
+#include "fileserverwindow.h"
 #include "loopbackrequester.h"
 #include "pathshortener.h"
 #include "programidentity.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
-#include "tmarlowftpform.h"
 
 #include <QDir>
 #include <QLabel>
@@ -18,7 +18,7 @@
 
 using quenby::CopyAnimation;
 using quenby::FileServer;
-using quenby::TMarlowFTPForm;
+using quenby::FileServerWindow;
 using End = quenby::FileServer::End;
 
 namespace {
@@ -46,34 +46,34 @@ QString title()
 // The form's parts, found the way a user of the window sees them: by name.
 struct Parts
 {
-    explicit Parts(TMarlowFTPForm &form)
-        : Animate1(form.findChild<CopyAnimation *>(QStringLiteral("Animate1"))),
-          L_RecvName(form.findChild<QLabel *>(QStringLiteral("L_RecvName"))),
-          L_FileName(form.findChild<QLabel *>(QStringLiteral("L_FileName"))),
-          ProgressBar1(form.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"))),
-          L_Count(form.findChild<QLabel *>(QStringLiteral("L_Count"))),
-          BB_Stop(form.findChild<QPushButton *>(QStringLiteral("BB_Stop"))),
-          Timer_start(form.findChild<QTimer *>(QStringLiteral("Timer_start")))
+    explicit Parts(FileServerWindow &form)
+        : copyAnimation(form.findChild<CopyAnimation *>(QStringLiteral("copyAnimation"))),
+          recipientLabel(form.findChild<QLabel *>(QStringLiteral("recipientLabel"))),
+          fileNameLabel(form.findChild<QLabel *>(QStringLiteral("fileNameLabel"))),
+          progressBar(form.findChild<QProgressBar *>(QStringLiteral("progressBar"))),
+          countLabel(form.findChild<QLabel *>(QStringLiteral("countLabel"))),
+          stopButton(form.findChild<QPushButton *>(QStringLiteral("stopButton"))),
+          firstTickTimer(form.findChild<QTimer *>(QStringLiteral("firstTickTimer")))
     {}
 
     bool complete() const
     {
-        return Animate1 && L_RecvName && L_FileName && ProgressBar1 && L_Count && BB_Stop &&
-               Timer_start;
+        return copyAnimation && recipientLabel && fileNameLabel && progressBar && countLabel &&
+               stopButton && firstTickTimer;
     }
 
-    CopyAnimation *Animate1;
-    QLabel *L_RecvName;
-    QLabel *L_FileName;
-    QProgressBar *ProgressBar1;
-    QLabel *L_Count;
-    QPushButton *BB_Stop;
-    QTimer *Timer_start;
+    CopyAnimation *copyAnimation;
+    QLabel *recipientLabel;
+    QLabel *fileNameLabel;
+    QProgressBar *progressBar;
+    QLabel *countLabel;
+    QPushButton *stopButton;
+    QTimer *firstTickTimer;
 };
 
 } // namespace
 
-class tst_TMarlowFTPForm : public QObject
+class tst_FileServerWindow : public QObject
 {
     Q_OBJECT
 
@@ -97,48 +97,48 @@ private:
     QTemporaryDir m_folder;
 };
 
-void tst_TMarlowFTPForm::initTestCase()
+void tst_FileServerWindow::initTestCase()
 {
     QVERIFY(m_folder.isValid());
 }
 
-void tst_TMarlowFTPForm::components()
+void tst_FileServerWindow::components()
 {
     ScriptedPrompter prompter;
-    TMarlowFTPForm form({}, &prompter);
+    FileServerWindow form({}, &prompter);
     const Parts parts(form);
     QVERIFY(parts.complete());
 
-    QCOMPARE(form.objectName(), QStringLiteral("MarlowFTPForm"));
-    QVERIFY(!parts.Animate1->isActive());
-    QCOMPARE(parts.L_RecvName->text(), QString::fromUtf16(u"받는사람"));
-    QCOMPARE(parts.L_RecvName->alignment(), Qt::AlignCenter);
-    QCOMPARE(parts.L_RecvName->font().family(), QString::fromUtf16(u"굴림체"));
-    QCOMPARE(parts.L_RecvName->font().pixelSize(), 12);
-    QCOMPARE(parts.L_FileName->text(), QString::fromUtf16(u"전송중인 파일명"));
-    QCOMPARE(parts.L_FileName->alignment(), Qt::AlignCenter);
-    QCOMPARE(parts.ProgressBar1->minimum(), 0);
-    QCOMPARE(parts.ProgressBar1->maximum(), 100);
-    QCOMPARE(parts.ProgressBar1->value(), 0);
-    QCOMPARE(parts.L_Count->text(), QStringLiteral("0/0 KB"));
-    QVERIFY(parts.L_Count->alignment() & Qt::AlignRight);
-    QCOMPARE(parts.BB_Stop->text(), QString::fromUtf16(u"중지(&C)"));
-    QCOMPARE(parts.BB_Stop->font().family(), QString::fromUtf16(u"굴림체"));
-    QCOMPARE(parts.BB_Stop->font().pixelSize(), 12);
+    QCOMPARE(form.objectName(), QStringLiteral("fileServerWindow"));
+    QVERIFY(!parts.copyAnimation->isActive());
+    QCOMPARE(parts.recipientLabel->text(), QString::fromUtf16(u"받는사람"));
+    QCOMPARE(parts.recipientLabel->alignment(), Qt::AlignCenter);
+    QCOMPARE(parts.recipientLabel->font().family(), QString::fromUtf16(u"굴림체"));
+    QCOMPARE(parts.recipientLabel->font().pixelSize(), 12);
+    QCOMPARE(parts.fileNameLabel->text(), QString::fromUtf16(u"전송중인 파일명"));
+    QCOMPARE(parts.fileNameLabel->alignment(), Qt::AlignCenter);
+    QCOMPARE(parts.progressBar->minimum(), 0);
+    QCOMPARE(parts.progressBar->maximum(), 100);
+    QCOMPARE(parts.progressBar->value(), 0);
+    QCOMPARE(parts.countLabel->text(), QStringLiteral("0/0 KB"));
+    QVERIFY(parts.countLabel->alignment() & Qt::AlignRight);
+    QCOMPARE(parts.stopButton->text(), QString::fromUtf16(u"중지(&C)"));
+    QCOMPARE(parts.stopButton->font().family(), QString::fromUtf16(u"굴림체"));
+    QCOMPARE(parts.stopButton->font().pixelSize(), 12);
     // Names from other computers are shown as they are, never as markup.
-    QCOMPARE(parts.L_RecvName->textFormat(), Qt::PlainText);
-    QCOMPARE(parts.L_FileName->textFormat(), Qt::PlainText);
+    QCOMPARE(parts.recipientLabel->textFormat(), Qt::PlainText);
+    QCOMPARE(parts.fileNameLabel->textFormat(), Qt::PlainText);
 
-    // FormCreate enabled the timer; its tick has not come yet.
-    QCOMPARE(parts.Timer_start->interval(), 10);
-    QVERIFY(parts.Timer_start->isActive());
+    // buildWindow enabled the timer; its tick has not come yet.
+    QCOMPARE(parts.firstTickTimer->interval(), 10);
+    QVERIFY(parts.firstTickTimer->isActive());
     QVERIFY(prompter.informations.isEmpty());
 }
 
-void tst_TMarlowFTPForm::window()
+void tst_FileServerWindow::window()
 {
     ScriptedPrompter prompter;
-    TMarlowFTPForm form({}, &prompter);
+    FileServerWindow form({}, &prompter);
 
     QCOMPARE(form.windowTitle(), title());
     QCOMPARE(form.size(), QSize(316, 170));
@@ -152,7 +152,7 @@ void tst_TMarlowFTPForm::window()
     QVERIFY((form.geometry().center() - screen.center()).manhattanLength() <= 2);
 }
 
-void tst_TMarlowFTPForm::refusedStarts_data()
+void tst_FileServerWindow::refusedStarts_data()
 {
     QTest::addColumn<QStringList>("arguments");
 
@@ -173,13 +173,13 @@ void tst_TMarlowFTPForm::refusedStarts_data()
     QTest::newRow("offset not a number") << badOffset;
 }
 
-void tst_TMarlowFTPForm::refusedStarts()
+void tst_FileServerWindow::refusedStarts()
 {
     QFETCH(QStringList, arguments);
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(arguments, &prompter);
-    QSignalSpy finalMessage(&form, &TMarlowFTPForm::finalMessage);
+    FileServerWindow form(arguments, &prompter);
+    QSignalSpy finalMessage(&form, &FileServerWindow::finalMessage);
     const Parts parts(form);
     form.show();
 
@@ -192,11 +192,11 @@ void tst_TMarlowFTPForm::refusedStarts()
     QCOMPARE(form.server().state(), FileServer::State::Idle);
     if (arguments.size() > 1)
         QVERIFY(!isListening(quint16(arguments.at(1).toInt())));
-    QCOMPARE(parts.L_RecvName->text(), QString::fromUtf16(u"받는사람"));
+    QCOMPARE(parts.recipientLabel->text(), QString::fromUtf16(u"받는사람"));
     QCOMPARE(form.windowTitle(), title());
 }
 
-void tst_TMarlowFTPForm::servesAndShows_data()
+void tst_FileServerWindow::servesAndShows_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("requesterName");
@@ -230,7 +230,7 @@ void tst_TMarlowFTPForm::servesAndShows_data()
         << "0/0 KB";
 }
 
-void tst_TMarlowFTPForm::servesAndShows()
+void tst_FileServerWindow::servesAndShows()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, requesterName);
@@ -247,23 +247,23 @@ void tst_TMarlowFTPForm::servesAndShows()
     const quint16 port = freePort();
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(
+    FileServerWindow form(
         startArguments(port, path, sizeArgument, QString::number(offset), requesterName),
         &prompter);
-    QSignalSpy finalMessage(&form, &TMarlowFTPForm::finalMessage);
+    QSignalSpy finalMessage(&form, &FileServerWindow::finalMessage);
     QSignalSpy finished(&form.server(), &FileServer::finished);
     const Parts parts(form);
     form.show();
 
     QTRY_COMPARE(form.server().state(), FileServer::State::Listening);
-    QVERIFY(parts.Animate1->isActive());
-    QCOMPARE(parts.L_RecvName->text(), requesterName + QStringLiteral(" (127.0.0.1)"));
-    QCOMPARE(parts.L_FileName->text(),
-             corvina::shortenPath(path, parts.L_FileName->fontMetrics(),
-                                  parts.L_FileName->contentsRect().width()));
-    QVERIFY(parts.L_FileName->text().endsWith(QFileInfo(path).fileName()));
-    QCOMPARE(parts.L_Count->text(), countBefore);
-    QCOMPARE(parts.ProgressBar1->value(), 0);
+    QVERIFY(parts.copyAnimation->isActive());
+    QCOMPARE(parts.recipientLabel->text(), requesterName + QStringLiteral(" (127.0.0.1)"));
+    QCOMPARE(parts.fileNameLabel->text(),
+             corvina::shortenPath(path, parts.fileNameLabel->fontMetrics(),
+                                  parts.fileNameLabel->contentsRect().width()));
+    QVERIFY(parts.fileNameLabel->text().endsWith(QFileInfo(path).fileName()));
+    QCOMPARE(parts.countLabel->text(), countBefore);
+    QCOMPARE(parts.progressBar->value(), 0);
 
     LoopbackRequester requester;
     requester.connectTo(port);
@@ -273,15 +273,15 @@ void tst_TMarlowFTPForm::servesAndShows()
     QTRY_VERIFY(!form.isVisible());
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::EndOfFile);
-    QCOMPARE(parts.ProgressBar1->value(), 100);
-    QCOMPARE(parts.L_Count->text(), countAfter);
+    QCOMPARE(parts.progressBar->value(), 100);
+    QCOMPARE(parts.countLabel->text(), countAfter);
     QCOMPARE(form.windowTitle(), title());
     QVERIFY(finalMessage.isEmpty());
     QVERIFY(prompter.informations.isEmpty());
-    QVERIFY(!parts.Animate1->isActive());
+    QVERIFY(!parts.copyAnimation->isActive());
 }
 
-void tst_TMarlowFTPForm::longPathIsShortened()
+void tst_FileServerWindow::longPathIsShortened()
 {
     const QString folder = m_folder.filePath(
         QStringLiteral("a-folder-with-a-rather-long-name/and-another-one-below-it/third"));
@@ -290,25 +290,25 @@ void tst_TMarlowFTPForm::longPathIsShortened()
     QVERIFY(writeFile(path, QByteArrayLiteral("x")));
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(startArguments(freePort(), path, QStringLiteral("1"), QStringLiteral("0")),
-                        &prompter);
+    FileServerWindow form(
+        startArguments(freePort(), path, QStringLiteral("1"), QStringLiteral("0")), &prompter);
     const Parts parts(form);
     form.show();
     QTRY_COMPARE(form.server().state(), FileServer::State::Listening);
 
-    const QString shown = parts.L_FileName->text();
-    QCOMPARE(shown, corvina::shortenPath(path, parts.L_FileName->fontMetrics(),
-                                         parts.L_FileName->contentsRect().width()));
+    const QString shown = parts.fileNameLabel->text();
+    QCOMPARE(shown, corvina::shortenPath(path, parts.fileNameLabel->fontMetrics(),
+                                         parts.fileNameLabel->contentsRect().width()));
     QVERIFY(shown.startsWith(QStringLiteral("/.../")));
     QVERIFY(shown.endsWith(QStringLiteral("/the file.txt")));
-    QVERIFY(parts.L_FileName->fontMetrics().horizontalAdvance(shown) <=
-            parts.L_FileName->contentsRect().width());
+    QVERIFY(parts.fileNameLabel->fontMetrics().horizontalAdvance(shown) <=
+            parts.fileNameLabel->contentsRect().width());
     form.close();
 }
 
 // Progress is repainted while the data flows; closing the window then ends
 // the serve like the end of the file.
-void tst_TMarlowFTPForm::progressShownWhileStreaming()
+void tst_FileServerWindow::progressShownWhileStreaming()
 {
     const QString path = m_folder.filePath(QStringLiteral("big.bin"));
     const QByteArray data = patternBytes(BeyondSocketBuffers, 37);
@@ -316,7 +316,7 @@ void tst_TMarlowFTPForm::progressShownWhileStreaming()
     const quint16 port = freePort();
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(
+    FileServerWindow form(
         startArguments(port, path, QString::number(data.size()), QStringLiteral("0")), &prompter);
     QSignalSpy finished(&form.server(), &FileServer::finished);
     const Parts parts(form);
@@ -331,15 +331,15 @@ void tst_TMarlowFTPForm::progressShownWhileStreaming()
     const auto expectedCount = [&]() -> QString {
         return QString::number(form.server().bytesSent() / 1024) + QStringLiteral("/32768 KB");
     };
-    QTRY_COMPARE(parts.L_Count->text(), expectedCount());
-    QCOMPARE(parts.ProgressBar1->value(), int(form.server().bytesSent() * 100 / data.size()));
-    QVERIFY(parts.Animate1->isActive());
+    QTRY_COMPARE(parts.countLabel->text(), expectedCount());
+    QCOMPARE(parts.progressBar->value(), int(form.server().bytesSent() * 100 / data.size()));
+    QVERIFY(parts.copyAnimation->isActive());
 
     form.close();
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::Stopped);
-    QCOMPARE(parts.ProgressBar1->value(), 100);
-    QVERIFY(!parts.Animate1->isActive());
+    QCOMPARE(parts.progressBar->value(), 100);
+    QVERIFY(!parts.copyAnimation->isActive());
 
     requester.resumeReading();
     QTRY_VERIFY_WITH_TIMEOUT(requester.isClosed(), TransferPatienceMs);
@@ -347,7 +347,7 @@ void tst_TMarlowFTPForm::progressShownWhileStreaming()
     QVERIFY(requester.received().size() < data.size());
 }
 
-void tst_TMarlowFTPForm::failureCaptionShown_data()
+void tst_FileServerWindow::failureCaptionShown_data()
 {
     QTest::addColumn<bool>("portTaken");
     QTest::addColumn<QString>("fileName");
@@ -361,7 +361,7 @@ void tst_TMarlowFTPForm::failureCaptionShown_data()
                                          QString::fromUtf16(u"'를 사용할 수 없습니다.");
 }
 
-void tst_TMarlowFTPForm::failureCaptionShown()
+void tst_FileServerWindow::failureCaptionShown()
 {
     QFETCH(bool, portTaken);
     QFETCH(QString, fileName);
@@ -376,10 +376,10 @@ void tst_TMarlowFTPForm::failureCaptionShown()
     }
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(
+    FileServerWindow form(
         startArguments(port, m_folder.filePath(fileName), QStringLiteral("3"), QStringLiteral("0")),
         &prompter);
-    QSignalSpy finalMessage(&form, &TMarlowFTPForm::finalMessage);
+    QSignalSpy finalMessage(&form, &FileServerWindow::finalMessage);
     const Parts parts(form);
     form.show();
 
@@ -393,32 +393,32 @@ void tst_TMarlowFTPForm::failureCaptionShown()
     QCOMPARE(finalMessage.at(0).at(0).toString(), caption);
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(prompter.informations.isEmpty());
-    QCOMPARE(parts.ProgressBar1->value(), 0);
+    QCOMPARE(parts.progressBar->value(), 0);
     QVERIFY(requester.received().isEmpty());
 }
 
-void tst_TMarlowFTPForm::stopButtonWhileWaiting()
+void tst_FileServerWindow::stopButtonWhileWaiting()
 {
     const QString path = m_folder.filePath(QStringLiteral("kept.bin"));
     QVERIFY(writeFile(path, patternBytes(1000, 41)));
     const quint16 port = freePort();
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(startArguments(port, path, QStringLiteral("1000"), QStringLiteral("0")),
-                        &prompter);
-    QSignalSpy finalMessage(&form, &TMarlowFTPForm::finalMessage);
+    FileServerWindow form(startArguments(port, path, QStringLiteral("1000"), QStringLiteral("0")),
+                          &prompter);
+    QSignalSpy finalMessage(&form, &FileServerWindow::finalMessage);
     QSignalSpy finished(&form.server(), &FileServer::finished);
     const Parts parts(form);
     form.show();
     QTRY_COMPARE(form.server().state(), FileServer::State::Listening);
-    QVERIFY(parts.Animate1->isActive());
+    QVERIFY(parts.copyAnimation->isActive());
 
-    QTest::mouseClick(parts.BB_Stop, Qt::LeftButton);
+    QTest::mouseClick(parts.stopButton, Qt::LeftButton);
 
     QVERIFY(!form.isVisible());
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).value<End>(), End::Stopped);
-    QVERIFY(!parts.Animate1->isActive());
+    QVERIFY(!parts.copyAnimation->isActive());
     QCOMPARE(form.windowTitle(), title());
     QVERIFY(finalMessage.isEmpty());
 
@@ -428,7 +428,7 @@ void tst_TMarlowFTPForm::stopButtonWhileWaiting()
     QCOMPARE(form.server().bytesSent(), qint64(0));
 }
 
-void tst_TMarlowFTPForm::minimisedWindowKeepsServing()
+void tst_FileServerWindow::minimisedWindowKeepsServing()
 {
     const QString path = m_folder.filePath(QStringLiteral("minimised.bin"));
     const QByteArray data = patternBytes(300000, 43);
@@ -436,8 +436,8 @@ void tst_TMarlowFTPForm::minimisedWindowKeepsServing()
     const quint16 port = freePort();
 
     ScriptedPrompter prompter;
-    TMarlowFTPForm form(startArguments(port, path, QStringLiteral("300000"), QStringLiteral("0")),
-                        &prompter);
+    FileServerWindow form(startArguments(port, path, QStringLiteral("300000"), QStringLiteral("0")),
+                          &prompter);
     form.show();
     QTRY_COMPARE(form.server().state(), FileServer::State::Listening);
     form.showMinimized();
@@ -451,5 +451,5 @@ void tst_TMarlowFTPForm::minimisedWindowKeepsServing()
     QTRY_VERIFY(!form.isVisible());
 }
 
-QTEST_MAIN(tst_TMarlowFTPForm)
-#include "tst_quenbyform.moc"
+QTEST_MAIN(tst_FileServerWindow)
+#include "tst_fileserverwindow.moc"

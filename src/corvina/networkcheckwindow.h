@@ -18,17 +18,17 @@ class CorvinaCore;
 // "네트워크 점검": what this computer is on the network, checks with a
 // plain verdict and what to do, and the computers heard lately. Every
 // figure comes from the core's network check.
-class NetworkCheckForm : public QDialog
+class NetworkCheckWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit NetworkCheckForm(CorvinaCore &core, QWidget *parent = nullptr);
+    explicit NetworkCheckWindow(CorvinaCore &core, QWidget *parent = nullptr);
 
     // The summary, the receive check, the port check and who was heard.
-    void BB_RecheckClick();
+    void onRecheckClicked();
     // The computer in the box: typed, or picked from those heard.
-    void BB_ProbeClick();
-    void BB_FurtherClick();
+    void onProbeClicked();
+    void onFurtherAddressesClicked();
     // The texts of the checks' rows: check, verdict, finding, advice.
     QStringList checkLines() const;
 
@@ -40,16 +40,16 @@ private:
     QTreeWidgetItem *checkRow(const QString &name);
 
     CorvinaCore &m_core;
-    QLabel *L_LocalIP = nullptr;
-    QLabel *L_Interface = nullptr;
-    QLabel *L_Network = nullptr;
-    QLabel *L_Broadcast = nullptr;
-    QLabel *L_Further = nullptr;
-    QTreeWidget *TV_Checks = nullptr;
-    QLabel *L_Detail = nullptr; // the whole text of the chosen check
-    QComboBox *CB_Probe = nullptr;
-    QPushButton *BB_Probe = nullptr;
-    QTreeWidget *LV_Heard = nullptr;
+    QLabel *localIpLabel = nullptr;
+    QLabel *interfaceLabel = nullptr;
+    QLabel *networkLabel = nullptr;
+    QLabel *broadcastLabel = nullptr;
+    QLabel *furtherLabel = nullptr;
+    QTreeWidget *checkList = nullptr;
+    QLabel *detailLabel = nullptr; // the whole text of the chosen check
+    QComboBox *probeCombo = nullptr;
+    QPushButton *probeButton = nullptr;
+    QTreeWidget *heardList = nullptr;
     QGroupBox *m_heardBox = nullptr;
     QTreeWidgetItem *m_receiveRow = nullptr;
     QTreeWidgetItem *m_portRow = nullptr;

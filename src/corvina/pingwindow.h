@@ -14,16 +14,16 @@ class Prompter;
 
 // "<computer> (<address>) - PING": the output of the runs against one
 // computer of the peer tree; the first run starts when the window opens.
-class TPingForm : public QDialog
+class PingWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TPingForm(std::unique_ptr<PingRun> run, const QString &name, const QString &address,
-              Prompter &prompter, QWidget *parent = nullptr);
-    ~TPingForm() override;
+    PingWindow(std::unique_ptr<PingRun> run, const QString &name, const QString &address,
+               Prompter &prompter, QWidget *parent = nullptr);
+    ~PingWindow() override;
 
     PingRun &run() { return *m_run; }
-    void BB_runClick();
+    void onStartClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,16 +31,16 @@ protected:
     void reject() override;
 
 private:
-    void FormActivate();
+    void setUpOnce();
     void runningChanged(bool running);
 
     std::unique_ptr<PingRun> m_run;
     QString m_address;
     Prompter &m_prompter;
-    QPlainTextEdit *M_message = nullptr;
-    QPushButton *BB_run = nullptr;
-    QPushButton *BB_stop = nullptr;
-    QPushButton *BB_exit = nullptr;
+    QPlainTextEdit *output = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *stopButton = nullptr;
+    QPushButton *closeButton = nullptr;
     bool m_setUpDone = false;
     bool m_closeAsked = false;
 };

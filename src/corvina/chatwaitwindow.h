@@ -7,11 +7,11 @@ namespace corvina {
 
 // The small borderless window shown while a chat request waits for its
 // answer; dragged by its panel, since it has no title bar.
-class TWait_Form : public QWidget
+class ChatWaitWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TWait_Form(QWidget *parent = nullptr);
+    explicit ChatWaitWindow(QWidget *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,7 +1,7 @@
 #include "common/appenvironment.h"
+#include "downloadlistwindow.h"
 #include "downloads/downloadengine.h"
 #include "messaging/peerendpoint.h"
-#include "tdownform.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 // The download list window shows the engine's queue and counters and
 // enables its buttons by them.
-class tst_DownForm : public QObject
+class tst_DownloadListWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -24,21 +24,21 @@ private Q_SLOTS:
 
 private:
     template <typename T>
-    T *child(TDownForm &form, const char *name)
+    T *child(DownloadListWindow &form, const char *name)
     {
         return form.findChild<T *>(QLatin1StringView(name));
     }
 };
 
-void tst_DownForm::frameAndEmptyList()
+void tst_DownloadListWindow::frameAndEmptyList()
 {
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    TDownForm form(engine);
+    DownloadListWindow form(engine);
     QCOMPARE(form.windowTitle(), u"다운로드 목록"_s);
     QCOMPARE(form.size(), QSize(660, 453));
-    auto *list = child<QTableView>(form, "LV_File");
+    auto *list = child<QTableView>(form, "entryList");
     QStringList headers;
     for (int c = 0; c < DownloadQueueModel::ColumnCount; ++c)
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
@@ -46,51 +46,52 @@ void tst_DownForm::frameAndEmptyList()
                                    u"저장 위치"_s, u"소유자"_s, u"소유자 IP"_s, u"원본 위치"_s,
                                    u"다운방식"_s}));
     QVERIFY(list->horizontalHeader()->isSectionHidden(DownloadQueueModel::ModeColumn));
-    for (const char *name :
-         {"BB_Stop", "BB_StartAll", "BB_Start", "BB_Upward", "BB_Downward", "BB_Open"})
+    for (const char *name : {"stopButton", "startAllButton", "startSelectedButton", "moveUpButton",
+                             "moveDownButton", "openButton"})
         QVERIFY2(!child<QToolButton>(form, name)->isEnabled(), name);
-    QVERIFY(child<QToolButton>(form, "BB_OpenFolder")->isEnabled());
-    QCOMPARE(child<QToolButton>(form, "BB_Stop")->toolTip(), u"모든 다운로드를 중지합니다."_s);
-    QCOMPARE(child<QLabel>(form, "StsFilePanel0")->text(), u"전체: 0"_s);
+    QVERIFY(child<QToolButton>(form, "openFolderButton")->isEnabled());
+    QCOMPARE(child<QToolButton>(form, "stopButton")->toolTip(), u"모든 다운로드를 중지합니다."_s);
+    QCOMPARE(child<QLabel>(form, "counterPanel0")->text(), u"전체: 0"_s);
 }
 
-void tst_DownForm::countersAndButtons()
+void tst_DownloadListWindow::countersAndButtons()
 {
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    TDownForm form(engine);
-    engine.AddDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/a.txt"_s, true);
-    engine.AddDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/b.txt"_s, false);
-    engine.queue().SetEntryStatus(u"10.0.0.7"_s, u"Z:\\s\\"_s, u"b.txt"_s,
+    DownloadListWindow form(engine);
+    engine.addDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/a.txt"_s, true);
+    engine.addDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/b.txt"_s, false);
+    engine.queue().setEntryStatus(u"10.0.0.7"_s, u"Z:\\s\\"_s, u"b.txt"_s,
                                   QString::fromUtf16(DownloadStatus::NoAnswer));
-    engine.UpdateCounters();
+    engine.updateCounters();
     const QStringList panels{u"전체: 2"_s, u"완료: 0"_s, u"대기: 1"_s, u"실패: 1"_s, u"중지: 0"_s};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(child<QLabel>(form, qPrintable(u"StsFilePanel%1"_s.arg(i)))->text(), panels[i]);
-    for (const char *name : {"BB_Stop", "BB_StartAll", "BB_Upward", "BB_Downward", "BB_Open"})
+        QCOMPARE(child<QLabel>(form, qPrintable(u"counterPanel%1"_s.arg(i)))->text(), panels[i]);
+    for (const char *name :
+         {"stopButton", "startAllButton", "moveUpButton", "moveDownButton", "openButton"})
         QVERIFY2(child<QToolButton>(form, name)->isEnabled(), name);
-    QVERIFY(!child<QToolButton>(form, "BB_Start")->isEnabled()); // keeps its state
-    engine.BB_StopClick();
-    QVERIFY(child<QToolButton>(form, "BB_Start")->isEnabled());
+    QVERIFY(!child<QToolButton>(form, "startSelectedButton")->isEnabled()); // keeps its state
+    engine.stop();
+    QVERIFY(child<QToolButton>(form, "startSelectedButton")->isEnabled());
     // The row shows the state icon and the mode stays hidden.
-    auto *list = child<QTableView>(form, "LV_File");
+    auto *list = child<QTableView>(form, "entryList");
     QVERIFY(!list->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(list->model()->index(1, DownloadQueueModel::ModeColumn).data().toString(), u"R"_s);
 }
 
-void tst_DownForm::escapeHidesTheWindow()
+void tst_DownloadListWindow::escapeHidesTheWindow()
 {
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    TDownForm form(engine);
+    DownloadListWindow form(engine);
     form.showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    child<QTableView>(form, "LV_File")->setFocus();
-    QTest::keyClick(child<QTableView>(form, "LV_File"), Qt::Key_Escape);
+    child<QTableView>(form, "entryList")->setFocus();
+    QTest::keyClick(child<QTableView>(form, "entryList"), Qt::Key_Escape);
     QTRY_VERIFY(!form.isVisible());
 }
 
-QTEST_MAIN(tst_DownForm)
-#include "tst_downform.moc"
+QTEST_MAIN(tst_DownloadListWindow)
+#include "tst_downloadlistwindow.moc"

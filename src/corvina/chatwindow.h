@@ -13,11 +13,11 @@ struct ChatLine;
 
 // "1:1 채팅": the log, the input box and the toggles of the one chat
 // window; the conversation's rules are the core's chat session.
-class TV_Chat : public QWidget
+class ChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TV_Chat(ChatSession &session, QWidget *parent = nullptr);
+    explicit ChatWindow(ChatSession &session, QWidget *parent = nullptr);
 
     // The log as the user sees it, one line a line.
     QString logText() const;
@@ -30,10 +30,10 @@ private:
     void bringToFront();
 
     ChatSession &m_session;
-    QTextEdit *RichEdit1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QToolButton *SB_ChangeName = nullptr;
-    QToolButton *SB_ChangeColor = nullptr;
+    QTextEdit *chatLog = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QToolButton *showNamesButton = nullptr;
+    QToolButton *colourLinesButton = nullptr;
 };
 
 } // namespace corvina

@@ -1,0 +1,134 @@
+#include "chatwindow.h"
+
+#include "chat/chatsession.h"
+#include "imagelists.h"
+#include "viewhelpers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session)
+{
+    setObjectName(QStringLiteral("chatWindow"));
+    setWindowTitle(uiText(u"1:1 채팅"));
+    setWindowIcon(applicationIcon());
+    resize(282, 406);
+
+    chatLog = new QTextEdit;
+    chatLog->setObjectName(QStringLiteral("chatLog"));
+    // What peers send is shown as its characters: never markup, links or images.
+    chatLog->setAcceptRichText(false);
+    chatLog->setReadOnly(true);
+    chatLog->setLineWrapMode(QTextEdit::NoWrap);
+    chatLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    chatLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    const auto toggle = [](const char *name, const char *icon, const char16_t *hint) {
+        auto *button = new QToolButton;
+        button->setObjectName(QLatin1StringView(name));
+        button->setIcon(namedIcon(icon));
+        button->setAutoRaise(true);
+        button->setStatusTip(uiText(hint));
+        return button;
+    };
+    showNamesButton =
+        toggle("showNamesButton", "names", u"채팅 메시지에 채팅 참가자의 이름을 표시합니다");
+    colourLinesButton =
+        toggle("colourLinesButton", "colours", u"채팅 글자색을 참가자별로 다르게 표시합니다");
+    for (QToolButton *button : {showNamesButton, colourLinesButton}) {
+        button->setCheckable(true);
+        button->setChecked(true);
+    }
+    auto *clearButton = toggle("clearButton", "clear", u"채팅 메시지를 지웁니다.");
+    auto *leaveButton = new QPushButton(uiText(u"끝내기"));
+    leaveButton->setObjectName(QStringLiteral("leaveButton"));
+
+    lineEdit = new QLineEdit;
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    QPalette navy = lineEdit->palette();
+    navy.setColor(QPalette::Text, QColor(0, 0, 128));
+    lineEdit->setPalette(navy);
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(showNamesButton);
+    tools->addWidget(colourLinesButton);
+    tools->addWidget(clearButton);
+    tools->addStretch(1);
+    tools->addWidget(leaveButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(chatLog, 1);
+    layout->addWidget(lineEdit);
+    layout->addLayout(tools);
+
+    connect(lineEdit, &QLineEdit::returnPressed, this, [this] {
+        if (m_session.send(lineEdit->text()))
+            lineEdit->clear();
+    });
+    connect(showNamesButton, &QToolButton::toggled, &m_session, &ChatSession::setShowNames);
+    connect(colourLinesButton, &QToolButton::toggled, &m_session, &ChatSession::setColourLines);
+    connect(clearButton, &QToolButton::clicked, this, [this] {
+        m_session.clearLog();
+        lineEdit->clear();
+    });
+    connect(leaveButton, &QPushButton::clicked, this, &QWidget::close);
+
+    connect(&m_session, &ChatSession::lineAdded, this, &ChatWindow::addLine);
+    connect(&m_session, &ChatSession::logCleared, chatLog, &QTextEdit::clear);
+    connect(&m_session, &ChatSession::chatShown, this, &ChatWindow::bringToFront);
+    connect(&m_session, &ChatSession::chatHidden, this, &QWidget::hide);
+    showHintsAsToolTips(this);
+    if (QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void ChatWindow::addLine(const ChatLine &line)
+{
+    QTextCursor cursor(chatLog->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!chatLog->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    if (line.colour)
+        format.setForeground(QColor::fromRgb(*line.colour));
+    else
+        format.setForeground(chatLog->palette().color(QPalette::Text));
+    cursor.insertText(line.text, format); // plain characters, whatever they say
+    // The caret to the start of the last line, in view.
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    chatLog->setTextCursor(cursor);
+    chatLog->ensureCursorVisible();
+}
+
+QString ChatWindow::logText() const
+{
+    return chatLog->toPlainText();
+}
+
+void ChatWindow::bringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+    lineEdit->setFocus();
+}
+
+void ChatWindow::closeEvent(QCloseEvent *event)
+{
+    m_session.leave(); // tells the partner, clears the log, hides
+    event->accept();
+}
+
+} // namespace corvina

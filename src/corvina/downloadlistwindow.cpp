@@ -1,0 +1,300 @@
+#include "downloadlistwindow.h"
+
+#include "downloads/downloadengine.h"
+#include "imagelists.h"
+#include "viewhelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+namespace {
+
+// "NN %" over a bar of that length.
+class ProgressDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariant percent = index.data(DownloadQueueModel::PercentRole);
+        if (!percent.isValid())
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(1, 1, -1, -1);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = qBound(0, percent.toInt(), 100);
+        bar.text = index.data().toString();
+        bar.textVisible = true;
+        bar.textAlignment = Qt::AlignCenter;
+        bar.state = option.state | QStyle::State_Horizontal;
+        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+    }
+};
+
+} // namespace
+
+DownloadListWindow::DownloadListWindow(DownloadEngine &engine, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_engine(engine)
+{
+    setObjectName(QStringLiteral("downloadListWindow"));
+    setWindowTitle(uiText(u"다운로드 목록"));
+    setWindowIcon(applicationIcon());
+    resize(660, 453);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    stopButton = addButton("stopButton", "stop", u"모든 다운로드를 중지합니다.");
+    startAllButton =
+        addButton("startAllButton", "startall", u"아직 받지 않은 파일들의 다운로드를 시작합니다.");
+    startSelectedButton =
+        addButton("startSelectedButton", "start", u"선택한 파일들만 다운받습니다.");
+    moveUpButton =
+        addButton("moveUpButton", "upward", u"선택한 파일들의 다운로드 순서를 올립니다.");
+    moveDownButton =
+        addButton("moveDownButton", "downward", u"선택한 파일들의 다운로드 순서를 내립니다.");
+    openButton = addButton("openButton", "open", u"선택한 파일을 엽니다.");
+    openFolderButton = addButton("openFolderButton", "openfolder",
+                                 u"가장 최근에 받은 파일이 저장된 폴더를 엽니다.");
+    for (QToolButton *button : {stopButton, startAllButton, startSelectedButton, moveUpButton,
+                                moveDownButton, openButton, openFolderButton})
+        bar->addWidget(button);
+    bar->addStretch(1);
+    startSelectedButton->setEnabled(false);
+
+    entryList = new QTableView;
+    entryList->setObjectName(QStringLiteral("entryList"));
+    QFont fixed(QString::fromUtf16(u"굴림체"));
+    fixed.setPixelSize(12);
+    entryList->setFont(fixed);
+    entryList->setShowGrid(true);
+    entryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    entryList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    entryList->setWordWrap(false);
+    entryList->verticalHeader()->hide();
+    entryList->verticalHeader()->setDefaultSectionSize(20);
+    m_proxy = new ImageListProxy(downloadStateImages(), this);
+    m_proxy->setSourceModel(&engine.queue());
+    entryList->setModel(m_proxy);
+    const int widths[DownloadQueueModel::ColumnCount] = {150, 80,  80,  70,  100,
+                                                         300, 100, 105, 200, 0};
+    for (int c = 0; c < DownloadQueueModel::ColumnCount; ++c)
+        entryList->horizontalHeader()->resizeSection(c, widths[c]);
+    entryList->horizontalHeader()->setSectionHidden(DownloadQueueModel::ModeColumn, true);
+    entryList->setItemDelegateForColumn(DownloadQueueModel::ProgressColumn,
+                                        new ProgressDelegate(entryList));
+    entryList->horizontalHeader()->setSectionsClickable(true);
+    connect(entryList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_engine.sortByColumn(column); });
+
+    entryMenu = new QMenu(entryList);
+    entryMenu->setObjectName(QStringLiteral("entryMenu"));
+    selectAllAction =
+        makeAction(this, "selectAllAction", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+    selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    removeFromListAction = makeAction(this, "removeFromListAction", u"리스트에서 삭제",
+                                      u"선택한 파일들을 리스트에서 삭제합니다.");
+    removeFromListAction->setShortcut(QKeySequence::Delete);
+    deleteFilesAction = makeAction(this, "deleteFilesAction", u"다운받은 파일 삭제",
+                                   u"다운받은 선택한 파일들을 이 컴퓨터에서 실제로 삭제합니다.");
+    entryMenu->addAction(selectAllAction);
+    entryMenu->addSeparator();
+    entryMenu->addAction(removeFromListAction);
+    entryMenu->addAction(deleteFilesAction);
+    for (QAction *action : {selectAllAction, removeFromListAction}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        entryList->addAction(action);
+    }
+    connect(selectAllAction, &QAction::triggered, this, &DownloadListWindow::onSelectAllTriggered);
+    connect(removeFromListAction, &QAction::triggered, this,
+            &DownloadListWindow::onRemoveFromListTriggered);
+    connect(deleteFilesAction, &QAction::triggered, this,
+            &DownloadListWindow::onDeleteFilesTriggered);
+    entryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateEntryMenu();
+        entryMenu->popup(entryList->viewport()->mapToGlobal(pos));
+    });
+
+    auto *counterBar = new QStatusBar;
+    counterBar->setObjectName(QStringLiteral("counterBar"));
+    counterBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QStringLiteral("counterPanel%1").arg(i));
+        m_panels[i]->setFixedWidth(70);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        counterBar->addWidget(m_panels[i]);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addLayout(bar);
+    layout->addWidget(entryList, 1);
+    layout->addWidget(counterBar);
+
+    connect(stopButton, &QToolButton::clicked, &m_engine, &DownloadEngine::stop);
+    connect(startAllButton, &QToolButton::clicked, &m_engine, &DownloadEngine::startAll);
+    connect(startSelectedButton, &QToolButton::clicked, this,
+            [this] { m_engine.startSelected(selectedRows()); });
+    connect(moveUpButton, &QToolButton::clicked, this, &DownloadListWindow::onMoveUpClicked);
+    connect(moveDownButton, &QToolButton::clicked, this, &DownloadListWindow::onMoveDownClicked);
+    connect(openButton, &QToolButton::clicked, this, &DownloadListWindow::onOpenClicked);
+    connect(openFolderButton, &QToolButton::clicked, this,
+            &DownloadListWindow::onOpenFolderClicked);
+
+    connect(&m_engine, &DownloadEngine::countersChanged, this, &DownloadListWindow::showCounters);
+    connect(&m_engine, &DownloadEngine::startEnabledChanged, startSelectedButton,
+            &QWidget::setEnabled);
+    connect(&m_engine, &DownloadEngine::showListRequested, this, &DownloadListWindow::showInFront);
+    connect(&m_engine, &DownloadEngine::selectRequested, this,
+            [this](int row) { selectRows({row}); });
+
+    // The window sees Escape before its controls: it hides, the queue runs on.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::hide);
+
+    showCounters(m_engine.queue().counters());
+    showHintsAsToolTips(this);
+    if (QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QToolButton *DownloadListWindow::addButton(const char *name, const char *icon, const char16_t *hint)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1StringView(name));
+    button->setAutoRaise(true);
+    button->setIcon(namedIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setStatusTip(uiText(hint));
+    return button;
+}
+
+bool DownloadListWindow::event(QEvent *event)
+{
+    // Hints go where every hint of the program goes: the main window's panel.
+    if (event->type() == QEvent::StatusTip) {
+        Q_EMIT hint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DownloadListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_engine.listShown();
+}
+
+void DownloadListWindow::showInFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+QList<int> DownloadListWindow::selectedRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = entryList->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DownloadListWindow::selectRows(const QList<int> &rows)
+{
+    selectRowsAndScroll(entryList, rows);
+    if (!rows.isEmpty())
+        entryList->selectionModel()->setCurrentIndex(m_proxy->index(rows.first(), 0),
+                                                     QItemSelectionModel::NoUpdate);
+}
+
+void DownloadListWindow::showCounters(const DownloadCounters &counters)
+{
+    const char16_t *captions[5] = {u"전체: ", u"완료: ", u"대기: ", u"실패: ", u"중지: "};
+    const int values[5] = {counters.total, counters.complete, counters.waiting, counters.failed,
+                           counters.stopped};
+    for (int i = 0; i < 5; ++i)
+        m_panels[i]->setText(uiText(captions[i]) + QString::number(values[i]));
+    const bool any = counters.total > 0;
+    for (QToolButton *button :
+         {stopButton, startAllButton, moveUpButton, moveDownButton, openButton})
+        button->setEnabled(any);
+    if (!any)
+        startSelectedButton->setEnabled(false);
+}
+
+void DownloadListWindow::onMoveUpClicked()
+{
+    selectRows(m_engine.moveUp(selectedRows()));
+}
+
+void DownloadListWindow::onMoveDownClicked()
+{
+    selectRows(m_engine.moveDown(selectedRows()));
+}
+
+void DownloadListWindow::onOpenClicked()
+{
+    const QString path = m_engine.fileToOpen(selectedRows());
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DownloadListWindow::onOpenFolderClicked()
+{
+    const QString folder = m_engine.downloadFolder();
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void DownloadListWindow::onSelectAllTriggered()
+{
+    entryList->selectAll();
+    entryList->setFocus();
+}
+
+void DownloadListWindow::onRemoveFromListTriggered()
+{
+    const QList<int> selected = selectedRows();
+    const QList<int> kept = m_engine.removeFromList(selected);
+    if (!selected.isEmpty())
+        selectRows(kept);
+}
+
+void DownloadListWindow::onDeleteFilesTriggered()
+{
+    m_engine.deleteDownloadedFiles(selectedRows());
+}
+
+void DownloadListWindow::updateEntryMenu()
+{
+    deleteFilesAction->setEnabled(startSelectedButton->isEnabled() && !m_engine.isBusy());
+}
+
+} // namespace corvina
