@@ -1,6 +1,8 @@
+#include "browsepage.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "peers/presenceannouncer.h"
+#include "peertreeview.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -110,7 +112,7 @@ QModelIndex tst_BrowserPage::folderNode(const QList<int> &path)
 void tst_BrowserPage::listB()
 {
     child<QTreeView>("peerTree")->setCurrentIndex(personNode(u"PC-B"_s));
-    m_form->updatePeerTreeMenu();
+    m_form->peerTree().updatePeerTreeMenu();
     QVERIFY(child<QAction>("listSharesAction")->isEnabled());
     child<QAction>("listSharesAction")->trigger(); // returns after the 4 s pumped wait
 }
@@ -196,31 +198,31 @@ void tst_BrowserPage::nodeCommands()
 
     // The root cannot be deleted; nothing to remove without a selection.
     tree->setCurrentIndex(folderNode({0}));
-    m_form->updateFolderTreeMenu();
+    m_form->browsePage().updateFolderTreeMenu();
     QVERIFY(!child<QAction>("removeFolderRowsAction")->isEnabled());
     list->clearSelection();
-    m_form->onRemoveRowsTriggered();
+    m_form->browsePage().onRemoveRowsTriggered();
     QCOMPARE(m_prompter->informations.value(0),
              QString::fromUtf16(u"삭제할 파일(들)을 선택하세요."));
 
     // Deleting PC2's node takes its row and selects the node above.
     tree->expandAll();
     tree->setCurrentIndex(folderNode({0, 1}));
-    m_form->updateFolderTreeMenu();
+    m_form->browsePage().updateFolderTreeMenu();
     QVERIFY(child<QAction>("removeFolderRowsAction")->isEnabled());
-    m_form->onRemoveFolderRowsTriggered();
+    m_form->browsePage().onRemoveFolderRowsTriggered();
     QCOMPARE(browser.list().rowCount(), 2);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1);
     QCOMPARE(tree->currentIndex().data().toString(), u"A"_s);
 
     // Select all, invert, remove.
-    m_form->onSelectAllFilesTriggered();
+    m_form->browsePage().onSelectAllFilesTriggered();
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
-    m_form->onInvertSelectionTriggered();
+    m_form->browsePage().onInvertSelectionTriggered();
     QCOMPARE(list->selectionModel()->selectedRows().size(), 0);
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    m_form->onRemoveRowsTriggered();
+    m_form->browsePage().onRemoveRowsTriggered();
     QCOMPARE(browser.list().rowCount(), 1);
     QCOMPARE(browser.list().record(0).name, u"b"_s);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1); // the tree stays

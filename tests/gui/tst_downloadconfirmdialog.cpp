@@ -1,6 +1,8 @@
+#include "browsepage.h"
 #include "downloadconfirmdialog.h"
 #include "downloadlistwindow.h"
 #include "formhost.h"
+#include "peertreeview.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -109,7 +111,7 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
         u"@_+G;a.txt;3;;Z:\\docs\\;KIM;10.0.0.5;;b.txt;4;;Z:\\docs\\;KIM;10.0.0.5;;#END_LIST#"_s);
     auto *list = form.findChild<QTreeView *>(u"fileList"_s);
 
-    form.onDownloadFilesTriggered(); // nothing selected
+    form.browsePage().onDownloadFilesTriggered(); // nothing selected
     QCOMPARE(prompter.informations,
              QStringList{u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."_s});
 
@@ -139,7 +141,7 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
             dialog->reject();
         }
     });
-    form.onDownloadFilesTriggered();
+    form.browsePage().onDownloadFilesTriggered();
     QCoreApplication::processEvents(); // a dialog that never showed: the check has run
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const DownloadQueueModel &queue = host.core.downloads().queue();

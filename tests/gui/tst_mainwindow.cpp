@@ -1,5 +1,7 @@
+#include "browsepage.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
+#include "peertreeview.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -214,7 +216,7 @@ void tst_MainWindow::ownComputerOffersOnlyDeletion()
     QCOMPARE(personIndex({0, 0}).data().toString(), u"(N/A)"_s);
 
     personTree()->setCurrentIndex(own);
-    m_form->updatePeerTreeMenu();
+    m_form->peerTree().updatePeerTreeMenu();
     QVERIFY(!action("listSharesAction")->isEnabled());
     QVERIFY(!action("chatAction")->isEnabled());
     QVERIFY(!action("pingAction")->isEnabled());
@@ -262,7 +264,7 @@ void tst_MainWindow::deletion()
     const QString text = target.data().toString();
     personTree()->setCurrentIndex(target);
     m_prompter->questionAnswers = answers;
-    m_form->onRemoveNodeTriggered();
+    m_form->peerTree().onRemoveNodeTriggered();
 
     QCOMPARE(m_prompter->questions.size(), questions);
     if (questions)
@@ -277,7 +279,7 @@ void tst_MainWindow::rootCannotBeDeleted()
     startForm();
     personTree()->setCurrentIndex(personIndex({0}));
     QVERIFY(!action("removeNodeAction")->isEnabled());
-    m_form->onRemoveNodeTriggered();
+    m_form->peerTree().onRemoveNodeTriggered();
     QCOMPARE(personTree()->model()->rowCount(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "testcontrol.h"
 
+#include "browsepage.h"
 #include "chatrequestdialog.h"
 #include "chatwindow.h"
 #include "common/itemroles.h"
@@ -8,6 +9,7 @@
 #include "furtheraddressdialog.h"
 #include "mainwindow.h"
 #include "networkcheckwindow.h"
+#include "peertreeview.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
 
@@ -156,14 +158,15 @@ QString TestControl::run(const QString &line)
         // for its list, as the popup's first command does.
         if (!selectPerson(m_form, argument))
             return QStringLiteral("no such computer\n");
-        QMetaObject::invokeMethod(&m_form, &MainWindow::onListSharesTriggered,
+        QMetaObject::invokeMethod(&m_form.peerTree(), &PeerTreeView::onListSharesTriggered,
                                   Qt::QueuedConnection);
         return {};
     }
     if (command == u"search") {
         // Types the query and starts the search, as the search button does.
         m_form.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(argument);
-        QMetaObject::invokeMethod(&m_form, &MainWindow::onSearchClicked, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_form.browsePage(), &BrowsePage::onSearchClicked,
+                                  Qt::QueuedConnection);
         return {};
     }
     if (command == u"page") {

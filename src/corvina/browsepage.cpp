@@ -1,0 +1,383 @@
+#include "browsepage.h"
+
+#include "common/asciitext.h"
+#include "downloadconfirmdialog.h"
+#include "imagelists.h"
+#include "prompter.h"
+#include "viewhelpers.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvina {
+
+BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree, QWidget *parent)
+    : QWidget(parent), m_core(core), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("browsePage"));
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(buildSearchBar());
+    buildFolderTree();
+    buildFileList();
+
+    auto *left = new QSplitter(Qt::Vertical);
+    left->addWidget(m_folderTree);
+    left->addWidget(peerTree);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(left);
+    split->addWidget(m_fileList);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 900});
+    page->addWidget(split, 1);
+
+    connect(&m_core, &CorvinaCore::browseTitleChanged, browseTitleLabel, &QLabel::setText);
+    connect(&m_core, &CorvinaCore::browsePageLocked, this, &BrowsePage::lock);
+    connect(&m_core.browser(), &ShareBrowser::fileCountChanged, fileCountLabel,
+            [this](int count) { fileCountLabel->setNum(count); });
+    updateFolderTreeMenu();
+}
+
+QLayout *BrowsePage::buildSearchBar()
+{
+    auto *bar = new QHBoxLayout;
+    auto *searchCaption = new QLabel(uiText(u"검색어"));
+    searchCaption->setStatusTip(
+        uiText(u"파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
+    searchEdit = new QLineEdit;
+    searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    searchEdit->setStatusTip(uiText(u"복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
+    searchButton = new QToolButton;
+    searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchButton->setText(uiText(u"검색"));
+    searchButton->setStatusTip(uiText(u"검색을 시작합니다."));
+    connect(searchButton, &QToolButton::clicked, this, &BrowsePage::onSearchClicked);
+    // Enter starts the search (and is taken, so nothing beeps).
+    connect(searchEdit, &QLineEdit::returnPressed, this, &BrowsePage::onSearchClicked);
+    downloadFolderButton = new QToolButton;
+    downloadFolderButton->setObjectName(QStringLiteral("downloadFolderButton"));
+    downloadFolderButton->setIcon(folderTreeImages().value(ShareTreeModel::FolderImage));
+    downloadFolderButton->setStatusTip(uiText(u"받은 파일들이 저장된 파일받기 폴더를 엽니다."));
+    connect(downloadFolderButton, &QToolButton::clicked, this, &BrowsePage::openDownloadFolder);
+    downloadListButton = new QToolButton;
+    downloadListButton->setObjectName(QStringLiteral("downloadListButton"));
+    downloadListButton->setIcon(namedIcon("downloadlist"));
+    downloadListButton->setStatusTip(uiText(u"다운로드 목록 화면을 보여줍니다."));
+    connect(downloadListButton, &QToolButton::clicked, this, &BrowsePage::downloadListRequested);
+    browseTitleLabel = new QLabel;
+    browseTitleLabel->setObjectName(QStringLiteral("browseTitleLabel"));
+    browseTitleLabel->setTextFormat(Qt::PlainText);
+    fileCountLabel = new QLabel(QStringLiteral("0"));
+    fileCountLabel->setObjectName(QStringLiteral("fileCountLabel"));
+    bar->addWidget(searchCaption);
+    bar->addWidget(searchEdit, 1);
+    bar->addWidget(searchButton);
+    bar->addWidget(downloadFolderButton);
+    bar->addWidget(downloadListButton);
+    bar->addSpacing(12);
+    bar->addWidget(browseTitleLabel, 1);
+    bar->addWidget(fileCountLabel);
+    return bar;
+}
+
+void BrowsePage::buildFolderTree()
+{
+    m_folderTree = new QTreeView;
+    m_folderTree->setObjectName(QStringLiteral("folderTree"));
+    m_folderTree->setUniformRowHeights(true); // lays out a large tree without asking every row
+    m_folderTree->setHeaderHidden(true);
+    m_folderTree->setIndentation(19);
+    m_folderTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_shareTreeProxy = new ImageListProxy(folderTreeImages(), this);
+    m_shareTreeProxy->setSourceModel(&m_core.browser().tree());
+    m_folderTree->setModel(m_shareTreeProxy);
+    m_folderTree->viewport()->installEventFilter(this);
+
+    folderTreeMenu = new QMenu(m_folderTree);
+    folderTreeMenu->setObjectName(QStringLiteral("folderTreeMenu"));
+    downloadFolderAction = makeAction(this, "downloadFolderAction", u"다운받기",
+                                      u"선택한 항목의 파일(들)만 다운받습니다");
+    downloadFolderAction->setData(1);
+    downloadFolderTreeAction = makeAction(this, "downloadFolderTreeAction", u"다운받기(하위포함)",
+                                          u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
+    downloadFolderTreeAction->setData(2);
+    for (QAction *action : {downloadFolderAction, downloadFolderTreeAction})
+        connect(action, &QAction::triggered, this,
+                [this, action] { onDownloadFolderTriggered(action->data().toInt()); });
+    removeFolderRowsAction = makeAction(this, "removeFolderRowsAction", u"삭제",
+                                        u"선택한 항목과 관련 파일(들)을 삭제합니다");
+    removeFolderRowsAction->setShortcut(QKeySequence::Delete);
+    removeFolderRowsAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(removeFolderRowsAction, &QAction::triggered, this,
+            &BrowsePage::onRemoveFolderRowsTriggered);
+    m_folderTree->addAction(removeFolderRowsAction);
+    folderTreeMenu->addAction(downloadFolderAction);
+    folderTreeMenu->addAction(downloadFolderTreeAction);
+    folderTreeMenu->addSeparator();
+    folderTreeMenu->addAction(removeFolderRowsAction);
+    m_folderTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_folderTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updateFolderTreeMenu();
+        folderTreeMenu->popup(m_folderTree->viewport()->mapToGlobal(pos));
+    });
+
+    m_folderChangeDelay.setSingleShot(true);
+    m_folderChangeDelay.setInterval(50);
+    connect(&m_folderChangeDelay, &QTimer::timeout, this, &BrowsePage::onFolderSelectionChanged);
+    connect(m_folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        updateFolderTreeMenu();
+        m_folderChangeDelay.start();
+    });
+    // The folders show expanded as they arrive: each new folder is opened
+    // once, when it gets its first child, never the whole tree again.
+    connect(m_folderTree->model(), &QAbstractItemModel::rowsInserted, m_folderTree,
+            [this](const QModelIndex &parent) {
+                if (parent.isValid() && !m_folderTree->isExpanded(parent))
+                    m_folderTree->expand(parent);
+            });
+}
+
+void BrowsePage::buildFileList()
+{
+    m_fileList = new QTreeView;
+    m_fileList->setObjectName(QStringLiteral("fileList"));
+    m_fileList->setRootIsDecorated(false);
+    m_fileList->setUniformRowHeights(true);
+    m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fileList->viewport()->setCursor(Qt::PointingHandCursor);
+    m_shareListProxy = new ImageListProxy(fileImages(), this);
+    m_shareListProxy->setSourceModel(&m_core.browser().list());
+    m_fileList->setModel(m_shareListProxy);
+    const int widths[] = {200, 65, 280, 280, 100, 105};
+    for (int c = 0; c < 6; ++c)
+        m_fileList->header()->resizeSection(c, widths[c]);
+    m_fileList->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
+    m_fileList->header()->setSectionsClickable(true);
+    connect(m_fileList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { m_core.browser().sortByColumn(column); });
+
+    fileListMenu = new QMenu(m_fileList);
+    fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
+    downloadFilesAction = makeAction(this, "downloadFilesAction", u"선택한 파일 다운받기",
+                                     u"선택한 파일을 이 컴퓨터로 가져옵니다.");
+    connect(downloadFilesAction, &QAction::triggered, this, &BrowsePage::onDownloadFilesTriggered);
+    connect(m_fileList, &QAbstractItemView::doubleClicked, this,
+            &BrowsePage::onDownloadFilesTriggered);
+    QAction *selectAll =
+        makeAction(this, "selectAllFilesAction", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(selectAll, &QAction::triggered, this, &BrowsePage::onSelectAllFilesTriggered);
+    QAction *invert = makeAction(fileListMenu, "invertSelectionAction", u"선택 반전(&I)",
+                                 u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
+    connect(invert, &QAction::triggered, this, &BrowsePage::onInvertSelectionTriggered);
+    QAction *removeRows =
+        makeAction(this, "removeRowsAction", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
+    removeRows->setShortcut(QKeySequence::Delete);
+    connect(removeRows, &QAction::triggered, this, &BrowsePage::onRemoveRowsTriggered);
+    fileListMenu->addAction(downloadFilesAction);
+    fileListMenu->addSeparator();
+    fileListMenu->addAction(selectAll);
+    fileListMenu->addAction(invert);
+    fileListMenu->addAction(removeRows);
+    for (QAction *action : {selectAll, removeRows}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_fileList->addAction(action);
+    }
+    m_fileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fileList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        fileListMenu->popup(m_fileList->viewport()->mapToGlobal(pos));
+    });
+}
+
+bool BrowsePage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any mouse button selects the node under the pointer, so the popup
+    // acts on the node it was opened over.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_folderTree->viewport()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_folderTree->indexAt(mouse->position().toPoint());
+        if (index.isValid())
+            m_folderTree->setCurrentIndex(index);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BrowsePage::clearSearch()
+{
+    searchEdit->clear();
+}
+
+void BrowsePage::markRows(const QList<int> &rows)
+{
+    m_fileList->setEnabled(false);
+    selectRowsAndScroll(m_fileList, rows);
+    m_fileList->setEnabled(true);
+}
+
+void BrowsePage::onSearchClicked()
+{
+    m_core.searchShares(searchEdit->text());
+}
+
+void BrowsePage::lock(bool locked)
+{
+    setEnabled(!locked);
+    if (!locked)
+        m_fileList->setFocus();
+}
+
+void BrowsePage::onFolderSelectionChanged()
+{
+    m_fileList->selectionModel()->clearSelection();
+    Q_EMIT statusMessage(QString());
+    const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
+    const RowMarking marking = m_core.browser().rowsForNode(node);
+    if (marking.status.isEmpty())
+        return;
+    markRows(marking.rows);
+    Q_EMIT statusMessage(marking.status);
+}
+
+void BrowsePage::updateFolderTreeMenu()
+{
+    const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
+    const int image = m_core.browser().tree().imageIndex(node);
+    const bool hasRows = m_core.browser().list().rowCount() > 0;
+    downloadFolderAction->setEnabled(
+        node.isValid() && hasRows &&
+        (image == ShareTreeModel::SharedDriveImage || image == ShareTreeModel::SharedFolderImage));
+    downloadFolderTreeAction->setEnabled(node.isValid() && hasRows);
+    removeFolderRowsAction->setEnabled(node.isValid() && image != ShareTreeModel::RootImage);
+}
+
+void BrowsePage::removeSelectedFileRows()
+{
+    QList<int> rows;
+    const QModelIndexList selected = m_fileList->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    m_core.browser().list().removeRowList(rows);
+    const QModelIndex focus = m_fileList->currentIndex();
+    if (focus.isValid())
+        m_fileList->selectionModel()->select(focus, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+}
+
+void BrowsePage::onRemoveFolderRowsTriggered()
+{
+    const QModelIndex current = m_folderTree->currentIndex();
+    if (!current.isValid() || !removeFolderRowsAction->isEnabled())
+        return;
+    m_folderChangeDelay.stop();
+    onFolderSelectionChanged();
+    if (m_fileList->selectionModel()->hasSelection())
+        removeSelectedFileRows();
+    const QPersistentModelIndex above = m_folderTree->indexAbove(current);
+    m_core.browser().tree().removeNode(m_shareTreeProxy->mapToSource(current));
+    if (above.isValid())
+        m_folderTree->setCurrentIndex(above);
+}
+
+void BrowsePage::onRemoveRowsTriggered()
+{
+    if (!m_fileList->selectionModel()->hasSelection()) {
+        m_prompter.information(uiText(u"삭제할 파일(들)을 선택하세요."));
+        return;
+    }
+    removeSelectedFileRows();
+}
+
+void BrowsePage::onSelectAllFilesTriggered()
+{
+    m_fileList->selectAll();
+}
+
+void BrowsePage::onInvertSelectionTriggered()
+{
+    QAbstractItemModel *model = m_fileList->model();
+    if (model->rowCount() == 0)
+        return;
+    const QItemSelection all(model->index(0, 0),
+                             model->index(model->rowCount() - 1, model->columnCount() - 1));
+    m_fileList->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+QList<int> BrowsePage::selectedFileRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = m_fileList->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(m_shareListProxy->mapToSource(index).row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void BrowsePage::onDownloadFilesTriggered()
+{
+    const QList<int> rows = selectedFileRows();
+    if (rows.isEmpty()) {
+        m_prompter.information(uiText(u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."));
+        return;
+    }
+    if (rows.size() == 1) {
+        const ShareRecord record = m_core.browser().list().record(rows.first());
+        const std::optional<QString> password = m_core.singleFilePassword(record);
+        if (!password)
+            return;
+        DownloadConfirmDialog dialog(m_prompter, this);
+        dialog.setSingleFile(elidedPeerText(record.owner) + u" (" + record.ownerIp + u')',
+                             record.directory + record.name, record.name);
+        dialog.setFolder(m_core.env().downloadDir);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        m_core.setDownloadDir(dialog.folder());
+        m_core.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
+                               dialog.overwrite(), *password);
+        return;
+    }
+    const std::optional<DownloadDestination> destination = confirmDestination();
+    if (destination)
+        m_core.queueSelectedFiles(rows, *destination);
+}
+
+void BrowsePage::onDownloadFolderTriggered(int tag)
+{
+    const QPersistentModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
+    if (!node.isValid())
+        return;
+    const std::optional<DownloadDestination> destination = confirmDestination();
+    if (destination && node.isValid())
+        m_core.queueFolderNode(node, tag, *destination);
+}
+
+std::optional<DownloadDestination> BrowsePage::confirmDestination()
+{
+    DownloadConfirmDialog dialog(m_prompter, this);
+    dialog.setFolder(m_core.env().downloadDir);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    m_core.setDownloadDir(dialog.folder());
+    return DownloadDestination{dialog.folder(), dialog.overwrite()};
+}
+
+void BrowsePage::openDownloadFolder()
+{
+    const QString folder = m_core.downloads().downloadFolder();
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace corvina

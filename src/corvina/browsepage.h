@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/corvinacore.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeView;
+
+namespace corvina {
+
+class ImageListProxy;
+class Prompter;
+
+// The page "공유검색": the search bar, the remote folder tree and the file
+// list with their menus, and the download commands that start from them.
+// The peer tree is placed on the page below the folder tree.
+class BrowsePage : public QWidget
+{
+    Q_OBJECT
+public:
+    BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree, QWidget *parent = nullptr);
+
+    QTreeView *folderTree() const { return m_folderTree; }
+    QTreeView *fileList() const { return m_fileList; }
+    // Before another computer's list comes in: the search text goes.
+    void clearSearch();
+    // Marks the rows in the file list (the peer tree chose an owner).
+    void markRows(const QList<int> &rows);
+
+    void onSearchClicked();
+    void onFolderSelectionChanged();
+    void updateFolderTreeMenu();
+    void onRemoveFolderRowsTriggered();
+    void onRemoveRowsTriggered(); // removes the selected rows from the file list
+    void onSelectAllFilesTriggered();
+    void onInvertSelectionTriggered();
+    void onDownloadFilesTriggered();
+    void onDownloadFolderTriggered(int tag);
+
+Q_SIGNALS:
+    void statusMessage(const QString &text);
+    void downloadListRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLayout *buildSearchBar();
+    void buildFolderTree();
+    void buildFileList();
+    void lock(bool locked);
+    void removeSelectedFileRows();
+    QList<int> selectedFileRows() const;
+    // The confirmation dialog for several files or a folder: the folder and
+    // the mode, or nothing when the user closed it.
+    std::optional<DownloadDestination> confirmDestination();
+    void openDownloadFolder();
+
+    CorvinaCore &m_core;
+    Prompter &m_prompter;
+
+    QLineEdit *searchEdit = nullptr;
+    QToolButton *searchButton = nullptr;
+    QToolButton *downloadFolderButton = nullptr;
+    QToolButton *downloadListButton = nullptr;
+    QLabel *browseTitleLabel = nullptr;
+    QLabel *fileCountLabel = nullptr;
+    QTreeView *m_folderTree = nullptr;
+    QTreeView *m_fileList = nullptr;
+    ImageListProxy *m_shareListProxy = nullptr;
+    ImageListProxy *m_shareTreeProxy = nullptr;
+    QMenu *fileListMenu = nullptr;
+    QAction *downloadFilesAction = nullptr;
+    QMenu *folderTreeMenu = nullptr;
+    QAction *downloadFolderAction = nullptr;
+    QAction *downloadFolderTreeAction = nullptr;
+    QAction *removeFolderRowsAction = nullptr;
+    QTimer m_folderChangeDelay;
+};
+
+} // namespace corvina

@@ -1,0 +1,142 @@
+#include "peertreeview.h"
+
+#include "imagelists.h"
+#include "peers/personselection.h"
+#include "pingwindow.h"
+#include "prompter.h"
+#include "viewhelpers.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace corvina {
+
+PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *parent)
+    : QTreeView(parent), m_core(core), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("peerTree"));
+    setHeaderHidden(true);
+    setIndentation(19);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+    m_proxy = new ImageListProxy(personImages(), this);
+    m_proxy->setSourceModel(&m_core.persons());
+    setModel(m_proxy);
+
+    peerTreeMenu = new QMenu(this);
+    peerTreeMenu->setObjectName(QStringLiteral("peerTreeMenu"));
+    listSharesAction = makeAction(this, "listSharesAction", u"공개한 파일목록 보기",
+                                  u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다.");
+    chatAction = makeAction(this, "chatAction", u"1:1 채팅 신청하기",
+                            u"선택한 사용자에게 1:1 채팅을 신청합니다.");
+    pingAction = makeAction(this, "pingAction", u"사용자 컴퓨터 Ping",
+                            u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
+    removeNodeAction =
+        makeAction(this, "removeNodeAction", u"삭제", u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
+    connect(listSharesAction, &QAction::triggered, this, &PeerTreeView::onListSharesTriggered);
+    connect(chatAction, &QAction::triggered, this, &PeerTreeView::onChatTriggered);
+    connect(pingAction, &QAction::triggered, this, &PeerTreeView::onPingTriggered);
+    removeNodeAction->setShortcut(QKeySequence::Delete);
+    removeNodeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(removeNodeAction, &QAction::triggered, this, &PeerTreeView::onRemoveNodeTriggered);
+    peerTreeMenu->addAction(listSharesAction);
+    peerTreeMenu->addAction(chatAction);
+    peerTreeMenu->addAction(pingAction);
+    peerTreeMenu->addSeparator();
+    peerTreeMenu->addAction(removeNodeAction);
+    addAction(removeNodeAction);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        updatePeerTreeMenu();
+        peerTreeMenu->popup(viewport()->mapToGlobal(pos));
+    });
+
+    m_selectionChangeDelay.setSingleShot(true);
+    m_selectionChangeDelay.setInterval(50);
+    connect(&m_selectionChangeDelay, &QTimer::timeout, this, &PeerTreeView::onPeerSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        updatePeerTreeMenu(); // keeps the Delete key off the root
+        m_selectionChangeDelay.start();
+    });
+    updatePeerTreeMenu();
+}
+
+// Any mouse button selects the node under the pointer, so the popup acts on
+// the node it was opened over.
+void PeerTreeView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        setCurrentIndex(index);
+    QTreeView::mousePressEvent(event);
+}
+
+const PersonInfo *PeerTreeView::currentPerson() const
+{
+    return m_core.persons().info(m_proxy->mapToSource(currentIndex()));
+}
+
+void PeerTreeView::updatePeerTreeMenu()
+{
+    const PersonMenuState state = personMenuState(
+        m_core.persons(), m_proxy->mapToSource(currentIndex()), m_core.env().localIp);
+    listSharesAction->setEnabled(state.shareFile);
+    chatAction->setEnabled(state.chat);
+    pingAction->setEnabled(state.ping);
+    removeNodeAction->setEnabled(state.deleteNode);
+}
+
+void PeerTreeView::onPeerSelectionChanged()
+{
+    const RowMarking marking = markOwnerRows(m_core.persons(), m_proxy->mapToSource(currentIndex()),
+                                             m_core.browser().list());
+    Q_EMIT ownerRowsMarked(marking.rows);
+    Q_EMIT statusMessage(marking.status);
+}
+
+void PeerTreeView::onRemoveNodeTriggered()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !removeNodeAction->isEnabled())
+        return;
+    const QPersistentModelIndex above = indexAbove(current);
+    if (m_proxy->rowCount(current) > 0 &&
+        !m_prompter.question(uiText(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n' +
+                             uiText(u"삭제하시겠습니까?")))
+        return;
+    setUpdatesEnabled(false);
+    m_core.persons().removeNode(m_proxy->mapToSource(current));
+    if (above.isValid())
+        setCurrentIndex(above);
+    setUpdatesEnabled(true);
+}
+
+void PeerTreeView::onListSharesTriggered()
+{
+    const PersonInfo *person = currentPerson();
+    if (!person)
+        return;
+    const PersonInfo chosen = *person; // the tree may change while answers arrive
+    Q_EMIT listingShares();
+    m_core.requestShareList(chosen.name, chosen.address);
+}
+
+void PeerTreeView::onChatTriggered()
+{
+    if (const PersonInfo *person = currentPerson())
+        m_core.chat().request(person->address);
+}
+
+void PeerTreeView::onPingTriggered()
+{
+    const PersonInfo *person = currentPerson();
+    if (!person)
+        return;
+    PingWindow ping(m_core.createPingRun(), person->name, person->address, m_prompter, window());
+    ping.exec();
+}
+
+} // namespace corvina

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/corvinacore.h"
+
+#include <QTimer>
+#include <QTreeView>
+
+class QAction;
+class QMenu;
+
+namespace corvina {
+
+class ImageListProxy;
+class Prompter;
+
+// The tree of workgroups and computers heard, with its commands: list a
+// computer's shares, ask it for a chat, ping it, remove a node.
+class PeerTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *parent = nullptr);
+
+    void updatePeerTreeMenu();
+    void onPeerSelectionChanged();
+    void onListSharesTriggered();
+    void onChatTriggered();
+    void onPingTriggered();
+    void onRemoveNodeTriggered();
+
+Q_SIGNALS:
+    void statusMessage(const QString &text);
+    // The rows of the chosen computer's files in the file list.
+    void ownerRowsMarked(const QList<int> &rows);
+    // A computer's list is about to be asked for: the browse page comes up.
+    void listingShares();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    const PersonInfo *currentPerson() const;
+
+    CorvinaCore &m_core;
+    Prompter &m_prompter;
+    ImageListProxy *m_proxy = nullptr;
+    QMenu *peerTreeMenu = nullptr;
+    QAction *listSharesAction = nullptr;
+    QAction *chatAction = nullptr;
+    QAction *pingAction = nullptr;
+    QAction *removeNodeAction = nullptr;
+    QTimer m_selectionChangeDelay;
+};
+
+} // namespace corvina
