@@ -193,8 +193,11 @@ far_count=520
 # A route back, so that nothing on the way drops them: the program itself must.
 e2e_must ip -n "$(e2e_ns 1)" route add 198.18.0.0/16 dev eth0
 hostile announce-from 198.18.1.1 "$far_count" 8 "$one" >/dev/null
-e2e_ctl 1 netcheck open >/dev/null
-far_heard() { [ "$(e2e_ctl 1 "netcheck heard" | grep -c '^198\.18\.')" -ge 100 ]; }
+# The window lists who was heard when it is opened (again).
+far_heard() {
+    e2e_ctl 1 netcheck open >/dev/null
+    [ "$(e2e_ctl 1 "netcheck heard" | grep -c '^198\.18\.')" -ge 100 ]
+}
 e2e_check "the announcements from beyond arrive" e2e_wait_for far_heard 10
 e2e_check "and none of them enters the peer tree" \
     test -z "$(e2e_ctl 1 peers | grep '	198\.18\.')"

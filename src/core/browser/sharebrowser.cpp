@@ -27,6 +27,29 @@ ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerWait);
     connect(&m_answerTimer, &QTimer::timeout, this, &ShareBrowser::onAnswerTimeout);
+    m_endWatch.setSingleShot(true);
+    connect(&m_endWatch, &QTimer::timeout, this, &ShareBrowser::checkEnd);
+}
+
+void ShareBrowser::startAwaiting()
+{
+    m_lastAnswer.clear();
+    m_lastAnswerMs = -1;
+    m_sinceAsked.start();
+    m_endWatch.start(AnswerWait);
+}
+
+// Answers end once the wait is over and no computer that answers has been
+// heard within the gap.
+void ShareBrowser::checkEnd()
+{
+    const qint64 now = m_sinceAsked.elapsed();
+    const qint64 end = qMax<qint64>(AnswerWait, m_lastAnswerMs < 0 ? 0 : m_lastAnswerMs + AnswerGapMs);
+    if (now < end) {
+        m_endWatch.start(int(end - now) + 1);
+        return;
+    }
+    Q_EMIT answersEnded();
 }
 
 void ShareBrowser::restart()
@@ -50,16 +73,14 @@ void ShareBrowser::expectListFrom(const QString &address)
 {
     m_asked = Asked::OneComputer;
     m_askedAddress = address;
-    m_lastAnswer.clear();
-    m_sinceAsked.start();
+    startAwaiting();
 }
 
 void ShareBrowser::expectSearchAnswers()
 {
     m_asked = Asked::Anyone;
     m_askedAddress.clear();
-    m_lastAnswer.clear();
-    m_sinceAsked.start();
+    startAwaiting();
 }
 
 bool ShareBrowser::takesRecordsFrom(const QString &sender)
@@ -77,6 +98,7 @@ bool ShareBrowser::takesRecordsFrom(const QString &sender)
     if (last == m_lastAnswer.constEnd() && m_lastAnswer.size() >= 4096)
         return false;
     m_lastAnswer.insert(sender, now);
+    m_lastAnswerMs = now;
     return true;
 }
 
@@ -109,8 +131,11 @@ void ShareBrowser::addShareListRecords(const QString &text)
         m_tree.addRecordPath(record.owner, record.directory);
         records.append(record);
     }
+    const int first = m_list.rowCount();
     m_list.appendRecords(records);
     m_fileCount += int(records.size());
+    if (!records.isEmpty())
+        Q_EMIT rowsAdded(first, int(records.size()));
     Q_EMIT recordsAdded();
     Q_EMIT fileCountChanged(m_fileCount);
 }

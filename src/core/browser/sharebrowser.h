@@ -58,6 +58,10 @@ public:
     void expectSearchAnswers();
     bool takesRecordsFrom(const QString &sender);
     bool takesNoShareFrom(const QString &sender) const;
+    // Answers are still taken from someone (asked, and within the wait or
+    // the gap of a computer that answers).
+    bool awaitsAnswers() const { return m_endWatch.isActive(); }
+
     // The bytes the views hold, as estimated for the bound.
     qint64 heldBytes() const { return m_heldBytes; }
     bool isFullTold() const { return m_fullTold; }
@@ -74,6 +78,10 @@ public:
     void sortByColumn(int column);
 
 Q_SIGNALS:
+    // No answer will be taken any more for the last list request or search.
+    void answersEnded();
+    // Records went into the list (the rows from first on).
+    void rowsAdded(int first, int count);
     void fileCountChanged(int count);
     void statusMessage(const QString &text);
     void information(const QString &text);
@@ -83,6 +91,8 @@ Q_SIGNALS:
 private:
     void onAnswerTimeout();
     void tellFull();
+    void startAwaiting();
+    void checkEnd();
 
     ShareListModel &m_list;
     ShareTreeModel &m_tree;
@@ -96,6 +106,8 @@ private:
     QHash<QString, qint64> m_lastAnswer; // sender -> ms since asked
     qint64 m_heldBytes = 0;
     QTimer m_answerTimer;
+    QTimer m_endWatch; // runs while answers are taken
+    qint64 m_lastAnswerMs = -1;
 };
 
 } // namespace corvina
