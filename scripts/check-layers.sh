@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src/core"
 
-order=(common messaging platform registry sharelists browser search peers downloads chat diagnostics app)
+order=(common messaging platform registry sharelists browser search peers downloads chat diagnostics app bus)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 

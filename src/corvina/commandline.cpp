@@ -10,6 +10,7 @@ namespace {
 
 const QString SambaConfigOption = QStringLiteral("smb-conf");
 const QString AddressOption = QStringLiteral("address");
+const QString HeadlessOption = QStringLiteral("headless");
 
 } // namespace
 
@@ -21,6 +22,20 @@ void addCoreOptions(QCommandLineParser &parser)
                       uiText(u"파일")});
     parser.addOption({AddressOption, uiText(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
                       QStringLiteral("A.B.C.D")});
+    parser.addOption({HeadlessOption, uiText(u"창 없이 실행합니다(화면이 필요 없습니다). "
+                                             u"corvina-cli로 다룹니다.")});
+}
+
+bool asksForHeadless(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (argument == "--headless" || argument == "-headless")
+            return true;
+        if (argument == "--")
+            break;
+    }
+    return false;
 }
 
 CoreOptions coreOptionsFrom(const QCommandLineParser &parser)

@@ -9,6 +9,9 @@ namespace corvina {
 // The command-line options that set where the core looks for its values,
 // shared by the program and its test host.
 void addCoreOptions(QCommandLineParser &parser);
+// Whether the command line asks for the program without windows; read
+// before any application object exists, as that decides which one.
+bool asksForHeadless(int argc, char *argv[]);
 CoreOptions coreOptionsFrom(const QCommandLineParser &parser);
 
 } // namespace corvina

@@ -1,4 +1,6 @@
+#include "bus/busadaptor.h"
 #include "commandline.h"
+#include "headless.h"
 #include "koreanui.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
@@ -7,10 +9,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 
 int main(int argc, char *argv[])
 {
     using namespace corvina;
+    if (asksForHeadless(argc, argv))
+        return runHeadless(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -31,6 +36,8 @@ int main(int argc, char *argv[])
     instance.listen();
 
     CorvinaCore core(coreOptionsFrom(parser));
+    // The command line and scripts reach this instance too.
+    QObject busHost;
     MessageBoxPrompter prompter(QString::fromUtf8(ApplicationTitle), nullptr);
     MainWindow mainForm(core, prompter);
     prompter.setParentWidget(&mainForm);
@@ -39,6 +46,8 @@ int main(int argc, char *argv[])
         mainForm.raise();
         mainForm.activateWindow();
     });
+    if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+        qWarning("corvina: not on the session bus; corvina-cli cannot reach this instance");
     mainForm.showMaximized();
     return QApplication::exec();
 }

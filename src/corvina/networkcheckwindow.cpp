@@ -32,19 +32,6 @@ QLabel *valueLabel(const char *name)
     return label;
 }
 
-QString verdictText(CheckResult::Verdict verdict)
-{
-    switch (verdict) {
-    case CheckResult::Verdict::Good:
-        return uiText(u"정상");
-    case CheckResult::Verdict::Warning:
-        return uiText(u"주의");
-    case CheckResult::Verdict::Bad:
-        break;
-    }
-    return uiText(u"문제");
-}
-
 QColor verdictColour(CheckResult::Verdict verdict)
 {
     switch (verdict) {

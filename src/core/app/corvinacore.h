@@ -64,6 +64,7 @@ public:
 
     // Where messages and questions go; without one they are dropped.
     void setPrompter(Prompter *prompter) { m_prompter = prompter; }
+    Prompter *prompter() const { return m_prompter; }
 
     // The values fixed when the program starts: the download folder, the
     // settings file and the file server program.

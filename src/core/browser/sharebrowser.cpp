@@ -44,7 +44,8 @@ void ShareBrowser::startAwaiting()
 void ShareBrowser::checkEnd()
 {
     const qint64 now = m_sinceAsked.elapsed();
-    const qint64 end = qMax<qint64>(AnswerWait, m_lastAnswerMs < 0 ? 0 : m_lastAnswerMs + AnswerGapMs);
+    const qint64 end =
+        qMax<qint64>(AnswerWait, m_lastAnswerMs < 0 ? 0 : m_lastAnswerMs + AnswerGapMs);
     if (now < end) {
         m_endWatch.start(int(end - now) + 1);
         return;

@@ -108,6 +108,18 @@ void ShareTreeModel::addRecordPath(const QString &owner, const QString &director
     }
 }
 
+QModelIndex ShareTreeModel::indexOfFolder(const QString &owner, const QString &folder) const
+{
+    const Node *root = firstTopLevel();
+    const Node *node = root ? childWithText(root, owner) : nullptr;
+    for (QStringView component : folderComponents(folder)) {
+        if (!node)
+            break;
+        node = childWithText(node, component.toString());
+    }
+    return indexOf(node);
+}
+
 ShareTreeModel::NodePath ShareTreeModel::nodePath(const QModelIndex &index) const
 {
     NodePath result;

@@ -49,6 +49,9 @@ public:
     int nodeCount() const { return m_nodeCount; }
 
     NodePath nodePath(const QModelIndex &index) const;
+    // The node of an owner's folder ("C:\\Share\\"; empty: the owner's own
+    // node), or an invalid index.
+    QModelIndex indexOfFolder(const QString &owner, const QString &folder) const;
 
 private:
     Node *childWithText(const Node *parent, const QString &text) const;

@@ -47,6 +47,19 @@ bool isAnnouncement(const PeerDatagram &d)
 
 } // namespace
 
+QString verdictText(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Good:
+        return text(u"정상");
+    case CheckResult::Verdict::Warning:
+        return text(u"주의");
+    case CheckResult::Verdict::Bad:
+        break;
+    }
+    return text(u"문제");
+}
+
 NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
     : QObject(parent), m_setup(std::move(setup))
 {

@@ -26,6 +26,9 @@ struct CheckResult
     QString advice; // empty when nothing needs doing
 };
 
+// "정상", "주의" or "문제".
+QString verdictText(CheckResult::Verdict verdict);
+
 // One further address as this computer uses it.
 struct FurtherAddressUse
 {

@@ -123,6 +123,7 @@ void DownloadEngine::onSchedulerTick()
     if (!row) {
         Q_EMIT showListRequested();
         setStartEnabled(true);
+        Q_EMIT queueFinished();
         return;
     }
     m_flag = Running;

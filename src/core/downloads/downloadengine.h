@@ -81,6 +81,8 @@ Q_SIGNALS:
     // already in the list).
     void showListRequested();
     void selectRequested(int row);
+    // The scheduler found no entry waiting: the queue is done.
+    void queueFinished();
     void information(const QString &text);
 
 private:

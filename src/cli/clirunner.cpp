@@ -1,0 +1,508 @@
+#include "clirunner.h"
+
+#include "busnames.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace corvina {
+
+namespace {
+
+QString text(const char16_t *t)
+{
+    return QString::fromUtf16(t);
+}
+
+// Columns line up on a terminal: Korean and other wide characters take two.
+int displayWidth(const QString &s)
+{
+    int width = 0;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                          (u >= 0xFF00 && u <= 0xFF60);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+bool isBusy(const QString &status)
+{
+    return status == u"접속중" || status == u"전송중";
+}
+
+constexpr int StatusColumn = 4;
+const QString Complete = QString::fromUtf16(u"전송완료");
+
+} // namespace
+
+CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QObject *parent)
+    : QObject(parent), m_bus(bus), m_core(QLatin1StringView(BusService), QLatin1StringView(BusPath),
+                                          QLatin1StringView(BusInterface), bus),
+      m_out(out), m_err(err)
+{
+    m_core.setTimeout(60000);
+    const auto listen = [this](const char *signal, const char *slot) {
+        m_bus.connect(QLatin1StringView(BusService), QLatin1StringView(BusPath),
+                      QLatin1StringView(BusInterface), QLatin1StringView(signal), this, slot);
+    };
+    listen("RecordsAdded", SLOT(onRecordsAdded()));
+    listen("AnswersEnded", SLOT(onAnswersEnded()));
+    listen("DownloadChanged", SLOT(onDownloadChanged()));
+}
+
+void CliRunner::onRecordsAdded() {}
+
+void CliRunner::onAnswersEnded()
+{
+    m_answersEnded = true;
+}
+
+void CliRunner::onDownloadChanged()
+{
+    ++m_changes;
+}
+
+int CliRunner::run(const CliRequest &request)
+{
+    if (!m_bus.isConnected() || !m_bus.interface() ||
+        !m_bus.interface()->isServiceRegistered(QLatin1StringView(BusService))) {
+        m_err << text(u"실행 중인 corvina가 없습니다. 먼저 'corvina --headless'로 (또는 창으로) "
+                      u"시작하세요.")
+              << Qt::endl;
+        return NoInstance;
+    }
+    switch (request.command) {
+    case CliRequest::Command::Peers:
+        return peers(request);
+    case CliRequest::Command::List:
+        return list(request);
+    case CliRequest::Command::Search:
+        return search(request);
+    case CliRequest::Command::Get:
+        return get(request);
+    case CliRequest::Command::Downloads:
+        return downloads(request);
+    case CliRequest::Command::Start:
+        return call(QStringLiteral("StartAll"), {}) ? Success : Failed;
+    case CliRequest::Command::Stop:
+        return call(QStringLiteral("Stop"), {}) ? Success : Failed;
+    case CliRequest::Command::Share:
+        return share(request);
+    case CliRequest::Command::Check:
+        return check(request);
+    }
+    return Usage;
+}
+
+bool CliRunner::call(const QString &method, const QList<QVariant> &arguments, QVariant *result,
+                     QString *errorName)
+{
+    const QDBusMessage reply = m_core.callWithArgumentList(QDBus::Block, method, arguments);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (errorName)
+            *errorName = reply.errorName();
+        if (!errorName || !errorName->endsWith(u"PasswordNeeded"))
+            m_err << reply.errorMessage() << Qt::endl;
+        return false;
+    }
+    if (result && !reply.arguments().isEmpty())
+        *result = reply.arguments().first();
+    return true;
+}
+
+namespace {
+
+QList<QStringList> tableOf(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<QStringList>>(value.value<QDBusArgument>());
+    return value.value<QList<QStringList>>();
+}
+
+} // namespace
+
+void CliRunner::printTable(const QStringList &headers, const QStringList &keys, const Table &rows,
+                           bool json)
+{
+    if (json) {
+        QJsonArray array;
+        for (const QStringList &row : rows) {
+            QJsonObject object;
+            for (qsizetype c = 0; c < keys.size(); ++c)
+                object.insert(keys[c], row.value(c));
+            array.append(object);
+        }
+        m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        return;
+    }
+    QList<int> widths;
+    for (const QString &h : headers)
+        widths.append(displayWidth(h));
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < headers.size(); ++c)
+            widths[c] = qMax(widths[c], displayWidth(row.value(c)));
+    }
+    const auto line = [&](const QStringList &cells) {
+        QString out;
+        for (qsizetype c = 0; c < headers.size(); ++c) {
+            const QString cell = cells.value(c);
+            out += cell;
+            if (c + 1 < headers.size())
+                out += QString(widths[c] - displayWidth(cell) + 2, u' ');
+        }
+        m_out << out.trimmed() << Qt::endl;
+    };
+    line(headers);
+    for (const QStringList &row : rows)
+        line(row);
+}
+
+QStringList CliRunner::findPeer(const QString &computer)
+{
+    QVariant value;
+    if (!call(QStringLiteral("Peers"), {}, &value))
+        return {};
+    for (const QStringList &peer : tableOf(value)) {
+        if (peer.value(1).compare(computer, Qt::CaseInsensitive) == 0 || peer.value(2) == computer)
+            return peer;
+    }
+    m_err << text(u"알 수 없는 컴퓨터입니다: ") << computer << Qt::endl;
+    return {};
+}
+
+int CliRunner::peers(const CliRequest &request)
+{
+    QVariant value;
+    if (!call(QStringLiteral("Peers"), {}, &value))
+        return Failed;
+    printTable({text(u"작업그룹"), text(u"컴퓨터"), text(u"주소")},
+               {QStringLiteral("workgroup"), QStringLiteral("name"), QStringLiteral("address")},
+               tableOf(value), request.json);
+    return Success;
+}
+
+bool CliRunner::waitForAnswers(int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_answersEnded && clock.elapsed() < limitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return m_answersEnded;
+}
+
+namespace {
+
+const QStringList RecordKeys = {QStringLiteral("name"),     QStringLiteral("size"),
+                                QStringLiteral("comment"),  QStringLiteral("folder"),
+                                QStringLiteral("owner"),    QStringLiteral("address"),
+                                QStringLiteral("protected")};
+
+QString asFolder(QString folder)
+{
+    folder.replace(u'/', u'\\');
+    return folder.endsWith(u'\\') ? folder : folder + u'\\';
+}
+
+} // namespace
+
+int CliRunner::list(const CliRequest &request)
+{
+    const QStringList peer = findPeer(request.arguments.value(0));
+    if (peer.isEmpty())
+        return Failed;
+    m_answersEnded = false;
+    if (!call(QStringLiteral("ListShares"), {peer[2]}))
+        return Failed;
+    waitForAnswers(120000);
+    QVariant value;
+    if (!call(QStringLiteral("Records"), {}, &value))
+        return Failed;
+    const QString folder =
+        request.arguments.size() > 1 ? asFolder(request.arguments[1]) : QString();
+    Table rows;
+    for (const QStringList &r : tableOf(value)) {
+        if (r.value(5) == peer[2] && (folder.isEmpty() || r.value(3) == folder))
+            rows.append(r);
+    }
+    printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
+                text(u"주소"), text(u"비밀번호")},
+               RecordKeys, rows, request.json);
+    return Success;
+}
+
+int CliRunner::search(const CliRequest &request)
+{
+    m_answersEnded = false;
+    if (!call(QStringLiteral("Search"), {request.arguments.value(0)}))
+        return Failed;
+    waitForAnswers(120000);
+    QVariant value;
+    if (!call(QStringLiteral("Records"), {}, &value))
+        return Failed;
+    printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
+                text(u"주소"), text(u"비밀번호")},
+               RecordKeys, tableOf(value), request.json);
+    return Success;
+}
+
+QString CliRunner::readPassword(const QString &prompt)
+{
+    if (!::isatty(STDIN_FILENO)) {
+        // A script gives it on the input, one line.
+        std::string line;
+        std::getline(std::cin, line);
+        return QString::fromLocal8Bit(line.c_str());
+    }
+    m_err << prompt << Qt::flush;
+    termios saved{};
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::string line;
+    std::getline(std::cin, line);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    m_err << Qt::endl;
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+int CliRunner::get(const CliRequest &request)
+{
+    const QStringList peer = findPeer(request.arguments.value(0));
+    if (peer.isEmpty())
+        return Failed;
+    QString folder = request.targetFolder;
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    folder = QDir(QDir::currentPath()).absoluteFilePath(folder);
+    QString password;
+    if (request.askPassword)
+        password = readPassword(text(u"비밀번호: "));
+
+    // The owner's list first: what is fetched is what it offers.
+    m_answersEnded = false;
+    if (!call(QStringLiteral("ListShares"), {peer[2]}))
+        return Failed;
+    QStringList files;
+    QStringList folders;
+    for (const QString &path : request.arguments.mid(1))
+        (path.endsWith(u'\\') || path.endsWith(u'/') ? folders : files).append(path);
+    const auto allFilesListed = [&] {
+        QVariant value;
+        if (!call(QStringLiteral("Records"), {}, &value))
+            return false;
+        QSet<QString> offered;
+        for (const QStringList &r : tableOf(value)) {
+            if (r.value(5) == peer[2])
+                offered.insert(r.value(3) + r.value(0));
+        }
+        for (const QString &f : files) {
+            if (!offered.contains(f))
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_answersEnded && waited.elapsed() < 120000 && !(folders.isEmpty() && allFilesListed()))
+        waitForAnswers(qMin<qint64>(500, 120000 - waited.elapsed()));
+
+    QVariant before;
+    if (!call(QStringLiteral("Downloads"), {}, &before))
+        return Failed;
+    const int first = int(tableOf(before).size());
+    int added = 0;
+    const auto queue = [&](const QString &method, const QList<QVariant> &arguments) {
+        QString error;
+        QVariant value;
+        if (call(method, arguments, &value, &error)) {
+            added += value.toInt();
+            return true;
+        }
+        if (!error.endsWith(u"PasswordNeeded") || !password.isEmpty())
+            return false;
+        password = readPassword(text(u"비밀번호: "));
+        QList<QVariant> again = arguments;
+        again[4 + (method == u"QueueFolder" ? 1 : 0)] = password;
+        if (!call(method, again, &value))
+            return false;
+        added += value.toInt();
+        return true;
+    };
+    bool ok = true;
+    if (!files.isEmpty())
+        ok &= queue(QStringLiteral("QueueFiles"),
+                    {peer[2], files, folder, !request.resume, password});
+    for (const QString &f : std::as_const(folders))
+        ok &= queue(QStringLiteral("QueueFolder"),
+                    {peer[2], asFolder(f), folder, !request.resume, true, password});
+    if (added == 0)
+        return Failed;
+    QList<int> rows;
+    for (int row = first; row < first + added; ++row)
+        rows.append(row);
+    const int outcome = followDownloads(rows);
+    return ok ? outcome : Failed;
+}
+
+// Shows the entries' progress until each has ended; success only when every
+// one ended "전송완료".
+int CliRunner::followDownloads(const QList<int> &rows)
+{
+    const bool terminal = ::isatty(STDOUT_FILENO);
+    QHash<int, QString> shown;
+    QElapsedTimer idle; // how long nothing of the list has been under way
+    idle.start();
+    bool restarted = false;
+    for (;;) {
+        QVariant value;
+        if (!call(QStringLiteral("Downloads"), {}, &value))
+            return Failed;
+        const Table table = tableOf(value);
+        bool anyBusy = false;
+        for (const QStringList &entry : table)
+            anyBusy |= isBusy(entry.value(StatusColumn));
+        if (anyBusy)
+            idle.restart();
+        int ended = 0;
+        int complete = 0;
+        QStringList progress;
+        for (int row : rows) {
+            const QStringList entry = table.value(row);
+            const QString status = entry.value(StatusColumn);
+            if (!status.isEmpty() && !isBusy(status)) {
+                ++ended;
+                complete += status == Complete;
+            }
+            if (terminal) {
+                if (isBusy(status))
+                    progress.append(entry.value(0) + u' ' + entry.value(3) + u' ' + status);
+            } else if (shown.value(row) != status) {
+                shown.insert(row, status);
+                m_out << entry.value(0) << u'\t' << (status.isEmpty() ? text(u"대기") : status)
+                      << u'\t' << entry.value(2) << Qt::endl;
+            }
+        }
+        if (terminal) {
+            const int percent = rows.isEmpty() ? 100 : ended * 100 / int(rows.size());
+            const int filled = percent / 5;
+            m_out << u'\r' << u'[' << QString(filled, u'#') << QString(20 - filled, u' ')
+                  << QStringLiteral("] ") << ended << u'/' << rows.size() << QStringLiteral("  ")
+                  << progress.join(u", ") << QStringLiteral("\x1b[K") << Qt::flush;
+        }
+        if (ended == rows.size()) {
+            if (terminal)
+                m_out << Qt::endl;
+            for (int row : rows) {
+                const QStringList entry = table.value(row);
+                if (entry.value(StatusColumn) != Complete)
+                    m_err << entry.value(0) << QStringLiteral(": ") << entry.value(StatusColumn)
+                          << Qt::endl;
+            }
+            return complete == rows.size() ? Success : Failed;
+        }
+        // Nothing under way, ours still waiting: the queue was stopped.
+        if (idle.elapsed() > 3000) {
+            if (restarted) {
+                if (terminal)
+                    m_out << Qt::endl;
+                m_err << text(u"다운로드가 멈춰 있습니다. 'corvina-cli start'로 다시 시작하세요.")
+                      << Qt::endl;
+                return Failed;
+            }
+            call(QStringLiteral("StartAll"), {});
+            restarted = true;
+            idle.restart();
+        }
+        QEventLoop loop;
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+int CliRunner::downloads(const CliRequest &request)
+{
+    QVariant value;
+    if (!call(QStringLiteral("Downloads"), {}, &value))
+        return Failed;
+    printTable({text(u"파일"), text(u"크기"), text(u"받은량"), text(u"진행"), text(u"상태"),
+                text(u"저장 위치"), text(u"소유자"), text(u"소유자 IP"), text(u"원본 위치")},
+               {QStringLiteral("name"), QStringLiteral("size"), QStringLiteral("received"),
+                QStringLiteral("progress"), QStringLiteral("status"), QStringLiteral("target"),
+                QStringLiteral("owner"), QStringLiteral("address"), QStringLiteral("folder")},
+               tableOf(value), request.json);
+    return Success;
+}
+
+int CliRunner::share(const CliRequest &request)
+{
+    if (request.shareAction == u"list") {
+        QVariant value;
+        if (!call(QStringLiteral("Shares"), {}, &value))
+            return Failed;
+        printTable({text(u"경로"), text(u"종류"), text(u"크기"), text(u"설명"), text(u"비밀번호")},
+                   {QStringLiteral("path"), QStringLiteral("kind"), QStringLiteral("size"),
+                    QStringLiteral("comment"), QStringLiteral("protected")},
+                   tableOf(value), request.json);
+        return Success;
+    }
+    const QString path = QDir(QDir::currentPath()).absoluteFilePath(request.arguments.value(0));
+    if (request.shareAction == u"remove")
+        return call(QStringLiteral("RemoveShare"), {path}) ? Success : Failed;
+    QString password;
+    if (request.askPassword) {
+        password = readPassword(text(u"비밀번호: "));
+        if (::isatty(STDIN_FILENO) && readPassword(text(u"비밀번호 확인: ")) != password) {
+            m_err << text(u"비밀번호가 일치하지 않습니다.") << Qt::endl;
+            return Failed;
+        }
+    }
+    return call(QStringLiteral("AddShare"), {path, request.comment, password}) ? Success : Failed;
+}
+
+int CliRunner::check(const CliRequest &request)
+{
+    QVariant value;
+    Table rows;
+    if (request.arguments.isEmpty()) {
+        if (!call(QStringLiteral("CheckNetwork"), {}, &value))
+            return Failed;
+        rows = tableOf(value);
+    } else {
+        if (!call(QStringLiteral("Probe"), {request.arguments[0]}, &value))
+            return Failed;
+        rows.append(QStringList{text(u"컴퓨터 ") + request.arguments[0]} + value.toStringList());
+    }
+    printTable({text(u"점검"), text(u"결과"), text(u"내용"), text(u"할 일")},
+               {QStringLiteral("check"), QStringLiteral("verdict"), QStringLiteral("finding"),
+                QStringLiteral("advice")},
+               rows, request.json);
+    for (const QStringList &row : std::as_const(rows)) {
+        if (row.value(1) == u"문제")
+            return Failed;
+    }
+    return Success;
+}
+
+} // namespace corvina

@@ -1,0 +1,36 @@
+#include "cliparser.h"
+#include "clirunner.h"
+
+#include <QCoreApplication>
+#include <QDBusMetaType>
+#include <QTextStream>
+
+#include <cstdio>
+
+// corvina-cli: the command line of a running corvina, over the session bus.
+int main(int argc, char *argv[])
+{
+    using namespace corvina;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvina-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    qDBusRegisterMetaType<QList<QStringList>>();
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const CliParse parsed = parseCli(QCoreApplication::arguments().mid(1));
+    if (parsed.help) {
+        out << cliHelpText();
+        return CliRunner::Success;
+    }
+    if (parsed.version) {
+        out << QStringLiteral("corvina-cli 1.0") << Qt::endl;
+        return CliRunner::Success;
+    }
+    if (!parsed.request) {
+        err << parsed.error << Qt::endl;
+        return CliRunner::Usage;
+    }
+    CliRunner runner(QDBusConnection::sessionBus(), out, err);
+    return runner.run(*parsed.request);
+}

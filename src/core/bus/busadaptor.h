@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QList>
+#include <QStringList>
+
+namespace corvina {
+
+class CorvinaCore;
+
+// Rows as they travel on the bus ("aas"): one string list a row. Spelled
+// out in the slots and signals, where the bus reads the type by its name.
+using BusTable = QList<QStringList>;
+
+// The core's operations on the session bus, for corvina-cli and scripts.
+// Every rule stays in the core: this converts arguments and results, and
+// turns what the user would be told into the call's reply or error. The
+// interface is described in org.example.corvina.Core.xml beside this file.
+class BusAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.example.corvina.Core")
+
+public:
+    // Lives as long as parent, an object of its own that the connection
+    // exports.
+    BusAdaptor(CorvinaCore &core, QDBusConnection bus, QObject *parent);
+
+    // Exports the core on the bus under the program's service name; false
+    // when the bus cannot be reached or the name is taken.
+    static bool exportCore(CorvinaCore &core, QObject *host, QDBusConnection bus);
+
+public Q_SLOTS:
+    // workgroup, name, address
+    QList<QStringList> Peers();
+    // Asks a computer of the peer tree (by name or address) for its list;
+    // RecordsAdded and AnswersEnded follow.
+    void ListShares(const QString &computer, const QDBusMessage &message);
+    // Searches every computer; RecordsAdded and AnswersEnded follow.
+    void Search(const QString &pattern, const QDBusMessage &message);
+    // name, size, comment, folder, owner, owner address, protected ("1"/"0")
+    QList<QStringList> Records();
+    // Files of the list (their full paths on the owner) into a folder of
+    // this computer; the number of entries added.
+    int QueueFiles(const QString &ownerAddress, const QStringList &paths,
+                   const QString &targetFolder, bool overwrite, const QString &password,
+                   const QDBusMessage &message);
+    // The files of an owner's folder in the list, below a folder named
+    // after it (withSubfolders: the folders below too), as the window does.
+    int QueueFolder(const QString &ownerAddress, const QString &folder, const QString &targetFolder,
+                    bool overwrite, bool withSubfolders, const QString &password,
+                    const QDBusMessage &message);
+    // name, size, received, progress, status, local target, owner, owner
+    // address, folder on the owner
+    QList<QStringList> Downloads();
+    void StartAll();
+    void Stop();
+    // Removes entries that are not connecting or transferring; the rows kept.
+    QList<int> RemoveDownloads(const QList<int> &rows);
+    // path, kind ("F" file, "D" folder), size, comment, protected ("1"/"0")
+    QList<QStringList> Shares();
+    void AddShare(const QString &path, const QString &comment, const QString &password,
+                  const QDBusMessage &message);
+    void RemoveShare(const QString &path, const QDBusMessage &message);
+    void SetShareComment(const QString &path, const QString &comment, const QDBusMessage &message);
+    void SetSharePassword(const QString &path, const QString &password,
+                          const QDBusMessage &message);
+    QStringList FurtherAddresses();
+    // Takes the valid entries; the reasons of the refused ones.
+    QStringList SetFurtherAddresses(const QStringList &entries);
+    // What the network check finds: check, verdict, finding, advice. The
+    // reply comes once this computer's own announcement came back or not.
+    QList<QStringList> CheckNetwork(const QDBusMessage &message);
+    // One computer asked for its list from a socket of its own: verdict,
+    // finding, advice.
+    QStringList Probe(const QString &address, const QDBusMessage &message);
+
+Q_SIGNALS:
+    void RecordsAdded(const QList<QStringList> &records);
+    void AnswersEnded();
+    void DownloadChanged(int row, const QStringList &entry);
+    void QueueFinished();
+
+private:
+    void fail(const QDBusMessage &message, const char *error, const QString &text);
+    QStringList downloadRow(int row) const;
+    int shareRow(const QString &path) const;
+    QString checkedFolder(const QString &folder) const;
+
+    CorvinaCore &m_core;
+    QDBusConnection m_bus; // where the calls come from and the late replies go
+};
+
+} // namespace corvina

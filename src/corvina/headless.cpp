@@ -1,0 +1,122 @@
+#include "headless.h"
+
+#include "app/corvinacore.h"
+#include "bus/busadaptor.h"
+#include "commandline.h"
+#include "prompter.h"
+#include "singleinstance.h"
+
+#include "programidentity.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvina {
+
+namespace {
+
+// Nobody to ask: what the window would show goes to the standard error, as
+// a service's log; questions are answered No, nothing is typed.
+class LogPrompter : public Prompter
+{
+public:
+    void information(const QString &text) override { log(text); }
+    bool question(const QString &text) override
+    {
+        log(text);
+        return false;
+    }
+    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QStringList openFiles(const QString &, const QString &) override { return {}; }
+    QString folder(const QString &, const QString &) override { return {}; }
+    void beep() override {}
+
+private:
+    static void log(const QString &text)
+    {
+        std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+};
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int runHeadless(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addCoreOptions(parser);
+    parser.process(app);
+
+    SingleInstance instance;
+    if (instance.askRunningInstance()) {
+        say(QString::fromUtf16(u"이미 실행 중입니다."));
+        return 1;
+    }
+    instance.listen();
+
+    // SIGTERM and SIGINT end the event loop; the rest runs as at a close.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        struct sigaction action
+        {};
+        action.sa_handler = onSignal;
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    CorvinaCore core(coreOptionsFrom(parser));
+    LogPrompter prompter;
+    core.setPrompter(&prompter);
+    core.resolvePaths();
+    const CorvinaCore::StartupResult started = core.startUp();
+    if (started != CorvinaCore::StartupResult::Started) {
+        say(CorvinaCore::startupFailureText(started));
+        return 1;
+    }
+    // Nobody sits here to chat: a request is refused at once.
+    QObject::connect(&core.chat(), &ChatSession::requestDialogShown, &core.chat(),
+                     &ChatSession::refuse, Qt::QueuedConnection);
+    QObject busHost;
+    if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+        say(QString::fromUtf16(u"세션 버스에 연결할 수 없어 corvina-cli로는 다룰 수 없습니다."));
+
+    say(QString::fromUtf16(u"시작했습니다: ") + core.env().computerName + u" (" +
+        core.env().localIp + u')');
+    const int result = QCoreApplication::exec();
+    core.shutDown();
+    say(QString::fromUtf16(u"끝났습니다."));
+    return result;
+}
+
+} // namespace corvina
