@@ -29,7 +29,9 @@ fail() { echo "check-package: FAIL: $*"; exit 1; }
 
 step "the package's files"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
-for f in ./usr/bin/corvina ./usr/libexec/corvina/quenby \
+for f in ./usr/bin/corvina ./usr/bin/corvina-cli ./usr/libexec/corvina/quenby \
+    ./usr/lib/systemd/user/corvina-headless.service \
+    ./usr/share/bash-completion/completions/corvina-cli ./usr/share/man/man1/corvina-cli.1 \
     ./usr/share/applications/org.example.corvina.desktop \
     ./usr/share/metainfo/org.example.corvina.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.example.corvina.svg \
@@ -87,6 +89,26 @@ wait "$program" 2>/dev/null || true
 grep -aq '@_&#;@_&F;(N/A);' "$work/heard" 2>/dev/null ||
     { cat "$work/corvina.log"; fail "no announcement heard"; }
 [ ! -e "$root/usr/bin/down" ] || fail "it wrote into the installation folder"
+
+step "the installed corvina runs without a display"
+rm -f "$work/heard"
+ip netns exec "$peer" timeout 20 socat -u UDP4-RECV:8765 OPEN:"$work/heard",creat >/dev/null 2>&1 &
+listener=$!
+sleep 0.5
+ip netns exec "$ns" chroot "$root" env -i HOME=/root XDG_RUNTIME_DIR=/run/user/0 \
+    PATH=/usr/bin:/bin /usr/bin/corvina --headless --address 10.79.0.2 >"$work/headless.log" 2>&1 &
+program=$!
+for _ in $(seq 1 100); do
+    grep -aq '@_&#;@_&F;' "$work/heard" 2>/dev/null && break
+    sleep 0.1
+done
+kill -TERM "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null
+ended=$?
+kill "$listener" 2>/dev/null || true
+grep -aq '@_&#;@_&F;(N/A);' "$work/heard" 2>/dev/null ||
+    { cat "$work/headless.log"; fail "no announcement heard from corvina --headless"; }
+[ "$ended" -eq 0 ] || { cat "$work/headless.log"; fail "corvina --headless did not end cleanly on SIGTERM"; }
 # The download folder is made at the start, in the user's download folder.
 [ -d "$root/root/Downloads/Corvina" ] || { ls -la "$root/root"; fail "no download folder in the home"; }
 

@@ -15,6 +15,11 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     int qtArgc = std::min(argc, 1);
+    // Started by a corvina without a desktop (--headless on a server):
+    // nobody can see the window, and the file must be served all the same.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));

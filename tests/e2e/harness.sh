@@ -27,6 +27,7 @@ E2E_FAILED=0
 E2E_PASSED=0
 E2E_ROUTER=""
 declare -A E2E_ADDR=()
+declare -A E2E_HEADLESS=()
 
 # A harness that cannot run is a skip on a developer's machine and a
 # failure in CI, so that a broken harness is never green.
@@ -114,7 +115,7 @@ e2e_host_folder() {
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
     chmod 700 "$dir/home" # the runtime folder too: private, as a session's is
     local program
-    for program in corvina corvina-testhost quenby; do
+    for program in corvina corvina-cli corvina-testhost quenby; do
         if [ -x "$BIN_DIR/$program" ]; then
             ln "$BIN_DIR/$program" "$dir/program/$program" 2>/dev/null \
                 || cp "$BIN_DIR/$program" "$dir/program/$program"
@@ -231,6 +232,42 @@ e2e_kill() {
         [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "corvina-testhos" ] && kill -9 "$pid"
     done
     rm -f "$dir/control"
+}
+
+# e2e_start_headless N: host N runs "corvina --headless", without a display,
+# on a session bus of its own (in its namespace), and is started once
+# corvina-cli reaches it. Its process is E2E_HEADLESS[N].
+e2e_start_headless() {
+    local n=$1 dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1" i
+    ip netns exec "$ns" dbus-daemon --session --nofork --nopidfile --print-address \
+        >"$dir/bus" 2>"$dir/bus.log" &
+    E2E_PIDS+=("$!")
+    for i in $(seq 50); do [ -s "$dir/bus" ] && break; sleep 0.1; done
+    [ -s "$dir/bus" ] || { echo "host $n: no session bus"; cat "$dir/bus.log"; return 1; }
+    ip netns exec "$ns" unshare --uts sh -c '
+        hostname "$(cat "$1/hostname")"
+        exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
+            XDG_RUNTIME_DIR="$1/home" DBUS_SESSION_BUS_ADDRESS="$(cat "$1/bus")" \
+            ASAN_OPTIONS="$2" "$1/program/corvina" --headless --smb-conf "$1/smb.conf"
+    ' sh "$dir" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" >"$dir/corvina.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    E2E_HEADLESS[$n]=$!
+    for i in $(seq 1 150); do
+        e2e_cli "$n" peers >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "host $n did not start:"
+    cat "$dir/corvina.log"
+    return 1
+}
+
+# e2e_cli N ARGUMENT...: corvina-cli on host N, on that host's session bus.
+e2e_cli() {
+    local n=$1 dir="$E2E_ROOT/host$1"
+    shift
+    ip netns exec "${E2E_ID}-h$n" env -i PATH=/usr/bin:/bin HOME="$dir/home" \
+        DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")" ASAN_OPTIONS=detect_leaks=0 \
+        "$dir/program/corvina-cli" "$@"
 }
 
 # e2e_ctl N COMMAND...: the reply of a control command, without its final ".".

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# corvina --headless and corvina-cli between real hosts, each headless host
+# on a session bus of its own and without a display:
+#  - host 2's command line sees host 1, finds its file by search, fetches it
+#    byte-exact with exit 0, and is refused with a wrong password;
+#  - "ls" shows the records a window shows for the same computer;
+#  - a window host sees the headless host, downloads from it, and its chat
+#    request is refused at once;
+#  - one instance per user; SIGTERM ends the headless program cleanly.
+source "$(dirname "$0")/harness.sh"
+e2e_init
+command -v dbus-daemon >/dev/null || e2e_skip "no dbus-daemon"
+e2e_host 1 PC-ONE office
+e2e_host 2 PC-TWO office
+e2e_host 3 PC-WIN office
+one=$(e2e_ip 1)
+dir1=$(e2e_dir 1)
+mkdir -p "$dir1/share" "$dir1/locked"
+head -c 500000 /dev/urandom >"$dir1/share/report.bin"
+echo "second file" >"$dir1/share/notes.txt"
+echo "the plan" >"$dir1/locked/plan.txt"
+# plan.txt is protected by the password "pw" (in the settings file's form).
+cat >"$dir1/program/Corvina.ini" <<INI
+[SHAREFILE]
+0=;$dir1/share;;;D
+1=$dir1/locked/;plan.txt;028048;;F
+INI
+wire() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Host 1 last: the others hear its announcement at its start.
+e2e_start 3 || exit 1
+e2e_start_headless 2 || exit 1
+e2e_start_headless 1 || exit 1
+e2e_check "the headless host runs without a display" \
+    grep -q "시작했습니다: PC-ONE ($one)" "$dir1/corvina.log"
+seen() { e2e_cli 2 peers | grep -q "PC-ONE  *$one"; }
+e2e_check "host 2's command line sees host 1" e2e_wait_for seen 10
+
+found=$(e2e_cli 2 search report)
+echo "$found"
+e2e_check "a search finds host 1's file" grep -q "^report.bin  *500000 .*$one" <<<"$found"
+
+in2=$(e2e_dir 2)/in
+mkdir -p "$in2"
+e2e_cli 2 get PC-ONE "$(wire "$dir1/share/report.bin")" --to "$in2" >"$E2E_ROOT/get.out" 2>&1
+status=$?
+cat "$E2E_ROOT/get.out"
+e2e_check "get exits 0" test "$status" -eq 0
+e2e_check "and the file arrived byte-exact" cmp -s "$dir1/share/report.bin" "$in2/report.bin"
+
+echo wrong | e2e_cli 2 get PC-ONE "$(wire "$dir1/locked/plan.txt")" --to "$in2" --password \
+    >"$E2E_ROOT/wrong.out" 2>&1
+status=$?
+cat "$E2E_ROOT/wrong.out"
+e2e_check "a wrong password exits non-zero" test "$status" -ne 0
+e2e_check "and says so" grep -q "비밀번호가 일치하지 않습니다." "$E2E_ROOT/wrong.out"
+e2e_check "and fetches nothing" test ! -e "$in2/plan.txt"
+
+# The window host: the same records for the same computer.
+e2e_check "the window host sees the headless host" e2e_wait 3 peers "^OFFICE	PC-ONE	$one\$" 10
+e2e_ctl 3 list "$one" >/dev/null
+e2e_check "the window lists it" e2e_wait 3 count '^3$' 8
+window_names=$(e2e_ctl 3 records | cut -f1 | sort | tr '\n' ' ')
+cli_names=$(e2e_cli 2 --json ls PC-ONE | python3 -c \
+    'import json, sys; print(" ".join(sorted(r["name"] for r in json.load(sys.stdin))), end=" ")')
+echo "window: $window_names; command line: $cli_names"
+e2e_check "ls shows the records the window shows" test "$window_names" = "$cli_names"
+in3=$(e2e_dir 3)/in
+mkdir -p "$in3"
+e2e_ctl 3 download "$one	$(wire "$dir1/share")\\	notes.txt	$in3/notes.txt	O" >/dev/null
+arrived() { cmp -s "$dir1/share/notes.txt" "$in3/notes.txt"; }
+e2e_check "the window host downloads from the headless host" e2e_wait_for arrived 15
+e2e_ctl 3 chat "$one" >/dev/null
+e2e_check "a chat request to the headless host is refused at once" \
+    e2e_wait 3 messages "^PC-ONE\\($one\\)님이 1:1 채팅를 거절하셨습니다.\$" 5
+
+# One instance per user, whichever kind.
+second=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+    XDG_CONFIG_HOME="$(e2e_dir 2)/config" XDG_RUNTIME_DIR="$(e2e_dir 2)/home" \
+    ASAN_OPTIONS=detect_leaks=0 timeout 10 "$(e2e_dir 2)/program/corvina" --headless 2>&1)
+status=$?
+echo "$second"
+e2e_check "a second start of the same user ends at once" \
+    test "$status" -ne 0 -a "$status" -ne 124
+e2e_check "saying an instance runs" grep -q "이미 실행 중입니다" <<<"$second"
+
+kill -TERM "${E2E_HEADLESS[1]}"
+wait "${E2E_HEADLESS[1]}"
+status=$?
+e2e_check "SIGTERM ends the headless program cleanly" test "$status" -eq 0
+e2e_check "having saved on the way out" grep -q "끝났습니다." "$dir1/corvina.log"
+gone=$(e2e_cli 1 peers 2>&1)
+status=$?
+echo "$gone"
+e2e_check "and exits 3" test "$status" -eq 3 -a -n "$(grep 'corvina --headless' <<<"$gone")"
+e2e_finish
