@@ -200,6 +200,8 @@ def announce_from(first, count, per, target):
     for n in range(count):
         source = socket.inet_ntoa((start + n).to_bytes(4, "big"))
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        # An address just added may not be usable yet: bind all the same.
+        s.setsockopt(socket.IPPROTO_IP, getattr(socket, "IP_FREEBIND", 15), 1)
         s.bind((source, 0))
         for i in range(per):
             s.sendto(encode("@_&#;@_&F;FAR%d;FAR%d-%d;" % (n % 100, n, i)), (target, PORT))
