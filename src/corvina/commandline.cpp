@@ -11,6 +11,7 @@ namespace {
 const QString SambaConfigOption = QStringLiteral("smb-conf");
 const QString AddressOption = QStringLiteral("address");
 const QString HeadlessOption = QStringLiteral("headless");
+const QString MinimizedOption = QStringLiteral("minimized");
 
 } // namespace
 
@@ -24,6 +25,13 @@ void addCoreOptions(QCommandLineParser &parser)
                       QStringLiteral("A.B.C.D")});
     parser.addOption({HeadlessOption, uiText(u"창 없이 실행합니다(화면이 필요 없습니다). "
                                              u"corvina-cli로 다룹니다.")});
+    parser.addOption({MinimizedOption, uiText(u"창을 띄우지 않고 트레이에서(트레이가 없으면 "
+                                              u"최소화해서) 시작합니다.")});
+}
+
+bool startsMinimized(const QCommandLineParser &parser)
+{
+    return parser.isSet(MinimizedOption);
 }
 
 bool asksForHeadless(int argc, char *argv[])

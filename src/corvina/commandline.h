@@ -12,6 +12,8 @@ void addCoreOptions(QCommandLineParser &parser);
 // Whether the command line asks for the program without windows; read
 // before any application object exists, as that decides which one.
 bool asksForHeadless(int argc, char *argv[]);
+// Started at login: to the tray, or minimized.
+bool startsMinimized(const QCommandLineParser &parser);
 CoreOptions coreOptionsFrom(const QCommandLineParser &parser);
 
 } // namespace corvina

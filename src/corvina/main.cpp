@@ -20,6 +20,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     installKoreanUi(app);
+    // The program ends when the user ends it, not when its last window
+    // closes: it may live in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -48,6 +51,9 @@ int main(int argc, char *argv[])
     });
     if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
         qWarning("corvina: not on the session bus; corvina-cli cannot reach this instance");
-    mainForm.showMaximized();
+    if (startsMinimized(parser))
+        mainForm.startInBackground();
+    else
+        mainForm.showMaximized();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "chatrequestdialog.h"
 #include "chatwaitwindow.h"
 #include "chatwindow.h"
+#include "desktoppresence.h"
 #include "downloadlistwindow.h"
 #include "furtheraddressdialog.h"
 #include "imagelists.h"
@@ -28,6 +29,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -50,6 +52,9 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     setWindowIcon(applicationIcon());
     m_core.setPrompter(&m_prompter);
     m_core.resolvePaths();
+    m_presence = new DesktopPresence(
+        m_core, [this] { return isActiveWindow(); }, this);
+    m_presence->setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
 
     buildMenu();
     pages = new QTabWidget(this);
@@ -71,6 +76,19 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     });
     connect(m_browsePage, &BrowsePage::downloadListRequested, this,
             [this] { m_downloadListWindow->showInFront(); });
+    connect(&m_core, &CorvinaCore::localAddressChanged, m_statusPanels[1], &QLabel::setText);
+    connect(m_presence, &DesktopPresence::statusMessage, this, &MainWindow::showStatus);
+    connect(m_presence, &DesktopPresence::showWindowRequested, this, &MainWindow::showInFront);
+    connect(m_presence, &DesktopPresence::downloadListRequested, this,
+            [this] { m_downloadListWindow->showInFront(); });
+    connect(m_presence, &DesktopPresence::quitRequested, this, &MainWindow::quit);
+    connect(m_presence, &DesktopPresence::chatRequestActivated, this, [this] {
+        if (m_requestDialog) {
+            m_requestDialog->show();
+            m_requestDialog->raise();
+            m_requestDialog->activateWindow();
+        }
+    });
     showHintsAsToolTips(this);
 
     // The download list, the chat window and the waiting window live as long
@@ -116,9 +134,13 @@ void MainWindow::buildMenu()
 {
     QMenu *file = menuBar()->addMenu(uiText(u"파일(&F)"));
     file->menuAction()->setStatusTip(uiText(u"환경설정을 변경합니다"));
-    QAction *N5 = makeAction(this, "N5", u"프로그램 종료", u"프로그램을 종료합니다");
-    connect(N5, &QAction::triggered, this, &QWidget::close);
-    file->addAction(N5);
+    file->addAction(m_presence->closeToTrayAction());
+    file->addAction(m_presence->startAtLoginAction());
+    file->addSeparator();
+    QAction *quitAction =
+        makeAction(this, "quitAction", u"프로그램 종료", u"프로그램을 종료합니다");
+    connect(quitAction, &QAction::triggered, this, &MainWindow::quit);
+    file->addAction(quitAction);
 
     QMenu *view = menuBar()->addMenu(uiText(u"보기(&V)"));
     QAction *expand =
@@ -149,7 +171,7 @@ void MainWindow::buildMenu()
             [download] { QDesktopServices::openUrl(QUrl(download->statusTip())); });
     help->addAction(download);
     help->addSeparator();
-    QAction *about = makeAction(this, "About1", u"About", u"버전정보");
+    QAction *about = makeAction(this, "aboutAction", u"About", u"버전정보");
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QString::fromUtf8(ApplicationTitle),
                            QString::fromUtf8(ApplicationTitle) + u'\n' + uiText(u"프로그램 설명"));
@@ -233,8 +255,41 @@ void MainWindow::startUpOnce()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // With a tray the program runs on; "끝내기" and a failed start end it.
+    if (!m_quitting && !m_startupFailed && m_presence->closesToTray()) {
+        hide();
+        event->ignore();
+        m_presence->windowClosedToTray();
+        return;
+    }
     shutDown();
     event->accept();
+    QCoreApplication::quit(); // whatever other windows are open
+}
+
+void MainWindow::quit()
+{
+    m_quitting = true;
+    close();
+    shutDown();
+    QCoreApplication::quit();
+}
+
+void MainWindow::showInFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::startInBackground()
+{
+    if (m_presence->hasTray())
+        startUpOnce(); // in the tray: the window shows when asked for
+    else
+        showMinimized();
 }
 
 void MainWindow::shutDown()

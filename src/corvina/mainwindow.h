@@ -15,6 +15,7 @@ class QTabWidget;
 namespace corvina {
 
 class BrowsePage;
+class DesktopPresence;
 class NetworkCheckWindow;
 class PeerTreeView;
 class DownloadListWindow;
@@ -53,6 +54,15 @@ public:
     BrowsePage &browsePage() { return *m_browsePage; }
     PeerTreeView &peerTree() { return *m_peerTree; }
 
+    // How the program lives on the desktop: tray, notifications, login.
+    DesktopPresence &presence() { return *m_presence; }
+    // Ends the program, whatever the tray: "끝내기" and "프로그램 종료".
+    void quit();
+    void showInFront();
+    // Started at login (--minimized): to the tray when there is one, else a
+    // minimized window.
+    void startInBackground();
+
     void onExpandAllTriggered();
     void onCollapseAllTriggered();
     void onNetworkCheckTriggered();
@@ -80,6 +90,8 @@ private:
     bool m_startupBegun = false;
     bool m_startupFailed = false;
     bool m_closed = false;
+    bool m_quitting = false;
+    DesktopPresence *m_presence = nullptr;
 
     QTabWidget *pages = nullptr;
     QWidget *shareSettingsPage = nullptr;

@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -58,6 +60,9 @@ void ShareSettingsPage::buildList()
     m_iconProxy = new ShareEntryIconProxy(fileImages(), this);
     m_iconProxy->setSourceModel(&m_registry);
     shareList->setModel(m_iconProxy);
+    shareList->setAcceptDrops(true);
+    shareList->viewport()->setAcceptDrops(true);
+    shareList->viewport()->installEventFilter(this);
 
     QHeaderView *header = shareList->horizontalHeader();
     header->setHighlightSections(false);
@@ -103,15 +108,17 @@ void ShareSettingsPage::buildMenu()
     setPasswordAction = makeAction("setPasswordAction", u"비밀번호 넣기",
                                    u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
                                    &ShareSettingsPage::onSetPasswordTriggered);
-    N2 = makeAction("N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
-                    &ShareSettingsPage::N2Click);
-    N3 = makeAction("N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.", &ShareSettingsPage::N3Click);
+    propertiesAction = makeAction("propertiesAction", u"등록 정보",
+                                  u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
+                                  &ShareSettingsPage::onPropertiesTriggered);
+    openAction = makeAction("openAction", u"열기", u"선택한 파일 또는 폴더를 엽니다.",
+                            &ShareSettingsPage::onOpenTriggered);
 
     fileListMenu = new QMenu(this);
     fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
     fileListMenu->addActions({addFileAction, addFolderAction, unshareAction, selectAllAction});
     fileListMenu->addSeparator();
-    fileListMenu->addActions({setCommentAction, setPasswordAction, N2, N3});
+    fileListMenu->addActions({setCommentAction, setPasswordAction, propertiesAction, openAction});
 
     shareList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(shareList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -160,6 +167,53 @@ QList<int> ShareSettingsPage::selectedRows() const
         rows.append(m_iconProxy->mapToSource(index).row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+bool ShareSettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != shareList->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!drop->mimeData()->hasUrls())
+            return false;
+        drop->acceptProposedAction();
+        dropUrls(drop->mimeData()->urls());
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void ShareSettingsPage::dropUrls(const QList<QUrl> &urls)
+{
+    QStringList files;
+    QStringList folders;
+    for (const QUrl &url : urls) {
+        const QFileInfo info(url.toLocalFile());
+        if (!url.isLocalFile() || !url.host().isEmpty() || !info.exists()) {
+            m_prompter.information(uiText(u"이 컴퓨터에 있는 파일과 폴더만 공유할 수 있습니다: ") +
+                                   url.toDisplayString());
+            return;
+        }
+        (info.isDir() ? folders : files).append(QDir::cleanPath(info.absoluteFilePath()));
+    }
+    if (!files.isEmpty())
+        addEntries(files, ShareKind::File);
+    if (!folders.isEmpty())
+        addEntries(folders, ShareKind::Folder);
+    showShareStatus();
 }
 
 bool ShareSettingsPage::isShownPage() const
@@ -263,7 +317,7 @@ void ShareSettingsPage::onSetPasswordTriggered()
     m_registry.setPassword(rows, *text);
 }
 
-void ShareSettingsPage::N2Click()
+void ShareSettingsPage::onPropertiesTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
@@ -280,7 +334,7 @@ void ShareSettingsPage::N2Click()
     dialog->show();
 }
 
-void ShareSettingsPage::N3Click()
+void ShareSettingsPage::onOpenTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {

@@ -8,6 +8,7 @@ class QAction;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QUrl;
 
 namespace corvina {
 
@@ -30,18 +31,25 @@ public:
     void onSetCommentTriggered();
     void onSetPasswordTriggered();
     void onImportSambaClicked();
-    void N2Click(); // properties of the selected entry
-    void N3Click(); // opens the selected entry
+    void onPropertiesTriggered(); // properties of the selected entry
+    void onOpenTriggered();       // opens the selected entry
     void updateFileListMenu();
     void onShareListHeaderClicked(int column);
     // Counts the shared folders' files again and shows the status text;
     // only while this page is the one shown.
     void showShareStatus();
+    // Files and folders dropped from a file manager: added as the buttons
+    // add them (a file as a file entry, a folder as a folder entry). A drop
+    // with anything but local files and folders is refused whole and told.
+    void dropUrls(const QList<QUrl> &urls);
 
 Q_SIGNALS:
     void statusText(const QString &text);
     // importSambaButton: the computer's own shares join the registry.
     void importSystemSharesRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildList();
@@ -72,8 +80,8 @@ private:
     QAction *selectAllAction = nullptr;
     QAction *setCommentAction = nullptr;
     QAction *setPasswordAction = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N3 = nullptr;
+    QAction *propertiesAction = nullptr;
+    QAction *openAction = nullptr;
 };
 
 } // namespace corvina

@@ -153,19 +153,19 @@ void tst_MainWindow::frame()
                           QString::fromUtf16(u"도구(&T)"), QString::fromUtf16(u"도움말(&H)")}));
     QCOMPARE(action("networkCheckAction")->text(), QString::fromUtf16(u"네트워크 점검(&K)..."));
     QCOMPARE(action("furtherAddressesAction")->text(), QString::fromUtf16(u"추가 주소(&A)..."));
-    QCOMPARE(action("N5")->text(), QString::fromUtf16(u"프로그램 종료"));
+    QCOMPARE(action("quitAction")->text(), QString::fromUtf16(u"프로그램 종료"));
     QCOMPARE(action("expandAllAction")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
     QCOMPARE(action("collapseAllAction")->text(), QString::fromUtf16(u"전부 접기(&C)"));
     QCOMPARE(action("newDownloadsAction")->text(), QString::fromUtf16(u"최신버전 다운받기(&N)"));
     QVERIFY(action("newDownloadsAction")->statusTip().startsWith(u"https://"_s));
-    QCOMPARE(action("About1")->statusTip(), QString::fromUtf16(u"버전정보"));
+    QCOMPARE(action("aboutAction")->statusTip(), QString::fromUtf16(u"버전정보"));
 
     // A second activation does not start again.
     m_form->startUpOnce();
     QVERIFY(!m_form->startupFailed());
     QVERIFY(m_prompter->informations.isEmpty());
 
-    action("N5")->trigger();
+    action("quitAction")->trigger();
     QTRY_VERIFY(!m_form->isVisible());
     QVERIFY(!m_form->core().endpoint().isSendOpen());
     QVERIFY(!m_form->core().endpoint().isReceiveOpen());
@@ -175,7 +175,7 @@ void tst_MainWindow::hintsGoToTheStatusPanel()
 {
     startForm();
     m_form->showStatus(u"earlier status"_s);
-    action("N5")->showStatusText(m_form);
+    action("quitAction")->showStatusText(m_form);
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"프로그램을 종료합니다"));
     action("collapseAllAction")->showStatusText(m_form);
     QCOMPARE(m_form->statusText(), QString::fromUtf16(u"트리형태를 전부 접습니다."));

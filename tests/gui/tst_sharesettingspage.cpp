@@ -215,8 +215,8 @@ void tst_ShareSettingsPage::menuAndHints()
          u"비밀번호 넣기",
          u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
          {}},
-        {"N2", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.", {}},
-        {"N3", u"열기", u"선택한 파일 또는 폴더를 엽니다.", {}},
+        {"propertiesAction", u"등록 정보", u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.", {}},
+        {"openAction", u"열기", u"선택한 파일 또는 폴더를 엽니다.", {}},
     };
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), int(std::size(items)));
@@ -424,11 +424,11 @@ void tst_ShareSettingsPage::onlyOneRow_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QString>("message");
-    QTest::newRow("properties, none") << "N2" << QList<int>{} << k(u"파일을 선택하세요.");
+    QTest::newRow("properties, none") << "propertiesAction" << QList<int>{} << k(u"파일을 선택하세요.");
     QTest::newRow("properties, two")
-        << "N2" << QList<int>{0, 1} << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
-    QTest::newRow("open, none") << "N3" << QList<int>{} << k(u"파일 또는 폴더를 선택하세요.");
-    QTest::newRow("open, two") << "N3" << QList<int>{0, 1}
+        << "propertiesAction" << QList<int>{0, 1} << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
+    QTest::newRow("open, none") << "openAction" << QList<int>{} << k(u"파일 또는 폴더를 선택하세요.");
+    QTest::newRow("open, two") << "openAction" << QList<int>{0, 1}
                                << k(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요.");
 }
 
@@ -442,10 +442,10 @@ void tst_ShareSettingsPage::onlyOneRow()
     select(rows);
     UrlSink sink;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
-    if (handler == u"N2")
-        m_page->N2Click();
+    if (handler == u"propertiesAction")
+        m_page->onPropertiesTriggered();
     else
-        m_page->N3Click();
+        m_page->onOpenTriggered();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(m_prompter->informations, QStringList{message});
     QVERIFY(sink.urls.isEmpty());
@@ -457,7 +457,7 @@ void tst_ShareSettingsPage::properties()
     add(QStringLiteral("docs/report.doc"));
     add(QStringLiteral("music"), ShareKind::Folder);
     select({0});
-    m_page->N2Click();
+    m_page->onPropertiesTriggered();
     QVERIFY(m_prompter->informations.isEmpty());
     auto *dialog = m_page->findChild<SharePropertiesDialog *>();
     QVERIFY(dialog);
@@ -474,7 +474,7 @@ void tst_ShareSettingsPage::properties()
     QTRY_VERIFY(!m_page->findChild<SharePropertiesDialog *>());
 
     select({1});
-    m_page->N2Click();
+    m_page->onPropertiesTriggered();
     dialog = m_page->findChild<SharePropertiesDialog *>();
     QVERIFY(dialog);
     QCOMPARE(dialog->value(k(u"종류")), k(u"폴더"));
@@ -489,9 +489,9 @@ void tst_ShareSettingsPage::open()
     UrlSink sink;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
     select({0});
-    m_page->N3Click();
+    m_page->onOpenTriggered();
     select({1});
-    m_page->N3Click();
+    m_page->onOpenTriggered();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(sink.urls,
              (QList<QUrl>{QUrl::fromLocalFile(m_fx.path(QStringLiteral("docs/report.doc"))),
@@ -506,7 +506,7 @@ void tst_ShareSettingsPage::popupEnablesDelete()
     m_page->updateFileListMenu();
     QVERIFY(!action("unshareAction")->isEnabled());
     for (const char *other : {"addFileAction", "addFolderAction", "selectAllAction",
-                              "setCommentAction", "setPasswordAction", "N2", "N3"})
+                              "setCommentAction", "setPasswordAction", "propertiesAction", "openAction"})
         QVERIFY2(action(other)->isEnabled(), other);
     select({0});
     m_page->updateFileListMenu();

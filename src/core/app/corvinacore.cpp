@@ -8,6 +8,7 @@
 #include "messaging/waitpumping.h"
 #include "peers/broadcastjob.h"
 #include "peers/presenceannouncer.h"
+#include "platform/addresswatch.h"
 #include "platform/apppaths.h"
 #include "platform/diskshares.h"
 #include "platform/localaddress.h"
@@ -38,6 +39,9 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher, &PeerDispatcher::dispatch);
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
             &NetworkCheck::datagramSeen);
+    connect(&m_endpoint, &PeerEndpoint::datagramReceived, this, &CorvinaCore::moveCheckAnswered);
+    connect(&m_persons, &PersonTreeModel::computerHeardElsewhere, this,
+            &CorvinaCore::checkMovedComputer);
     connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
     connect(&m_browser, &ShareBrowser::information, this, &CorvinaCore::inform);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
@@ -119,7 +123,81 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     m_presence =
         std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.workgroupName, m_env.computerName);
     m_presence->announce();
+    // The address follows the network, unless the command line fixed it.
+    if (m_options.localIp.isEmpty()) {
+        m_addressWatch = std::make_unique<AddressWatch>();
+        connect(m_addressWatch.get(), &AddressWatch::changed, this, &CorvinaCore::lookUpAddress);
+    }
     return StartupResult::Started;
+}
+
+void CorvinaCore::lookUpAddress()
+{
+    if (m_shutDown)
+        return;
+    if (m_lookingUp) {
+        m_lookAgain = true;
+        return;
+    }
+    m_lookingUp = true;
+    m_presencePool.start(QRunnable::create([this] {
+        const QString address = chooseLocalIp();
+        QMetaObject::invokeMethod(
+            this,
+            [this, address] {
+                m_lookingUp = false;
+                followAddress(address);
+                if (std::exchange(m_lookAgain, false))
+                    lookUpAddress();
+            },
+            Qt::QueuedConnection);
+    }));
+}
+
+void CorvinaCore::followAddress(const QString &address)
+{
+    if (m_shutDown || !m_presence || address.isEmpty() || address == m_env.localIp)
+        return;
+    if (!m_endpoint.rebindSendSocket(QHostAddress(address)))
+        return; // the next change tries again
+    m_env.localIp = address;
+    m_dispatcher.setLocalIp(address);
+    m_ownNetworksAge.invalidate();
+    applyFurtherAddresses();
+    Q_EMIT localAddressChanged(address);
+    Q_EMIT statusMessage(
+        QHostAddress(address).isLoopback()
+            ? QString::fromUtf16(u"이 컴퓨터에 LAN 주소가 없습니다. 네트워크에 연결되면 다시 "
+                                 u"알립니다.")
+            : QString::fromUtf16(u"이 컴퓨터의 주소가 바뀌었습니다: ") + address);
+    m_presence->announce();
+}
+
+void CorvinaCore::checkMovedComputer(const QString &workgroup, const QString &computer,
+                                     const QString &knownAddress, const QString &newAddress)
+{
+    // One question per known address at a time, and few at all: a flood
+    // of names from new addresses asks nothing more.
+    if (m_shutDown || m_moveChecks.contains(knownAddress) || m_moveChecks.size() >= 64)
+        return;
+    m_moveChecks.insert(knownAddress, {workgroup, computer, newAddress});
+    // Any computer that runs this program answers a file request, if only
+    // to say there is no such file.
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::FileRequest), knownAddress,
+                             m_env.computerName + u';' + computer + u";Z:\\");
+    QTimer::singleShot(MoveCheckMs, this, [this, knownAddress] {
+        const auto check = m_moveChecks.constFind(knownAddress);
+        if (check == m_moveChecks.constEnd())
+            return; // it answered: two computers of one name, the first stays
+        m_persons.moveComputer(check->workgroup, check->computer, check->newAddress);
+        m_moveChecks.erase(check);
+    });
+}
+
+void CorvinaCore::moveCheckAnswered(const PeerDatagram &datagram)
+{
+    if (!m_moveChecks.isEmpty())
+        m_moveChecks.remove(datagram.sender);
 }
 
 void CorvinaCore::shutDown()
@@ -127,6 +205,7 @@ void CorvinaCore::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_addressWatch.reset();
     m_endpoint.closeSendSocket();
     m_endpoint.closeReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file

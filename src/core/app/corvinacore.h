@@ -29,6 +29,7 @@ class QModelIndex;
 
 namespace corvina {
 
+class AddressWatch;
 class FileService;
 class PresenceAnnouncer;
 class Prompter;
@@ -58,6 +59,9 @@ class CorvinaCore : public QObject
     Q_OBJECT
 public:
     enum class StartupResult { Started, NoAddress, SocketsFailed };
+    // How long a computer's known address has to answer before the
+    // computer moves to the address it was heard from.
+    static constexpr int MoveCheckMs = 2500;
 
     explicit CorvinaCore(CoreOptions options = {}, QObject *parent = nullptr);
     ~CorvinaCore() override;
@@ -126,6 +130,7 @@ public:
     // --- State the views show ---
 
     const AppEnvironment &env() const { return m_env; }
+    const CoreOptions &options() const { return m_options; }
     PersonTreeModel &persons() { return m_persons; }
     ShareBrowser &browser() { return m_browser; }
     ShareRegistryModel &registry() { return m_registry; }
@@ -140,6 +145,8 @@ public:
 Q_SIGNALS:
     // Text for the status panel.
     void statusMessage(const QString &text);
+    // This computer's address changed while running (the network changed).
+    void localAddressChanged(const QString &address);
     // What the browser shows: a computer's list, or a query.
     void browseTitleChanged(const QString &title);
     // The browser's page takes no input while the first answers come in.
@@ -148,6 +155,15 @@ Q_SIGNALS:
 private:
     void registerBranches();
     OwnerIdentity ownerIdentity() const;
+    // The network changed: the start-up's address rule again, off this
+    // thread (the host name lookup may take its 2 s).
+    void lookUpAddress();
+    void followAddress(const QString &address);
+    // A computer heard from a new address moves there unless its known
+    // address still answers.
+    void checkMovedComputer(const QString &workgroup, const QString &computer,
+                            const QString &knownAddress, const QString &newAddress);
+    void moveCheckAnswered(const PeerDatagram &datagram);
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
     // Sends a request and keeps the browser's page locked while the first
@@ -179,6 +195,16 @@ private:
     std::unique_ptr<FileService> m_fileService;
     QList<FurtherAddress> m_further;
     static constexpr int OwnNetworksMaxAgeMs = 10000;
+    std::unique_ptr<AddressWatch> m_addressWatch;
+    bool m_lookingUp = false;
+    bool m_lookAgain = false;
+    struct MoveCheck
+    {
+        QString workgroup;
+        QString computer;
+        QString newAddress;
+    };
+    QHash<QString, MoveCheck> m_moveChecks; // by the address asked whether it still answers
     QList<LocalNetwork> m_ownNetworks;
     QElapsedTimer m_ownNetworksAge;
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },

@@ -123,12 +123,14 @@ void DownloadEngine::onSchedulerTick()
     if (!row) {
         Q_EMIT showListRequested();
         setStartEnabled(true);
-        Q_EMIT queueFinished();
+        if (std::exchange(m_startedSinceFinished, false))
+            Q_EMIT queueFinished();
         return;
     }
     m_flag = Running;
     const DownloadEntry entry = m_queue.entry(*row);
     m_queue.setRowState(*row, status(DownloadStatus::Connecting), std::nullopt);
+    m_startedSinceFinished = true;
     if (m_startEnabled)
         setStartEnabled(false);
 
@@ -308,6 +310,9 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
 void DownloadEngine::setCurrentStatus(const QString &text, const std::optional<QString> &size)
 {
     m_queue.setEntryStatus(m_current.ownerIp, m_current.folder(), m_current.name(), text, size);
+    if (text != QStringView(DownloadStatus::Connecting) &&
+        text != QStringView(DownloadStatus::Transferring))
+        Q_EMIT entryEnded(m_current.name(), text);
     updateCounters();
 }
 

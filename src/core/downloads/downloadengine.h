@@ -81,8 +81,11 @@ Q_SIGNALS:
     // already in the list).
     void showListRequested();
     void selectRequested(int row);
-    // The scheduler found no entry waiting: the queue is done.
+    // The scheduler found no entry waiting after it had started some: the
+    // queue is done.
     void queueFinished();
+    // An entry ended, complete or not, with its status.
+    void entryEnded(const QString &fileName, const QString &status);
     void information(const QString &text);
 
 private:
@@ -123,6 +126,7 @@ private:
     int m_flag = Running;
     bool m_startEnabled = false;
     quint64 m_formShowCount = 0;
+    bool m_startedSinceFinished = false;
     bool m_descending[DownloadQueueModel::ColumnCount] = {};
     QTimer m_schedulerTimer;
     QTimer m_answerTimer;

@@ -93,6 +93,25 @@ bool PeerEndpoint::open(const EndpointConfig &config)
     return true;
 }
 
+bool PeerEndpoint::rebindSendSocket(const QHostAddress &localAddress)
+{
+    if (localAddress.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const int sendSocket = openUdpSocket(localAddress, 0);
+    if (sendSocket < 0) {
+        qCDebug(lcMessaging) << "send socket at" << localAddress << ":" << strerror(errno);
+        return false;
+    }
+    const int on = 1;
+    ::setsockopt(sendSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on); // failure ignored
+    QWriteLocker lock(&m_sendLock);
+    if (m_sendSocket >= 0)
+        ::close(m_sendSocket);
+    m_sendSocket = sendSocket;
+    m_config.localAddress = localAddress;
+    return true;
+}
+
 void PeerEndpoint::closeSendSocket()
 {
     QWriteLocker lock(&m_sendLock);

@@ -45,6 +45,10 @@ public:
     // ReceiveSocket, then SendSocket. On failure both stay closed.
     bool open(const EndpointConfig &config);
     void closeSendSocket();
+    // The computer's address changed: SendSocket is bound anew there (the
+    // old one stays when the new one cannot be had). ReceiveSocket, bound
+    // to every address, stays.
+    bool rebindSendSocket(const QHostAddress &localAddress);
     void closeReceiveSocket();
 
     bool isReceiveOpen() const;

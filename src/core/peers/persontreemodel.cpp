@@ -50,6 +50,9 @@ void PersonTreeModel::addComputer(const QString &workgroup, const QString &compu
             if (child->payload.kind == 'U' && child->payload.name == computer) {
                 child->payload.heard = now;
                 group->payload.heard = now;
+                const QString ip = senderIp.left(16);
+                if (child->payload.address != ip)
+                    Q_EMIT computerHeardElsewhere(workgroup, computer, child->payload.address, ip);
                 return;
             }
         }
@@ -128,6 +131,36 @@ void PersonTreeModel::removeNode(const QModelIndex &index)
         }
     }
     ImageTreeModel::removeNode(index);
+}
+
+bool PersonTreeModel::moveComputer(const QString &workgroup, const QString &computer,
+                                   const QString &address)
+{
+    Node *root = firstTopLevel();
+    if (!root)
+        return false;
+    const QString ip = address.left(16);
+    for (const auto &group : root->children) {
+        if (group->payload.kind != 'G' || group->payload.name != workgroup)
+            continue;
+        for (const auto &child : group->children) {
+            if (child->payload.kind != 'U' || child->payload.name != computer)
+                continue;
+            if (child->payload.address == ip)
+                return true;
+            if (m_computersByAddress.value(ip) >= MaxComputersPerAddress)
+                return false;
+            auto old = m_computersByAddress.find(child->payload.address);
+            if (old != m_computersByAddress.end() && --*old <= 0)
+                m_computersByAddress.erase(old);
+            ++m_computersByAddress[ip];
+            child->payload.address = ip;
+            const QModelIndex index = indexOf(child.get());
+            Q_EMIT dataChanged(index, index);
+            return true;
+        }
+    }
+    return false;
 }
 
 void PersonTreeModel::forgetComputer(const Node *computer)

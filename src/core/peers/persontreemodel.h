@@ -37,6 +37,10 @@ public:
     // bounds the computer (or the workgroup) heard least recently makes
     // room, so a newcomer always appears.
     void addComputer(const QString &workgroup, const QString &computer, const QString &senderIp);
+    // A computer of the tree moves to another address (its computer said
+    // so, or its old address fell silent); false when that address holds
+    // as many computers as one may.
+    bool moveComputer(const QString &workgroup, const QString &computer, const QString &address);
     // Deletes a node with everything below it.
     void removeNode(const QModelIndex &index);
 
@@ -47,6 +51,13 @@ public:
     int computerCount() const { return m_computers; }
 
     const PersonInfo *info(const QModelIndex &index) const;
+
+Q_SIGNALS:
+    // A computer of the tree announced itself from another address: moved,
+    // or a second computer of the same name. The tree keeps the first
+    // address until told to move.
+    void computerHeardElsewhere(const QString &workgroup, const QString &computer,
+                                const QString &knownAddress, const QString &newAddress);
 
 private:
     // The computer heard least recently, and its workgroup's, goes.

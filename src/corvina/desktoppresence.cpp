@@ -1,0 +1,159 @@
+#include "desktoppresence.h"
+
+#include "app/corvinacore.h"
+#include "common/asciitext.h"
+#include "imagelists.h"
+#include "platform/autostart.h"
+#include "viewhelpers.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace corvina {
+
+DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> windowIsActive,
+                                 QObject *parent)
+    : QObject(parent), m_core(core), m_windowIsActive(std::move(windowIsActive)),
+      m_settings(loadDesktopSettings(core.env().iniPath)),
+      m_notifier(new DesktopNotifier(QDBusConnection::sessionBus(), this))
+{
+    m_closeToTray = makeAction(this, "closeToTrayAction", u"창을 닫으면 트레이로(&T)",
+                               u"창을 닫아도 프로그램은 트레이에서 계속 실행됩니다.");
+    m_closeToTray->setCheckable(true);
+    m_closeToTray->setChecked(m_settings.closeToTray);
+    connect(m_closeToTray, &QAction::toggled, this, [this](bool on) {
+        m_settings.closeToTray = on;
+        saveSettings();
+    });
+    m_startAtLogin = makeAction(this, "startAtLoginAction", u"로그인할 때 시작(&L)",
+                                u"로그인하면 프로그램이 트레이에서 시작됩니다.");
+    m_startAtLogin->setCheckable(true);
+    m_startAtLogin->setChecked(isAutostartEnabled(m_core.options().configHome));
+    connect(m_startAtLogin, &QAction::toggled, this, [this](bool on) {
+        const QString home = m_core.options().configHome;
+        const bool done = on ? writeAutostartEntry(home, QCoreApplication::applicationFilePath())
+                             : removeAutostartEntry(home);
+        if (!done) {
+            m_startAtLogin->blockSignals(true);
+            m_startAtLogin->setChecked(!on);
+            m_startAtLogin->blockSignals(false);
+            Q_EMIT statusMessage(QString::fromUtf16(u"자동 시작 설정을 바꿀 수 없습니다: ") +
+                                 autostartEntryPath(home));
+        }
+    });
+
+    // What deserves a look while the window is hidden or behind others.
+    connect(&m_core.chat(), &ChatSession::requestDialogShown, this,
+            &DesktopPresence::onChatRequest);
+    connect(&m_core.downloads(), &DownloadEngine::queueFinished, this, [this] {
+        const DownloadCounters c = m_core.downloads().queue().counters();
+        m_notifier->notify(DesktopNotifier::Kind::QueueFinished,
+                           QString::fromUtf16(u"다운로드가 끝났습니다"),
+                           QString::fromUtf16(u"완료: ") + QString::number(c.complete) +
+                               QString::fromUtf16(u", 실패: ") + QString::number(c.failed) +
+                               QString::fromUtf16(u", 중지: ") + QString::number(c.stopped));
+    });
+    connect(&m_core.downloads(), &DownloadEngine::entryEnded, this,
+            [this](const QString &fileName, const QString &status) {
+                if (status == QStringView(DownloadStatus::Complete) ||
+                    status == QStringView(DownloadStatus::Stopped))
+                    return;
+                m_notifier->notify(DesktopNotifier::Kind::DownloadFailed,
+                                   QString::fromUtf16(u"다운로드 실패"),
+                                   elidedPeerText(fileName, 80) + u": " + status);
+            });
+    wireNotifier();
+}
+
+void DesktopPresence::wireNotifier()
+{
+    connect(m_notifier, &DesktopNotifier::activated, this, [this](DesktopNotifier::Kind kind) {
+        if (kind == DesktopNotifier::Kind::ChatRequest)
+            Q_EMIT chatRequestActivated();
+        else
+            Q_EMIT showWindowRequested();
+    });
+}
+
+DesktopPresence::~DesktopPresence()
+{
+    delete m_tray;
+    delete m_trayMenu;
+}
+
+void DesktopPresence::setTrayAvailable(bool available)
+{
+    if (available == hasTray())
+        return;
+    if (!available) {
+        delete m_tray;
+        m_tray = nullptr;
+        return;
+    }
+    if (!m_trayMenu) {
+        m_trayMenu = new QMenu;
+        m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+        QAction *open = makeAction(this, "openWindowAction", u"창 열기", u"창을 엽니다.");
+        connect(open, &QAction::triggered, this, &DesktopPresence::showWindowRequested);
+        QAction *downloads = makeAction(this, "trayDownloadListAction", u"다운로드 목록",
+                                        u"다운로드 목록을 봅니다.");
+        connect(downloads, &QAction::triggered, this, &DesktopPresence::downloadListRequested);
+        QAction *quit = makeAction(this, "trayQuitAction", u"끝내기", u"프로그램을 끝냅니다.");
+        connect(quit, &QAction::triggered, this, &DesktopPresence::quitRequested);
+        m_trayMenu->addAction(open);
+        m_trayMenu->addAction(downloads);
+        m_trayMenu->addSeparator();
+        m_trayMenu->addAction(quit);
+    }
+    m_tray = new QSystemTrayIcon(applicationIcon());
+    m_tray->setToolTip(QString::fromUtf16(u"코르비나"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    Q_EMIT showWindowRequested();
+            });
+    m_tray->show();
+}
+
+void DesktopPresence::windowClosedToTray()
+{
+    if (m_settings.trayNoticeShown)
+        return;
+    m_settings.trayNoticeShown = true;
+    saveSettings();
+    const QString title = QString::fromUtf16(u"코르비나는 계속 실행됩니다");
+    const QString text =
+        QString::fromUtf16(u"창을 닫아도 트레이에서 파일을 공유하고 채팅 신청을 받습니다. 끝내려면 "
+                           u"트레이 메뉴의 '끝내기'를 누르세요.");
+    if (!m_notifier->notify(DesktopNotifier::Kind::TrayNotice, title, text) && m_tray)
+        m_tray->showMessage(title, text);
+}
+
+void DesktopPresence::setNotificationBus(QDBusConnection bus)
+{
+    delete m_notifier;
+    m_notifier = new DesktopNotifier(std::move(bus), this);
+    wireNotifier();
+}
+
+void DesktopPresence::onChatRequest(const QString &name, const QString &address)
+{
+    if (m_windowIsActive && m_windowIsActive())
+        return;
+    m_notifier->notify(DesktopNotifier::Kind::ChatRequest,
+                       QString::fromUtf16(u"1:1 채팅 신청이 왔습니다"),
+                       elidedPeerText(name) + u'(' + address +
+                           QString::fromUtf16(u")님께서 1:1 채팅을 신청하셨습니다"));
+}
+
+void DesktopPresence::saveSettings()
+{
+    if (!saveDesktopSettings(m_settings, m_core.env().iniPath))
+        Q_EMIT statusMessage(QString::fromUtf16(u"설정을 저장할 수 없습니다: ") +
+                             m_core.env().iniPath);
+}
+
+} // namespace corvina
