@@ -424,10 +424,12 @@ void tst_ShareSettingsPage::onlyOneRow_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QString>("message");
-    QTest::newRow("properties, none") << "propertiesAction" << QList<int>{} << k(u"파일을 선택하세요.");
-    QTest::newRow("properties, two")
-        << "propertiesAction" << QList<int>{0, 1} << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
-    QTest::newRow("open, none") << "openAction" << QList<int>{} << k(u"파일 또는 폴더를 선택하세요.");
+    QTest::newRow("properties, none")
+        << "propertiesAction" << QList<int>{} << k(u"파일을 선택하세요.");
+    QTest::newRow("properties, two") << "propertiesAction" << QList<int>{0, 1}
+                                     << k(u"파일을 하나만 선택해서 이 기능을 사용하세요.");
+    QTest::newRow("open, none") << "openAction" << QList<int>{}
+                                << k(u"파일 또는 폴더를 선택하세요.");
     QTest::newRow("open, two") << "openAction" << QList<int>{0, 1}
                                << k(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요.");
 }
@@ -505,8 +507,9 @@ void tst_ShareSettingsPage::popupEnablesDelete()
     select({});
     m_page->updateFileListMenu();
     QVERIFY(!action("unshareAction")->isEnabled());
-    for (const char *other : {"addFileAction", "addFolderAction", "selectAllAction",
-                              "setCommentAction", "setPasswordAction", "propertiesAction", "openAction"})
+    for (const char *other :
+         {"addFileAction", "addFolderAction", "selectAllAction", "setCommentAction",
+          "setPasswordAction", "propertiesAction", "openAction"})
         QVERIFY2(action(other)->isEnabled(), other);
     select({0});
     m_page->updateFileListMenu();

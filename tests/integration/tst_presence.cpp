@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void announcementStopsForGoodWithoutSendSocket();
     void takenPortFailsStartUp();
     void otherEnvelopesChangeNothing();
+    void movedComputerFollowsUnlessTheOldAddressAnswers();
 
 private:
     CoreOptions optionsFor(const QString &ip, const QString &name, const QString &workgroup);
@@ -127,6 +129,46 @@ void tst_Presence::otherEnvelopesChangeNothing()
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()).size(), 2, 5000);
     QCOMPARE(computersOf(a.persons()),
              (QStringList{u"OFFICE/PC-A@127.0.0.2"_s, u"WG/PC-LAST@127.0.0.3"_s}));
+}
+
+// A computer heard from a new address moves there once its known address
+// stays silent; while the known address answers, the name stays with it
+// (a second computer of the same name cannot take it over).
+void tst_Presence::movedComputerFollowsUnlessTheOldAddressAnswers()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
+    a.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    const auto announce = [](QUdpSocket &from) {
+        from.writeDatagram("@_&#;@_&F;OFFICE;PC-X", QHostAddress(u"127.0.0.2"_s), testPort());
+    };
+    QUdpSocket old;
+    QVERIFY(old.bind(QHostAddress(u"127.0.0.5"_s), testPort()));
+    announce(old);
+    QTRY_VERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
+
+    // The known address answers the question: the name stays.
+    connect(&old, &QUdpSocket::readyRead, &old, [&old] {
+        while (old.hasPendingDatagrams()) {
+            const QNetworkDatagram asked = old.receiveDatagram();
+            if (asked.data().startsWith("@_+S;"))
+                old.writeDatagram("@_+O;", asked.senderAddress(), testPort());
+        }
+    });
+    QUdpSocket impostor;
+    QVERIFY(impostor.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
+    announce(impostor);
+    QTest::qWait(CorvinaCore::MoveCheckMs + 500);
+    QVERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
+
+    // Silent at its known address, heard at a new one: moved.
+    old.close();
+    QUdpSocket moved;
+    QVERIFY(moved.bind(QHostAddress(u"127.0.0.7"_s), testPort()));
+    announce(moved);
+    QTRY_VERIFY_WITH_TIMEOUT(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.7"_s),
+                             CorvinaCore::MoveCheckMs + 2000);
+    QCOMPARE(computersOf(a.persons()).filter(u"PC-X"_s).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Presence)
