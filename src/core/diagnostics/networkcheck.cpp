@@ -129,16 +129,20 @@ std::optional<CheckResult> NetworkCheck::localAddressProblem() const
     const QString localIp = m_setup.env->localIp;
     const QHostAddress address(localIp);
     if (address.isNull() || address.isLoopback())
-        return result(CheckResult::Verdict::Bad,
-                      text(u"이 컴퓨터에 LAN 주소가 없습니다: 네트워크에 연결되기 전에 시작되어 "
-                           u"주소가 ") +
-                          localIp + text(u"입니다. 다른 컴퓨터는 이 컴퓨터를 볼 수 없습니다."),
-                      text(u"네트워크에 연결되었는지 확인한 뒤 프로그램을 다시 시작하세요."));
+        return result(
+            CheckResult::Verdict::Bad,
+            text(u"이 컴퓨터에 LAN 주소가 없습니다: 네트워크에 연결되기 전에 시작되어 "
+                 u"주소가 ") +
+                localIp + text(u"입니다. 다른 컴퓨터는 이 컴퓨터를 볼 수 없습니다."),
+            text(u"네트워크에 연결하세요. 연결되면 프로그램이 몇 초 안에 주소를 스스로 "
+                 u"다시 잡습니다(--address로 정한 주소는 바뀌지 않으니, 그때는 프로그램을 "
+                 u"다시 시작하세요)."));
     if (!isAddressOfThisComputer(address))
         return result(CheckResult::Verdict::Bad,
                       text(u"이 컴퓨터의 주소였던 ") + localIp +
                           text(u"가 더 이상 이 컴퓨터에 없습니다: 네트워크 연결이 바뀌었습니다."),
-                      text(u"네트워크 연결을 확인한 뒤 프로그램을 다시 시작하세요."));
+                      text(u"네트워크 연결을 확인하세요. 프로그램이 새 주소를 몇 초 안에 스스로 "
+                           u"잡습니다(--address로 정한 주소는 바뀌지 않습니다)."));
     return std::nullopt;
 }
 
