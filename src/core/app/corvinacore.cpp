@@ -444,7 +444,7 @@ void CorvinaCore::registerBranches()
     // and only as answers to what the user asked for.
     m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
         if (m_browser.takesRecordsFrom(d.sender))
-            m_browser.addShareListRecords(d.text);
+            m_browser.takeShareListDatagram(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
         m_pool.start(new ListAnswerJob(d.sender, m_registry.snapshot(), ownerIdentity(), m_endpoint,

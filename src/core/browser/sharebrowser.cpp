@@ -29,6 +29,9 @@ ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *
     connect(&m_answerTimer, &QTimer::timeout, this, &ShareBrowser::onAnswerTimeout);
     m_endWatch.setSingleShot(true);
     connect(&m_endWatch, &QTimer::timeout, this, &ShareBrowser::checkEnd);
+    m_batchPause.setSingleShot(true);
+    m_batchPause.setInterval(BatchIntervalMs);
+    connect(&m_batchPause, &QTimer::timeout, this, &ShareBrowser::flushPending);
 }
 
 void ShareBrowser::startAwaiting()
@@ -50,11 +53,14 @@ void ShareBrowser::checkEnd()
         m_endWatch.start(int(end - now) + 1);
         return;
     }
+    flushPending(); // the last rows are in before the end is told
     Q_EMIT answersEnded();
 }
 
 void ShareBrowser::restart()
 {
+    m_pending.clear();
+    m_batchPause.stop();
     m_fullTold = false;
     m_fileCount = 0;
     m_heldBytes = 0;
@@ -110,27 +116,49 @@ bool ShareBrowser::takesNoShareFrom(const QString &sender) const
 
 void ShareBrowser::addShareListRecords(const QString &text)
 {
+    addShareListDatagrams({text});
+}
+
+void ShareBrowser::takeShareListDatagram(const QString &text)
+{
+    m_answerTimer.stop();
+    m_pending.append(text);
+    if (!m_batchPause.isActive())
+        flushPending();
+}
+
+void ShareBrowser::flushPending()
+{
+    if (m_pending.isEmpty())
+        return;
+    addShareListDatagrams(std::exchange(m_pending, {}));
+    m_batchPause.start(); // what comes meanwhile waits for the next batch
+}
+
+void ShareBrowser::addShareListDatagrams(const QStringList &texts)
+{
     m_answerTimer.stop();
     if (!m_fullTold)
         Q_EMIT statusMessage(QString());
-    const QList<ShareRecord> parsed = parseShareList(text);
     // Other computers decide how much arrives: the views hold a bounded
     // number of rows, bytes and folders, and say so once they are full.
     QList<ShareRecord> records;
-    for (const ShareRecord &record : parsed) {
-        if (ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
-            continue; // deeper than any folder a computer really has
-        qint64 treeBytes = 0;
-        const int nodes = m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
-        const qint64 cost = recordBytes(record) + treeBytes;
-        if (m_list.rowCount() + records.size() >= MaxRows || m_heldBytes + cost > MaxHeldBytes ||
-            m_tree.nodeCount() + nodes > MaxTreeNodes) {
-            tellFull();
-            break;
+    for (const QString &text : texts) {
+        for (const ShareRecord &record : parseShareList(text)) {
+            if (ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
+                continue; // deeper than any folder a computer really has
+            qint64 treeBytes = 0;
+            const int nodes = m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
+            const qint64 cost = recordBytes(record) + treeBytes;
+            if (m_list.rowCount() + records.size() >= MaxRows ||
+                m_heldBytes + cost > MaxHeldBytes || m_tree.nodeCount() + nodes > MaxTreeNodes) {
+                tellFull();
+                break;
+            }
+            m_heldBytes += cost;
+            m_tree.addRecordPath(record.owner, record.directory);
+            records.append(record);
         }
-        m_heldBytes += cost;
-        m_tree.addRecordPath(record.owner, record.directory);
-        records.append(record);
     }
     const int first = m_list.rowCount();
     m_list.appendRecords(records);

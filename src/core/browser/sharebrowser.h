@@ -68,6 +68,12 @@ public:
 
     // A "@_+G" datagram: every record becomes a row and a path in the tree.
     void addShareListRecords(const QString &text);
+    // A "@_+G" datagram as it arrives: the first of a stream goes in at
+    // once, what follows in batches at most every BatchIntervalMs, each
+    // batch one insert into the views, so that thousands of rows a second
+    // never hold up the window.
+    void takeShareListDatagram(const QString &text);
+    static constexpr int BatchIntervalMs = 250;
     // A "@_+N" answer.
     void noShareAnswer();
 
@@ -91,6 +97,8 @@ Q_SIGNALS:
 private:
     void onAnswerTimeout();
     void tellFull();
+    void flushPending();
+    void addShareListDatagrams(const QStringList &texts);
     void startAwaiting();
     void checkEnd();
 
@@ -107,6 +115,8 @@ private:
     qint64 m_heldBytes = 0;
     QTimer m_answerTimer;
     QTimer m_endWatch; // runs while answers are taken
+    QTimer m_batchPause;
+    QStringList m_pending; // datagrams waiting for the next batch
     qint64 m_lastAnswerMs = -1;
 };
 

@@ -4,11 +4,12 @@
 #include "common/logging.h"
 #include "messaging/cp949codec.h"
 
-#include <QSocketNotifier>
-
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,8 +31,17 @@ int openUdpSocket(const QHostAddress &address, quint16 port)
 }
 
 constexpr int ReceiveBufferBytes = MaxMessageBytes + 1;
-// Datagrams read per notification before the event loop gets its turn.
-constexpr int ReadsPerNotification = 64;
+
+// A bigger receive buffer where the system allows one: forced when the
+// program may (as root in a test network), else as far as the system's cap.
+void enlargeReceiveBuffer(int fd)
+{
+    const int size = PeerEndpoint::ReceiveBufferRequest;
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on); // the drop counter
+}
 
 } // namespace
 
@@ -49,15 +59,7 @@ bool receiveErrorIsFatal(int error)
     }
 }
 
-PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent)
-{
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(RetryAfterErrorMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_notifier)
-            m_notifier->setEnabled(true);
-    });
-}
+PeerEndpoint::PeerEndpoint(QObject *parent) : QObject(parent) {}
 
 PeerEndpoint::~PeerEndpoint()
 {
@@ -77,8 +79,13 @@ bool PeerEndpoint::open(const EndpointConfig &config)
         qCDebug(lcMessaging) << "receive socket:" << strerror(errno);
         return false;
     }
-    m_notifier = new QSocketNotifier(m_receiveSocket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &PeerEndpoint::readPendingDatagrams);
+    enlargeReceiveBuffer(m_receiveSocket);
+    if (::pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        ::close(m_receiveSocket);
+        m_receiveSocket = -1;
+        return false;
+    }
+    m_reader = std::thread([this] { receiveLoop(); });
 
     const int sendSocket = openUdpSocket(config.localAddress, 0);
     if (sendSocket < 0) {
@@ -122,16 +129,22 @@ void PeerEndpoint::closeSendSocket()
 
 void PeerEndpoint::closeReceiveSocket()
 {
-    // This may run inside the notifier's own signal: it goes later.
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
+    if (m_reader.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stopPipe[1], &stop, 1);
+        m_reader.join();
     }
-    m_retry.stop();
+    for (int &fd : m_stopPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
     if (m_receiveSocket >= 0)
         ::close(m_receiveSocket);
     m_receiveSocket = -1;
+    std::lock_guard lock(m_waitingLock);
+    m_waiting.clear();
+    m_waitingBytes = 0;
 }
 
 bool PeerEndpoint::isReceiveOpen() const
@@ -189,48 +202,110 @@ void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) co
         qCDebug(lcMessaging) << "send to" << to << "failed:" << strerror(errno);
 }
 
-void PeerEndpoint::readPendingDatagrams()
+// The reader thread: sleeps until datagrams are there or it is told to end,
+// then takes every one that is ready.
+void PeerEndpoint::receiveLoop()
 {
-    for (int i = 0; i < ReadsPerNotification && m_receiveSocket >= 0; ++i) {
-        char buffer[ReceiveBufferBytes];
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        // MSG_TRUNC reports the real length, so an oversized datagram is
-        // recognised and dropped instead of read in part.
-        const ssize_t length =
-            ::recvfrom(m_receiveSocket, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC,
-                       reinterpret_cast<sockaddr *>(&from), &fromLength);
-        if (length < 0) {
-            const int error = errno;
-            if (error == EAGAIN || error == EWOULDBLOCK)
-                return;
-            qCDebug(lcMessaging) << "receive failed:" << strerror(error);
-            if (receiveErrorIsFatal(error)) {
-                closeReceiveSocket();
-                Q_EMIT receiveFailed();
-            } else if (m_notifier) {
-                // A passing shortage (no buffers, no memory) or an error a
-                // peer's ICMP left: try again shortly, without spinning.
-                m_notifier->setEnabled(false);
-                m_retry.start();
-            }
+    pollfd watched[2] = {{m_receiveSocket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+    for (;;) {
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (length > MaxMessageBytes || from.sin_family != AF_INET) {
-            qCDebug(lcMessaging) << "dropped a datagram of" << length << "bytes";
-            continue;
+        if (watched[1].revents)
+            return; // closeReceiveSocket()
+        for (;;) {
+            char buffer[ReceiveBufferBytes];
+            sockaddr_in from{};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))];
+            iovec io{buffer, sizeof buffer};
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &io;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            // MSG_TRUNC reports the real length, so an oversized datagram is
+            // recognised and dropped instead of read in part.
+            const ssize_t length = ::recvmsg(m_receiveSocket, &message, MSG_DONTWAIT | MSG_TRUNC);
+            if (length < 0) {
+                const int error = errno;
+                if (error == EAGAIN || error == EWOULDBLOCK)
+                    break;
+                qCDebug(lcMessaging) << "receive failed:" << strerror(error);
+                if (receiveErrorIsFatal(error)) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            closeReceiveSocket();
+                            Q_EMIT receiveFailed();
+                        },
+                        Qt::QueuedConnection);
+                    return;
+                }
+                // A passing shortage (no buffers, no memory) or an error a
+                // peer's ICMP left: try again shortly, without spinning.
+                ::usleep(RetryAfterErrorMs * 1000);
+                break;
+            }
+            for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                    quint32 drops = 0;
+                    std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+                    m_kernelDrops.store(drops);
+                }
+            }
+            if (length > MaxMessageBytes || from.sin_family != AF_INET) {
+                qCDebug(lcMessaging) << "dropped a datagram of" << length << "bytes";
+                continue;
+            }
+            bool post = false;
+            {
+                std::lock_guard lock(m_waitingLock);
+                if (m_waiting.size() >= MaxWaitingDatagrams ||
+                    m_waitingBytes + length > MaxWaitingBytes) {
+                    ++m_waitingDrops;
+                    continue;
+                }
+                m_waiting.push_back({QByteArray(buffer, length), ntohl(from.sin_addr.s_addr)});
+                m_waitingBytes += length;
+                post = !std::exchange(m_deliveryPosted, true);
+            }
+            if (post)
+                QMetaObject::invokeMethod(this, &PeerEndpoint::deliverNext, Qt::QueuedConnection);
         }
-
-        const QByteArray raw(buffer, length);
-        PeerDatagram datagram;
-        datagram.sender = QHostAddress(ntohl(from.sin_addr.s_addr)).toString();
-        datagram.code = raw.left(4);
-        datagram.code.append(4 - datagram.code.size(), '\0');
-        const qsizetype nul = raw.indexOf('\0');
-        datagram.text = cp949::decode(nul < 0 ? raw : raw.left(nul));
-        QMetaObject::invokeMethod(
-            this, [this, datagram] { Q_EMIT datagramReceived(datagram); }, Qt::QueuedConnection);
     }
+}
+
+// One datagram an event: a handler that runs a nested event loop sees the
+// next ones in that loop, still in order.
+void PeerEndpoint::deliverNext()
+{
+    RawDatagram raw;
+    bool more = false;
+    {
+        std::lock_guard lock(m_waitingLock);
+        if (m_waiting.empty()) {
+            m_deliveryPosted = false;
+            return;
+        }
+        raw = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingBytes -= raw.bytes.size();
+        more = !m_waiting.empty();
+        m_deliveryPosted = more; // exactly one delivery waits while any datagram does
+    }
+    if (more)
+        QMetaObject::invokeMethod(this, &PeerEndpoint::deliverNext, Qt::QueuedConnection);
+    PeerDatagram datagram;
+    datagram.sender = QHostAddress(raw.sender).toString();
+    datagram.code = raw.bytes.left(4);
+    datagram.code.append(4 - datagram.code.size(), '\0');
+    const qsizetype nul = raw.bytes.indexOf('\0');
+    datagram.text = cp949::decode(nul < 0 ? raw.bytes : raw.bytes.left(nul));
+    Q_EMIT datagramReceived(datagram);
 }
 
 } // namespace corvina

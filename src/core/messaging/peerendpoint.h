@@ -7,7 +7,10 @@
 #include <QList>
 #include <QObject>
 #include <QReadWriteLock>
-#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <functional>
 
@@ -31,13 +34,26 @@ struct EndpointConfig
 // (as opposed to a passing shortage or an ICMP error from a peer).
 bool receiveErrorIsFatal(int error);
 
-// The two UDP sockets of the program. Sends are safe from any thread; the
-// receive side lives on the thread that opened it.
+// The two UDP sockets of the program. Sends are safe from any thread. A
+// reader thread of its own drains ReceiveSocket as soon as datagrams are
+// there, so a burst of answers waits in memory rather than overflowing the
+// kernel's buffer while the event loop is busy; datagrams reach the thread
+// that opened the endpoint one per event, in the order they came.
 class PeerEndpoint : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int RetryAfterErrorMs = 20;
+    // Asked of the kernel for ReceiveSocket, which doubles it for its
+    // bookkeeping: about 8 MiB, room for some 1,000 full datagrams (500
+    // computers answering in the same second with two each) while the
+    // reader thread is not scheduled. The system may cap it
+    // (net.core.rmem_max) unless the program may force it.
+    static constexpr int ReceiveBufferRequest = 4 * 1024 * 1024;
+    // Datagrams waiting for the event loop; past either bound they are
+    // dropped, so a flood holds at most this much memory.
+    static constexpr std::size_t MaxWaitingDatagrams = 16384;
+    static constexpr qsizetype MaxWaitingBytes = 24 * 1024 * 1024;
 
     explicit PeerEndpoint(QObject *parent = nullptr);
     ~PeerEndpoint() override;
@@ -52,6 +68,10 @@ public:
     void closeReceiveSocket();
 
     bool isReceiveOpen() const;
+    // Datagrams the kernel dropped for want of room in ReceiveSocket's
+    // buffer (SO_RXQ_OVFL), and those dropped waiting for the event loop.
+    quint32 droppedByKernel() const { return m_kernelDrops.load(); }
+    quint64 droppedWaiting() const { return m_waitingDrops.load(); }
     bool isSendOpen() const;
     quint16 peerPort() const { return m_config.port; }
 
@@ -76,14 +96,26 @@ Q_SIGNALS:
     void receiveFailed();
 
 private:
-    void readPendingDatagrams();
+    struct RawDatagram
+    {
+        QByteArray bytes;
+        quint32 sender = 0; // IPv4, host order
+    };
+    void receiveLoop(); // the reader thread
+    void deliverNext(); // the endpoint's own thread
     void sendBytes(const QByteArray &bytes, const QHostAddress &to) const;
 
     EndpointConfig m_config;
     int m_receiveSocket = -1;
     int m_sendSocket = -1;
-    QSocketNotifier *m_notifier = nullptr;
-    QTimer m_retry; // receiving again after a passing error
+    std::thread m_reader;
+    int m_stopPipe[2] = {-1, -1}; // the reader ends when this becomes readable
+    std::mutex m_waitingLock;
+    std::deque<RawDatagram> m_waiting; // under m_waitingLock
+    qsizetype m_waitingBytes = 0;      // under m_waitingLock
+    bool m_deliveryPosted = false;     // under m_waitingLock
+    std::atomic<quint32> m_kernelDrops{0};
+    std::atomic<quint64> m_waitingDrops{0};
     // A send and the close of SendSocket never overlap.
     mutable QReadWriteLock m_sendLock;
     SendObserver m_observer;

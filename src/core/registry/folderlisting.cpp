@@ -1,8 +1,14 @@
 #include "registry/folderlisting.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace corvina {
 
@@ -22,30 +28,68 @@ QString canonicalFolderPrefix(const QString &folder)
     return canonical;
 }
 
-// A link is offered only when its final target stays inside the folder.
-bool offered(const QFileInfo &info, const QString &folderPrefix)
+// A link is offered only when its final target is a regular file inside
+// the folder.
+bool linkStaysInside(const QString &path, const QString &folderPrefix)
 {
-    if (!info.isFile())
-        return false;
-    if (!info.isSymbolicLink())
-        return true;
-    const QString target = info.canonicalFilePath();
+    const QString target = QFileInfo(path).canonicalFilePath();
     return !target.isEmpty() && target.startsWith(folderPrefix);
 }
 
-// Visits the offered files in listing order until visit returns false.
+struct DirCloser
+{
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+// Visits the offered files in listing order until visit(name, size)
+// returns false. One readdir and one fstatat a file, as a listing costs;
+// only a link costs more.
 template <typename Visit>
 void visitOfferedFiles(const QString &folder, Visit visit)
 {
     const QString prefix = canonicalFolderPrefix(folder);
     if (prefix.isEmpty())
         return;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (offered(info, prefix) && !visit(info))
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir.get());
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        // Entries the file system types as folders, pipes or devices need no look.
+        if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_LNK)
+            continue;
+        struct stat status
+        {};
+        if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(status.st_mode)) {
+            const QString path = QDir(folder).filePath(QFile::decodeName(name));
+            if (::fstatat(fd, name, &status, 0) != 0 || !S_ISREG(status.st_mode) ||
+                !linkStaysInside(path, prefix))
+                continue;
+        } else if (!S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (!visit(QFile::decodeName(name), qint64(status.st_size)))
             return;
     }
+}
+
+// One entry, as the walk judges it.
+bool offered(const QString &folder, const QString &name, const QString &prefix)
+{
+    const QString path = QDir(folder).filePath(name);
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    if (S_ISREG(status.st_mode))
+        return true;
+    return S_ISLNK(status.st_mode) && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           S_ISREG(status.st_mode) && linkStaysInside(path, prefix);
 }
 
 } // namespace
@@ -53,8 +97,8 @@ void visitOfferedFiles(const QString &folder, Visit visit)
 QList<FolderFile> listFolderFiles(const QString &folder)
 {
     QList<FolderFile> files;
-    visitOfferedFiles(folder, [&files](const QFileInfo &info) {
-        files.append({info.fileName(), info.size()});
+    visitOfferedFiles(folder, [&files](const QString &name, qint64 size) {
+        files.append({name, size});
         return true;
     });
     return files;
@@ -63,7 +107,7 @@ QList<FolderFile> listFolderFiles(const QString &folder)
 bool folderOffersAnyFile(const QString &folder)
 {
     bool found = false;
-    visitOfferedFiles(folder, [&found](const QFileInfo &) {
+    visitOfferedFiles(folder, [&found](const QString &, qint64) {
         found = true;
         return false;
     });
@@ -77,7 +121,7 @@ bool isOfferedFolderFile(const QString &folder, const QString &name)
     const QString prefix = canonicalFolderPrefix(folder);
     if (prefix.isEmpty())
         return false;
-    return offered(QFileInfo(QDir(folder).filePath(name)), prefix);
+    return offered(folder, name, prefix);
 }
 
 } // namespace corvina
