@@ -1,5 +1,6 @@
 #include "messaging/cp949codec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -110,12 +111,20 @@ std::optional<QByteArray> encodeStrict(const QString &text)
 {
     if (isAscii(text))
         return text.toLatin1();
+    return encodeStrictFromUtf8(text.toUtf8());
+}
+
+std::optional<QByteArray> encodeStrictFromUtf8(QByteArrayView utf8)
+{
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8.toByteArray();
     Converter &conv = encoder();
     if (!conv.isValid())
         return std::nullopt;
     bool failed = false;
     QByteArray out =
-        conv.convert(text.toUtf8(), [&failed](QByteArray &, const char *, size_t left) {
+        conv.convert(utf8.toByteArray(), [&failed](QByteArray &, const char *, size_t left) {
             failed = true;
             return left;
         });

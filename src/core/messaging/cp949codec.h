@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,10 @@ QByteArray encode(const QString &text);
 // Nothing when any character cannot be encoded: names that could not be
 // requested back are not offered.
 std::optional<QByteArray> encodeStrict(const QString &text);
+
+// The same for text in UTF-8, as file names come from the file system:
+// nothing as well when the bytes are not valid UTF-8.
+std::optional<QByteArray> encodeStrictFromUtf8(QByteArrayView utf8);
 
 // Invalid bytes become U+FFFD.
 QString decode(const QByteArray &bytes);

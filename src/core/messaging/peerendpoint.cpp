@@ -182,10 +182,15 @@ void PeerEndpoint::broadcastMessage(const QString &code, const QString &data) co
 void PeerEndpoint::sendMessageTo(const QString &code, const QString &address,
                                  const QString &data) const
 {
+    sendDatagramTo(wireBytes(composeMessage(code, data)), address);
+}
+
+void PeerEndpoint::sendDatagramTo(const QByteArray &datagram, const QString &address) const
+{
     QHostAddress to;
     if (!to.setAddress(address) || to.protocol() != QAbstractSocket::IPv4Protocol)
         return; // not a dotted IPv4 address: nothing to send to
-    sendBytes(wireBytes(composeMessage(code, data)), to);
+    sendBytes(datagram, to);
 }
 
 void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) const

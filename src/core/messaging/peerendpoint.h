@@ -87,10 +87,13 @@ public:
 
     void broadcastMessage(const QString &code, const QString &data) const;
     void sendMessageTo(const QString &code, const QString &address, const QString &data) const;
+    // A datagram already in its wire form (code page 949, at most
+    // MaxMessageBytes, no NUL), as the answers build theirs.
+    void sendDatagramTo(const QByteArray &datagram, const QString &address) const;
 
 Q_SIGNALS:
-    // Emitted once per datagram, from the event loop (never from inside the
-    // socket notification), so handlers may run nested event loops.
+    // Emitted once per datagram, from the event loop of the endpoint's
+    // thread, so handlers may run nested event loops.
     void datagramReceived(const corvina::PeerDatagram &datagram);
     // The receive socket failed and is closed for the rest of the run.
     void receiveFailed();

@@ -42,7 +42,7 @@ struct DirCloser
 };
 
 // Visits the offered files in listing order until visit(name, size)
-// returns false. One readdir and one fstatat a file, as a listing costs;
+// returns false; the name as the file system holds it. One readdir and one fstatat a file, as a listing costs;
 // only a link costs more.
 template <typename Visit>
 void visitOfferedFiles(const QString &folder, Visit visit)
@@ -73,7 +73,7 @@ void visitOfferedFiles(const QString &folder, Visit visit)
         } else if (!S_ISREG(status.st_mode)) {
             continue;
         }
-        if (!visit(QFile::decodeName(name), qint64(status.st_size)))
+        if (!visit(QByteArrayView(name), qint64(status.st_size)))
             return;
     }
 }
@@ -97,17 +97,23 @@ bool offered(const QString &folder, const QString &name, const QString &prefix)
 QList<FolderFile> listFolderFiles(const QString &folder)
 {
     QList<FolderFile> files;
-    visitOfferedFiles(folder, [&files](const QString &name, qint64 size) {
-        files.append({name, size});
+    visitOfferedFiles(folder, [&files](QByteArrayView name, qint64 size) {
+        files.append({QFile::decodeName(name.toByteArray()), size});
         return true;
     });
     return files;
 }
 
+void forEachFolderFileName(const QString &folder,
+                           const std::function<bool(QByteArrayView name, qint64 size)> &visit)
+{
+    visitOfferedFiles(folder, visit);
+}
+
 bool folderOffersAnyFile(const QString &folder)
 {
     bool found = false;
-    visitOfferedFiles(folder, [&found](const QString &, qint64) {
+    visitOfferedFiles(folder, [&found](QByteArrayView, qint64) {
         found = true;
         return false;
     });

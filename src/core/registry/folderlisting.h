@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace corvina {
 
@@ -18,6 +21,12 @@ struct FolderFile
 // special files (pipes, sockets, devices) and links whose target lies outside
 // the folder are left out. Empty when the folder cannot be listed.
 QList<FolderFile> listFolderFiles(const QString &folder);
+
+// The same files, their names as the file system holds them (UTF-8 bytes,
+// not checked), for callers that turn names into wire bytes without a
+// QString between. visit returns false to stop.
+void forEachFolderFileName(const QString &folder,
+                           const std::function<bool(QByteArrayView name, qint64 size)> &visit);
 
 // Whether listFolderFiles(folder) would hold anything; stops at the first file.
 bool folderOffersAnyFile(const QString &folder);

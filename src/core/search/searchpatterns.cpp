@@ -3,6 +3,8 @@
 #include "common/asciitext.h"
 #include "messaging/cp949codec.h"
 
+#include <algorithm>
+
 namespace corvina {
 
 SearchPatternList buildSearchPatterns(const QString &query)
@@ -113,12 +115,29 @@ bool matchAnyPattern(const QString &text, const SearchPatternList &patterns)
 {
     if (patterns.isEmpty())
         return false;
-    const QByteArray lower = cp949::encode(asciiLower(text));
-    for (const SearchPattern &pattern : patterns) {
-        if (matchPattern(lower, pattern))
-            return true;
+    return matchAnyPatternLowered(cp949::encode(asciiLower(text)), patterns);
+}
+
+void lowerCp949(QByteArrayView text, QByteArray &lowered)
+{
+    lowered.resize(text.size());
+    char *out = lowered.data();
+    for (qsizetype pos = 0; pos < text.size();) {
+        const char c = text[pos];
+        if (characterWidth(text, pos) == 2) {
+            out[pos] = c;
+            out[pos + 1] = text[pos + 1]; // a trail byte may look like a capital
+            pos += 2;
+            continue;
+        }
+        out[pos++] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     }
-    return false;
+}
+
+bool matchAnyPatternLowered(QByteArrayView lowered, const SearchPatternList &patterns)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [lowered](const SearchPattern &p) { return matchPattern(lowered, p); });
 }
 
 } // namespace corvina

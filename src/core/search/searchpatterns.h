@@ -28,4 +28,10 @@ bool matchPattern(QByteArrayView text, QByteArrayView pattern);
 // Lower-cases the text and tries the patterns in order.
 bool matchAnyPattern(const QString &text, const SearchPatternList &patterns);
 
+// The same on text in code page 949 already: lowerCp949 gives the bytes of
+// the lower-cased text (only A to Z change, never a trail byte), reusing
+// lowered's buffer; matchAnyPatternLowered tries the patterns on them.
+void lowerCp949(QByteArrayView text, QByteArray &lowered);
+bool matchAnyPatternLowered(QByteArrayView lowered, const SearchPatternList &patterns);
+
 } // namespace corvina

@@ -22,21 +22,23 @@ bool packMatches(const QString &query, const ShareSnapshot &snapshot, const Owne
         return true;
     const bool ownerMatches =
         !owner.computerName.isEmpty() && matchAnyPattern(owner.computerName, patterns);
-    ShareRecordFactory records(owner);
+    OfferedRecordWalk walk(snapshot, owner);
     // Every file of a folder entry shares its comment: match it once.
     const ShareEntrySnapshot *commentEntry = nullptr;
     bool commentMatches = false;
-    return forEachOfferedFile(snapshot, [&](const OfferedFile &file) {
-        if (file.entry != commentEntry) {
-            commentEntry = file.entry;
-            const QString &comment = file.entry->comment;
-            commentMatches = !comment.isEmpty() && matchAnyPattern(comment, patterns);
+    QByteArray lowered;
+    return walk.run([&](const ShareEntrySnapshot &entry, QByteArrayView name) {
+        if (&entry != commentEntry) {
+            commentEntry = &entry;
+            commentMatches = !entry.comment.isEmpty() && matchAnyPattern(entry.comment, patterns);
         }
-        const bool match = matchAnyPattern(file.name, patterns) || commentMatches || ownerMatches;
-        if (!match)
-            return true;
-        const auto text = shareRecordText(records.record(file));
-        return !text || packer.appendShareRecord(*text);
+        if (!ownerMatches && !commentMatches) {
+            lowerCp949(name, lowered);
+            if (!matchAnyPatternLowered(lowered, patterns))
+                return true;
+        }
+        const QByteArrayView record = walk.record();
+        return record.isEmpty() || packer.appendRecord(record);
     });
 }
 
@@ -51,9 +53,8 @@ void runSearchResponder(const QString &askerIp, const QString &datagramText,
     if (!pool.sleepFor(int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound))))
         return;
     const QString query = textField(datagramText, u';', 3);
-    const QString shareList = QLatin1StringView(Code::ShareList);
-    ShareListPacker packer(
-        [&](const QString &data) { endpoint.sendMessageTo(shareList, askerIp, data); },
+    auto packer = ShareListPacker::forDatagrams(
+            [&](const QByteArray &datagram) { endpoint.sendDatagramTo(datagram, askerIp); },
         [&](int ms) { return pool.sleepFor(ms); });
     if (packMatches(query, snapshot, owner, packer))
         packer.finish();

@@ -1,7 +1,13 @@
 #include "sharelists/offeredfiles.h"
 
+#include "messaging/cp949codec.h"
+#include "messaging/peermessage.h"
 #include "platform/wirepath.h"
 #include "registry/folderlisting.h"
+#include "sharelists/sharelistpacker.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace corvina {
 
@@ -10,6 +16,24 @@ namespace {
 bool canTravel(const QString &name)
 {
     return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u';') && !name.contains(u'/');
+}
+
+// The same rule on a name as the file system holds it: in UTF-8 these
+// characters are single bytes that never occur inside another character.
+bool canTravel(QByteArrayView name)
+{
+    return !name.isEmpty() && !name.contains('\\') && !name.contains(';') && !name.contains('/');
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool breaksFields(const QString &field)
+{
+    return field.contains(u';') || field.contains(QChar(0));
 }
 
 QString withSlash(const QString &folder)
@@ -59,6 +83,101 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
         }
     }
     return true;
+}
+
+OfferedRecordWalk::OfferedRecordWalk(const ShareSnapshot &snapshot, OwnerIdentity owner)
+    : m_snapshot(snapshot), m_owner(std::move(owner)), m_passwords(m_owner.localIp, m_owner.verifiers)
+{
+    m_record.reserve(MaxMessageBytes);
+}
+
+bool OfferedRecordWalk::run(const Visit &visit)
+{
+    for (const ShareEntrySnapshot &entry : m_snapshot) {
+        const QString folder = entry.isFolder() ? withSlash(entry.caption) : entry.directory;
+        const auto wireDirectory = wirepath::toWire(folder);
+        if (!wireDirectory)
+            continue;
+        m_wireDirectory = *wireDirectory;
+        if (!entry.isFolder()) {
+            if (!canTravel(entry.caption) || entry.caption.contains(QChar(0)) ||
+                breaksFields(entry.sizeText))
+                continue;
+            const auto name = cp949::encodeStrict(entry.caption);
+            if (!name)
+                continue;
+            if (!visitFile(entry, *name, cp949::encode(entry.sizeText), visit))
+                return false;
+            continue;
+        }
+        bool stopped = false;
+        forEachFolderFileName(entry.caption, [&](QByteArrayView localName, qint64 size) {
+            if (!canTravel(localName))
+                return true;
+            std::optional<QByteArray> encoded;
+            if (!isAscii(localName)) {
+                encoded = cp949::encodeStrictFromUtf8(localName);
+                if (!encoded)
+                    return true;
+            }
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
+            if (!visitFile(entry, encoded ? QByteArrayView(*encoded) : localName,
+                           QByteArrayView(digits, end - digits), visit)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+        if (stopped)
+            return false;
+    }
+    return true;
+}
+
+bool OfferedRecordWalk::visitFile(const ShareEntrySnapshot &entry, QByteArrayView name,
+                                  QByteArrayView size, const Visit &visit)
+{
+    m_entry = &entry;
+    m_name = name;
+    m_size = size;
+    return visit(entry, name);
+}
+
+const QByteArray *OfferedRecordWalk::entryTail()
+{
+    if (m_tailEntry != m_entry) {
+        m_tailEntry = m_entry;
+        m_tail.reset();
+        const QString password = m_passwords.field(m_entry->password, m_wireDirectory);
+        const QString *fields[] = {&m_entry->comment, &m_wireDirectory, &m_owner.computerName,
+                                   &m_owner.localIp, &password};
+        if (std::none_of(std::begin(fields), std::end(fields),
+                         [](const QString *f) { return breaksFields(*f); }) &&
+            cp949::encodeStrict(m_wireDirectory)) {
+            QByteArray tail;
+            for (const QString *field : fields)
+                tail += cp949::encode(*field) + ';';
+            m_tail = std::move(tail);
+        }
+    }
+    return m_tail ? &*m_tail : nullptr;
+}
+
+QByteArrayView OfferedRecordWalk::record()
+{
+    const QByteArray *tail = entryTail();
+    if (!tail)
+        return {};
+    m_record.truncate(0);
+    m_record += m_name;
+    m_record += ';';
+    m_record += m_size;
+    m_record += ';';
+    m_record += *tail;
+    if (m_record.size() > MaxMessageBytes - ShareListSpareBytes)
+        return {};
+    return m_record;
 }
 
 ShareRecordFactory::ShareRecordFactory(OwnerIdentity owner)

@@ -19,39 +19,54 @@ std::optional<ShareRecordText> shareRecordText(const ShareRecord &record)
     // for again; comments and names of computers are free text and get '?'.
     if (!cp949::encodeStrict(record.name) || !cp949::encodeStrict(record.directory))
         return std::nullopt;
-    const qsizetype bytes = cp949::byteLength(text);
-    if (bytes > MaxMessageBytes - ShareListSpareBytes)
+    QByteArray bytes = cp949::encode(text);
+    if (bytes.size() > MaxMessageBytes - ShareListSpareBytes)
         return std::nullopt;
-    return ShareRecordText{text, bytes};
+    return ShareRecordText{std::move(bytes)};
 }
 
 ShareListPacker::ShareListPacker(Send send, Pause pause)
-    : m_send(std::move(send)), m_pause(std::move(pause))
+    : ShareListPacker(std::move(send), nullptr, std::move(pause))
 {}
 
-bool ShareListPacker::appendShareRecord(const ShareRecordText &record)
+ShareListPacker ShareListPacker::forDatagrams(SendDatagram send, Pause pause)
 {
-    if (m_outgoingBytes + record.bytes + ShareListSpareBytes > MaxMessageBytes) {
-        m_send(m_outgoing + QLatin1StringView(EndOfList));
-        ++m_sent;
-        m_outgoing.clear();
-        m_outgoingBytes = 0;
+    return ShareListPacker(nullptr, std::move(send), std::move(pause));
+}
+
+ShareListPacker::ShareListPacker(Send sendText, SendDatagram sendDatagram, Pause pause)
+    : m_sendText(std::move(sendText)), m_sendDatagram(std::move(sendDatagram)),
+      m_pause(std::move(pause))
+{
+    m_outgoing.reserve(MaxMessageBytes);
+}
+
+bool ShareListPacker::appendRecord(QByteArrayView record)
+{
+    if (m_outgoing.size() + record.size() + ShareListSpareBytes > MaxMessageBytes) {
+        sendOutgoing();
         if (!m_pause(ShareListPauseMs))
             return false;
     }
-    m_outgoing += record.text;
-    m_outgoingBytes += record.bytes;
+    m_outgoing += record;
     return true;
 }
 
 void ShareListPacker::finish()
 {
-    if (m_outgoing.isEmpty())
-        return;
-    m_send(m_outgoing + QLatin1StringView(EndOfList));
+    if (!m_outgoing.isEmpty())
+        sendOutgoing();
+}
+
+void ShareListPacker::sendOutgoing()
+{
+    m_outgoing += EndOfList;
+    if (m_sendDatagram)
+        m_sendDatagram(QByteArray(Code::ShareList) + ';' + m_outgoing);
+    else
+        m_sendText(cp949::decode(m_outgoing));
     ++m_sent;
-    m_outgoing.clear();
-    m_outgoingBytes = 0;
+    m_outgoing.truncate(0); // keeps the buffer for the next one
 }
 
 } // namespace corvina

@@ -14,18 +14,17 @@ ListAnswerJob::ListAnswerJob(QString askerIp, ShareSnapshot snapshot, OwnerIdent
 
 void ListAnswerJob::run()
 {
-    const QString shareList = QLatin1StringView(Code::ShareList);
     if (!sharesAnyFile(m_snapshot)) {
         m_endpoint.sendMessageTo(QLatin1StringView(Code::NoShare), m_askerIp, QString());
         return;
     }
-    ShareRecordFactory records(m_owner);
-    ShareListPacker packer(
-        [&](const QString &data) { m_endpoint.sendMessageTo(shareList, m_askerIp, data); },
+    auto packer = ShareListPacker::forDatagrams(
+            [&](const QByteArray &datagram) { m_endpoint.sendDatagramTo(datagram, m_askerIp); },
         [&](int ms) { return m_pool.sleepFor(ms); });
-    const bool completed = forEachOfferedFile(m_snapshot, [&](const OfferedFile &file) {
-        const auto text = shareRecordText(records.record(file));
-        return !text || packer.appendShareRecord(*text);
+    OfferedRecordWalk walk(m_snapshot, m_owner);
+    const bool completed = walk.run([&](const ShareEntrySnapshot &, QByteArrayView) {
+        const QByteArrayView record = walk.record();
+        return record.isEmpty() || packer.appendRecord(record);
     });
     if (completed)
         packer.finish();
