@@ -4,8 +4,8 @@
 //
 // matching:  the patterns of a few typical queries over generated names,
 //            beside fnmatch(3) with the same pattern over the same bytes.
-// responder: searchAnswer over a shared folder, beside readdir and lstat
-//            of every entry of the same folder.
+// responder: the list answer and search answers over a shared folder, beside
+//            readdir and fstatat of every entry of the same folder.
 
 #include "benchsupport.h"
 
@@ -14,6 +14,8 @@
 #include "search/searchpatterns.h"
 #include "search/searchresponder.h"
 #include "sharelists/offeredfiles.h"
+#include "sharelists/sharelistpacker.h"
+#include "sharelists/sharesendjob.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,13 +126,44 @@ void benchMatching(int nameCount, int rounds)
                 "does; ratio: Match/fnmatch\n");
 }
 
-qsizetype recordsIn(const QStringList &datagrams)
+qsizetype recordsIn(const QByteArrayList &datagrams)
 {
     qsizetype fields = 0;
-    for (const QString &d : datagrams)
-        fields += d.count(u';');
+    for (const QByteArray &d : datagrams)
+        fields += d.count(';') - 1; // the one after the code
     return fields / 7;
 }
+
+// The datagrams an answer sends, as they would go to the socket.
+template <typename Pack>
+QByteArrayList packed(Pack pack, const ShareSnapshot &snapshot)
+{
+    QByteArrayList datagrams;
+    auto packer = ShareListPacker::forDatagrams(
+        [&](const QByteArray &datagram) { datagrams << datagram; }, [](int) { return true; });
+    pack(snapshot, Owner, packer);
+    packer.finish();
+    return datagrams;
+}
+
+// Each piece of work is timed right after the reference, round after
+// round, and judged by the median of those paired ratios: the machine's
+// drift between rounds then weighs on both sides alike.
+class PairedSeries
+{
+public:
+    void add(const Timing &reference, const Timing &work)
+    {
+        m_work.add(work);
+        m_ratios.push_back(work.cpuUs / reference.cpuUs);
+    }
+    Timing median() const { return m_work.median(); }
+    double medianRatio() const { return corvina::bench::median(m_ratios); }
+
+private:
+    TimingSeries m_work;
+    std::vector<double> m_ratios;
+};
 
 int benchResponder(int fileCount, int rounds)
 {
@@ -148,54 +181,72 @@ int benchResponder(int fileCount, int rounds)
     commented.comment = QStringLiteral("자료실 모음");
 
     std::printf("responder: shared folder \"%s\", %d empty files (created in %lld ms, not "
-                "timed), median of %d rounds, thread cpu time (wall in brackets)\n",
+                "timed), median of %d rounds, thread cpu time (wall in brackets);\n"
+                "  each answer is timed right after the reference, the ratio is the median of "
+                "those pairs\n",
                 qPrintable(QDir(folder).dirName()), fileCount, static_cast<long long>(createdMs),
                 rounds);
 
     qint64 sink = 0;
-    TimingSeries listing, walk;
-    QList<TimingSeries> plain(Queries.size()), withComment(Queries.size());
+    TimingSeries listing;
+    PairedSeries walk, list;
+    QList<PairedSeries> plain(Queries.size()), withComment(Queries.size());
     QList<qsizetype> found(Queries.size());
+    qsizetype listed = 0;
+    const auto reference = [&] { return timeOnce([&] { sink += plainListing(folder); }); };
     // Round 0 warms the directory and inode caches and is not counted.
     for (int round = 0; round <= rounds; ++round) {
-        const Timing l = timeOnce([&] { sink += plainListing(folder); });
+        const bool counted = round > 0;
+        Timing r = reference();
+        if (counted)
+            listing.add(r);
         const Timing w = timeOnce([&] {
             forEachOfferedFile({entry}, [&](const OfferedFile &) {
                 ++sink;
                 return true;
             });
         });
-        if (round > 0) {
-            listing.add(l);
-            walk.add(w);
-        }
+        if (counted)
+            walk.add(r, w);
+        r = reference();
+        QByteArrayList answer;
+        const Timing l = timeOnce([&] { answer = packed(packShareList, {entry}); });
+        listed = recordsIn(answer);
+        if (counted)
+            list.add(r, l);
         for (qsizetype q = 0; q < Queries.size(); ++q) {
-            QStringList answer;
-            const Timing p = timeOnce([&] { answer = searchAnswer(Queries[q], {entry}, Owner); });
+            const auto search = [&query = Queries[q]](const ShareSnapshot &snapshot,
+                                                      const OwnerIdentity &owner,
+                                                      ShareListPacker &packer) {
+                return packSearchMatches(query, snapshot, owner, packer);
+            };
+            r = reference();
+            const Timing p = timeOnce([&] { answer = packed(search, {entry}); });
             found[q] = recordsIn(answer);
-            const Timing c =
-                timeOnce([&] { answer = searchAnswer(Queries[q], {commented}, Owner); });
+            if (counted)
+                plain[q].add(r, p);
+            r = reference();
+            const Timing c = timeOnce([&] { answer = packed(search, {commented}); });
             sink += answer.size();
-            if (round > 0) {
-                plain[q].add(p);
-                withComment[q].add(c);
-            }
+            if (counted)
+                withComment[q].add(r, c);
         }
     }
 
-    const Timing reference = listing.median();
-    const auto line = [&](const QString &label, const Timing &t) {
+    const auto line = [&](const QString &label, const Timing &t, double ratio) {
         std::printf("  %s %7.1f ms (%7.1f)  %5.2f us/file   ratio to listing %5.2f\n",
                     padded(label, 44).constData(), t.cpuUs / 1000, t.wallUs / 1000,
-                    t.cpuUs / fileCount, t.cpuUs / reference.cpuUs);
+                    t.cpuUs / fileCount, ratio);
     };
-    line(QStringLiteral("reference, readdir + lstat:"), reference);
-    line(QStringLiteral("forEachOfferedFile, empty visitor:"), walk.median());
+    line(QStringLiteral("reference, readdir + fstatat:"), listing.median(), 1.0);
+    line(QStringLiteral("forEachOfferedFile, empty visitor:"), walk.median(), walk.medianRatio());
+    line(QStringLiteral("list answer (%1 records):").arg(listed), list.median(),
+         list.medianRatio());
     for (qsizetype q = 0; q < Queries.size(); ++q) {
-        line(QStringLiteral("searchAnswer '%1' (%2 records):").arg(Queries[q]).arg(found[q]),
-             plain[q].median());
+        line(QStringLiteral("search answer '%1' (%2 records):").arg(Queries[q]).arg(found[q]),
+             plain[q].median(), plain[q].medianRatio());
         line(QStringLiteral("  same, folder comment '%1':").arg(commented.comment),
-             withComment[q].median());
+             withComment[q].median(), withComment[q].medianRatio());
     }
     if (sink == 0)
         std::printf("(nothing measured)\n");

@@ -28,7 +28,7 @@ bool createEmptyFiles(const QString &folder, const QStringList &names);
 QString makeFolderOfFiles(const QString &parent, const QString &name, int count, std::uint32_t seed,
                           qint64 &createdMs);
 
-// The reference listing: readdir and an lstat of every entry, as cheap as a
+// The reference listing: readdir and an fstatat of every entry, as cheap as a
 // listing with sizes gets. Returns the regular files seen.
 qint64 plainListing(const QString &folder);
 

@@ -195,10 +195,10 @@ def grab(owner, first, last, seconds):
 
 
 def announce_from(first, count, per, target):
-    base = socket.inet_aton(first)
-    start = int.from_bytes(base, "big")
+    # 250 addresses to a block, as the test adds them: a.b.c.1-250, a.b.c+1.1-250, ...
+    a, b, c, d = (int(part) for part in first.split("."))
     for n in range(count):
-        source = socket.inet_ntoa((start + n).to_bytes(4, "big"))
+        source = "%d.%d.%d.%d" % (a, b, c + n // 250, d + n % 250)
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         # An address just added may not be usable yet: bind all the same.
         s.setsockopt(socket.IPPROTO_IP, getattr(socket, "IP_FREEBIND", 15), 1)

@@ -291,7 +291,7 @@ void tst_ShareBrowser::removeRowList()
 }
 
 // However much other computers send, the list holds a bounded number of
-// rows, and says so once.
+// rows, and says so once, counting the rows of the batch that filled it.
 void tst_ShareBrowser::rowsAreBounded()
 {
     QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
@@ -300,8 +300,8 @@ void tst_ShareBrowser::rowsAreBounded()
         records << rec(u"f%1"_s.arg(i), u"C:\\big\\"_s);
     const QString text = datagram(records);
     for (int d = 0; d < ShareBrowser::MaxRows / 1000 + 3; ++d)
-        m_browser->addShareListRecords(text);
-    QCOMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
+        m_browser->takeShareListDatagram(text); // the first at once, the rest in one batch
+    QTRY_COMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
     QCOMPARE(statuses.last().value(0).toString(),
              u"파일이 너무 많아 150000개까지만 보여 줍니다."_s);

@@ -152,7 +152,7 @@ void ShareBrowser::addShareListDatagrams(const QStringList &texts)
             const qint64 cost = recordBytes(record) + treeBytes;
             if (m_list.rowCount() + records.size() >= MaxRows ||
                 m_heldBytes + cost > MaxHeldBytes || m_tree.nodeCount() + nodes > MaxTreeNodes) {
-                tellFull();
+                tellFull(m_list.rowCount() + int(records.size()));
                 break;
             }
             m_heldBytes += cost;
@@ -169,13 +169,12 @@ void ShareBrowser::addShareListDatagrams(const QStringList &texts)
     Q_EMIT fileCountChanged(m_fileCount);
 }
 
-void ShareBrowser::tellFull()
+void ShareBrowser::tellFull(int rowsHeld)
 {
     if (m_fullTold)
         return;
     m_fullTold = true;
-    Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") +
-                         QString::number(m_list.rowCount()) +
+    Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") + QString::number(rowsHeld) +
                          QString::fromUtf16(u"개까지만 보여 줍니다."));
 }
 

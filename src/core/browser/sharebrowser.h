@@ -96,7 +96,7 @@ Q_SIGNALS:
 
 private:
     void onAnswerTimeout();
-    void tellFull();
+    void tellFull(int rowsHeld);
     void flushPending();
     void addShareListDatagrams(const QStringList &texts);
     void startAwaiting();

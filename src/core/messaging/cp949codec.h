@@ -17,9 +17,10 @@ QByteArray encode(const QString &text);
 // requested back are not offered.
 std::optional<QByteArray> encodeStrict(const QString &text);
 
-// The same for text in UTF-8, as file names come from the file system:
-// nothing as well when the bytes are not valid UTF-8.
-std::optional<QByteArray> encodeStrictFromUtf8(QByteArrayView utf8);
+// The same for text in UTF-8, as file names come from the file system,
+// into out (replacing what it held, reusing its buffer): false when a
+// character cannot be encoded or the bytes are not valid UTF-8.
+bool encodeStrictFromUtf8(QByteArrayView utf8, QByteArray &out);
 
 // Invalid bytes become U+FFFD.
 QString decode(const QByteArray &bytes);

@@ -42,8 +42,8 @@ struct DirCloser
 };
 
 // Visits the offered files in listing order until visit(name, size)
-// returns false; the name as the file system holds it. One readdir and one fstatat a file, as a listing costs;
-// only a link costs more.
+// returns false; the name as the file system holds it. One readdir and one fstatat a file, as a
+// listing costs; only a link costs more.
 template <typename Visit>
 void visitOfferedFiles(const QString &folder, Visit visit)
 {

@@ -9,13 +9,12 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace corvina {
 
-namespace {
-
-// Packs the matching files of a snapshot; false when a pause was cut short.
-bool packMatches(const QString &query, const ShareSnapshot &snapshot, const OwnerIdentity &owner,
-                 ShareListPacker &packer)
+bool packSearchMatches(const QString &query, const ShareSnapshot &snapshot,
+                       const OwnerIdentity &owner, ShareListPacker &packer)
 {
     const SearchPatternList patterns = buildSearchPatterns(query);
     if (patterns.isEmpty())
@@ -33,16 +32,18 @@ bool packMatches(const QString &query, const ShareSnapshot &snapshot, const Owne
             commentMatches = !entry.comment.isEmpty() && matchAnyPattern(entry.comment, patterns);
         }
         if (!ownerMatches && !commentMatches) {
-            lowerCp949(name, lowered);
-            if (!matchAnyPatternLowered(lowered, patterns))
+            // Most names hold no capital: they are matched as they are.
+            const bool capitals =
+                std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+            if (capitals)
+                lowerCp949(name, lowered);
+            if (!matchAnyPatternLowered(capitals ? QByteArrayView(lowered) : name, patterns))
                 return true;
         }
         const QByteArrayView record = walk.record();
         return record.isEmpty() || packer.appendRecord(record);
     });
 }
-
-} // namespace
 
 void runSearchResponder(const QString &askerIp, const QString &datagramText,
                         const ShareSnapshot &snapshot, const OwnerIdentity &owner,
@@ -54,9 +55,9 @@ void runSearchResponder(const QString &askerIp, const QString &datagramText,
         return;
     const QString query = textField(datagramText, u';', 3);
     auto packer = ShareListPacker::forDatagrams(
-            [&](const QByteArray &datagram) { endpoint.sendDatagramTo(datagram, askerIp); },
+        [&](const QByteArray &datagram) { endpoint.sendDatagramTo(datagram, askerIp); },
         [&](int ms) { return pool.sleepFor(ms); });
-    if (packMatches(query, snapshot, owner, packer))
+    if (packSearchMatches(query, snapshot, owner, packer))
         packer.finish();
 }
 
@@ -66,7 +67,7 @@ QStringList searchAnswer(const QString &query, const ShareSnapshot &snapshot,
     QStringList datagrams;
     ShareListPacker packer([&](const QString &data) { datagrams << data; },
                            [](int) { return true; });
-    packMatches(query, snapshot, owner, packer);
+    packSearchMatches(query, snapshot, owner, packer);
     packer.finish();
     return datagrams;
 }

@@ -9,6 +9,7 @@
 namespace corvina {
 
 class PeerEndpoint;
+class ShareListPacker;
 class WorkerPool;
 
 // The answer delay is drawn below (answer wait - 2000) ms, spreading the
@@ -22,6 +23,11 @@ inline constexpr int SearchAnswerDelayBound = AnswerWaitMs - 2000;
 void runSearchResponder(const QString &askerIp, const QString &datagramText,
                         const ShareSnapshot &snapshot, const OwnerIdentity &owner,
                         const PeerEndpoint &endpoint, WorkerPool &pool);
+
+// Packs the records of the files that match the query; false when a pause
+// was cut short.
+bool packSearchMatches(const QString &query, const ShareSnapshot &snapshot,
+                       const OwnerIdentity &owner, ShareListPacker &packer);
 
 // The records of the matching files, packed as datagrams; for tests and
 // benchmarks without the delay or a socket.

@@ -7,7 +7,9 @@
 #include "sharelists/sharelistpacker.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace corvina {
 
@@ -18,17 +20,26 @@ bool canTravel(const QString &name)
     return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u';') && !name.contains(u'/');
 }
 
-// The same rule on a name as the file system holds it: in UTF-8 these
-// characters are single bytes that never occur inside another character.
-bool canTravel(QByteArrayView name)
+// The same rule on a name as the file system holds it, in one pass that
+// also tells whether the name is plain ASCII. In UTF-8 these characters
+// are single bytes that never occur inside another character.
+enum class NameBytes { CannotTravel, Ascii, Wider };
+NameBytes judgeName(QByteArrayView name)
 {
-    return !name.isEmpty() && !name.contains('\\') && !name.contains(';') && !name.contains('/');
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Bit 1: a byte no name may hold; bit 2: a byte of a wider character.
+    static constexpr auto classes = [] {
+        std::array<quint8, 256> table{};
+        table[quint8('\\')] = table[quint8(';')] = table[quint8('/')] = 1;
+        for (int b = 0x80; b < 0x100; ++b)
+            table[b] = 2;
+        return table;
+    }();
+    quint8 seen = 0;
+    for (const char c : name)
+        seen |= classes[quint8(c)];
+    if (name.isEmpty() || (seen & 1))
+        return NameBytes::CannotTravel;
+    return seen ? NameBytes::Wider : NameBytes::Ascii;
 }
 
 bool breaksFields(const QString &field)
@@ -86,7 +97,8 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
 }
 
 OfferedRecordWalk::OfferedRecordWalk(const ShareSnapshot &snapshot, OwnerIdentity owner)
-    : m_snapshot(snapshot), m_owner(std::move(owner)), m_passwords(m_owner.localIp, m_owner.verifiers)
+    : m_snapshot(snapshot), m_owner(std::move(owner)),
+      m_passwords(m_owner.localIp, m_owner.verifiers)
 {
     m_record.reserve(MaxMessageBytes);
 }
@@ -111,18 +123,16 @@ bool OfferedRecordWalk::run(const Visit &visit)
             continue;
         }
         bool stopped = false;
+        QByteArray encoded; // a name in code page 949, when it differs from the UTF-8
         forEachFolderFileName(entry.caption, [&](QByteArrayView localName, qint64 size) {
-            if (!canTravel(localName))
+            const NameBytes judged = judgeName(localName);
+            if (judged == NameBytes::CannotTravel)
                 return true;
-            std::optional<QByteArray> encoded;
-            if (!isAscii(localName)) {
-                encoded = cp949::encodeStrictFromUtf8(localName);
-                if (!encoded)
-                    return true;
-            }
+            if (judged == NameBytes::Wider && !cp949::encodeStrictFromUtf8(localName, encoded))
+                return true;
             char digits[24];
             const auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
-            if (!visitFile(entry, encoded ? QByteArrayView(*encoded) : localName,
+            if (!visitFile(entry, judged == NameBytes::Wider ? QByteArrayView(encoded) : localName,
                            QByteArrayView(digits, end - digits), visit)) {
                 stopped = true;
                 return false;
@@ -169,12 +179,18 @@ QByteArrayView OfferedRecordWalk::record()
     const QByteArray *tail = entryTail();
     if (!tail)
         return {};
-    m_record.truncate(0);
-    m_record += m_name;
-    m_record += ';';
-    m_record += m_size;
-    m_record += ';';
-    m_record += *tail;
+    // One copy of each part into the reused buffer.
+    m_record.resize(m_name.size() + 1 + m_size.size() + 1 + tail->size());
+    char *out = m_record.data();
+    const auto put = [&out](QByteArrayView part) {
+        std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    };
+    put(m_name);
+    put(";");
+    put(m_size);
+    put(";");
+    put(*tail);
     if (m_record.size() > MaxMessageBytes - ShareListSpareBytes)
         return {};
     return m_record;

@@ -6,6 +6,16 @@
 
 namespace corvina {
 
+bool packShareList(const ShareSnapshot &snapshot, const OwnerIdentity &owner,
+                   ShareListPacker &packer)
+{
+    OfferedRecordWalk walk(snapshot, owner);
+    return walk.run([&](const ShareEntrySnapshot &, QByteArrayView) {
+        const QByteArrayView record = walk.record();
+        return record.isEmpty() || packer.appendRecord(record);
+    });
+}
+
 ListAnswerJob::ListAnswerJob(QString askerIp, ShareSnapshot snapshot, OwnerIdentity owner,
                              const PeerEndpoint &endpoint, WorkerPool &pool)
     : m_askerIp(std::move(askerIp)), m_snapshot(std::move(snapshot)), m_owner(std::move(owner)),
@@ -19,13 +29,9 @@ void ListAnswerJob::run()
         return;
     }
     auto packer = ShareListPacker::forDatagrams(
-            [&](const QByteArray &datagram) { m_endpoint.sendDatagramTo(datagram, m_askerIp); },
+        [&](const QByteArray &datagram) { m_endpoint.sendDatagramTo(datagram, m_askerIp); },
         [&](int ms) { return m_pool.sleepFor(ms); });
-    OfferedRecordWalk walk(m_snapshot, m_owner);
-    const bool completed = walk.run([&](const ShareEntrySnapshot &, QByteArrayView) {
-        const QByteArrayView record = walk.record();
-        return record.isEmpty() || packer.appendRecord(record);
-    });
+    const bool completed = packShareList(m_snapshot, m_owner, packer);
     if (completed)
         packer.finish();
 }

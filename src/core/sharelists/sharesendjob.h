@@ -8,7 +8,12 @@
 namespace corvina {
 
 class PeerEndpoint;
+class ShareListPacker;
 class WorkerPool;
+
+// Packs the record of every offered file; false when a pause was cut short.
+bool packShareList(const ShareSnapshot &snapshot, const OwnerIdentity &owner,
+                   ShareListPacker &packer);
 
 // Answers one share-list request: "@_+G" datagrams with every offered file,
 // spaced by the packing pause, or "@_+N" when nothing is shared.
