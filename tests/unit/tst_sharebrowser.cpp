@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void rowsAreBounded();
+    void aBurstGoesInInSlices();
     void bytesAndDepthAreBounded();
     void answersAreTakenWhileAwaited();
     void parse_data();
@@ -300,11 +302,51 @@ void tst_ShareBrowser::rowsAreBounded()
         records << rec(u"f%1"_s.arg(i), u"C:\\big\\"_s);
     const QString text = datagram(records);
     for (int d = 0; d < ShareBrowser::MaxRows / 1000 + 3; ++d)
-        m_browser->takeShareListDatagram(text); // the first at once, the rest in one batch
+        m_browser->takeShareListDatagram(text); // the first at once, the rest in batches
     QTRY_COMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
     QCOMPARE(statuses.last().value(0).toString(),
              u"파일이 너무 많아 150000개까지만 보여 줍니다."_s);
+}
+
+// Datagrams that arrive while the window is busy go into the views
+// together, one insert for the batch, but are read a slice per turn of the
+// event loop, so that a burst never holds up the window.
+void tst_ShareBrowser::aBurstGoesInInSlices()
+{
+    const int burst = 1 + 3 * ShareBrowser::MaxDatagramsPerTurn + 5;
+    QStringList texts;
+    for (int d = 0; d < burst; ++d) {
+        QStringList records;
+        for (int i = 0; i < 10; ++i)
+            records << rec(u"f%1"_s.arg(i), u"C:\\d%1\\"_s.arg(d)); // a folder a datagram
+        texts << datagram(records);
+    }
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    int turnsAtFirstFolder = -1;
+    connect(m_tree, &QAbstractItemModel::rowsInserted, [&] {
+        if (turnsAtFirstFolder < 0 && m_list->rowCount() == 10)
+            turnsAtFirstFolder = turns; // the batch after the first datagram is being read
+    });
+    QList<int> inserts;
+    int turnsAtInsert = -1;
+    connect(m_browser, &ShareBrowser::rowsAdded, [&](int first, int count) {
+        inserts << count;
+        if (first > 0)
+            turnsAtInsert = turns;
+    });
+
+    for (const QString &text : texts)
+        m_browser->takeShareListDatagram(text);
+    QCOMPARE(m_list->rowCount(), 10); // the first at once
+    ticker.start();
+    QTRY_COMPARE(m_list->rowCount(), burst * 10);
+    QCOMPARE(inserts, (QList<int>{10, (burst - 1) * 10}));
+    QVERIFY2(turnsAtInsert - turnsAtFirstFolder >= 3,
+             qPrintable(u"%1 turns"_s.arg(turnsAtInsert - turnsAtFirstFolder)));
 }
 
 // Rows of long names and comments stop at the byte bound long before the

@@ -30,7 +30,6 @@ ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *
     m_endWatch.setSingleShot(true);
     connect(&m_endWatch, &QTimer::timeout, this, &ShareBrowser::checkEnd);
     m_batchPause.setSingleShot(true);
-    m_batchPause.setInterval(BatchIntervalMs);
     connect(&m_batchPause, &QTimer::timeout, this, &ShareBrowser::flushPending);
 }
 
@@ -53,13 +52,17 @@ void ShareBrowser::checkEnd()
         m_endWatch.start(int(end - now) + 1);
         return;
     }
-    flushPending(); // the last rows are in before the end is told
+    m_batchPause.stop();
+    if (!m_pending.isEmpty() || !m_staged.isEmpty()) // the last rows before the end is told
+        addShareListDatagrams(std::exchange(m_pending, {}));
     Q_EMIT answersEnded();
 }
 
 void ShareBrowser::restart()
 {
     m_pending.clear();
+    m_staged.clear();
+    m_batchStarted.invalidate();
     m_batchPause.stop();
     m_fullTold = false;
     m_fileCount = 0;
@@ -131,18 +134,38 @@ void ShareBrowser::flushPending()
 {
     if (m_pending.isEmpty())
         return;
-    addShareListDatagrams(std::exchange(m_pending, {}));
-    m_batchPause.start(); // what comes meanwhile waits for the next batch
+    // Hundreds of computers answering in the same second leave more than
+    // one turn of the event loop should take: the datagrams are read a slice
+    // a turn, and their rows go into the views together once the batch is
+    // read, or once reading has taken a batch's interval, so that a stream
+    // faster than the reading still shows. What comes meanwhile waits for
+    // the next batch.
+    if (!m_batchStarted.isValid())
+        m_batchStarted.start();
+    const qsizetype taken = qMin<qsizetype>(m_pending.size(), MaxDatagramsPerTurn);
+    stageDatagrams(m_pending.first(taken));
+    m_pending.remove(0, taken);
+    if (!m_pending.isEmpty() && m_batchStarted.elapsed() < BatchIntervalMs) {
+        m_batchPause.start(0);
+        return;
+    }
+    insertStaged();
+    m_batchPause.start(m_pending.isEmpty() ? BatchIntervalMs : 0);
 }
 
 void ShareBrowser::addShareListDatagrams(const QStringList &texts)
+{
+    stageDatagrams(texts);
+    insertStaged();
+}
+
+void ShareBrowser::stageDatagrams(const QStringList &texts)
 {
     m_answerTimer.stop();
     if (!m_fullTold)
         Q_EMIT statusMessage(QString());
     // Other computers decide how much arrives: the views hold a bounded
     // number of rows, bytes and folders, and say so once they are full.
-    QList<ShareRecord> records;
     for (const QString &text : texts) {
         for (const ShareRecord &record : parseShareList(text)) {
             if (ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
@@ -150,21 +173,28 @@ void ShareBrowser::addShareListDatagrams(const QStringList &texts)
             qint64 treeBytes = 0;
             const int nodes = m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
             const qint64 cost = recordBytes(record) + treeBytes;
-            if (m_list.rowCount() + records.size() >= MaxRows ||
-                m_heldBytes + cost > MaxHeldBytes || m_tree.nodeCount() + nodes > MaxTreeNodes) {
-                tellFull(m_list.rowCount() + int(records.size()));
+            const int rowsHeld = m_list.rowCount() + int(m_staged.size());
+            if (rowsHeld >= MaxRows || m_heldBytes + cost > MaxHeldBytes ||
+                m_tree.nodeCount() + nodes > MaxTreeNodes) {
+                tellFull(rowsHeld);
                 break;
             }
             m_heldBytes += cost;
             m_tree.addRecordPath(record.owner, record.directory);
-            records.append(record);
+            m_staged.append(record);
         }
     }
+}
+
+void ShareBrowser::insertStaged()
+{
+    m_batchStarted.invalidate();
     const int first = m_list.rowCount();
-    m_list.appendRecords(records);
-    m_fileCount += int(records.size());
-    if (!records.isEmpty())
-        Q_EMIT rowsAdded(first, int(records.size()));
+    const int count = int(m_staged.size());
+    m_list.appendRecords(std::exchange(m_staged, {}));
+    m_fileCount += count;
+    if (count > 0)
+        Q_EMIT rowsAdded(first, count);
     Q_EMIT recordsAdded();
     Q_EMIT fileCountChanged(m_fileCount);
 }

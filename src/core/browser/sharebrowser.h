@@ -74,6 +74,7 @@ public:
     // never hold up the window.
     void takeShareListDatagram(const QString &text);
     static constexpr int BatchIntervalMs = 250;
+    static constexpr int MaxDatagramsPerTurn = 64;
     // A "@_+N" answer.
     void noShareAnswer();
 
@@ -99,6 +100,8 @@ private:
     void tellFull(int rowsHeld);
     void flushPending();
     void addShareListDatagrams(const QStringList &texts);
+    void stageDatagrams(const QStringList &texts);
+    void insertStaged();
     void startAwaiting();
     void checkEnd();
 
@@ -116,7 +119,9 @@ private:
     QTimer m_answerTimer;
     QTimer m_endWatch; // runs while answers are taken
     QTimer m_batchPause;
-    QStringList m_pending; // datagrams waiting for the next batch
+    QStringList m_pending;       // datagrams waiting for the next batch
+    QList<ShareRecord> m_staged; // rows of the batch being read
+    QElapsedTimer m_batchStarted;
     qint64 m_lastAnswerMs = -1;
 };
 

@@ -8,6 +8,7 @@
 #include "downloadlistwindow.h"
 #include "furtheraddressdialog.h"
 #include "mainwindow.h"
+#include "messaging/peerendpoint.h"
 #include "networkcheckwindow.h"
 #include "peertreeview.h"
 #include "registry/sharepassword.h"
@@ -265,6 +266,14 @@ QString TestControl::run(const QString &line)
         const qint64 longest = m_longestStallMs;
         m_longestStallMs = 0;
         return QString::number(longest) + u'\n';
+    }
+    if (command == u"drops") {
+        // Datagrams lost on the way in: by the kernel for want of room in
+        // the socket's buffer, and by the endpoint for want of room in its
+        // queue.
+        const PeerEndpoint &endpoint = m_form.core().endpoint();
+        return u"kernel "_s + QString::number(endpoint.droppedByKernel()) + u"\nwaiting "_s +
+               QString::number(endpoint.droppedWaiting()) + u'\n';
     }
     if (command == u"proc") {
         // Threads, resident and peak resident memory (kB) of this process.
