@@ -85,7 +85,7 @@ cpu_before=$(cpu_ms)
 rss_before=$(rss_kb)
 e2e_ctl 1 stall >/dev/null
 if [ -n "${PERF_DATA:-}" ]; then
-    perf record -q -g -p "$asker" -o "$PERF_DATA" 2>/dev/null &
+    perf record -q ${PERF_OPTIONS:--g} -p "$asker" -o "$PERF_DATA" 2>/dev/null &
     profiler=$!
     sleep 0.5
 fi

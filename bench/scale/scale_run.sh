@@ -3,9 +3,11 @@
 # end-to-end harness, each sharing a folder of 1,000 files; host 2 shares
 # 20,000. Host 1 searches for a pattern every computer matches, then lists
 # host 2. Prints: the time until every computer sees every other, answers
-# within the 6 s wait out of the other computers, datagrams lost, and host
-# 1's peak memory and processor time, beside the same figures of an idle
-# host as the reference.
+# within the 6 s wait out of the other computers, datagrams lost (in host 1's
+# kernel: RcvbufErrors of its namespace and its socket's SO_RXQ_OVFL count;
+# in its queue), and host 1's longest event-loop stall, processor time and
+# memory growth, beside the same figures of an idle host (host 3) over the
+# same time as the reference.
 #   sudo bench/scale/scale_run.sh [HOSTS]
 # Builds the release test host (preset "default") when it is missing.
 # LIST_SECONDS (default 900) bounds the wait for the list of 20,000 files,
@@ -40,6 +42,7 @@ cpu_ms() { # PID: user and system time so far
     awk -v hz="$(getconf CLK_TCK)" '{ print int(($14 + $15) * 1000 / hz) }' "/proc/$1/stat"
 }
 peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 udp_drops() { # N: datagrams the kernel of host N dropped for want of room
     ip netns exec "$(e2e_ns "$1")" awk '/^Udp:/ { if (h) { print $6 + $7 } else h = 1 }' /proc/net/snmp
 }
@@ -64,7 +67,12 @@ asker=$(pid_of 1)
 idle=$(pid_of 3)
 drops_before=$(udp_drops 1)
 cpu_before=$(cpu_ms "$asker")
+idle_before=$(cpu_ms "$idle")
+rss_before=$(rss_kb "$asker")
+idle_rss_before=$(rss_kb "$idle")
 expected=$(((hosts - 1) * 1000))
+e2e_ctl 1 stall >/dev/null
+e2e_ctl 3 stall >/dev/null
 t0=$(date +%s%N)
 elapsed_ms() { echo $((($(date +%s%N) - t0) / 1000000)); }
 e2e_ctl 1 search "$pattern" >/dev/null # returns when the page unlocks, 2 s before the wait's end
@@ -73,20 +81,27 @@ e2e_ctl 1 search "$pattern" >/dev/null # returns when the page unlocks, 2 s befo
 last_rows=-1
 still=0
 while :; do
-    owners=$(e2e_ctl 1 owners)
-    rows=$(e2e_ctl 1 count)
+    rows=$(e2e_ctl 1 count) # counting the computers costs the asker a walk over every row
     ms=$(elapsed_ms)
-    echo "search: after $((ms / 1000)).$((ms % 1000 / 100)) s: $owners of $((hosts - 1)) computers, $rows of $expected rows"
-    if [ -z "${within:-}" ] && [ "$ms" -ge 6000 ]; then within="$owners computers and $rows rows within the 6 s wait"; fi
+    echo "search: after $((ms / 1000)).$((ms % 1000 / 100)) s: $rows of $expected rows"
+    if [ -z "${within:-}" ] && [ "$ms" -ge 6000 ]; then within="$rows rows within the 6 s wait"; fi
     [ "$rows" -ge "$expected" ] && break
     if [ "$rows" -eq "$last_rows" ]; then still=$((still + 1)); else still=0; fi
     [ "$still" -ge 8 ] && break
     last_rows=$rows
     if [ "$ms" -lt 5700 ]; then sleep 0.2; else sleep 2; fi
 done
-echo "search: $within; all answers: $rows of $expected rows ($((expected - rows)) lost);" \
-    "kernel drops on host 1: $(($(udp_drops 1) - drops_before)); host 1 used" \
-    "$(($(cpu_ms "$asker") - cpu_before)) ms of processor time"
+cpu=$(($(cpu_ms "$asker") - cpu_before))
+idle_cpu=$(($(cpu_ms "$idle") - idle_before))
+stall=$(e2e_ctl 1 stall)
+idle_stall=$(e2e_ctl 3 stall)
+echo "search: $within; all answers: $rows of $expected rows ($((expected - rows)) lost)" \
+    "from $(e2e_ctl 1 owners) of $((hosts - 1)) computers"
+echo "search, host 1: longest stall $stall ms, $cpu ms of processor time, memory" \
+    "$((($(rss_kb "$asker") - rss_before) / 1024)) MB more; the idle host 3 meanwhile:" \
+    "longest stall $idle_stall ms, $idle_cpu ms, memory $((($(rss_kb "$idle") - idle_rss_before) / 1024)) MB more"
+echo "search, host 1: kernel drops $(($(udp_drops 1) - drops_before)) (RcvbufErrors);" \
+    "its socket says: $(e2e_ctl 1 drops | tr '\n' ' ')"
 
 cpu_before=$(cpu_ms "$asker")
 drops_before=$(udp_drops 1)

@@ -150,7 +150,11 @@ void ShareBrowser::flushPending()
         return;
     }
     insertStaged();
-    m_batchPause.start(m_pending.isEmpty() ? BatchIntervalMs : 0);
+    // Each update of a view costs in proportion to the rows it holds: a
+    // long list is updated less often.
+    const int interval =
+        m_list.rowCount() < LongListRows ? BatchIntervalMs : LongListBatchIntervalMs;
+    m_batchPause.start(m_pending.isEmpty() ? interval : 0);
 }
 
 void ShareBrowser::addShareListDatagrams(const QStringList &texts)
@@ -166,12 +170,20 @@ void ShareBrowser::stageDatagrams(const QStringList &texts)
         Q_EMIT statusMessage(QString());
     // Other computers decide how much arrives: the views hold a bounded
     // number of rows, bytes and folders, and say so once they are full.
+    // The records of an answer mostly share their folder: one that was just
+    // filed needs no look at the tree.
+    QString filedOwner, filedDirectory;
     for (const QString &text : texts) {
-        for (const ShareRecord &record : parseShareList(text)) {
-            if (ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
+        const QList<ShareRecord> records = parseShareList(text);
+        for (const ShareRecord &record : records) {
+            const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
+                               filedOwner == record.owner;
+            if (!filed &&
+                ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
                 continue; // deeper than any folder a computer really has
             qint64 treeBytes = 0;
-            const int nodes = m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
+            const int nodes =
+                filed ? 0 : m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
             const qint64 cost = recordBytes(record) + treeBytes;
             const int rowsHeld = m_list.rowCount() + int(m_staged.size());
             if (rowsHeld >= MaxRows || m_heldBytes + cost > MaxHeldBytes ||
@@ -180,7 +192,11 @@ void ShareBrowser::stageDatagrams(const QStringList &texts)
                 break;
             }
             m_heldBytes += cost;
-            m_tree.addRecordPath(record.owner, record.directory);
+            if (!filed) {
+                m_tree.addRecordPath(record.owner, record.directory);
+                filedOwner = record.owner;
+                filedDirectory = record.directory;
+            }
             m_staged.append(record);
         }
     }

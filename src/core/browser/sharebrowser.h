@@ -69,11 +69,14 @@ public:
     // A "@_+G" datagram: every record becomes a row and a path in the tree.
     void addShareListRecords(const QString &text);
     // A "@_+G" datagram as it arrives: the first of a stream goes in at
-    // once, what follows in batches at most every BatchIntervalMs, each
-    // batch one insert into the views, so that thousands of rows a second
-    // never hold up the window.
+    // once, what follows in batches at most every BatchIntervalMs (every
+    // LongListBatchIntervalMs once the list holds LongListRows), each batch
+    // one insert into the views, so that thousands of rows a second never
+    // hold up the window.
     void takeShareListDatagram(const QString &text);
     static constexpr int BatchIntervalMs = 250;
+    static constexpr int LongListRows = 20000;
+    static constexpr int LongListBatchIntervalMs = 1000;
     static constexpr int MaxDatagramsPerTurn = 64;
     // A "@_+N" answer.
     void noShareAnswer();
