@@ -16,6 +16,8 @@
 # starting 200 ms late, as a window busy for that long would.
 #   sudo bench/scale/burst_run.sh [ANSWERERS [ROWS]]
 # With PERF_DATA=FILE, perf(1) records the asker's profile there meanwhile.
+# With ASKER_USER=USER the asker runs as that user, as on a desktop, where
+# its receive buffer is capped by net.core.rmem_max (printed).
 # Builds the release test host (preset "default") when it is missing.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -67,7 +69,9 @@ for late in 0 200; do
 done
 
 # --- The asker, host 1 --------------------------------------------------------
-e2e_start 1 || exit 1
+e2e_start 1 ${ASKER_USER:-} || exit 1
+echo "asker runs as ${ASKER_USER:-root}; net.core.rmem_max $(sysctl -n net.core.rmem_max)," \
+    "its receive buffer $(in_ns 1 ss -uamnH 'sport = :8765' | grep -o 'rb[0-9]*' | head -1)"
 sleep 2 # past the start-up's own announcements and answers
 asker=$(ip netns pids "$(e2e_ns 1)" | while read -r pid; do
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "corvina-testhos" ] && echo "$pid"
