@@ -112,7 +112,9 @@ void DesktopPresence::setTrayAvailable(bool available)
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                // A click shows the window; the second click of a double
+                // click finds it shown already.
+                if (reason == QSystemTrayIcon::Trigger)
                     Q_EMIT showWindowRequested();
             });
     m_tray->show();

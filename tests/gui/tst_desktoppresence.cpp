@@ -3,6 +3,7 @@
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "platform/autostart.h"
+#include "privatebus.h"
 #include "scriptedprompter.h"
 #include "sharesettingspage.h"
 #include "testports.h"
@@ -55,7 +56,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void closingWithATray();
     void closingWithoutATray();
     void startAtLogin();
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void droppedFilesAndFolders();
 
 private:
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_busAddress;
     FakeNotifications m_service;
     QTemporaryDir *m_dir = nullptr;
@@ -76,25 +76,13 @@ private:
 
 void tst_DesktopPresence::initTestCase()
 {
-    m_daemon.start(u"dbus-daemon"_s,
-                   {u"--session"_s, u"--print-address"_s, u"--nofork"_s, u"--nopidfile"_s});
-    if (!m_daemon.waitForStarted(5000)) {
-        if (qEnvironmentVariable("CI") == u"true")
-            QFAIL("no dbus-daemon");
-        QSKIP("no dbus-daemon here");
-    }
-    QVERIFY(m_daemon.waitForReadyRead(5000));
-    m_busAddress = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
+    if (!m_bus.start())
+        return;
+    m_busAddress = m_bus.address();
     QDBusConnection service = QDBusConnection::connectToBus(m_busAddress, u"notifications"_s);
     QVERIFY(service.registerObject(u"/org/freedesktop/Notifications"_s, &m_service,
                                    QDBusConnection::ExportScriptableSlots));
     QVERIFY(service.registerService(u"org.freedesktop.Notifications"_s));
-}
-
-void tst_DesktopPresence::cleanupTestCase()
-{
-    m_daemon.kill();
-    m_daemon.waitForFinished();
 }
 
 void tst_DesktopPresence::init()

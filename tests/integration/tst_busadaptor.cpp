@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "bus/busadaptor.h"
 #include "loopbackcoreoptions.h"
+#include "privatebus.h"
 #include "registry/sharepassword.h"
 #include "testfiles.h"
 #include "testports.h"
@@ -68,7 +69,7 @@ private:
     CliRun cli(const QStringList &arguments, const QByteArray &input = {},
                const QString &busAddress = {});
 
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     QTemporaryDir m_dir;
     CorvinaCore *m_a = nullptr;
@@ -80,15 +81,9 @@ private:
 
 void tst_BusAdaptor::initTestCase()
 {
-    m_daemon.start(u"dbus-daemon"_s,
-                   {u"--session"_s, u"--print-address"_s, u"--nofork"_s, u"--nopidfile"_s});
-    if (!m_daemon.waitForStarted(5000)) {
-        if (qEnvironmentVariable("CI") == u"true")
-            QFAIL("no dbus-daemon");
-        QSKIP("no dbus-daemon here");
-    }
-    QVERIFY(m_daemon.waitForReadyRead(5000));
-    m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
+    if (!m_bus.start())
+        return;
+    m_address = m_bus.address();
     QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"tst-bus"_s);
     QVERIFY2(bus.isConnected(), qPrintable(m_address));
 
@@ -120,8 +115,6 @@ void tst_BusAdaptor::cleanupTestCase()
 {
     delete m_a;
     delete m_b;
-    m_daemon.kill();
-    m_daemon.waitForFinished();
 }
 
 CliRun tst_BusAdaptor::cli(const QStringList &arguments, const QByteArray &input,

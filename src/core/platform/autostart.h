@@ -13,8 +13,8 @@ bool isAutostartEnabled(const QString &configHome);
 bool writeAutostartEntry(const QString &configHome, const QString &programPath);
 bool removeAutostartEntry(const QString &configHome);
 
-// A desktop entry's Exec value for one argument: quoted as the desktop
-// entry specification asks when it holds a reserved character.
+// A desktop entry's Exec value for one argument: quoted by the desktop
+// entry rules when it holds a reserved character.
 QString desktopExecArgument(const QString &argument);
 
 } // namespace corvina
