@@ -16,7 +16,7 @@ _corvina_cli()
         --comment) return ;;
     esac
     if [[ $cur == -* ]]; then
-        local options="--json --help --version"
+        local options="--json --plain --no-header --help --version"
         case $command in
             get) options+=" --to --password --resume" ;;
             share) options+=" --comment --password" ;;
@@ -34,10 +34,16 @@ _corvina_cli()
             fi
             ;;
         ls | get | check)
+            # Computer names come from other computers: they are data. No
+            # word of them is ever expanded (compgen -W would run "$(...)"
+            # in a name); each is compared as a plain prefix and offered
+            # quoted for the command line.
             if [[ $prev == "$command" ]]; then
-                local peers
-                peers=$(corvina-cli peers 2>/dev/null | tail -n +2 | awk '{ print $2 }')
-                COMPREPLY=($(compgen -W "$peers" -- "$cur"))
+                local name
+                COMPREPLY=()
+                while IFS= read -r name; do
+                    [[ -n $name && $name == "$cur"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+                done < <(corvina-cli --plain --no-header peers 2>/dev/null | cut -f2)
             fi
             ;;
     esac

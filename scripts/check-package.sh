@@ -36,13 +36,27 @@ for f in ./usr/bin/corvina ./usr/bin/corvina-cli ./usr/libexec/corvina/quenby \
     ./usr/share/metainfo/org.example.corvina.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.example.corvina.svg \
     ./usr/share/icons/hicolor/48x48/apps/org.example.corvina.png \
-    ./usr/share/man/man1/corvina.1; do
+    ./usr/share/man/man1/corvina.1 ./usr/lib/sysctl.d/60-corvina.conf; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the Qt libraries"
 
-step "desktop entry and metainfo validate"
+step "the programs are built hardened"
 dpkg-deb -x "$deb" "$work/unpacked"
+for program in usr/bin/corvina usr/bin/corvina-cli usr/libexec/corvina/quenby; do
+    # Fortified functions are only counted where the program calls any.
+    hardening-check --quiet "$work/unpacked/$program" ||
+        { hardening-check "$work/unpacked/$program"; fail "$program is not built hardened"; }
+done
+
+step "the user unit is restricted"
+unit="$work/unpacked/usr/lib/systemd/user/corvina-headless.service"
+for setting in NoNewPrivileges=yes RestrictAddressFamilies= ProtectSystem=; do
+    grep -q "^$setting" "$unit" || fail "the user unit lacks $setting"
+done
+! grep -q "network-online.target" "$unit" || fail "the user unit names network-online.target"
+
+step "desktop entry and metainfo validate"
 desktop-file-validate "$work/unpacked/usr/share/applications/org.example.corvina.desktop"
 appstreamcli validate --no-net "$work/unpacked/usr/share/metainfo/org.example.corvina.metainfo.xml"
 
@@ -61,6 +75,16 @@ chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-in
     /tmp/corvina.deb >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; fail "install"; }
 [ -x "$root/usr/bin/corvina" ] || fail "no /usr/bin/corvina"
 [ -x "$root/usr/libexec/corvina/quenby" ] || fail "no quenby"
+# The configure step raised the receive-buffer cap (the kernel's, shared with
+# this root) to what a burst of answers needs.
+[ "$(cat /proc/sys/net/core/rmem_max)" -ge 4194304 ] || fail "net.core.rmem_max was not raised"
+
+step "help and version without a display"
+version=$(chroot "$root" env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb /usr/bin/corvina --version) ||
+    fail "corvina --version failed without a display"
+[ "$version" = "Corvina 1.0" ] || fail "corvina --version printed '$version'"
+chroot "$root" env -i PATH=/usr/bin:/bin /usr/bin/corvina --help | grep -q -- '--headless' ||
+    fail "corvina --help without a display"
 
 step "the installed corvina announces itself"
 # Two test hosts on one link: the program's and a listener's.

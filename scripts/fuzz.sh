@@ -5,7 +5,7 @@
 # input in build-fuzz/findings/<target>; copy it into tests/fuzz/corpus to
 # keep it as a regression case.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
-#   scripts/fuzz.sh --replay     # every seed once, then 10 s each (CI)
+#   scripts/fuzz.sh --replay     # every seed once, nothing random (CI: repeatable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,7 +19,6 @@ replay=false
 seconds=60
 if [ "${1:-}" = "--replay" ]; then
     replay=true
-    seconds=10
     shift
 elif [ $# -gt 0 ]; then
     seconds=$1
@@ -40,6 +39,8 @@ for target in "${targets[@]}"; do
     if $replay; then
         "$binary" -runs=0 "$seeds" >"build-fuzz/$target.replay.log" 2>&1 ||
             { echo "fuzz $target: a seed fails"; tail -n 30 "build-fuzz/$target.replay.log"; status=1; continue; }
+        echo "fuzz $target: $(ls "$seeds" | wc -l) seeds replayed"
+        continue
     fi
     if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" "$work" "$seeds" >"build-fuzz/$target.log" 2>&1; then

@@ -6,8 +6,8 @@ packages=(
     cmake ninja-build ccache g++ pkg-config clang-format
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev
     fonts-nanum-coding
-    iproute2 util-linux socat procps python3 netbase file dbus-daemon
-    dpkg-dev debootstrap desktop-file-utils appstream
+    iproute2 util-linux socat procps python3 netbase file dbus-daemon bash-completion
+    dpkg-dev debootstrap desktop-file-utils appstream devscripts
     clang libclang-rt-14-dev
 )
 

@@ -10,7 +10,7 @@ took() { echo "test.sh: $1 done, $((SECONDS / 60)) min $((SECONDS % 60)) s so fa
 took "installing"
 ./scripts/check-format.sh
 ./scripts/check-layers.sh
-cmake --preset sanitize >/dev/null
+cmake --preset sanitize -DCORVINA_WERROR=ON >/dev/null
 cmake --build --preset sanitize
 took "the build"
 ctest --preset sanitize "$@"

@@ -13,9 +13,9 @@
 #include "messaging/cp949codec.h"
 #include "search/searchpatterns.h"
 #include "search/searchresponder.h"
+#include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
 #include "sharelists/sharelistpacker.h"
-#include "sharelists/sharesendjob.h"
 
 #include <QCoreApplication>
 #include <QDir>

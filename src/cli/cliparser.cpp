@@ -42,7 +42,7 @@ const QHash<QString, CommandShape> &commands()
 
 QString cliHelpText()
 {
-    return text(u"사용법: corvina-cli [--json] 명령 [인자...]\n"
+    return text(u"사용법: corvina-cli [--json | --plain [--no-header]] 명령 [인자...]\n"
                 u"실행 중인 corvina(창 또는 'corvina --headless')에 세션 버스로 명령합니다.\n"
                 u"\n"
                 u"명령:\n"
@@ -61,6 +61,8 @@ QString cliHelpText()
                 u"\n"
                 u"옵션:\n"
                 u"  --json       표 대신 JSON으로 출력합니다\n"
+                u"  --plain      표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)\n"
+                u"  --no-header  표의 머리줄을 빼고 출력합니다\n"
                 u"  -h, --help   이 도움말\n"
                 u"  -v, --version 버전\n"
                 u"\n"
@@ -74,13 +76,15 @@ CliParse parseCli(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption plain(QStringLiteral("plain"));
+    const QCommandLineOption noHeader(QStringLiteral("no-header"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("folder"));
     const QCommandLineOption comment(QStringLiteral("comment"), QString(), QStringLiteral("text"));
     const QCommandLineOption password(QStringLiteral("password"));
     const QCommandLineOption resume(QStringLiteral("resume"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({json, to, comment, password, resume, help, version});
+    parser.addOptions({json, plain, noHeader, to, comment, password, resume, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
         result.error = text(u"알 수 없는 옵션입니다: ") + parser.errorText();
         return result;
@@ -112,6 +116,12 @@ CliParse parseCli(const QStringList &arguments)
     CliRequest request;
     request.command = shape->command;
     request.json = parser.isSet(json);
+    request.plain = parser.isSet(plain);
+    request.noHeader = parser.isSet(noHeader);
+    if (request.json && (request.plain || request.noHeader)) {
+        result.error = text(u"--json 은 --plain, --no-header 와 함께 쓰지 않습니다.");
+        return result;
+    }
     request.askPassword = parser.isSet(password);
     request.resume = parser.isSet(resume);
     request.targetFolder = parser.value(to);

@@ -19,6 +19,8 @@ struct CliRequest
     bool askPassword = false;
     bool resume = false;
     bool json = false;
+    bool plain = false;    // tab-separated, unpadded rows
+    bool noHeader = false; // tables without their header line
 };
 
 struct CliParse

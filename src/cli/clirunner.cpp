@@ -1,4 +1,6 @@
 #include "clirunner.h"
+#include "terminalecho.h"
+#include "terminaltext.h"
 
 #include "busnames.h"
 
@@ -120,7 +122,7 @@ bool CliRunner::call(const QString &method, const QList<QVariant> &arguments, QV
         if (errorName)
             *errorName = reply.errorName();
         if (!errorName || !errorName->endsWith(u"PasswordNeeded"))
-            m_err << reply.errorMessage() << Qt::endl;
+            m_err << visibleText(reply.errorMessage()) << Qt::endl;
         return false;
     }
     if (result && !reply.arguments().isEmpty())
@@ -139,10 +141,11 @@ QList<QStringList> tableOf(const QVariant &value)
 
 } // namespace
 
-void CliRunner::printTable(const QStringList &headers, const QStringList &keys, const Table &rows,
-                           bool json)
+void CliRunner::printTable(const QStringList &headers, const QStringList &keys,
+                           const Table &peerRows, const CliRequest &request)
 {
-    if (json) {
+    if (request.json) {
+        const Table &rows = peerRows;
         QJsonArray array;
         for (const QStringList &row : rows) {
             QJsonObject object;
@@ -151,6 +154,20 @@ void CliRunner::printTable(const QStringList &headers, const QStringList &keys, 
             array.append(object);
         }
         m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        return;
+    }
+    Table rows;
+    for (const QStringList &row : peerRows) {
+        QStringList shown;
+        for (const QString &cell : row)
+            shown.append(visibleText(cell));
+        rows.append(shown);
+    }
+    if (request.plain) {
+        if (!request.noHeader)
+            m_out << headers.join(u'\t') << Qt::endl;
+        for (const QStringList &row : rows)
+            m_out << row.mid(0, headers.size()).join(u'\t') << Qt::endl;
         return;
     }
     QList<int> widths;
@@ -170,7 +187,8 @@ void CliRunner::printTable(const QStringList &headers, const QStringList &keys, 
         }
         m_out << out.trimmed() << Qt::endl;
     };
-    line(headers);
+    if (!request.noHeader)
+        line(headers);
     for (const QStringList &row : rows)
         line(row);
 }
@@ -184,7 +202,7 @@ QStringList CliRunner::findPeer(const QString &computer)
         if (peer.value(1).compare(computer, Qt::CaseInsensitive) == 0 || peer.value(2) == computer)
             return peer;
     }
-    m_err << text(u"알 수 없는 컴퓨터입니다: ") << computer << Qt::endl;
+    m_err << text(u"알 수 없는 컴퓨터입니다: ") << visibleText(computer) << Qt::endl;
     return {};
 }
 
@@ -195,7 +213,7 @@ int CliRunner::peers(const CliRequest &request)
         return Failed;
     printTable({text(u"작업그룹"), text(u"컴퓨터"), text(u"주소")},
                {QStringLiteral("workgroup"), QStringLiteral("name"), QStringLiteral("address")},
-               tableOf(value), request.json);
+               tableOf(value), request);
     return Success;
 }
 
@@ -247,7 +265,7 @@ int CliRunner::list(const CliRequest &request)
     }
     printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
                 text(u"주소"), text(u"비밀번호")},
-               RecordKeys, rows, request.json);
+               RecordKeys, rows, request);
     return Success;
 }
 
@@ -262,7 +280,7 @@ int CliRunner::search(const CliRequest &request)
         return Failed;
     printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
                 text(u"주소"), text(u"비밀번호")},
-               RecordKeys, tableOf(value), request.json);
+               RecordKeys, tableOf(value), request);
     return Success;
 }
 
@@ -275,14 +293,11 @@ QString CliRunner::readPassword(const QString &prompt)
         return QString::fromLocal8Bit(line.c_str());
     }
     m_err << prompt << Qt::flush;
-    termios saved{};
-    ::tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     std::string line;
-    std::getline(std::cin, line);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    {
+        const TerminalEchoOff quiet(STDIN_FILENO);
+        std::getline(std::cin, line);
+    }
     m_err << Qt::endl;
     return QString::fromLocal8Bit(line.c_str());
 }
@@ -397,11 +412,13 @@ int CliRunner::followDownloads(const QList<int> &rows)
             }
             if (terminal) {
                 if (isBusy(status))
-                    progress.append(entry.value(0) + u' ' + entry.value(3) + u' ' + status);
+                    progress.append(visibleText(entry.value(0)) + u' ' + entry.value(3) + u' ' +
+                                    status);
             } else if (shown.value(row) != status) {
                 shown.insert(row, status);
-                m_out << entry.value(0) << u'\t' << (status.isEmpty() ? text(u"대기") : status)
-                      << u'\t' << entry.value(2) << Qt::endl;
+                m_out << visibleText(entry.value(0)) << u'\t'
+                      << (status.isEmpty() ? text(u"대기") : status) << u'\t' << entry.value(2)
+                      << Qt::endl;
             }
         }
         if (terminal) {
@@ -417,8 +434,8 @@ int CliRunner::followDownloads(const QList<int> &rows)
             for (int row : rows) {
                 const QStringList entry = table.value(row);
                 if (entry.value(StatusColumn) != Complete)
-                    m_err << entry.value(0) << QStringLiteral(": ") << entry.value(StatusColumn)
-                          << Qt::endl;
+                    m_err << visibleText(entry.value(0)) << QStringLiteral(": ")
+                          << entry.value(StatusColumn) << Qt::endl;
             }
             return complete == rows.size() ? Success : Failed;
         }
@@ -451,7 +468,7 @@ int CliRunner::downloads(const CliRequest &request)
                {QStringLiteral("name"), QStringLiteral("size"), QStringLiteral("received"),
                 QStringLiteral("progress"), QStringLiteral("status"), QStringLiteral("target"),
                 QStringLiteral("owner"), QStringLiteral("address"), QStringLiteral("folder")},
-               tableOf(value), request.json);
+               tableOf(value), request);
     return Success;
 }
 
@@ -464,7 +481,7 @@ int CliRunner::share(const CliRequest &request)
         printTable({text(u"경로"), text(u"종류"), text(u"크기"), text(u"설명"), text(u"비밀번호")},
                    {QStringLiteral("path"), QStringLiteral("kind"), QStringLiteral("size"),
                     QStringLiteral("comment"), QStringLiteral("protected")},
-                   tableOf(value), request.json);
+                   tableOf(value), request);
         return Success;
     }
     const QString path = QDir(QDir::currentPath()).absoluteFilePath(request.arguments.value(0));
@@ -497,7 +514,7 @@ int CliRunner::check(const CliRequest &request)
     printTable({text(u"점검"), text(u"결과"), text(u"내용"), text(u"할 일")},
                {QStringLiteral("check"), QStringLiteral("verdict"), QStringLiteral("finding"),
                 QStringLiteral("advice")},
-               rows, request.json);
+               rows, request);
     for (const QStringList &row : std::as_const(rows)) {
         if (row.value(1) == u"문제")
             return Failed;

@@ -49,8 +49,10 @@ private:
               QString *errorName = nullptr);
     QString readPassword(const QString &prompt);
     int followDownloads(const QList<int> &rows);
+    // As the request asks: padded columns, tab-separated rows or JSON; the
+    // texts made visible for a terminal except in JSON, which escapes them.
     void printTable(const QStringList &headers, const QStringList &keys, const Table &rows,
-                    bool json);
+                    const CliRequest &request);
 
     QDBusConnection m_bus;
     QDBusInterface m_core;

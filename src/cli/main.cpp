@@ -1,5 +1,6 @@
 #include "cliparser.h"
 #include "clirunner.h"
+#include "programidentity.h"
 
 #include <QCoreApplication>
 #include <QDBusMetaType>
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
     using namespace corvina;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvina-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
     qDBusRegisterMetaType<QList<QStringList>>();
 
     QTextStream out(stdout);
@@ -24,7 +25,7 @@ int main(int argc, char *argv[])
         return CliRunner::Success;
     }
     if (parsed.version) {
-        out << QStringLiteral("corvina-cli 1.0") << Qt::endl;
+        out << QStringLiteral("corvina-cli ") << QLatin1StringView(ProgramVersion) << Qt::endl;
         return CliRunner::Success;
     }
     if (!parsed.request) {

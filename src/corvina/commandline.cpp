@@ -2,7 +2,10 @@
 
 #include "viewhelpers.h"
 
+#include "programidentity.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace corvina {
 
@@ -27,6 +30,40 @@ void addCoreOptions(QCommandLineParser &parser)
                                              u"corvina-cli로 다룹니다.")});
     parser.addOption({MinimizedOption, uiText(u"창을 띄우지 않고 트레이에서(트레이가 없으면 "
                                               u"최소화해서) 시작합니다.")});
+}
+
+void setUpProgramParser(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        uiText(u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addCoreOptions(parser);
+}
+
+bool asksOnlyForText(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "-h" || argument == "--help" || argument == "-?" ||
+            argument == "--help-all" || argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+int printHelpOrVersion(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The name once, beside the version ("Corvina 1.0").
+    QCoreApplication::setApplicationName(QStringLiteral("Corvina"));
+    QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
+    QCommandLineParser parser;
+    setUpProgramParser(parser);
+    parser.process(app); // prints and exits for the help and the version
+    return 0;
 }
 
 bool startsMinimized(const QCommandLineParser &parser)

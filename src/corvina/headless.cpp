@@ -68,7 +68,7 @@ int runHeadless(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
@@ -76,13 +76,14 @@ int runHeadless(int argc, char *argv[])
     parser.process(app);
 
     SingleInstance instance;
-    if (instance.askRunningInstance()) {
+    if (instance.askRunningInstance() != SingleInstance::Running::None) {
         say(QString::fromUtf16(u"이미 실행 중입니다."));
         return 1;
     }
-    instance.listen();
+    instance.listen(SingleInstance::Kind::Headless);
 
-    // SIGTERM and SIGINT end the event loop; the rest runs as at a close.
+    // SIGTERM, SIGINT and SIGHUP (the terminal or the session went away)
+    // end the event loop; the rest runs as at a close.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         struct sigaction action
         {};
@@ -91,11 +92,14 @@ int runHeadless(int argc, char *argv[])
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &action, nullptr);
         ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGHUP, &action, nullptr);
     }
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
-    CorvinaCore core(coreOptionsFrom(parser));
+    CoreOptions options = coreOptionsFrom(parser);
+    options.headless = true;
+    CorvinaCore core(options);
     LogPrompter prompter;
     core.setPrompter(&prompter);
     core.resolvePaths();

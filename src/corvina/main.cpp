@@ -4,39 +4,73 @@
 #include "koreanui.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
+#include "programidentity.h"
 #include "singleinstance.h"
 #include "viewhelpers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// The user started a window while the same user's corvina runs without one:
+// no window can come to the front, so say why nothing shows and how to end
+// the other one.
+void tellHeadlessInstanceRuns(qint64 pid)
+{
+    using namespace corvina;
+    const QString how = pid > 0 ? QStringLiteral("kill %1").arg(pid)
+                                : QStringLiteral("systemctl --user stop corvina-headless");
+    const QString text =
+        uiText(u"창 없이 실행 중인 corvina(corvina --headless)가 이미 있어 창을 띄울 수 없습니다. "
+               u"창으로 쓰려면 먼저 그것을 끝내세요: %1")
+            .arg(how);
+    std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Somebody started this from a desktop menu and reads no terminal;
+    // without a screen there is nobody to show a box to.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"offscreen" && platform != u"minimal")
+        QMessageBox::information(nullptr, QString::fromUtf8(ApplicationTitle), text);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     using namespace corvina;
+    if (asksOnlyForText(argc, argv))
+        return printHelpOrVersion(argc, argv);
     if (asksForHeadless(argc, argv))
         return runHeadless(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
     installKoreanUi(app);
     // The program ends when the user ends it, not when its last window
     // closes: it may live in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        uiText(u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    addCoreOptions(parser);
+    setUpProgramParser(parser);
     parser.process(app);
 
     // A second start of the same user brings the running window to the front.
     SingleInstance instance;
-    if (instance.askRunningInstance())
+    switch (instance.askRunningInstance()) {
+    case SingleInstance::Running::None:
+        break;
+    case SingleInstance::Running::Window:
         return 0;
-    instance.listen();
+    case SingleInstance::Running::Headless:
+        tellHeadlessInstanceRuns(instance.runningProcessId());
+        return 1;
+    }
+    instance.listen(SingleInstance::Kind::Window);
 
     CorvinaCore core(coreOptionsFrom(parser));
     // The command line and scripts reach this instance too.

@@ -83,6 +83,7 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     checkList->setColumnWidth(2, 330);
     m_receiveRow = checkRow(uiText(u"이 컴퓨터의 받기"));
     m_portRow = checkRow(uiText(u"파일서버 포트"));
+    m_bufferRow = checkRow(uiText(u"받기 버퍼"));
 
     detailLabel = new QLabel;
     detailLabel->setObjectName(QStringLiteral("detailLabel"));
@@ -202,6 +203,7 @@ void NetworkCheckWindow::onRecheckClicked()
     m_receiveRow->setText(3, {});
     m_core.networkCheck().checkReceiving();
     showResult(m_portRow, m_core.networkCheck().checkFileServerPorts());
+    showResult(m_bufferRow, m_core.networkCheck().checkReceiveBuffer());
     showHeard();
 }
 

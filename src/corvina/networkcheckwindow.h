@@ -53,6 +53,7 @@ private:
     QGroupBox *m_heardBox = nullptr;
     QTreeWidgetItem *m_receiveRow = nullptr;
     QTreeWidgetItem *m_portRow = nullptr;
+    QTreeWidgetItem *m_bufferRow = nullptr;
 };
 
 } // namespace corvina

@@ -61,26 +61,34 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
                  "this start runs on its own");
 }
 
-bool SingleInstance::askRunningInstance()
+SingleInstance::Running SingleInstance::askRunningInstance()
 {
+    m_runningPid = 0;
     if (m_path.isEmpty())
-        return false;
+        return Running::None;
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(AnswerWaitMs))
-        return false;
+        return Running::None;
     if (!peerIsThisUser(socket.socketDescriptor())) {
         qWarning("corvina: the single-instance socket belongs to another user; ignored");
-        return false;
+        return Running::None;
     }
     socket.write("show\n");
     socket.flush();
     socket.waitForBytesWritten(AnswerWaitMs);
+    while (!socket.canReadLine() && socket.waitForReadyRead(AnswerWaitMs)) {
+    }
+    const QList<QByteArray> answer = socket.readLine(64).trimmed().split(' ');
     socket.disconnectFromServer();
-    return true;
+    if (answer.value(0) == "headless") {
+        m_runningPid = answer.value(1).toLongLong();
+        return Running::Headless;
+    }
+    return Running::Window;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(Kind kind)
 {
     if (m_path.isEmpty())
         return false;
@@ -91,13 +99,20 @@ bool SingleInstance::listen()
     QLocalServer::removeServer(m_path);
     if (!m_server->listen(m_path))
         return false;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
+    const QByteArray answer = kind == Kind::Headless
+                                  ? "headless " + QByteArray::number(::getpid()) + '\n'
+                                  : QByteArray("window\n");
+    connect(m_server, &QLocalServer::newConnection, this, [this, answer, kind] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            if (peerIsThisUser(socket->socketDescriptor()))
-                Q_EMIT activated();
-            else
+            if (!peerIsThisUser(socket->socketDescriptor())) {
                 socket->abort();
+                continue;
+            }
+            socket->write(answer);
+            socket->flush();
+            if (kind == Kind::Window)
+                Q_EMIT activated();
         }
     });
     return true;

@@ -8,7 +8,9 @@ class QLocalServer;
 namespace corvina {
 
 // One running corvina per user: a later start asks the running one to come
-// to the front and ends. The two meet on a local socket in a folder that
+// to the front and ends. The running one answers with its kind ("window", or
+// "headless" and its process id), so that a window started beside a
+// headless instance can say why none shows. The two meet on a local socket in a folder that
 // only the user can enter, and each checks that the other runs as the same
 // user: no other local user can pose as the running instance.
 class SingleInstance : public QObject
@@ -20,11 +22,17 @@ public:
     // neither is private to the user, there is no socket: every start runs.
     explicit SingleInstance(QString socketPath = QString(), QObject *parent = nullptr);
 
-    // True when another instance of this user runs; it was asked to come
-    // to the front.
-    bool askRunningInstance();
-    // Takes the place of the running instance for later starts.
-    bool listen();
+    enum class Kind { Window, Headless };
+    enum class Running { None, Window, Headless };
+
+    // Whether another instance of this user runs, and of which kind; one
+    // with a window was asked to come to the front.
+    Running askRunningInstance();
+    // The process the running instance named in its answer, or 0.
+    qint64 runningProcessId() const { return m_runningPid; }
+    // Takes the place of the running instance for later starts; later
+    // starts are told this instance's kind.
+    bool listen(Kind kind);
     QString socketPath() const { return m_path; }
 
     // The socket's folder when none is given, or empty when no private one
@@ -38,6 +46,7 @@ Q_SIGNALS:
 private:
     QString m_path;
     QLocalServer *m_server = nullptr;
+    qint64 m_runningPid = 0;
 };
 
 // A folder (not a link to one) owned by this user that nobody else may

@@ -6,6 +6,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The pipe corvina gave this file server to say that it listens; -1 when
+// none was given (a start by hand).
+int readyDescriptor()
+{
+    bool ok = false;
+    const int fd = qEnvironmentVariableIntValue(corvina::ReadyDescriptorVariable, &ok);
+    qunsetenv(corvina::ReadyDescriptorVariable);
+    if (!ok || fd <= STDERR_FILENO || ::fcntl(fd, F_GETFD) < 0)
+        return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC); // nothing this program starts gets it
+    return fd;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,7 +44,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
     corvina::installKoreanUi(app);
 
+    const int ready = readyDescriptor();
     quenby::FileServerWindow form(arguments);
+    // Corvina tells the requester the port only once this server holds it.
+    if (ready >= 0) {
+        QObject::connect(&form.server(), &quenby::FileServer::listening, [ready] {
+            const QByteArrayView word(corvina::FileServerReadyWord);
+            [[maybe_unused]] const ssize_t written =
+                ::write(ready, word.data(), size_t(word.size()));
+            ::close(ready);
+        });
+    }
     // The window's last word also goes to stderr, where whoever started the
     // program can read it after the window is gone.
     QObject::connect(&form, &quenby::FileServerWindow::finalMessage, [](const QString &text) {

@@ -1,4 +1,5 @@
 #include "loopbackrequester.h"
+#include "testports.h"
 
 #include <QElapsedTimer>
 #include <QSignalBlocker>
@@ -87,7 +88,12 @@ bool isListening(quint16 port)
 
 quint16 freePort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::AnyIPv4, 0);
-    return server.serverPort();
+    static int next = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int candidate = TestPortFirst + (int(::getpid()) * 97 + 7 * next++) % TestPortCount;
+        QTcpServer server;
+        if (server.listen(QHostAddress::AnyIPv4, quint16(candidate)))
+            return quint16(candidate);
+    }
+    qFatal("no free TCP port for the test");
 }

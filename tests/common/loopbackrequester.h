@@ -53,5 +53,7 @@ private:
 // find the probe in its queue.
 bool isListening(quint16 port);
 
-// A port that nobody listens on at the moment of asking.
+// A TCP port nobody uses at the moment of asking, below the ephemeral range
+// (so no connection can take it meanwhile) and spread by the process id, so
+// that tests running at the same time ask for different ones.
 quint16 freePort();

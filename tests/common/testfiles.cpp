@@ -27,3 +27,9 @@ bool writeSparseFile(const QString &path, qint64 size, const QByteArray &tail)
     return file.open(QIODevice::WriteOnly) && file.resize(size) && file.seek(size - tail.size()) &&
            file.write(tail) == tail.size();
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}

@@ -6,6 +6,8 @@
 // Bytes that differ from one position to the next, the same for a seed.
 QByteArray patternBytes(qsizetype size, quint32 seed);
 
+// A whole file's bytes, or "(missing)".
+QByteArray fileBytes(const QString &path);
 // Writes a whole file, making its folders; false when that failed.
 bool writeFile(const QString &path, const QByteArray &data);
 

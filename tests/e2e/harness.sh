@@ -234,11 +234,13 @@ e2e_kill() {
     rm -f "$dir/control"
 }
 
-# e2e_start_headless N: host N runs "corvina --headless", without a display,
-# on a session bus of its own (in its namespace), and is started once
-# corvina-cli reaches it. Its process is E2E_HEADLESS[N].
+# e2e_start_headless N [NAME=VALUE...]: host N runs "corvina --headless",
+# without a display, on a session bus of its own (in its namespace), and is
+# started once corvina-cli reaches it; the variables given join its
+# environment. Its process is E2E_HEADLESS[N].
 e2e_start_headless() {
     local n=$1 dir="$E2E_ROOT/host$1" ns="${E2E_ID}-h$1" i
+    shift
     ip netns exec "$ns" dbus-daemon --session --nofork --nopidfile --print-address \
         >"$dir/bus" 2>"$dir/bus.log" &
     E2E_PIDS+=("$!")
@@ -246,10 +248,12 @@ e2e_start_headless() {
     [ -s "$dir/bus" ] || { echo "host $n: no session bus"; cat "$dir/bus.log"; return 1; }
     ip netns exec "$ns" unshare --uts sh -c '
         hostname "$(cat "$1/hostname")"
-        exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
-            XDG_RUNTIME_DIR="$1/home" DBUS_SESSION_BUS_ADDRESS="$(cat "$1/bus")" \
-            ASAN_OPTIONS="$2" "$1/program/corvina" --headless --smb-conf "$1/smb.conf"
-    ' sh "$dir" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" >"$dir/corvina.log" 2>&1 &
+        dir=$1 asan=$2
+        shift 2
+        exec env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+            XDG_RUNTIME_DIR="$dir/home" DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")" \
+            ASAN_OPTIONS="$asan" "$@" "$dir/program/corvina" --headless --smb-conf "$dir/smb.conf"
+    ' sh "$dir" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" "$@" >"$dir/corvina.log" 2>&1 &
     E2E_PIDS+=("$!")
     E2E_HEADLESS[$n]=$!
     for i in $(seq 1 150); do

@@ -24,6 +24,11 @@ not be taken, and to flood.
                                       PER announcements from each of COUNT
                                       source addresses from FIRST on (they
                                       must be this namespace's own)
+  hostile.py ask-from FIRST COUNT TARGET
+                                      a list request and a search for
+                                      everything from each of COUNT source
+                                      addresses from FIRST on; prints how
+                                      many answers came back to them
   hostile.py guess OWNER PATH COUNT RIGHT
                                       COUNT wrong passwords for a protected
                                       file, then the right one; prints the
@@ -127,6 +132,7 @@ def offer(records_json):
     listener.bind(("0.0.0.0", 0))
     listener.listen(8)
     port = listener.getsockname()[1]
+    print("listening", flush=True)  # both sockets are bound: requests are heard
     while True:
         ready, _, _ = select.select([s, listener], [], [])
         if listener in ready:
@@ -209,6 +215,30 @@ def announce_from(first, count, per, target):
     print("sent %d" % (count * per), flush=True)
 
 
+def ask_from(first, count, target):
+    a, b, c, d = (int(part) for part in first.split("."))
+    sockets = []
+    for n in range(count):
+        source = "%d.%d.%d.%d" % (a, b, c + n // 250, d + n % 250)
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.setsockopt(socket.IPPROTO_IP, getattr(socket, "IP_FREEBIND", 15), 1)
+        s.bind((source, PORT))  # answers come to the protocol's port
+        s.sendto(encode("@_+L;"), (target, PORT))
+        s.sendto(encode("@_&#;@_+B;*"), (target, PORT))
+        sockets.append(s)
+    answers = 0
+    end = time.monotonic() + 7.0  # past a search answer's random delay
+    while True:
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select(sockets, [], [], left)
+        for s in ready:
+            s.recvfrom(65536)
+            answers += 1
+    print("answers %d" % answers, flush=True)
+
+
 def chat(target, name, line):
     s = udp_socket()
     me = own_address(target)
@@ -273,6 +303,8 @@ def main():
         grab(args[0], int(args[1]), int(args[2]), float(args[3]))
     elif command == "announce-from" and len(args) == 4:
         announce_from(args[0], int(args[1]), int(args[2]), args[3])
+    elif command == "ask-from" and len(args) == 3:
+        ask_from(args[0], int(args[1]), args[2])
     elif command == "flood" and len(args) >= 3:
         flood(args[0], int(args[1]), args[2], args[3] if len(args) > 3 else "")
     else:

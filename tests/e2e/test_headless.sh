@@ -6,7 +6,12 @@
 #  - "ls" shows the records a window shows for the same computer;
 #  - a window host sees the headless host, downloads from it, and its chat
 #    request is refused at once;
-#  - one instance per user; SIGTERM ends the headless program cleanly.
+#  - one instance per user; a window started beside a headless instance says
+#    why it shows nothing and exits non-zero;
+#  - host 1 serves although its environment names the xcb platform and no
+#    display exists (its file servers must not need one);
+#  - SIGTERM and SIGHUP end the headless program cleanly;
+#  - --help and --version print without a display.
 source "$(dirname "$0")/harness.sh"
 e2e_init
 command -v dbus-daemon >/dev/null || e2e_skip "no dbus-daemon"
@@ -30,7 +35,8 @@ wire() { printf 'Z:%s' "${1//\//\\}"; }
 # Host 1 last: the others hear its announcement at its start.
 e2e_start 3 || exit 1
 e2e_start_headless 2 || exit 1
-e2e_start_headless 1 || exit 1
+# Left in the environment by a desktop that forces xcb, with no display.
+e2e_start_headless 1 QT_QPA_PLATFORM=xcb || exit 1
 e2e_check "the headless host runs without a display" \
     grep -q "시작했습니다: PC-ONE ($one)" "$dir1/corvina.log"
 seen() { e2e_cli 2 peers | grep -q "PC-ONE  *$one"; }
@@ -83,6 +89,33 @@ echo "$second"
 e2e_check "a second start of the same user ends at once" \
     test "$status" -ne 0 -a "$status" -ne 124
 e2e_check "saying an instance runs" grep -q "이미 실행 중입니다" <<<"$second"
+
+# A window of the same user while the headless instance runs.
+window=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+    XDG_CONFIG_HOME="$(e2e_dir 2)/config" XDG_RUNTIME_DIR="$(e2e_dir 2)/home" \
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+    timeout 10 "$(e2e_dir 2)/program/corvina" 2>&1)
+status=$?
+echo "$window"
+e2e_check "a window started beside the headless instance exits non-zero" \
+    test "$status" -ne 0 -a "$status" -ne 124
+e2e_check "saying why and how to end the other" \
+    grep -q "창 없이 실행 중인 corvina.*kill ${E2E_HEADLESS[2]}" <<<"$window"
+
+# Help and version need no display (none here, and the platform names xcb).
+for option in --help --version; do
+    out=$(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+        "$(e2e_dir 2)/program/corvina" "$option" 2>&1)
+    status=$?
+    e2e_check "corvina $option without a display exits 0" test "$status" -eq 0
+done
+e2e_check "--version prints the name and the version once" test "$out" = "Corvina 1.0"
+
+kill -HUP "${E2E_HEADLESS[2]}"
+wait "${E2E_HEADLESS[2]}"
+status=$?
+e2e_check "SIGHUP ends the headless program cleanly" test "$status" -eq 0
+e2e_check "having saved on the way out" grep -q "끝났습니다." "$(e2e_dir 2)/corvina.log"
 
 kill -TERM "${E2E_HEADLESS[1]}"
 wait "${E2E_HEADLESS[1]}"

@@ -100,9 +100,11 @@ print(json.dumps([
 ]))
 PY
 )
-hostile offer "$offered" &
+hostile offer "$offered" >"$E2E_ROOT/offer.out" &
 offer_pid=$!
 E2E_PIDS+=("$offer_pid")
+offer_listens() { grep -q '^listening$' "$E2E_ROOT/offer.out"; }
+e2e_check "the hostile computer listens" e2e_wait_for offer_listens 10
 hostile flood announce 1 "$one" >/dev/null
 e2e_check "host 1 hears the hostile computer" e2e_wait 1 peers "	$evil\$" 10
 e2e_ctl 1 list "$evil" >/dev/null
@@ -201,6 +203,11 @@ far_heard() {
 e2e_check "the announcements from beyond arrive" e2e_wait_for far_heard 10
 e2e_check "and none of them enters the peer tree" \
     test -z "$(e2e_ctl 1 peers | grep '	198\.18\.')"
+# Nor does a list request or a search from there get an answer: a forged
+# source beyond the networks makes no computer an amplifier.
+far_answers=$(hostile ask-from 198.18.1.1 20 "$one")
+echo "list requests and searches from 20 far sources: $far_answers"
+e2e_check "requests from beyond every network get no answer" test "$far_answers" = "answers 0"
 
 # --- A stranger at a file server's port, a guesser of passwords ------------------
 e2e_start 3 || exit 1
@@ -228,7 +235,19 @@ arrived_plan() { cmp -s "$dir1/locked/plan.txt" "$down3/plan.txt"; }
 e2e_check "while another computer with the password is served" e2e_wait_for arrived_plan 15
 
 # --- Floods -------------------------------------------------------------------
-figure() { e2e_ctl 1 proc | awk -v k="$1:" '$1 == k { print $2 }'; }
+# A figure of host 1's process; one that cannot be read is noted, and a check
+# below fails, so that no bound passes on a figure never measured.
+unread=$E2E_ROOT/unread-figures
+figure() {
+    local value
+    value=$(e2e_ctl 1 proc | awk -v k="$1:" '$1 == k { print $2 }')
+    if [[ "$value" =~ ^[0-9]+$ ]]; then
+        echo "$value"
+    else
+        echo "$1" >>"$unread"
+        echo 0
+    fi
+}
 memory() { echo "resident $(figure VmRSS) kB, peak $(figure VmHWM) kB"; }
 e2e_ctl 1 page 0 >/dev/null
 quenbys() { ip netns pids "$(e2e_ns 1)" | xargs -r ps -o comm= -p 2>/dev/null | grep -c '^quenby$'; }
@@ -297,6 +316,8 @@ e2e_check "and says so" e2e_wait 1 status '^파일이 너무 많아 150000개까
 
 hwm=$(figure VmHWM)
 echo "after the floods: threads at most $max_threads, peak memory $hwm kB (from $base_hwm kB)"
+e2e_check "every figure of the floods was read ($(sort -u "$unread" 2>/dev/null | tr '\n' ' '))" \
+    test ! -s "$unread"
 e2e_check "threads stay bounded: at most 20 workers ($max_threads)" test "$max_threads" -le $((base_threads + 20))
 # Measured: about 75 MB more, nearly all of it the 100,000 rows of the file
 # list; twice that leaves room for the sanitizer and still catches a flood

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -73,8 +74,13 @@ void tst_ChatWindows::fromPeer(const QString &text, const QString &address)
 {
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress(address), 0));
+    // Handled once the endpoint has passed it on: the spy is the endpoint's
+    // last receiver, after the program's own.
+    QSignalSpy handled(&m_host->core.endpoint(), &PeerEndpoint::datagramReceived);
     socket.writeDatagram(cp949::encode(text), QHostAddress(u"127.0.0.2"_s), testPort());
-    QTest::qWait(40);
+    QVERIFY(handled.wait(5000));
+    // What its handling posted (a window to show, a dialog to fill) runs now.
+    QCoreApplication::processEvents();
 }
 
 void tst_ChatWindows::chatWindow()

@@ -110,11 +110,17 @@ void tst_NetworkWindows::networkCheckWindow()
                                  u"이 컴퓨터의 받기\t문제\t이 컴퓨터에 LAN 주소가 없습니다"_s),
                              3000);
     QVERIFY(window.checkLines().at(1).startsWith(u"파일서버 포트\t"_s));
+    // The receive buffer is judged against what a burst of answers needs.
+    const QString buffer = window.checkLines().at(2);
+    QVERIFY2(buffer.startsWith(u"받기 버퍼\t정상\t"_s) || buffer.startsWith(u"받기 버퍼\t주의\t"_s),
+             qPrintable(buffer));
+    QCOMPARE(buffer.contains(u"sudo sysctl -w net.core.rmem_max=4194304"_s),
+             m_core->endpoint().receiveBufferBytes() < 2 * PeerEndpoint::ReceiveBufferRequest);
 
     // A name is no address: refused at once, and the detail says why.
     window.findChild<QComboBox *>(u"probeCombo"_s)->setCurrentText(u"pc-two"_s);
     window.onProbeClicked();
-    QTRY_COMPARE(window.checkLines().size(), 3);
+    QTRY_COMPARE(window.checkLines().size(), 4);
     QVERIFY(window.checkLines().last().startsWith(u"컴퓨터 pc-two\t문제\t주소 형식이"_s));
     QVERIFY(window.findChild<QLabel *>(u"detailLabel"_s)->text().contains(u"주소 형식이"_s));
     QVERIFY(window.findChild<QPushButton *>(u"probeButton"_s)->isEnabled());

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <cstring>
 #include <sys/socket.h>
@@ -47,6 +50,7 @@ class tst_SingleInstance : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void laterStartAsksTheRunningOne_data();
     void laterStartAsksTheRunningOne();
     void socketLeftBehindIsTakenOver();
     void privateFolders_data();
@@ -55,18 +59,51 @@ private Q_SLOTS:
     void fallbackFolderPutThereByAnotherUser();
 };
 
+void tst_SingleInstance::laterStartAsksTheRunningOne_data()
+{
+    QTest::addColumn<bool>("headless");
+    QTest::newRow("a window runs") << false;
+    QTest::newRow("a headless instance runs") << true;
+}
+
+// The running instance answers from a thread of its own, as another process
+// would while this one waits for the answer.
 void tst_SingleInstance::laterStartAsksTheRunningOne()
 {
+    QFETCH(bool, headless);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"corvina.socket"_s);
-    SingleInstance first(path);
-    QVERIFY(!first.askRunningInstance()); // nobody runs yet
-    QVERIFY(first.listen());
-    QSignalSpy activated(&first, &SingleInstance::activated);
+    QThread runningThread;
+    runningThread.start();
+    QObject context;
+    context.moveToThread(&runningThread);
+    SingleInstance *first = nullptr;
+    std::atomic<int> activations = 0;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            first = new SingleInstance(path);
+            if (first->askRunningInstance() == SingleInstance::Running::None) // nobody runs yet
+                first->listen(headless ? SingleInstance::Kind::Headless
+                                       : SingleInstance::Kind::Window);
+            QObject::connect(first, &SingleInstance::activated, [&] { ++activations; });
+        },
+        Qt::BlockingQueuedConnection);
 
     SingleInstance second(path);
-    QVERIFY(second.askRunningInstance());
-    QTRY_COMPARE(activated.size(), 1);
+    if (headless) {
+        QCOMPARE(second.askRunningInstance(), SingleInstance::Running::Headless);
+        QCOMPARE(second.runningProcessId(), qint64(::getpid()));
+    } else {
+        QCOMPARE(second.askRunningInstance(), SingleInstance::Running::Window);
+        QTRY_COMPARE(activations.load(), 1);
+    }
+    QMetaObject::invokeMethod(
+        &context, [&] { delete first; }, Qt::BlockingQueuedConnection);
+    // A headless instance has no window to bring forward.
+    QCOMPARE(activations.load(), headless ? 0 : 1);
+    runningThread.quit();
+    runningThread.wait();
 }
 
 void tst_SingleInstance::socketLeftBehindIsTakenOver()
@@ -80,8 +117,8 @@ void tst_SingleInstance::socketLeftBehindIsTakenOver()
     ::close(ended);
     QVERIFY(QFileInfo(path).exists());
     SingleInstance next(path);
-    QVERIFY(!next.askRunningInstance());
-    QVERIFY(next.listen());
+    QCOMPARE(next.askRunningInstance(), SingleInstance::Running::None);
+    QVERIFY(next.listen(SingleInstance::Kind::Window));
 }
 
 void tst_SingleInstance::privateFolders_data()
@@ -159,7 +196,7 @@ void tst_SingleInstance::anotherUsersSocketIsNotObeyed()
     QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
     QCOMPARE(ok, char(1));
     SingleInstance mine(path);
-    QVERIFY(!mine.askRunningInstance());
+    QCOMPARE(mine.askRunningInstance(), SingleInstance::Running::None);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
@@ -186,8 +223,8 @@ void tst_SingleInstance::fallbackFolderPutThereByAnotherUser()
     QVERIFY(::chmod(QFile::encodeName(fallback).constData(), 0777) == 0);
     QVERIFY(SingleInstance::defaultSocketPath().isEmpty());
     SingleInstance refused;
-    QVERIFY(!refused.askRunningInstance());
-    QVERIFY(!refused.listen());
+    QCOMPARE(refused.askRunningInstance(), SingleInstance::Running::None);
+    QVERIFY(!refused.listen(SingleInstance::Kind::Window));
 
     if (oldTemp.isEmpty())
         qunsetenv("TMPDIR");

@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <pty.h>
+#include <termios.h>
+
 using namespace corvina;
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,8 @@ private Q_SLOTS:
     void peersAndSearch();
     void getWithProgress();
     void passwordRefusedThenRight();
+    void interruptedPasswordPromptRestoresTheTerminal_data();
+    void interruptedPasswordPromptRestoresTheTerminal();
     void badInputIsTold_data();
     void badInputIsTold();
     void sharesAndFurtherAddresses();
@@ -188,6 +194,51 @@ void tst_BusAdaptor::passwordRefusedThenRight()
     run = cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into}, "pw\n");
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QCOMPARE(readFile(into + u"/plan.txt"_s), QByteArray("the plan"));
+}
+
+void tst_BusAdaptor::interruptedPasswordPromptRestoresTheTerminal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The prompt turns echo off on a real terminal (a pseudo-terminal here);
+// ended at the prompt, the program leaves the terminal echoing again.
+void tst_BusAdaptor::interruptedPasswordPromptRestoresTheTerminal()
+{
+    QFETCH(int, signal);
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const auto echoes = [slave] {
+        termios mode{};
+        return ::tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+    };
+    QVERIFY(echoes());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QString::fromLocal8Bit(::ttyname(slave)));
+    process.start(QStringLiteral(CLI_PATH),
+                  {u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, m_dir.path(), u"--password"_s});
+    QVERIFY(process.waitForStarted(5000));
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += process.readAllStandardError();
+            return err.contains("비밀번호: ");
+        },
+        30000));
+    QTRY_VERIFY(!echoes());
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal, as before
+    QVERIFY(echoes());
+    ::close(slave);
+    ::close(master);
 }
 
 void tst_BusAdaptor::badInputIsTold_data()

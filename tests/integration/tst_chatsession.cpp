@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <utility>
+
 using namespace corvina;
 using namespace Qt::StringLiterals;
 
@@ -24,7 +26,10 @@ quint16 testPort()
 const QHostAddress A(u"127.0.0.2"_s);
 
 // Another computer: a plain socket that sends chat datagrams and keeps what
-// it gets.
+// it gets. Every exchange ends with a marker: a file request for a file that
+// is not shared, which the program answers at once with a refusal. The
+// refusal's arrival shows that the program has handled everything sent
+// before it and that everything it sent meanwhile has arrived.
 class Peer
 {
 public:
@@ -36,20 +41,38 @@ public:
     void send(const QString &text)
     {
         m_socket.writeDatagram(cp949::encode(text), A, testPort());
-        QTest::qWait(30); // dispatched
+        roundTrip();
     }
+    // What arrived since the last call.
     QStringList received()
     {
-        QTest::qWait(30);
-        QStringList got;
-        while (m_socket.hasPendingDatagrams())
-            got << cp949::decode(m_socket.receiveDatagram().data());
-        return got;
+        roundTrip();
+        return std::exchange(m_got, {});
     }
 
 private:
+    void roundTrip()
+    {
+        m_socket.writeDatagram(Marker, A, testPort());
+        const bool answered = QTest::qWaitFor(
+            [this] {
+                while (m_socket.hasPendingDatagrams()) {
+                    const QByteArray data = m_socket.receiveDatagram().data();
+                    if (data == MarkerAnswer)
+                        return true;
+                    m_got << cp949::decode(data);
+                }
+                return false;
+            },
+            10000);
+        QVERIFY2(answered, "the program did not answer the marker");
+    }
+
+    static constexpr char Marker[] = "@_+S;PC-M;PC-A;Z:\\no such file";
+    static constexpr char MarkerAnswer[] = "@_+O;";
     QString m_address;
     QUdpSocket m_socket;
+    QStringList m_got;
 };
 
 QStringList texts(const QList<ChatLine> &log)

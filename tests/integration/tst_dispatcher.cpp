@@ -3,10 +3,12 @@
 #include "messaging/textfields.h"
 #include "testports.h"
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUdpSocket>
 
 using namespace corvina;
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void textEndsAtNul();
     void oversizedDatagramIsDroppedAndReceivingGoesOn();
     void randomBytesNeverStopIt();
+    void waitingQueueIsBounded_data();
+    void waitingQueueIsBounded();
     void nestedEventLoopsStillReceive();
     void sendsOnClosedSocketAreSilent();
     void broadcastReachesTargets();
@@ -236,6 +240,49 @@ void tst_Dispatcher::randomBytesNeverStopIt()
     settle();
     for (const auto &[branch, d] : std::as_const(m_handled))
         QCOMPARE(QByteArray(dispatchRow(branch).code), d.code);
+    QVERIFY(m_endpoint->isReceiveOpen());
+}
+
+void tst_Dispatcher::waitingQueueIsBounded_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bound"); // the most that may wait
+    QTest::newRow("many small ones: the count bounds")
+        << int(PeerEndpoint::MaxWaitingDatagrams) + 3000 << 16
+        << int(PeerEndpoint::MaxWaitingDatagrams);
+    QTest::newRow("large ones: the bytes bound")
+        << int(PeerEndpoint::MaxWaitingBytes / 4000) + 1000 << 4000
+        << int(PeerEndpoint::MaxWaitingBytes / 4000);
+}
+
+// A flood while the event loop is busy: the reader keeps at most the bounds
+// in memory, drops the rest, and receiving goes on once the loop runs again.
+// Sent a few at a time, each few taken by the reader before the next, so
+// that the kernel's buffer never overflows and every drop is the queue's.
+void tst_Dispatcher::waitingQueueIsBounded()
+{
+    QFETCH(int, count);
+    QFETCH(int, size);
+    QFETCH(int, bound);
+    const QByteArray datagram = "@_+L;" + QByteArray(size - 5, 'x');
+    constexpr int Chunk = 32;
+    for (int sent = 0; sent < count;) {
+        for (int i = 0; i < Chunk && sent < count; ++i, ++sent)
+            sendFromB(datagram);
+        // No event is handled meanwhile, so nothing leaves the queue.
+        QElapsedTimer waited;
+        waited.start();
+        while (m_endpoint->waitingDatagrams() + m_endpoint->droppedWaiting() < quint64(sent) &&
+               waited.elapsed() < 10000)
+            QThread::msleep(1);
+    }
+    QCOMPARE(m_endpoint->droppedByKernel(), 0u);
+    QCOMPARE(m_endpoint->waitingDatagrams(), std::size_t(bound));
+    QCOMPARE(m_endpoint->droppedWaiting(), quint64(count - bound));
+    QTRY_COMPARE_WITH_TIMEOUT(m_handled.size(), qsizetype(bound), 30000);
+    settle();
+    QCOMPARE(m_handled.size(), qsizetype(bound));
     QVERIFY(m_endpoint->isReceiveOpen());
 }
 

@@ -14,8 +14,12 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,6 +130,15 @@ private:
     }
 
 public:
+    // Sends more on every open connection, then closes them.
+    void finishStreams(const QByteArray &rest)
+    {
+        for (QTcpSocket *s : std::as_const(m_connections)) {
+            s->write(rest);
+            s->disconnectFromHost();
+        }
+    }
+
     qint64 m_announcedSize = -1; // the size told in "@_+K"; the content's by default
 
     // Every connection the requester made has been closed by it.
@@ -163,10 +176,14 @@ private Q_SLOTS:
     void connectionTimesOut();
     void fileCannotBeCreated();
     void targetOutsideTheFolderIsRefused();
+    void linksAtTheTargetAreNeverWrittenThrough_data();
+    void linksAtTheTargetAreNeverWrittenThrough();
     void shortStreamIsBroken();
     void longerStreamIsBroken();
     void idleStreamEnds();
     void stopWhileReceivingThenStartAll();
+    void refusalWhileReceivingIsIgnored_data();
+    void refusalWhileReceivingIsIgnored();
     void zeroByteFile();
     void resumeHalfFileAndOverwriteLongerOne();
     void startSelectedOnACompletedEntry();
@@ -350,6 +367,60 @@ void tst_DownloadEngine::fileCannotBeCreated()
     QCOMPARE(statusOf(1), QString()); // the scheduler stays off
 }
 
+void tst_DownloadEngine::linksAtTheTargetAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("where");  // "target", or "folder": a folder on the way
+    QTest::addColumn<bool>("overwrite"); // false: resume mode
+    QTest::addColumn<bool>("ownLink");   // made by this user, not another
+    QTest::addColumn<bool>("written");   // the download goes through
+    QTest::newRow("a link at the target, overwrite") << "target" << true << true << false;
+    QTest::newRow("a link at the target, resume") << "target" << false << true << false;
+    QTest::newRow("another user's link on the way") << "folder" << true << false << false;
+    QTest::newRow("an own link on the way (/home -> /var/home)")
+        << "folder" << true << true << true;
+}
+
+// Someone who may write into the download folder (a group share) puts a
+// link where a download will write: its bytes never go through it into the
+// file the link names (~/.ssh/authorized_keys, say), and no folder is made
+// through another user's link.
+void tst_DownloadEngine::linksAtTheTargetAreNeverWrittenThrough()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, overwrite);
+    QFETCH(bool, ownLink);
+    QFETCH(bool, written);
+    if (!ownLink && ::geteuid() != 0)
+        QSKIP("a link of another user needs root");
+    m_owner->content = "attacker's key";
+    const QString victim = m_dir->filePath(u"victim/authorized_keys"_s);
+    QVERIFY(writeFile(victim, "my key"));
+    QString localName = u"a.bin"_s;
+    QString link;
+    if (where == u"target") {
+        QVERIFY(QDir().mkpath(target(QString())));
+        link = target(u"a.bin"_s);
+        QVERIFY(QFile::link(victim, link));
+    } else {
+        QVERIFY(QDir().mkpath(target(QString())));
+        link = target(u"sub"_s);
+        QVERIFY(QFile::link(QFileInfo(victim).absolutePath(), link));
+        localName = u"sub/authorized_keys"_s;
+        if (!ownLink)
+            QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    }
+    add(u"a.bin"_s, overwrite, localName);
+    m_core->downloads().listShown();
+    if (written) {
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+        QCOMPARE(fileBytes(victim), QByteArray("attacker's key")); // the user's own link
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotCreateFile), 8000);
+        QCOMPARE(fileBytes(victim), QByteArray("my key"));
+        QVERIFY(QFileInfo(link).isSymLink()); // left as it was
+    }
+}
+
 void tst_DownloadEngine::targetOutsideTheFolderIsRefused()
 {
     m_owner->content = "data";
@@ -417,6 +488,35 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
     engine.startAll();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped)); // not retried
+}
+
+void tst_DownloadEngine::refusalWhileReceivingIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::newRow("no file") << QByteArray("@_+O;");
+    QTest::newRow("no file server") << QByteArray("@_+V;");
+    QTest::newRow("busy") << QByteArray("@_+M;");
+}
+
+// The owner's refusal (a late answer to an earlier request, or forged from
+// its address) arrives while the file streams in: the transfer goes on.
+void tst_DownloadEngine::refusalWhileReceivingIsIgnored()
+{
+    QFETCH(QByteArray, refusal);
+    const QByteArray whole = patternBytes(8000, 9);
+    m_owner->content = whole.left(3000);
+    m_owner->m_announcedSize = whole.size();
+    m_owner->closeAfterSending = false;
+    add(u"a.bin"_s);
+    m_core->downloads().listShown();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(3000), 5000);
+    QSignalSpy handled(&m_core->endpoint(), &PeerEndpoint::datagramReceived);
+    m_owner->send(refusal);
+    QVERIFY(handled.wait(5000));
+    QCOMPARE(statusOf(0), status(DownloadStatus::Transferring));
+    m_owner->finishStreams(whole.mid(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 5000);
+    QVERIFY(localBytes(u"a.bin"_s) == whole);
 }
 
 void tst_DownloadEngine::zeroByteFile()
@@ -591,12 +691,28 @@ void tst_DownloadEngine::longerLocalFileIsNeverResumedOver()
 // A full disk in the middle of a download: the entry fails, the file and
 // the connection are closed, and the queue stops (every further download
 // would fail the same way).
+// The disk fills up during the transfer: a limit on the size of the files
+// this process writes stands in for it (what lies beyond fails as ENOSPC
+// would). A device at the target is no file to write: see the links test.
 void tst_DownloadEngine::writeFailureMidDownload()
 {
     m_owner->content = patternBytes(500000, 7);
     m_owner->closeAfterSending = false; // the requester must close
-    QVERIFY(m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                            u"/dev/full"_s, true));
+    struct sigaction ignore
+    {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous
+    {};
+    QCOMPARE(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{100000, limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+    });
+    add(u"a.bin"_s);
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
     engine.listShown();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +20,9 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -64,6 +67,7 @@ class tst_FileService : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void transferPort_data();
     void transferPort();
     void init();
@@ -72,11 +76,13 @@ private Q_SLOTS:
     void fileRequest();
     void unreadableFileIsRefused();
     void passwordGuessingIsLimited();
+    void passwordLockEnds();
     void swappedFileIsNotServed_data();
     void swappedFileIsNotServed();
     void noFileServerProgram();
     void resumeStartsTheFileServer();
     void capacity();
+    void portHeldElsewhereIsNeverAnnounced();
     void resumeRequestsAreCheckedOnTheirOwn();
 
 private:
@@ -92,6 +98,16 @@ private:
     QString m_secret;   // a file shared with the password "pw"
     QString m_unshared; // a file in an unshared folder
 };
+
+// The owner runs without a display while its environment names a desktop's
+// platform, as a headless owner started from a desktop session does: the
+// file servers it starts must serve all the same.
+void tst_FileService::initTestCase()
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+}
 
 void tst_FileService::transferPort_data()
 {
@@ -129,6 +145,7 @@ void tst_FileService::init()
     QVERIFY(QFile::link(m_unshared, m_shared + u"/outside.txt"_s));
 
     CoreOptions o = loopbackCoreOptions(m_dir->path(), Owner, u"OWNER"_s, testPort(), {Owner});
+    o.headless = true;
     m_core = new CorvinaCore(o);
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
@@ -177,6 +194,8 @@ void tst_FileService::fileRequest_data()
     QTest::newRow("letter case differs") << u"REPORT"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("a link leading outside") << u"outside"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("shared but gone") << u"gone"_s << QString() << QByteArray("@_+O;");
+    QTest::newRow("a file entry replaced by a link")
+        << u"entry link"_s << QString() << QByteArray("@_+O;");
     QTest::newRow("protected, right password") << u"secret"_s << u"pw"_s << QByteArray("I");
     QTest::newRow("protected, wrong password") << u"secret"_s << u"px"_s << QByteArray("@_+O;");
     QTest::newRow("protected, no password") << u"secret"_s << QString() << QByteArray("@_+O;");
@@ -221,6 +240,14 @@ void tst_FileService::fileRequest()
         QCOMPARE(m_core->registry().addEntry(gone, {}, {}, ShareKind::File), AddShareResult::Added);
         QVERIFY(QFile::remove(gone));
         wirePath = wire(gone);
+    } else if (path == u"entry link") {
+        const QString entry = m_dir->filePath(u"entries/fe.txt"_s);
+        QVERIFY(writeFile(entry, "x"));
+        QCOMPARE(m_core->registry().addEntry(entry, {}, {}, ShareKind::File),
+                 AddShareResult::Added);
+        QVERIFY(QFile::remove(entry));
+        QVERIFY(QFile::link(m_unshared, entry));
+        wirePath = wire(entry);
     }
     QByteArray request = "@_+S;PC-R;OWNER;" + wirePath.toUtf8();
     if (!password.isEmpty())
@@ -262,7 +289,12 @@ void tst_FileService::unreadableFileIsRefused()
         QUdpSocket requester;
         if (!requester.bind(Requester, ::testPort(6272)))
             return u"no requester socket"_s;
-        FileService service({&endpoint, &registry, nullptr, quenby, [] { return 0; }, {}});
+        FileService::Setup setup;
+        setup.endpoint = &endpoint;
+        setup.registry = &registry;
+        setup.fileServerPath = quenby;
+        setup.countFileServers = [] { return 0; };
+        FileService service(setup);
         service.fileRequest({Requester.toString(), "@_+S", u"@_+S;PC-R;OWNER;"_s + wire(file)});
         if (!requester.waitForReadyRead(3000))
             return u"no reply"_s;
@@ -290,6 +322,39 @@ void tst_FileService::passwordGuessingIsLimited()
     other.writeDatagram(right, Owner, testPort());
     QVERIFY(QTest::qWaitFor([&other] { return other.hasPendingDatagrams(); }, 3000));
     QVERIFY(other.receiveDatagram().data().startsWith("@_+I;"));
+}
+
+// The lock lasts its time and no longer: on a clock the test moves, the
+// right password is refused just before the end and accepted after it.
+void tst_FileService::passwordLockEnds()
+{
+    PeerEndpoint endpoint;
+    QList<QByteArray> sent;
+    endpoint.setSendObserver(
+        [&sent](const QHostAddress &, const QByteArray &bytes) { sent.append(bytes); });
+    qint64 now = 1000;
+    FileService::Setup setup;
+    setup.endpoint = &endpoint;
+    setup.registry = &m_core->registry();
+    setup.fileServerPath = quenbyHere();
+    setup.now = [&now] { return now; };
+    FileService service(setup);
+    const auto ask = [&](const QString &password) {
+        sent.clear();
+        service.fileRequest(
+            {u"127.0.0.9"_s, "@_+S",
+             u"@_+S;PC-R;OWNER;"_s + wire(m_secret) + u';' + scramblePassword(password)});
+        return sent.value(0);
+    };
+    for (int i = 0; i < FileService::WrongPasswordLimit; ++i)
+        QCOMPARE(ask(u"guess"_s), QByteArray("@_+O;"));
+    now += FileService::PasswordLockMs - 1;
+    QCOMPARE(ask(u"pw"_s), QByteArray("@_+O;"));
+    now += 1;
+    QVERIFY(ask(u"pw"_s).startsWith("@_+I;"));
+    // Counting starts again: one wrong guess locks nothing.
+    QCOMPARE(ask(u"guess"_s), QByteArray("@_+O;"));
+    QVERIFY(ask(u"pw"_s).startsWith("@_+I;"));
 }
 
 void tst_FileService::swappedFileIsNotServed_data()
@@ -363,19 +428,58 @@ void tst_FileService::resumeStartsTheFileServer()
     QCOMPARE(got, QByteArray("3456789"));
 }
 
+// Three file servers at most, one a requester.
 void tst_FileService::capacity()
 {
+    const QByteArray fileRequest = "@_+S;PC-R;OWNER;" + wire(m_report).toUtf8();
     const QByteArray grant = "@_+I;" + wire(m_report).toUtf8() + ";10";
     const QByteArray resume = "@_+R;PC-R;" + wire(m_report).toUtf8() + ";0";
+    const auto askAs = [](QUdpSocket &requester, const QByteArray &datagram) {
+        requester.writeDatagram(datagram, Owner, testPort());
+        return QTest::qWaitFor([&] { return requester.hasPendingDatagrams(); }, 8000)
+                   ? requester.receiveDatagram().data()
+                   : QByteArray();
+    };
     QList<QByteArray> ports;
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()), grant);
-        ports.append(ask(resume).split(';').value(1));
-        QTRY_COMPARE(countRunningPrograms(quenbyHere()), i + 1);
+    std::vector<std::unique_ptr<QUdpSocket>> requesters;
+    for (const QString &address :
+         {u"127.0.0.5"_s, u"127.0.0.6"_s, u"127.0.0.8"_s, u"127.0.0.9"_s}) {
+        requesters.push_back(std::make_unique<QUdpSocket>());
+        QUdpSocket &requester = *requesters.back();
+        if (address == u"127.0.0.5") {
+            m_requester->close(); // the fixture's requester: this one instead
+        }
+        QVERIFY(requester.bind(QHostAddress(address), testPort()));
+        if (ports.size() == 3) { // three run: busy for everyone
+            QCOMPARE(askAs(requester, fileRequest), QByteArray("@_+M;"));
+            break;
+        }
+        QCOMPARE(askAs(requester, fileRequest), grant);
+        ports.append(askAs(requester, resume).split(';').value(1));
+        QTRY_COMPARE(countRunningPrograms(quenbyHere()), int(ports.size()));
+        // The same requester again while its file server runs: busy.
+        QCOMPARE(askAs(requester, fileRequest), QByteArray("@_+M;"));
     }
-    // Two windows a file server: the ports are spaced by two.
-    QCOMPARE(ports, (QList<QByteArray>{"9270", "9272", "9274"}));
-    QCOMPARE(ask("@_+S;PC-R;OWNER;" + wire(m_report).toUtf8()), QByteArray("@_+M;"));
+    // 9265 + the octet + two windows a file server running.
+    QCOMPARE(ports, (QList<QByteArray>{"9270", "9273", "9277"}));
+}
+
+// Something else holds the port the file server would take (another user's
+// program, say): the file server cannot listen, and the requester is never
+// sent there.
+void tst_FileService::portHeldElsewhereIsNeverAnnounced()
+{
+    QTcpServer squatter;
+    if (!squatter.listen(QHostAddress::AnyIPv4, 9270))
+        QSKIP("port 9270 is taken on this machine");
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner, testPort());
+    // The file server starts, fails to listen and ends.
+    QTRY_COMPARE_WITH_TIMEOUT(countRunningPrograms(quenbyHere()), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countRunningPrograms(quenbyHere()), 0, 10000);
+    // A marker answered at once: a port told before it would be here first.
+    QCOMPARE(ask("@_+S;PC-R;OWNER;Z:\\nothing"), QByteArray("@_+O;"));
+    QCOMPARE(collect(0), QList<QByteArray>());
+    QVERIFY(!squatter.hasPendingConnections());
 }
 
 void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
@@ -395,15 +499,15 @@ void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
     QCOMPARE(collect(1000), QList<QByteArray>());
     QCOMPARE(countRunningPrograms(quenbyHere()), 0);
 
-    // A stream of them starts three file servers, never more.
+    // A stream of them from one requester starts one file server.
     for (int i = 0; i < 12; ++i)
         m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner,
                                    testPort());
     QList<QByteArray> replies;
-    QTRY_VERIFY_WITH_TIMEOUT((replies += collect(100), replies.size() >= 3), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((replies += collect(100), replies.size() >= 1), 10000);
     replies += collect(1000);
-    QCOMPARE(replies.size(), 3);
-    QTRY_COMPARE(countRunningPrograms(quenbyHere()), 3);
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(countRunningPrograms(quenbyHere()), 1);
     // With the password the protected file is served.
     killPrograms(quenbyHere());
     QTRY_COMPARE(countRunningPrograms(quenbyHere()), 0);

@@ -28,7 +28,7 @@ QStringList computersOf(const PersonTreeModel &tree)
         const QModelIndex group = tree.index(g, 0, root);
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
+            out << tree.data(group).toString() + u'/' + tree.info(computer)->name + u'@' +
                        tree.info(computer)->address;
         }
     }
@@ -47,7 +47,7 @@ private Q_SLOTS:
     void announcementStopsForGoodWithoutSendSocket();
     void takenPortFailsStartUp();
     void otherEnvelopesChangeNothing();
-    void movedComputerFollowsUnlessTheOldAddressAnswers();
+    void secondAddressOfANameIsListedToo();
 
 private:
     CoreOptions optionsFor(const QString &ip, const QString &name, const QString &workgroup);
@@ -134,7 +134,10 @@ void tst_Presence::otherEnvelopesChangeNothing()
 // A computer heard from a new address moves there once its known address
 // stays silent; while the known address answers, the name stays with it
 // (a second computer of the same name cannot take it over).
-void tst_Presence::movedComputerFollowsUnlessTheOldAddressAnswers()
+// Another computer claims a known name: both are listed, and nothing is
+// asked of the known address (a question of ours could be taken for the
+// answer to a download).
+void tst_Presence::secondAddressOfANameIsListedToo()
 {
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
     a.resolvePaths();
@@ -142,33 +145,29 @@ void tst_Presence::movedComputerFollowsUnlessTheOldAddressAnswers()
     const auto announce = [](QUdpSocket &from) {
         from.writeDatagram("@_&#;@_&F;OFFICE;PC-X", QHostAddress(u"127.0.0.2"_s), testPort());
     };
-    QUdpSocket old;
-    QVERIFY(old.bind(QHostAddress(u"127.0.0.5"_s), testPort()));
-    announce(old);
+    QUdpSocket first;
+    QVERIFY(first.bind(QHostAddress(u"127.0.0.5"_s), testPort()));
+    announce(first);
     QTRY_VERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
-
-    // The known address answers the question: the name stays.
-    connect(&old, &QUdpSocket::readyRead, &old, [&old] {
-        while (old.hasPendingDatagrams()) {
-            const QNetworkDatagram asked = old.receiveDatagram();
-            if (asked.data().startsWith("@_+S;"))
-                old.writeDatagram("@_+O;", asked.senderAddress(), testPort());
-        }
-    });
-    QUdpSocket impostor;
-    QVERIFY(impostor.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
-    announce(impostor);
-    QTest::qWait(CorvinaCore::MoveCheckMs + 500);
+    QUdpSocket second;
+    QVERIFY(second.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
+    announce(second);
+    QTRY_VERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.6"_s));
     QVERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
-
-    // Silent at its known address, heard at a new one: moved.
-    old.close();
-    QUdpSocket moved;
-    QVERIFY(moved.bind(QHostAddress(u"127.0.0.7"_s), testPort()));
-    announce(moved);
-    QTRY_VERIFY_WITH_TIMEOUT(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.7"_s),
-                             CorvinaCore::MoveCheckMs + 2000);
-    QCOMPARE(computersOf(a.persons()).filter(u"PC-X"_s).size(), 1);
+    // A marker through the same program: a file request it answers at once.
+    // Whatever it sent the first address before that has arrived by then.
+    first.writeDatagram("@_+S;PC-M;PC-A;Z:\\nothing", QHostAddress(u"127.0.0.2"_s), testPort());
+    QList<QByteArray> got;
+    QTRY_VERIFY((
+        got +=
+        [&first] {
+            QList<QByteArray> all;
+            while (first.hasPendingDatagrams())
+                all.append(first.receiveDatagram().data());
+            return all;
+        }(),
+        got.contains("@_+O;")));
+    QCOMPARE(got, QList<QByteArray>{"@_+O;"});
 }
 
 QTEST_GUILESS_MAIN(tst_Presence)

@@ -85,8 +85,12 @@ void tst_RegistryStartup::loadedAtStartAndSavedOnChange()
     const QByteArray afterChange = readAll(ini());
     QVERIFY(!afterChange.contains("report.doc"));
     QVERIFY(afterChange.startsWith("[Other]\nkeep=1\n[SHAREFILE]\n0=;"));
+    // The close saves too: the file written at the last change is gone (a
+    // user's cleanup, a lost disk write), and the close writes it again.
+    QVERIFY(QFile::remove(ini()));
     core.shutDown();
-    QCOMPARE(readAll(ini()), afterChange);
+    QVERIFY(readAll(ini()).contains("[SHAREFILE]\n0=;"));
+    QVERIFY(readAll(ini()).contains("five.txt"));
 }
 
 void tst_RegistryStartup::failedSocketsStillLoadAndKeepTheFile()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void longListSpreadsOverPacedDatagrams();
     void searchTakesTheQueryUpToItsSemicolon();
     void floodOfRequestsDoesNotHoldUpAnnouncements();
+    void floodFromOneAddressIsBoundedBesideAnHonestAsker();
     void protectedFoldersCostOneDerivationPerChange();
 
 private:
@@ -220,6 +221,69 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
                                          Qt::MatchExactly | Qt::MatchRecursive)
                                   .isEmpty(),
                              5000); // queued behind the answers, it would take half a minute
+}
+
+// One address asks for the list hundreds of times, another asks once: the
+// honest asker gets its whole list in the usual time, and the flooder gets
+// two answers (the one under way and the one waiting behind it), not one a
+// request.
+void tst_Responders::floodFromOneAddressIsBoundedBesideAnHonestAsker()
+{
+    const QString many = m_dir->path() + u"/many"_s;
+    for (int i = 0; i < 120; ++i)
+        writeFile(many + u"/%1-"_s.arg(i, 3, 10, QChar(u'0')) + QString(60, u'n'), "x");
+    QCOMPARE(m_core->registry().addEntry(many, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    QUdpSocket flooder;
+    QVERIFY(flooder.bind(QHostAddress(u"127.0.0.7"_s), testPort()));
+    constexpr int Requests = 500;
+    for (int i = 0; i < Requests; ++i)
+        flooder.writeDatagram("@_+L;", HostA, testPort());
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+
+    const auto recordsIn = [](const QList<QByteArray> &datagrams) {
+        int records = 0;
+        for (const QByteArray &d : datagrams)
+            records += int(d.count(";PC-A;127.0.0.2;"));
+        return records;
+    };
+    QList<QByteArray> honest;
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT((
+                                 [&] {
+                                     while (m_b->hasPendingDatagrams())
+                                         honest.append(m_b->receiveDatagram().data());
+                                 }(),
+                                 recordsIn(honest) == 120),
+                             15000);
+    const qsizetype perAnswer = honest.size();
+    qInfo("honest asker: %lld datagrams, the whole list after %lld ms", qlonglong(perAnswer),
+          qlonglong(clock.elapsed()));
+
+    QList<QByteArray> flooded;
+    const auto takeFlooded = [&] {
+        while (flooder.hasPendingDatagrams())
+            flooded.append(flooder.receiveDatagram().data());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((takeFlooded(), flooded.size() >= 2 * perAnswer), 20000);
+    // The honest asker once more, as the marker: by the end of its answer a
+    // third answer to the flooder would have begun.
+    honest.clear();
+    m_b->writeDatagram("@_+L;", HostA, testPort());
+    QTRY_VERIFY_WITH_TIMEOUT((
+                                 [&] {
+                                     while (m_b->hasPendingDatagrams())
+                                         honest.append(m_b->receiveDatagram().data());
+                                 }(),
+                                 recordsIn(honest) == 120),
+                             15000);
+    takeFlooded();
+    QCOMPARE(flooded.size(), 2 * perAnswer);
+    qsizetype bytesBack = 0;
+    for (const QByteArray &d : std::as_const(flooded))
+        bytesBack += d.size();
+    qInfo("flooder: %d requests of 5 bytes, %lld bytes back (%.1f per byte sent)", Requests,
+          qlonglong(bytesBack), double(bytesBack) / (Requests * 5));
 }
 
 QTEST_GUILESS_MAIN(tst_Responders)

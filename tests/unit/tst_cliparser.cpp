@@ -1,4 +1,5 @@
 #include "cliparser.h"
+#include "terminaltext.h"
 
 #include <QTest>
 
@@ -19,6 +20,9 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void helpAndVersion();
+    void plainOutput();
+    void peersTextsAreShownVisibly_data();
+    void peersTextsAreShownVisibly();
 };
 
 void tst_CliParser::accepted_data()
@@ -126,6 +130,36 @@ void tst_CliParser::helpAndVersion()
     QVERIFY(parseCli({u"peers"_s, u"-h"_s}).help);
     QVERIFY(parseCli({u"--version"_s}).version);
     QVERIFY(cliHelpText().contains(u"get 컴퓨터 경로..."_s));
+}
+
+void tst_CliParser::plainOutput()
+{
+    const CliParse parsed = parseCli({"--plain", "--no-header", "peers"});
+    QVERIFY2(parsed.request, qPrintable(parsed.error));
+    QVERIFY(parsed.request->plain && parsed.request->noHeader && !parsed.request->json);
+    QVERIFY(!parseCli({"--json", "--plain", "peers"}).request);
+}
+
+void tst_CliParser::peersTextsAreShownVisibly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain Korean") << u"자료실 PC"_s << u"자료실 PC"_s;
+    QTest::newRow("Windows path") << u"Z:\\srv\\a.txt"_s << u"Z:\\srv\\a.txt"_s;
+    QTest::newRow("clipboard write")
+        << u"\x1b]52;c;ZXZpbA==\x07PC"_s << u"\\e]52;c;ZXZpbA==\\aPC"_s;
+    QTest::newRow("erase the line") << u"\x1b[2KBOSS"_s << u"\\e[2KBOSS"_s;
+    QTest::newRow("return and line feed") << u"a\rb\nc\td"_s << u"a\\rb\\nc\\td"_s;
+    QTest::newRow("DEL and a C1 control") << u"x\x7fy\u009bz"_s << u"x\\x7fy\\x9bz"_s;
+    QTest::newRow("text turned around") << u"abc\u202Etxt.exe"_s << u"abc\\u202etxt.exe"_s;
+    QTest::newRow("line separator") << u"a\u2028b"_s << u"a\\u2028b"_s;
+}
+
+void tst_CliParser::peersTextsAreShownVisibly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(visibleText(text), shown);
 }
 
 QTEST_APPLESS_MAIN(tst_CliParser)

@@ -146,6 +146,14 @@ void tst_DownloadPicker::localPieces_data()
                                          << "-";
     QTest::newRow("dot dot with a colon") << ".:."
                                           << "-";
+    QTest::newRow("hidden folder made visible") << ".config"
+                                                << "_config";
+    QTest::newRow("hidden file made visible") << ".bashrc"
+                                              << "_bashrc";
+    QTest::newRow("three dots") << "..."
+                                << "_..";
+    QTest::newRow("a dot inside stays") << "a.b"
+                                        << "a.b";
 }
 
 void tst_DownloadPicker::localPieces()

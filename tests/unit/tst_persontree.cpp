@@ -21,7 +21,7 @@ QStringList flatten(const PersonTreeModel &tree)
             out << tree.data(group).toString() + u"/"_s;
         for (int c = 0; c < tree.rowCount(group); ++c) {
             const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.data(computer).toString() + u'@' +
+            out << tree.data(group).toString() + u'/' + tree.info(computer)->name + u'@' +
                        tree.info(computer)->address;
         }
     }
@@ -44,6 +44,8 @@ private Q_SLOTS:
     void rootNodeShape();
     void floodsAreBounded();
     void newcomerAlwaysAppears();
+    void nameClaimedFirstHidesNobody();
+    void nameMovesOnlyOnceTheOldAddressIsSilent();
     void nothingFiledWithoutRoot();
     void removeNodeTakesChildren();
     void menuState_data();
@@ -58,8 +60,11 @@ void tst_PersonTree::identityRules_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("one") << QStringList{u"WG;PC1;10.0.0.1"_s} << QStringList{u"WG/PC1@10.0.0.1"_s};
-    QTest::newRow("same name twice: first address stays")
+    QTest::newRow("same name from two addresses: both listed")
         << QStringList{u"WG;PC1;10.0.0.1"_s, u"WG;PC1;10.0.0.2"_s}
+        << QStringList{u"WG/PC1@10.0.0.1"_s, u"WG/PC1@10.0.0.2"_s};
+    QTest::newRow("same name and address twice: once")
+        << QStringList{u"WG;PC1;10.0.0.1"_s, u"WG;PC1;10.0.0.1"_s}
         << QStringList{u"WG/PC1@10.0.0.1"_s};
     QTest::newRow("workgroups differing in letter case")
         << QStringList{u"WG;PC1;10.0.0.1"_s, u"wg;PC2;10.0.0.2"_s}
@@ -270,6 +275,54 @@ void tst_PersonTree::newcomerAlwaysAppears()
     QVERIFY(named.contains(u"WG0/PC@10.3.0.1"_s));
     QVERIFY(!named.contains(u"WG1/PC@10.3.0.2"_s));
     QCOMPARE(groups.computerCount(), PersonTreeModel::MaxWorkgroups);
+}
+
+// A computer that announces "BOSS-PC" before the real one: the real one
+// appears all the same, both told apart by their addresses, and the hostile
+// one's talking keeps nobody out.
+void tst_PersonTree::nameClaimedFirstHidesNobody()
+{
+    PersonTreeModel tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    qint64 now = 0;
+    tree.setClock([&now] { return now; });
+    tree.addRoot();
+    tree.addComputer(u"OFFICE"_s, u"BOSS-PC"_s, u"10.0.0.66"_s);
+    const QModelIndex group = tree.index(0, 0, tree.root());
+    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"BOSS-PC"_s);
+    for (int i = 0; i < 10; ++i) {
+        now += 30000;
+        tree.addComputer(u"OFFICE"_s, u"BOSS-PC"_s, u"10.0.0.66"_s);
+        tree.addComputer(u"OFFICE"_s, u"BOSS-PC"_s, u"10.0.0.5"_s);
+    }
+    QCOMPARE(flatten(tree),
+             (QStringList{u"OFFICE/BOSS-PC@10.0.0.66"_s, u"OFFICE/BOSS-PC@10.0.0.5"_s}));
+    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"BOSS-PC (10.0.0.66)"_s);
+    QCOMPARE(tree.data(tree.index(1, 0, group)).toString(), u"BOSS-PC (10.0.0.5)"_s);
+}
+
+// A computer moved to another address: the old one leaves once it has been
+// silent for two announcements, not before, and a late word from it keeps it.
+void tst_PersonTree::nameMovesOnlyOnceTheOldAddressIsSilent()
+{
+    PersonTreeModel tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    qint64 now = 0;
+    tree.setClock([&now] { return now; });
+    tree.addRoot();
+    tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.5"_s);
+    now += 1000;
+    tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s); // moved, or a second one
+    QCOMPARE(flatten(tree).size(), 2);
+    now += PersonTreeModel::SilentAfterMs - 1000; // the old one silent for exactly the limit
+    tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s);
+    QCOMPARE(flatten(tree).size(), 2);
+    now += 1;
+    tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s);
+    QCOMPARE(flatten(tree), QStringList{u"OFFICE/PC-X@10.0.0.7"_s});
+    const QModelIndex group = tree.index(0, 0, tree.root());
+    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"PC-X"_s);
+    QCOMPARE(tree.computerCount(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_PersonTree)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void addressRule();
     void routeTable();
     void hostLookupIsBounded();
+    void computerName_data();
+    void computerName();
     void fileServerOfAnInstallation();
     void localAddressIsDottedIPv4();
 };
@@ -267,12 +270,43 @@ void tst_Platform::routeTable()
     QVERIFY(!routes[2].isDefault);
 }
 
+// A lookup that does not end (a name server that never answers): the call
+// gives up and returns nothing; the lookup is let go only after that.
 void tst_Platform::hostLookupIsBounded()
 {
-    QElapsedTimer clock;
-    clock.start();
-    lookUpHostAddress(1); // whatever it finds, it gives up after a millisecond
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    auto release = std::make_shared<QSemaphore>();
+    const QHostAddress found = lookUpHostAddress(50, [release] {
+        release->tryAcquire(1, 60000); // held until the call has returned
+        return QHostAddress(u"192.0.2.7"_s);
+    });
+    release->release();
+    QVERIFY(found.isNull());
+    // A lookup that ends in time gives its address.
+    QCOMPARE(lookUpHostAddress(60000, [] { return QHostAddress(u"192.0.2.8"_s); }),
+             QHostAddress(u"192.0.2.8"_s));
+}
+
+void tst_Platform::computerName_data()
+{
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("computerName");
+    QTest::newRow("plain") << "kim-pc"
+                           << "kim-pc";
+    QTest::newRow("with its domain") << "kim-pc.office.example.org"
+                                     << "kim-pc";
+    QTest::newRow("blanks around") << " kim-pc \t"
+                                   << "kim-pc";
+    QTest::newRow("a dot first") << ".local"
+                                 << "";
+    QTest::newRow("none") << ""
+                          << "";
+}
+
+void tst_Platform::computerName()
+{
+    QFETCH(QString, hostName);
+    QFETCH(QString, computerName);
+    QCOMPARE(computerNameFromHostName(hostName), computerName);
 }
 
 // An installed corvina finds quenby among the programs of libexec.

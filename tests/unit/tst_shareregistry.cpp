@@ -402,6 +402,8 @@ void tst_ShareRegistry::isSharedPath_data()
     QTest::newRow("file entry") << "%/docs/report.doc" << true;
     QTest::newRow("file entry, other case") << "%/docs/Report.doc" << false;
     QTest::newRow("file beside a file entry") << "%/docs/five.txt" << false;
+    QTest::newRow("file entry replaced by a link") << "%/docs/swapped.doc" << false;
+    QTest::newRow("file entry replaced by a folder") << "%/docs/folder.doc" << false;
     QTest::newRow("in folder entry") << "%/music/a.mp3" << true;
     QTest::newRow("hidden, in folder entry") << "%/music/.hidden" << true;
     QTest::newRow("in folder entry with separator") << "%/cds/track.mp3" << true;
@@ -434,6 +436,18 @@ void tst_ShareRegistry::isSharedPath()
              AddShareResult::Added);
     QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("cds/")), {}, {}, D),
              AddShareResult::Added);
+    // File entries whose path holds something else since they were added
+    // (made anew for every row).
+    QFile::remove(m_fx.path(QStringLiteral("docs/swapped.doc")));
+    QDir(m_fx.path(QStringLiteral("docs/folder.doc"))).removeRecursively();
+    for (const QString &name :
+         {QStringLiteral("docs/swapped.doc"), QStringLiteral("docs/folder.doc")}) {
+        const QString path = m_fx.file(name, 1);
+        QCOMPARE(registry.addEntry(path, {}, {}, F), AddShareResult::Added);
+        QVERIFY(QFile::remove(path));
+    }
+    m_fx.link(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("docs/swapped.doc"));
+    m_fx.folder(QStringLiteral("docs/folder.doc"));
     QCOMPARE(registry.isSharedPath(path.replace(u'%', m_fx.path())), shared);
 }
 

@@ -6,7 +6,6 @@
 #include "downloads/fileservice.h"
 #include "messaging/textfields.h"
 #include "messaging/waitpumping.h"
-#include "peers/broadcastjob.h"
 #include "peers/presenceannouncer.h"
 #include "platform/addresswatch.h"
 #include "platform/apppaths.h"
@@ -18,9 +17,10 @@
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
 #include "search/searchresponder.h"
-#include "sharelists/sharesendjob.h"
+#include "sharelists/listanswer.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 namespace corvina {
 
@@ -39,9 +39,6 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher, &PeerDispatcher::dispatch);
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
             &NetworkCheck::datagramSeen);
-    connect(&m_endpoint, &PeerEndpoint::datagramReceived, this, &CorvinaCore::moveCheckAnswered);
-    connect(&m_persons, &PersonTreeModel::computerHeardElsewhere, this,
-            &CorvinaCore::checkMovedComputer);
     connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
     connect(&m_browser, &ShareBrowser::information, this, &CorvinaCore::inform);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
@@ -51,7 +48,10 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
             &CorvinaCore::reportSaveFailure);
     connect(&m_downloads, &DownloadEngine::information, this, &CorvinaCore::inform);
     // Any change of the registry may change a password or a folder.
-    const auto forgetVerifiers = [this] { m_verifiers->clear(); };
+    const auto forgetVerifiers = [this] {
+        m_verifiers->clear();
+        ++m_registryGeneration;
+    };
     connect(&m_registry, &QAbstractItemModel::rowsInserted, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::rowsRemoved, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::modelReset, this, forgetVerifiers);
@@ -104,8 +104,14 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         m_env.computerName = m_env.localIp;
     m_env.workgroupName = readWorkgroup(m_options.sambaConfig);
     m_dispatcher.setLocalIp(m_env.localIp);
-    m_fileService = std::make_unique<FileService>(FileService::Setup{
-        &m_endpoint, &m_registry, &m_fileServerPool, m_env.fileServerPath, {}, {m_env.iniPath}});
+    FileService::Setup service;
+    service.endpoint = &m_endpoint;
+    service.registry = &m_registry;
+    service.fileServerPath = m_env.fileServerPath;
+    service.withheldFiles = {m_env.iniPath};
+    if (m_options.headless)
+        service.fileServerEnvironment.append(QStringLiteral("QT_QPA_PLATFORM=offscreen"));
+    m_fileService = std::make_unique<FileService>(std::move(service));
 
     EndpointConfig config;
     config.localAddress = QHostAddress(m_env.localIp);
@@ -173,33 +179,6 @@ void CorvinaCore::followAddress(const QString &address)
     m_presence->announce();
 }
 
-void CorvinaCore::checkMovedComputer(const QString &workgroup, const QString &computer,
-                                     const QString &knownAddress, const QString &newAddress)
-{
-    // One question per known address at a time, and few at all: a flood
-    // of names from new addresses asks nothing more.
-    if (m_shutDown || m_moveChecks.contains(knownAddress) || m_moveChecks.size() >= 64)
-        return;
-    m_moveChecks.insert(knownAddress, {workgroup, computer, newAddress});
-    // Any computer that runs this program answers a file request, if only
-    // to say there is no such file.
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::FileRequest), knownAddress,
-                             m_env.computerName + u';' + computer + u";Z:\\");
-    QTimer::singleShot(MoveCheckMs, this, [this, knownAddress] {
-        const auto check = m_moveChecks.constFind(knownAddress);
-        if (check == m_moveChecks.constEnd())
-            return; // it answered: two computers of one name, the first stays
-        m_persons.moveComputer(check->workgroup, check->computer, check->newAddress);
-        m_moveChecks.erase(check);
-    });
-}
-
-void CorvinaCore::moveCheckAnswered(const PeerDatagram &datagram)
-{
-    if (!m_moveChecks.isEmpty())
-        m_moveChecks.remove(datagram.sender);
-}
-
 void CorvinaCore::shutDown()
 {
     if (m_shutDown)
@@ -211,7 +190,6 @@ void CorvinaCore::shutDown()
     m_registryStore.save(); // only once loaded: an early failure keeps the file
     m_pool.shutdown();
     m_presencePool.shutdown();
-    m_fileServerPool.shutdown();
 }
 
 QString CorvinaCore::startupFailureText(StartupResult result)
@@ -423,22 +401,26 @@ OwnerIdentity CorvinaCore::ownerIdentity() const
 void CorvinaCore::registerBranches()
 {
     m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
-        ShareSnapshot snapshot;
-        const bool search = textField(d.text, u';', 2) == QLatin1StringView(Code::SearchRequest);
-        // The peer tree takes computers this one can reach: a flood from
-        // beyond every network it knows fills nothing.
-        if (!search && !isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
+        // Presence and searches are taken from computers this one can
+        // reach: a flood from beyond every network it knows fills nothing
+        // and gets no answer.
+        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
             return;
-        if (search)
-            snapshot = m_registry.snapshot();
-        BroadcastTargets targets;
-        targets.tree = &m_persons;
-        targets.search = [this, owner = ownerIdentity()](const QString &asker, const QString &text,
-                                                         const ShareSnapshot &entries) {
-            runSearchResponder(asker, text, entries, owner, m_endpoint, m_pool);
-        };
-        (search ? m_pool : m_presencePool)
-            .start(new BroadcastJob(d.sender, d.text, std::move(snapshot), std::move(targets)));
+        const QString inner = textField(d.text, u';', 2);
+        if (inner == QLatin1StringView(Code::Presence)) {
+            m_persons.addComputer(textField(d.text, u';', 3), textField(d.text, u';', 4), d.sender);
+        } else if (inner == QLatin1StringView(Code::SearchRequest)) {
+            const ShareSnapshot snapshot = m_registry.snapshot();
+            if (snapshot.isEmpty())
+                return;
+            const int delay = int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound));
+            m_answers.request(
+                AnswerScheduler::Kind::Search, d.sender,
+                [query = textField(d.text, u';', 3), snapshot, owner = ownerIdentity()] {
+                    return searchAnswerDatagrams(query, snapshot, owner);
+                },
+                delay);
+        }
     });
     // Datagrams are taken in on this thread one at a time, each completely,
     // and only as answers to what the user asked for.
@@ -447,8 +429,13 @@ void CorvinaCore::registerBranches()
             m_browser.takeShareListDatagram(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
-        m_pool.start(new ListAnswerJob(d.sender, m_registry.snapshot(), ownerIdentity(), m_endpoint,
-                                       m_pool));
+        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
+            return;
+        m_answers.request(AnswerScheduler::Kind::List, d.sender,
+                          [cache = m_listAnswers, snapshot = m_registry.snapshot(),
+                           owner = ownerIdentity(), generation = m_registryGeneration] {
+                              return cache->answer(snapshot, owner, generation);
+                          });
     });
     m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
         if (m_browser.takesNoShareFrom(d.sender))

@@ -15,7 +15,10 @@
 #include "peers/persontreemodel.h"
 #include "registry/shareregistrymodel.h"
 #include "registry/shareregistrystore.h"
+#include "sharelists/answerscheduler.h"
+#include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
+#include "sharelists/sharelistpacker.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -47,6 +50,9 @@ struct CoreOptions
     QHostAddress receiveAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint16 port = MessagePort;
     QList<QHostAddress> broadcastTargets; // empty: 255.255.255.255
+    // Nobody sees this program's windows: the file servers it starts need
+    // no display either, whatever the environment names.
+    bool headless = false;
 };
 
 // Everything of one running program that is not a window. The user's
@@ -59,9 +65,6 @@ class CorvinaCore : public QObject
     Q_OBJECT
 public:
     enum class StartupResult { Started, NoAddress, SocketsFailed };
-    // How long a computer's known address has to answer before the
-    // computer moves to the address it was heard from.
-    static constexpr int MoveCheckMs = 2500;
 
     explicit CorvinaCore(CoreOptions options = {}, QObject *parent = nullptr);
     ~CorvinaCore() override;
@@ -159,11 +162,6 @@ private:
     // thread (the host name lookup may take its 2 s).
     void lookUpAddress();
     void followAddress(const QString &address);
-    // A computer heard from a new address moves there unless its known
-    // address still answers.
-    void checkMovedComputer(const QString &workgroup, const QString &computer,
-                            const QString &knownAddress, const QString &newAddress);
-    void moveCheckAnswered(const PeerDatagram &datagram);
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
     // Sends a request and keeps the browser's page locked while the first
@@ -198,26 +196,20 @@ private:
     std::unique_ptr<AddressWatch> m_addressWatch;
     bool m_lookingUp = false;
     bool m_lookAgain = false;
-    struct MoveCheck
-    {
-        QString workgroup;
-        QString computer;
-        QString newAddress;
-    };
-    QHash<QString, MoveCheck> m_moveChecks; // by the address asked whether it still answers
     QList<LocalNetwork> m_ownNetworks;
     QElapsedTimer m_ownNetworksAge;
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
                                                     [this] { return m_further; }}};
+    quint64 m_registryGeneration = 0;
+    std::shared_ptr<ListAnswerCache> m_listAnswers = std::make_shared<ListAnswerCache>();
+    // Answers to list and search requests: prepared in the pool, paced by
+    // the scheduler's timers. Declared before the pool, so that it outlives
+    // every job that reports to it.
+    AnswerScheduler m_answers{m_endpoint, m_pool, ShareListPauseMs};
     // Last members: destroyed first, so no job outlives the models it feeds.
-    // Answers to list and search requests pause for seconds between their
-    // datagrams; announcements get a pool of their own so that a burst of
-    // requests never holds up the peer tree.
     WorkerPool m_pool{16, 256};
+    // The address lookup (it may take its 2 s) runs here.
     WorkerPool m_presencePool{2, 256};
-    // File servers start on their own threads: no answer in progress may
-    // hold up a grant that the requester waits for.
-    WorkerPool m_fileServerPool{2, 16};
 };
 
 } // namespace corvina

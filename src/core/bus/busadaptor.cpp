@@ -382,6 +382,8 @@ BusTable BusAdaptor::CheckNetwork(const QDBusMessage &message)
         rows.append({text(u"추가 주소"), QString(), f.text + u" -> " + f.target, f.unused});
     const CheckResult ports = check.checkFileServerPorts();
     rows.append({text(u"파일서버 포트"), verdictText(ports.verdict), ports.finding, ports.advice});
+    const CheckResult buffer = check.checkReceiveBuffer();
+    rows.append({text(u"받기 버퍼"), verdictText(buffer.verdict), buffer.finding, buffer.advice});
     for (const HeardComputer &h : check.recentlyHeard())
         rows.append({text(u"들린 컴퓨터"), QString(),
                      h.address + u' ' + h.name + u' ' + h.workgroup, QString()});

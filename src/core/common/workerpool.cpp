@@ -1,6 +1,5 @@
 #include "common/workerpool.h"
 
-#include <QDeadlineTimer>
 #include <QRunnable>
 
 #include <memory>
@@ -33,24 +32,9 @@ bool WorkerPool::start(QRunnable *job)
     return true;
 }
 
-bool WorkerPool::sleepFor(int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    QMutexLocker lock(&m_sleepMutex);
-    while (!m_stopping.load()) {
-        if (!m_wake.wait(&m_sleepMutex, deadline))
-            return !m_stopping.load();
-    }
-    return false;
-}
-
 void WorkerPool::shutdown()
 {
-    {
-        QMutexLocker lock(&m_sleepMutex);
-        m_stopping = true;
-        m_wake.wakeAll();
-    }
+    m_stopping = true;
     m_pool.clear();
     m_pool.waitForDone();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QMutex>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
 
@@ -11,7 +9,8 @@ class QRunnable;
 namespace corvina {
 
 // The bounded pool every worker job runs on. A flood of requests queues up
-// to a limit and then drops jobs instead of starting unbounded threads.
+// to a limit and then drops jobs instead of starting unbounded threads. Jobs
+// only work: no job sleeps out a protocol's pause (timers do that).
 class WorkerPool
 {
 public:
@@ -23,11 +22,7 @@ public:
     // Takes ownership of job. False when it was dropped (full, or stopping).
     bool start(QRunnable *job);
 
-    // A job's pause. False when the pool is stopping: the job should end.
-    bool sleepFor(int milliseconds);
-
-    // Refuses new jobs, drops queued ones, wakes sleepers and waits for the
-    // running ones.
+    // Refuses new jobs, drops queued ones and waits for the running ones.
     void shutdown();
 
 private:
@@ -35,8 +30,6 @@ private:
     const int m_maxQueued;
     std::atomic<int> m_pending{0};
     std::atomic<bool> m_stopping{false};
-    QMutex m_sleepMutex;
-    QWaitCondition m_wake;
 };
 
 } // namespace corvina

@@ -289,6 +289,27 @@ CheckResult NetworkCheck::checkFileServerPorts() const
                        u"없습니다."));
 }
 
+CheckResult NetworkCheck::checkReceiveBuffer() const
+{
+    const int got = m_setup.endpoint->receiveBufferBytes();
+    if (got <= 0)
+        return result(CheckResult::Verdict::Bad, text(u"받는 소켓이 닫혀 있습니다."));
+    // The kernel reports twice the size it was asked for (its bookkeeping).
+    const int needed = 2 * PeerEndpoint::ReceiveBufferRequest;
+    const QString kib = QString::number(got / 1024) + u" KiB";
+    if (got >= needed)
+        return result(CheckResult::Verdict::Good, text(u"받기 버퍼가 ") + kib +
+                                                      text(u"입니다: 많은 컴퓨터가 한꺼번에 "
+                                                           u"응답해도 잃지 않습니다."));
+    return result(CheckResult::Verdict::Warning,
+                  text(u"받기 버퍼가 ") + kib + text(u"뿐입니다(필요한 크기 ") +
+                      QString::number(needed / 1024) +
+                      text(u" KiB): 많은 컴퓨터가 한꺼번에 응답하면 일부 응답을 잃습니다."),
+                  text(u"시스템의 한도를 올리고 프로그램을 다시 시작하세요: sudo sysctl -w "
+                       u"net.core.rmem_max=") +
+                      QString::number(PeerEndpoint::ReceiveBufferRequest));
+}
+
 QList<HeardComputer> NetworkCheck::recentlyHeard() const
 {
     return m_heard.heardSince(qMax<qint64>(0, now() - RecentlyHeardMs));

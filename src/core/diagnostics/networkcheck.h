@@ -81,6 +81,9 @@ public:
     void probe(const QString &address);
     bool isProbing() const { return m_probeWait.isActive(); }
     CheckResult checkFileServerPorts() const;
+    // Whether the receive buffer the system gave holds a burst of answers
+    // (hundreds of computers answering one search at once).
+    CheckResult checkReceiveBuffer() const;
     // Heard in the last five minutes, the latest first.
     QList<HeardComputer> recentlyHeard() const;
     // Milliseconds since the check began keeping time (HeardComputer's clock).

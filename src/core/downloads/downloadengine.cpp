@@ -1,4 +1,5 @@
 #include "downloads/downloadengine.h"
+#include "platform/downloadtarget.h"
 
 #include "common/appenvironment.h"
 #include "common/asciitext.h"
@@ -151,7 +152,8 @@ void DownloadEngine::onSchedulerTick()
     }
     m_answerTimer.start();
     m_connectTimer.stop();
-    QDir().mkpath(QFileInfo(entry.localTarget).absolutePath()); // failures show on opening
+    // The folders on the way are made when the file is opened, never
+    // through a link another user put there.
 
     QString request = m_env.computerName + u';' + entry.ownerName + u';' + m_current.remotePath;
     if (!entry.password.isEmpty())
@@ -170,9 +172,10 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
         textField(datagram.text, u';', 2) != m_current.remotePath)
         return;
     m_current.resumeOffset = 0;
-    const QFileInfo local(m_current.localTarget);
-    if (local.isFile() && !m_current.overwrite)
-        m_current.resumeOffset = local.size();
+    // Only a regular file of this user is resumed; anything else at the
+    // target (a link, another user's file) makes the opening fail.
+    if (!m_current.overwrite)
+        m_current.resumeOffset = resumableLength(m_current.localTarget).value_or(0);
     // The owner announces its size here too: a longer local file is never
     // resumed over, and the owner need not start a file server for it.
     const std::optional<qint64> announced = parseByteCount(textField(datagram.text, u';', 3));

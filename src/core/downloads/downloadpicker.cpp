@@ -32,6 +32,8 @@ std::optional<QString> localPiece(const QString &piece)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return std::nullopt;
     }
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
     return name;
 }
 

@@ -26,7 +26,9 @@ struct DownloadDestination
 // A piece of a local path that came from another computer (an owner's
 // name, a folder, a file name), with ':' removed; nothing when it could
 // lead out of the chosen folder or is no name at all: "..", ".", empty,
-// holding '/' or a control character.
+// holding '/' or a control character. A piece that starts with '.' gets
+// '_' in its place, so that no peer makes a hidden file or folder (".config"
+// with "autostart" below it in the home folder).
 std::optional<QString> localPiece(const QString &piece);
 
 // The local folder a record's wire folder ("C:\Share\Docs\") becomes below

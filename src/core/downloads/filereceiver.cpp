@@ -1,6 +1,11 @@
 #include "downloads/filereceiver.h"
 
 #include "common/logging.h"
+#include "platform/downloadtarget.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace corvina {
 
@@ -53,12 +58,23 @@ void FileReceiver::stop()
 void FileReceiver::connected()
 {
     m_connectWait.stop();
-    m_file.setFileName(m_request.localTarget);
     const bool resume = m_request.resumeOffset > 0;
-    const QIODevice::OpenMode mode =
-        resume ? QIODevice::ReadWrite : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_file.open(mode | QIODevice::Unbuffered) ||
-        (resume && !m_file.seek(m_request.resumeOffset)))
+    // Never through a link at the target or on its way; an existing file
+    // only when it is a regular file of this user.
+    const int fd = openDownloadTarget(m_request.localTarget,
+                                      resume ? TargetOpening::Resume : TargetOpening::Fresh);
+    if (fd < 0) {
+        qCDebug(lcDownloads) << "cannot open" << m_request.localTarget << ":" << strerror(errno);
+        return finish(Outcome::CannotCreateFile);
+    }
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return finish(Outcome::CannotCreateFile);
+    }
+    // A resume continues exactly where the owner will start: a file that
+    // is shorter now than when it was measured is not written past a hole.
+    if (resume && (m_file.size() < m_request.resumeOffset || !m_file.seek(m_request.resumeOffset)))
         return finish(Outcome::CannotCreateFile);
     if (const std::optional<FileIdentity> identity = identityOfDescriptor(m_file.handle()))
         Q_EMIT fileOpened(*identity);

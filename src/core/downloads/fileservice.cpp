@@ -2,7 +2,7 @@
 
 #include "common/asciitext.h"
 #include "common/logging.h"
-#include "common/workerpool.h"
+#include "downloads/fileserverstart.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 #include "messaging/textfields.h"
@@ -40,15 +40,24 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
             QString::fromLatin1(LaunchToken)};
 }
 
-FileService::FileService(Setup setup)
-    : m_setup(std::move(setup)), m_startsUnderWay(std::make_shared<std::atomic<int>>(0))
+FileService::FileService(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup))
 {
     m_clock.start();
+    if (!m_setup.now)
+        m_setup.now = [this] { return m_clock.elapsed(); };
     if (!m_setup.countFileServers) {
         const QString path = m_setup.fileServerPath;
         m_setup.countFileServers = [path] { return countRunningPrograms(path); };
     }
+    if (!m_setup.countFileServersFor) {
+        const QString path = m_setup.fileServerPath;
+        m_setup.countFileServersFor = [path](const QString &requesterIp) {
+            return countRunningFileServersFor(path, requesterIp);
+        };
+    }
 }
+
+FileService::~FileService() = default;
 
 bool FileService::passwordAccepted(const QString &nativePath, const QString &password) const
 {
@@ -71,7 +80,7 @@ bool FileService::passwordAllowed(const QString &sender, const QString &nativePa
 {
     if (!isProtected(nativePath))
         return true;
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_setup.now();
     auto it = m_guesses.find(sender);
     if (it != m_guesses.end() && it->lockedUntilMs >= 0) {
         if (now < it->lockedUntilMs)
@@ -120,8 +129,10 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
         return Verdict::NoFile;
     if (m_setup.fileServerPath.isEmpty() || !QFileInfo(m_setup.fileServerPath).isFile())
         return Verdict::NoServer;
-    m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay->load());
+    m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay);
     if (m_windowCount > MaxFileServerWindows)
+        return Verdict::Busy;
+    if (m_startsFor.value(sender) > 0 || m_setup.countFileServersFor(sender) > 0)
         return Verdict::Busy;
     // The file server gets the file itself: no link on its way, and the
     // identity of what was checked here.
@@ -173,58 +184,26 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     FileIdentity identity;
     if (check(datagram.sender, path, password, &native, &size, &identity) != Verdict::Granted)
         return;
-    ++*m_startsUnderWay;
-    FileServerStartJob::Start start{datagram.sender, name,    path,         native,
-                                    identity,        *offset, m_windowCount};
-    m_setup.pool->start(new FileServerStartJob(std::move(start), m_setup.fileServerPath,
-                                               *m_setup.endpoint, m_startsUnderWay));
+    FileServerStart::Start start{datagram.sender, name,    path,         native,
+                                 identity,        *offset, m_windowCount};
+    auto *launch = new FileServerStart(std::move(start), m_setup.fileServerPath,
+                                       m_setup.fileServerEnvironment, *m_setup.endpoint, this);
+    ++m_startsUnderWay;
+    ++m_startsFor[datagram.sender];
+    // From its end on, a started file server counts as a process.
+    connect(launch, &FileServerStart::ended, this, [this, launch] {
+        --m_startsUnderWay;
+        const QString requester = launch->start().requesterIp;
+        if (--m_startsFor[requester] <= 0)
+            m_startsFor.remove(requester);
+        launch->deleteLater();
+    });
+    launch->begin();
 }
 
 void FileService::reply(const QString &code, const QString &to, const QString &data) const
 {
     m_setup.endpoint->sendMessageTo(code, to, data);
-}
-
-FileServerStartJob::FileServerStartJob(Start start, QString fileServerPath,
-                                       const PeerEndpoint &endpoint,
-                                       std::shared_ptr<std::atomic<int>> startsUnderWay)
-    : m_start(std::move(start)), m_fileServerPath(std::move(fileServerPath)), m_endpoint(endpoint),
-      m_startsUnderWay(std::move(startsUnderWay))
-{}
-
-FileServerStartJob::~FileServerStartJob()
-{
-    finishStart(); // a job dropped before it ran
-}
-
-void FileServerStartJob::finishStart()
-{
-    if (m_underWay) {
-        m_underWay = false;
-        --*m_startsUnderWay;
-    }
-}
-
-void FileServerStartJob::run()
-{
-    const int port = transferPort(m_start.requesterIp, m_start.windowCount);
-    const qint64 size = QFileInfo(m_start.nativePath).size();
-    // The outcome of the start is not awaited: a file server that does not
-    // come up shows as a failed connection on the requester's side.
-    const bool started =
-        startProgram(m_fileServerPath,
-                     fileServerArguments(m_start.requesterIp, port, m_start.requesterName,
-                                         m_start.nativePath, size, m_start.offset),
-                     {QLatin1StringView(ApprovedFileVariable) + u'=' + m_start.approved.toText()});
-    // From here the process counts by itself.
-    finishStart();
-    // The requester connects 100 ms after it hears the port, so the file
-    // server should listen by then.
-    if (started)
-        waitUntilListening(quint16(port), FileServerStartWaitMs);
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::ServerStarted), m_start.requesterIp,
-                             QString::number(port) + u';' + m_start.wirePath + u';' +
-                                 QString::number(size) + u';');
 }
 
 } // namespace corvina

@@ -6,11 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QRunnable>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 
 class QFileInfo;
@@ -19,7 +18,6 @@ namespace corvina {
 
 class PeerEndpoint;
 class ShareRegistryModel;
-class WorkerPool;
 
 // 9265 + the last octet of the requester's address + the file-server
 // window count, the octet read from the address's last three characters
@@ -35,22 +33,30 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
 // checked on its own: the path is shared (exactly, letter case counts), the
 // file exists as a regular file this program can read and is not one it
 // keeps for itself (the settings file), the password matches where the
-// share has one, the file server program exists and fewer than three file
-// servers run.
-class FileService
+// share has one, the file server program exists, fewer than three file
+// servers run, and none runs for the same requester (a stream of forged
+// resume requests holds one file server at most).
+class FileService : public QObject
 {
+    Q_OBJECT
 public:
     struct Setup
     {
         const PeerEndpoint *endpoint = nullptr;
         const ShareRegistryModel *registry = nullptr;
-        WorkerPool *pool = nullptr;
         QString fileServerPath;
-        // Processes running the file server program now; the platform's
-        // count by default.
+        // Processes running the file server program now, in all and for one
+        // requester; the platform's count by default.
         std::function<int()> countFileServers;
+        std::function<int(const QString &requesterIp)> countFileServersFor;
         // Never served, even from a shared folder: the settings file.
         QStringList withheldFiles;
+        // "NAME=value" entries the file server gets beside this program's
+        // environment.
+        QStringList fileServerEnvironment;
+        // Milliseconds on a steady clock (the password lock's time); the
+        // service's own clock by default.
+        std::function<qint64()> now;
     };
 
     // A file server shows two windows; limit and port spacing count those.
@@ -60,7 +66,8 @@ public:
     static constexpr int WrongPasswordLimit = 5;
     static constexpr int PasswordLockMs = 60 * 1000;
 
-    explicit FileService(Setup setup);
+    explicit FileService(Setup setup, QObject *parent = nullptr);
+    ~FileService() override;
 
     void fileRequest(const PeerDatagram &datagram);   // "@_+S"
     void resumeRequest(const PeerDatagram &datagram); // "@_+R"
@@ -90,41 +97,10 @@ private:
     };
     QHash<QString, Guesses> m_guesses; // by sender address
     QElapsedTimer m_clock;
-    // File servers asked for but perhaps not yet visible as processes.
-    std::shared_ptr<std::atomic<int>> m_startsUnderWay;
-};
-
-// Starts one file server and tells the requester its port.
-class FileServerStartJob : public QRunnable
-{
-public:
-    struct Start
-    {
-        QString requesterIp;
-        QString requesterName;
-        QString wirePath;      // as the requester named it
-        QString nativePath;    // the file, every link on the way resolved
-        FileIdentity approved; // the file checked: the file server serves this one or none
-        qint64 offset = 0;
-        int windowCount = 0;
-    };
-
-    // How long a start may take before "@_+K" goes anyway.
-    static constexpr int FileServerStartWaitMs = 3000;
-
-    FileServerStartJob(Start start, QString fileServerPath, const PeerEndpoint &endpoint,
-                       std::shared_ptr<std::atomic<int>> startsUnderWay);
-    ~FileServerStartJob() override;
-    void run() override;
-
-private:
-    void finishStart();
-
-    Start m_start;
-    bool m_underWay = true;
-    QString m_fileServerPath;
-    const PeerEndpoint &m_endpoint;
-    std::shared_ptr<std::atomic<int>> m_startsUnderWay;
+    // File servers started that have not yet said they listen (nor failed),
+    // in all and by requester.
+    int m_startsUnderWay = 0;
+    QHash<QString, int> m_startsFor;
 };
 
 } // namespace corvina

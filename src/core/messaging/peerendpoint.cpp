@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -152,6 +153,22 @@ bool PeerEndpoint::isReceiveOpen() const
     return m_receiveSocket >= 0;
 }
 
+std::size_t PeerEndpoint::waitingDatagrams() const
+{
+    std::lock_guard lock(m_waitingLock);
+    return m_waiting.size();
+}
+
+int PeerEndpoint::receiveBufferBytes() const
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (m_receiveSocket < 0 ||
+        ::getsockopt(m_receiveSocket, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0)
+        return 0;
+    return size;
+}
+
 bool PeerEndpoint::isSendOpen() const
 {
     QReadLocker lock(&m_sendLock);
@@ -208,9 +225,18 @@ void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) co
 }
 
 // The reader thread: sleeps until datagrams are there or it is told to end,
-// then takes every one that is ready.
+// then takes every one that is ready, a batch of them a system call.
 void PeerEndpoint::receiveLoop()
 {
+    struct Slot
+    {
+        char buffer[ReceiveBufferBytes];
+        sockaddr_in from;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))];
+    };
+    const std::unique_ptr<Slot[]> slots(new Slot[ReceiveBatch]);
+    iovec io[ReceiveBatch];
+    mmsghdr messages[ReceiveBatch];
     pollfd watched[2] = {{m_receiveSocket, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
     for (;;) {
         if (::poll(watched, 2, -1) < 0) {
@@ -221,21 +247,21 @@ void PeerEndpoint::receiveLoop()
         if (watched[1].revents)
             return; // closeReceiveSocket()
         for (;;) {
-            char buffer[ReceiveBufferBytes];
-            sockaddr_in from{};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))];
-            iovec io{buffer, sizeof buffer};
-            msghdr message{};
-            message.msg_name = &from;
-            message.msg_namelen = sizeof from;
-            message.msg_iov = &io;
-            message.msg_iovlen = 1;
-            message.msg_control = control;
-            message.msg_controllen = sizeof control;
+            for (int i = 0; i < ReceiveBatch; ++i) {
+                io[i] = {slots[i].buffer, sizeof slots[i].buffer};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &slots[i].from;
+                messages[i].msg_hdr.msg_namelen = sizeof slots[i].from;
+                messages[i].msg_hdr.msg_iov = &io[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+                messages[i].msg_hdr.msg_control = slots[i].control;
+                messages[i].msg_hdr.msg_controllen = sizeof slots[i].control;
+            }
             // MSG_TRUNC reports the real length, so an oversized datagram is
             // recognised and dropped instead of read in part.
-            const ssize_t length = ::recvmsg(m_receiveSocket, &message, MSG_DONTWAIT | MSG_TRUNC);
-            if (length < 0) {
+            const int count = ::recvmmsg(m_receiveSocket, messages, ReceiveBatch,
+                                         MSG_DONTWAIT | MSG_TRUNC, nullptr);
+            if (count < 0) {
                 const int error = errno;
                 if (error == EAGAIN || error == EWOULDBLOCK)
                     break;
@@ -255,33 +281,45 @@ void PeerEndpoint::receiveLoop()
                 ::usleep(RetryAfterErrorMs * 1000);
                 break;
             }
-            for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
-                    quint32 drops = 0;
-                    std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
-                    m_kernelDrops.store(drops);
-                }
-            }
-            if (length > MaxMessageBytes || from.sin_family != AF_INET) {
-                qCDebug(lcMessaging) << "dropped a datagram of" << length << "bytes";
-                continue;
-            }
             bool post = false;
             {
                 std::lock_guard lock(m_waitingLock);
-                if (m_waiting.size() >= MaxWaitingDatagrams ||
-                    m_waitingBytes + length > MaxWaitingBytes) {
-                    ++m_waitingDrops;
-                    continue;
-                }
-                m_waiting.push_back({QByteArray(buffer, length), ntohl(from.sin_addr.s_addr)});
-                m_waitingBytes += length;
-                post = !std::exchange(m_deliveryPosted, true);
+                for (int i = 0; i < count; ++i)
+                    post |= keep(messages[i].msg_hdr, qsizetype(messages[i].msg_len),
+                                 slots[i].buffer, slots[i].from);
             }
             if (post)
                 QMetaObject::invokeMethod(this, &PeerEndpoint::deliverNext, Qt::QueuedConnection);
+            if (count < ReceiveBatch)
+                break; // drained: back to poll
         }
     }
+}
+
+// Under m_waitingLock: one datagram read, to the queue unless it is no
+// datagram of ours or the queue is full. True when a delivery must be posted.
+bool PeerEndpoint::keep(const msghdr &message, qsizetype length, const char *bytes,
+                        const sockaddr_in &from)
+{
+    for (const cmsghdr *c = CMSG_FIRSTHDR(&message); c;
+         c = CMSG_NXTHDR(const_cast<msghdr *>(&message), const_cast<cmsghdr *>(c))) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+            quint32 drops = 0;
+            std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+            m_kernelDrops.store(drops);
+        }
+    }
+    if (length > MaxMessageBytes || from.sin_family != AF_INET) {
+        qCDebug(lcMessaging) << "dropped a datagram of" << length << "bytes";
+        return false;
+    }
+    if (m_waiting.size() >= MaxWaitingDatagrams || m_waitingBytes + length > MaxWaitingBytes) {
+        ++m_waitingDrops;
+        return false;
+    }
+    m_waiting.push_back({QByteArray(bytes, length), ntohl(from.sin_addr.s_addr)});
+    m_waitingBytes += length;
+    return !std::exchange(m_deliveryPosted, true);
 }
 
 // One datagram an event: a handler that runs a nested event loop sees the

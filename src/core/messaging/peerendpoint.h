@@ -15,6 +15,8 @@
 #include <functional>
 
 class QSocketNotifier;
+struct msghdr;
+struct sockaddr_in;
 
 namespace corvina {
 
@@ -54,6 +56,8 @@ public:
     // dropped, so a flood holds at most this much memory.
     static constexpr std::size_t MaxWaitingDatagrams = 16384;
     static constexpr qsizetype MaxWaitingBytes = 24 * 1024 * 1024;
+    // Datagrams the reader takes from the kernel with one system call.
+    static constexpr int ReceiveBatch = 64;
 
     explicit PeerEndpoint(QObject *parent = nullptr);
     ~PeerEndpoint() override;
@@ -72,7 +76,12 @@ public:
     // buffer (SO_RXQ_OVFL), and those dropped waiting for the event loop.
     quint32 droppedByKernel() const { return m_kernelDrops.load(); }
     quint64 droppedWaiting() const { return m_waitingDrops.load(); }
+    // Datagrams read and waiting for the event loop now.
+    std::size_t waitingDatagrams() const;
     bool isSendOpen() const;
+    // The receive buffer the kernel gave ReceiveSocket (as it reports it,
+    // bookkeeping included), or 0 when it is closed.
+    int receiveBufferBytes() const;
     quint16 peerPort() const { return m_config.port; }
 
     // Sees every datagram this endpoint is asked to send, open or not (for
@@ -105,6 +114,7 @@ private:
         quint32 sender = 0; // IPv4, host order
     };
     void receiveLoop(); // the reader thread
+    bool keep(const msghdr &message, qsizetype length, const char *bytes, const sockaddr_in &from);
     void deliverNext(); // the endpoint's own thread
     void sendBytes(const QByteArray &bytes, const QHostAddress &to) const;
 
@@ -113,7 +123,7 @@ private:
     int m_sendSocket = -1;
     std::thread m_reader;
     int m_stopPipe[2] = {-1, -1}; // the reader ends when this becomes readable
-    std::mutex m_waitingLock;
+    mutable std::mutex m_waitingLock;
     std::deque<RawDatagram> m_waiting; // under m_waitingLock
     qsizetype m_waitingBytes = 0;      // under m_waitingLock
     bool m_deliveryPosted = false;     // under m_waitingLock

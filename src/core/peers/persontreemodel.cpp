@@ -4,7 +4,11 @@
 
 namespace corvina {
 
-PersonTreeModel::PersonTreeModel(QObject *parent) : ImageTreeModel(parent) {}
+PersonTreeModel::PersonTreeModel(QObject *parent) : ImageTreeModel(parent)
+{
+    m_clock.start();
+    m_now = [this] { return m_clock.elapsed(); };
+}
 
 QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
 {
@@ -13,6 +17,8 @@ QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (node->payload.kind == 'U' && node->payload.namesake)
+            return QString(node->payload.name + u" (" + node->payload.address + u')');
         return node->payload.name;
     case ImageIndexRole:
         return node->image;
@@ -45,14 +51,16 @@ void PersonTreeModel::addComputer(const QString &workgroup, const QString &compu
         }
     }
     const quint64 now = ++m_heardCount;
+    const qint64 nowMs = m_now();
+    const QString ip = senderIp.left(16);
     if (group) {
         for (const auto &child : group->children) {
-            if (child->payload.kind == 'U' && child->payload.name == computer) {
+            if (child->payload.kind == 'U' && child->payload.name == computer &&
+                child->payload.address == ip) {
                 child->payload.heard = now;
+                child->payload.heardAtMs = nowMs;
                 group->payload.heard = now;
-                const QString ip = senderIp.left(16);
-                if (child->payload.address != ip)
-                    Q_EMIT computerHeardElsewhere(workgroup, computer, child->payload.address, ip);
+                dropSilentNamesakes(group, child.get(), nowMs);
                 return;
             }
         }
@@ -61,7 +69,6 @@ void PersonTreeModel::addComputer(const QString &workgroup, const QString &compu
     // the whole tree: a flood of new names from a few addresses never
     // crowds out a newcomer from another, and at the bound of the tree the
     // computers heard least recently make room.
-    const QString ip = senderIp.left(16);
     if (m_computersByAddress.value(ip) >= MaxComputersPerAddress)
         return;
     if (!group && int(root->children.size()) >= MaxWorkgroups)
@@ -79,9 +86,41 @@ void PersonTreeModel::addComputer(const QString &workgroup, const QString &compu
     if (!group)
         group = appendChild(root, {QString(), workgroup, 'G', now}, PersonGroupImage);
     group->payload.heard = now;
-    appendChild(group, {ip, computer, 'U', now}, PersonComputerImage);
+    const Node *added = appendChild(group, {ip, computer, 'U', now, nowMs}, PersonComputerImage);
     ++m_computersByAddress[ip];
     ++m_computers;
+    dropSilentNamesakes(group, added, nowMs);
+    markNamesakes(group, computer);
+}
+
+void PersonTreeModel::dropSilentNamesakes(Node *group, const Node *heard, qint64 nowMs)
+{
+    QList<const Node *> silent;
+    for (const auto &child : group->children) {
+        if (child.get() != heard && child->payload.kind == 'U' &&
+            child->payload.name == heard->payload.name &&
+            nowMs - child->payload.heardAtMs > SilentAfterMs)
+            silent.append(child.get());
+    }
+    for (const Node *gone : std::as_const(silent))
+        removeNode(indexOf(gone));
+    if (!silent.isEmpty())
+        markNamesakes(group, heard->payload.name);
+}
+
+void PersonTreeModel::markNamesakes(Node *group, const QString &name)
+{
+    int count = 0;
+    for (const auto &child : group->children)
+        count += child->payload.kind == 'U' && child->payload.name == name;
+    for (const auto &child : group->children) {
+        if (child->payload.kind != 'U' || child->payload.name != name ||
+            child->payload.namesake == (count > 1))
+            continue;
+        child->payload.namesake = count > 1;
+        const QModelIndex index = indexOf(child.get());
+        Q_EMIT dataChanged(index, index, {Qt::DisplayRole});
+    }
 }
 
 void PersonTreeModel::dropLeastRecentComputer()
@@ -130,37 +169,12 @@ void PersonTreeModel::removeNode(const QModelIndex &index)
                 forget(computer.get());
         }
     }
+    // A computer's namesake left alone is shown without its address again.
+    Node *group = node->payload.kind == 'U' ? node->parent : nullptr;
+    const QString name = node->payload.name;
     ImageTreeModel::removeNode(index);
-}
-
-bool PersonTreeModel::moveComputer(const QString &workgroup, const QString &computer,
-                                   const QString &address)
-{
-    Node *root = firstTopLevel();
-    if (!root)
-        return false;
-    const QString ip = address.left(16);
-    for (const auto &group : root->children) {
-        if (group->payload.kind != 'G' || group->payload.name != workgroup)
-            continue;
-        for (const auto &child : group->children) {
-            if (child->payload.kind != 'U' || child->payload.name != computer)
-                continue;
-            if (child->payload.address == ip)
-                return true;
-            if (m_computersByAddress.value(ip) >= MaxComputersPerAddress)
-                return false;
-            auto old = m_computersByAddress.find(child->payload.address);
-            if (old != m_computersByAddress.end() && --*old <= 0)
-                m_computersByAddress.erase(old);
-            ++m_computersByAddress[ip];
-            child->payload.address = ip;
-            const QModelIndex index = indexOf(child.get());
-            Q_EMIT dataChanged(index, index);
-            return true;
-        }
-    }
-    return false;
+    if (group)
+        markNamesakes(group, name);
 }
 
 void PersonTreeModel::forgetComputer(const Node *computer)

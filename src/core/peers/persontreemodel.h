@@ -2,7 +2,10 @@
 
 #include "common/imagetreemodel.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+
+#include <functional>
 
 namespace corvina {
 
@@ -15,6 +18,11 @@ struct PersonInfo
     // When the computer, or the latest computer of the workgroup, was last
     // heard: a count that grows with every announcement.
     quint64 heard = 0;
+    // The same on the tree's clock, in milliseconds.
+    qint64 heardAtMs = 0;
+    // Another computer of the workgroup has the same name: the address is
+    // shown beside it.
+    bool namesake = false;
 };
 
 enum PersonImage { PersonRootImage = 0, PersonGroupImage = 1, PersonComputerImage = 2 };
@@ -31,16 +39,15 @@ public:
 
     QModelIndex addRoot();
 
-    // Files an announcement. Does nothing without a root; when the
-    // workgroup already lists a computer of that name, that computer counts
-    // as heard now (the first address heard under a name stays). At the
-    // bounds the computer (or the workgroup) heard least recently makes
-    // room, so a newcomer always appears.
+    // Files an announcement. Does nothing without a root. A computer is its
+    // workgroup, name and address: heard again, it counts as heard now.
+    // Two addresses that claim one name are both listed, told apart by the
+    // address beside the name, so no computer can hide another by taking
+    // its name first. A name moves (its other address leaves the tree) only
+    // once that other address has stopped announcing itself. At the bounds
+    // the computer (or the workgroup) heard least recently makes room, so a
+    // newcomer always appears.
     void addComputer(const QString &workgroup, const QString &computer, const QString &senderIp);
-    // A computer of the tree moves to another address (its computer said
-    // so, or its old address fell silent); false when that address holds
-    // as many computers as one may.
-    bool moveComputer(const QString &workgroup, const QString &computer, const QString &address);
     // Deletes a node with everything below it.
     void removeNode(const QModelIndex &index);
 
@@ -48,26 +55,32 @@ public:
     static constexpr int MaxComputersPerAddress = 8;
     static constexpr int MaxComputers = 4096;
     static constexpr int MaxWorkgroups = 512;
+    // A computer announces itself every 30 s: an address not heard for two
+    // announcements and a few seconds has stopped announcing itself.
+    static constexpr qint64 SilentAfterMs = 65000;
+    // The clock of heardAtMs (milliseconds, steady); a clock of the
+    // model's own by default.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
     int computerCount() const { return m_computers; }
 
     const PersonInfo *info(const QModelIndex &index) const;
-
-Q_SIGNALS:
-    // A computer of the tree announced itself from another address: moved,
-    // or a second computer of the same name. The tree keeps the first
-    // address until told to move.
-    void computerHeardElsewhere(const QString &workgroup, const QString &computer,
-                                const QString &knownAddress, const QString &newAddress);
 
 private:
     // The computer heard least recently, and its workgroup's, goes.
     void dropLeastRecentComputer();
     void dropLeastRecentWorkgroup();
     void forgetComputer(const Node *computer);
+    // Other addresses of the name that have fallen silent leave the tree.
+    void dropSilentNamesakes(Node *group, const Node *heard, qint64 nowMs);
+    // Marks the computers of the name in the group as namesakes or not,
+    // telling the views of every change.
+    void markNamesakes(Node *group, const QString &name);
 
     int m_computers = 0;
     quint64 m_heardCount = 0;
     QHash<QString, int> m_computersByAddress;
+    QElapsedTimer m_clock;
+    std::function<qint64()> m_now;
 };
 
 } // namespace corvina

@@ -3,11 +3,9 @@
 #include "common/logging.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -17,7 +15,11 @@
 
 namespace corvina {
 
-int countRunningPrograms(const QString &programPath)
+namespace {
+
+// Counts the processes that run the program and that accept(process folder).
+template <typename Accept>
+int countProcessesOf(const QString &programPath, Accept accept)
 {
     const QByteArray wanted = QFile::encodeName(QFileInfo(programPath).canonicalFilePath());
     if (wanted.isEmpty())
@@ -30,49 +32,34 @@ int countRunningPrograms(const QString &programPath)
         const char *name = entry->d_name;
         if (name[0] < '1' || name[0] > '9')
             continue;
-        const QByteArray link = QByteArrayLiteral("/proc/") + name + QByteArrayLiteral("/exe");
+        const QByteArray folder = QByteArrayLiteral("/proc/") + name;
+        const QByteArray link = folder + QByteArrayLiteral("/exe");
         char target[4096];
         const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-        if (length > 0 && QByteArray(target, int(length)) == wanted)
+        if (length > 0 && QByteArray(target, int(length)) == wanted && accept(folder))
             ++count;
     }
     ::closedir(proc);
     return count;
 }
 
-namespace {
-
-bool listensOn(quint16 port)
-{
-    // /proc/net/tcp: "sl local_address rem_address st ...", addresses as
-    // hex "ADDR:PORT"; state 0A is LISTEN.
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray wanted = QByteArrayLiteral("00000000:") +
-                              QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    table.readLine(); // the header
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == wanted && fields[3] == "0A")
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-bool waitUntilListening(quint16 port, int timeoutMs)
+int countRunningPrograms(const QString &programPath)
 {
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (listensOn(port))
-            return true;
-        if (waited.elapsed() >= timeoutMs)
+    return countProcessesOf(programPath, [](const QByteArray &) { return true; });
+}
+
+int countRunningFileServersFor(const QString &programPath, const QString &requesterIp)
+{
+    const QByteArray wanted = requesterIp.toLatin1();
+    return countProcessesOf(programPath, [&wanted](const QByteArray &folder) {
+        QFile cmdline(QString::fromLatin1(folder + "/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
             return false;
-        QThread::msleep(10);
-    }
+        const QList<QByteArray> arguments = cmdline.read(4096).split('\0');
+        return arguments.value(1) == wanted;
+    });
 }
 
 bool canListenOnTcpPort(quint16 port)
@@ -97,8 +84,15 @@ bool startProgram(const QString &programPath, const QStringList &arguments,
     QProcess process;
     process.setProgram(programPath);
     process.setArguments(arguments);
-    if (!environment.isEmpty())
-        process.setEnvironment(QProcess::systemEnvironment() + environment);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment) {
+            const qsizetype equals = entry.indexOf(u'=');
+            if (equals > 0)
+                merged.insert(entry.left(equals), entry.mid(equals + 1));
+        }
+        process.setProcessEnvironment(merged);
+    }
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 pid = 0;
     const bool started = process.startDetached(&pid);

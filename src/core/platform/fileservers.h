@@ -11,11 +11,8 @@ namespace corvina {
 // windows being shown.
 int countRunningPrograms(const QString &programPath);
 
-// Waits until something of this computer (in this network namespace)
-// listens on the TCP port on every address, or the time is up; false then.
-// A file server is told to the requester only once it can take the
-// connection.
-bool waitUntilListening(quint16 port, int timeoutMs);
+// How many of those serve the requester: their first argument is its address.
+int countRunningFileServersFor(const QString &programPath, const QString &requesterIp);
 
 // Whether a TCP server could listen on the port on every address now (as a
 // file server does, reusing a port whose last connection is closing).
@@ -23,7 +20,8 @@ bool canListenOnTcpPort(quint16 port);
 
 // Starts the program with exactly these arguments, never through a shell,
 // and does not wait for it; environment holds "NAME=value" entries added to
-// this program's own. False when it could not be started.
+// this program's own, each replacing a variable of the same name. False when it could not be
+// started.
 bool startProgram(const QString &programPath, const QStringList &arguments,
                   const QStringList &environment = {});
 

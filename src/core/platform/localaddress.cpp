@@ -162,6 +162,12 @@ QList<RouteInfo> readRouteTable()
 
 QHostAddress lookUpHostAddress(int timeoutMs)
 {
+    const QByteArray host = hostName().toLocal8Bit();
+    return lookUpHostAddress(timeoutMs, [host] { return firstResolvedAddress(host); });
+}
+
+QHostAddress lookUpHostAddress(int timeoutMs, std::function<QHostAddress()> resolve)
+{
     // The lookup runs on a thread of its own that may outlive this call: a
     // name server that does not answer can hold getaddrinfo for half a
     // minute, and nothing can cut it short.
@@ -173,9 +179,8 @@ QHostAddress lookUpHostAddress(int timeoutMs)
         QHostAddress address;
     };
     auto lookup = std::make_shared<Lookup>();
-    const QByteArray host = hostName().toLocal8Bit();
-    std::thread([lookup, host] {
-        const QHostAddress address = firstResolvedAddress(host);
+    std::thread([lookup, resolve = std::move(resolve)] {
+        const QHostAddress address = resolve();
         std::lock_guard lock(lookup->mutex);
         lookup->address = address;
         lookup->finished = true;
@@ -251,7 +256,12 @@ QList<LocalNetwork> readLocalNetworks()
 
 QString readComputerName()
 {
-    QString name = hostName();
+    return computerNameFromHostName(hostName());
+}
+
+QString computerNameFromHostName(const QString &hostName)
+{
+    QString name = hostName;
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0)
         name.truncate(dot);

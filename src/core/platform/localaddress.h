@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace corvina {
 
 // One network interface as the address rule sees it.
@@ -48,6 +50,9 @@ QList<RouteInfo> readRouteTable();
 // takes longer than timeoutMs: a name server that does not answer never
 // holds up the start for long.
 QHostAddress lookUpHostAddress(int timeoutMs);
+// The same with the lookup given: resolve runs on a thread of its own that
+// may outlive this call.
+QHostAddress lookUpHostAddress(int timeoutMs, std::function<QHostAddress()> resolve);
 
 inline constexpr int HostLookupTimeoutMs = 2000;
 
@@ -76,5 +81,6 @@ QList<LocalNetwork> readLocalNetworks();
 // The host name up to its first '.', blanks and control characters trimmed.
 // Empty when the system gives none.
 QString readComputerName();
+QString computerNameFromHostName(const QString &hostName);
 
 } // namespace corvina

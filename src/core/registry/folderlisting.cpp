@@ -130,4 +130,11 @@ bool isOfferedFolderFile(const QString &folder, const QString &name)
     return offered(folder, name, prefix);
 }
 
+bool isRegularFileItself(const QString &path)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 } // namespace corvina

@@ -34,5 +34,7 @@ bool folderOffersAnyFile(const QString &folder);
 // Whether listFolderFiles(folder) would hold a file called name. Reads only
 // that one entry.
 bool isOfferedFolderFile(const QString &folder, const QString &name);
+// The path itself is a regular file: not a link, whatever it leads to.
+bool isRegularFileItself(const QString &path);
 
 } // namespace corvina

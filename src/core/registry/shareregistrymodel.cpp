@@ -291,7 +291,9 @@ QList<const ShareEntry *> ShareRegistryModel::entriesOffering(const QString &pat
     const QString name = path.mid(slash + 1);
     for (const ShareEntry &e : m_rows) {
         if (!e.isFolder()) {
-            if (path.compare(fullPath(e), FileNameCase) == 0)
+            // A file entry offers the file at its own path only: a link put
+            // there since could lead anywhere.
+            if (path.compare(fullPath(e), FileNameCase) == 0 && isRegularFileItself(path))
                 found.append(&e);
         } else if (folderPart.compare(withoutTrailingSeparator(e.caption), FileNameCase) == 0 &&
                    isOfferedFolderFile(e.caption, name)) {

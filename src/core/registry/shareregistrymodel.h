@@ -76,8 +76,9 @@ public:
     static QString cleanComment(const QString &comment);
 
     ShareSnapshot snapshot() const { return m_rows; }
-    // Whether a local file is offered: the full path of a file entry, or a
-    // file the folder listing offers directly inside a folder entry's folder.
+    // Whether a local file is offered: the full path of a file entry while
+    // that path is a regular file (not a link), or a file the folder listing
+    // offers directly inside a folder entry's folder.
     bool isSharedPath(const QString &path) const;
     // The entries that offer it (a file entry, or a folder entry holding
     // it): their passwords protect it.

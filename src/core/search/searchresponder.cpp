@@ -1,13 +1,9 @@
 #include "search/searchresponder.h"
 
-#include "common/workerpool.h"
-#include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 #include "messaging/textfields.h"
 #include "search/searchpatterns.h"
 #include "sharelists/sharelistpacker.h"
-
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -45,20 +41,18 @@ bool packSearchMatches(const QString &query, const ShareSnapshot &snapshot,
     });
 }
 
-void runSearchResponder(const QString &askerIp, const QString &datagramText,
-                        const ShareSnapshot &snapshot, const OwnerIdentity &owner,
-                        const PeerEndpoint &endpoint, WorkerPool &pool)
+QList<QByteArray> searchAnswerDatagrams(const QString &query, const ShareSnapshot &snapshot,
+                                        const OwnerIdentity &owner)
 {
+    QList<QByteArray> datagrams;
     if (snapshot.isEmpty())
-        return;
-    if (!pool.sleepFor(int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound))))
-        return;
-    const QString query = textField(datagramText, u';', 3);
+        return datagrams;
     auto packer = ShareListPacker::forDatagrams(
-        [&](const QByteArray &datagram) { endpoint.sendDatagramTo(datagram, askerIp); },
-        [&](int ms) { return pool.sleepFor(ms); });
+        [&datagrams](const QByteArray &datagram) { datagrams.append(datagram); },
+        [](int) { return true; });
     if (packSearchMatches(query, snapshot, owner, packer))
         packer.finish();
+    return datagrams;
 }
 
 QStringList searchAnswer(const QString &query, const ShareSnapshot &snapshot,

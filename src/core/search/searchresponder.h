@@ -8,21 +8,19 @@
 
 namespace corvina {
 
-class PeerEndpoint;
 class ShareListPacker;
-class WorkerPool;
 
 // The answer delay is drawn below (answer wait - 2000) ms, spreading the
 // answers of many computers over the asker's wait.
 inline constexpr int SearchAnswerDelayBound = AnswerWaitMs - 2000;
 
-// Answers one search request on a worker thread: after a random delay, every
-// offered file whose name, else its comment, else this computer's name
-// matches the query goes back as share-list datagrams. Silent when nothing
-// matches or nothing is shared.
-void runSearchResponder(const QString &askerIp, const QString &datagramText,
-                        const ShareSnapshot &snapshot, const OwnerIdentity &owner,
-                        const PeerEndpoint &endpoint, WorkerPool &pool);
+// The answer to one search request, as its datagrams travel: every offered
+// file whose name, else its comment, else this computer's name matches the
+// query, as share-list datagrams. None when nothing matches or nothing is
+// shared. The scheduler of answers sends them after a random delay below
+// SearchAnswerDelayBound, spaced by the packing pause.
+QList<QByteArray> searchAnswerDatagrams(const QString &query, const ShareSnapshot &snapshot,
+                                        const OwnerIdentity &owner);
 
 // Packs the records of the files that match the query; false when a pause
 // was cut short.

@@ -45,8 +45,8 @@ QString peerLines(const PersonTreeModel &persons)
         const QModelIndex group = persons.index(g, 0, root);
         for (int c = 0; c < persons.rowCount(group); ++c) {
             const QModelIndex computer = persons.index(c, 0, group);
-            out += persons.data(group).toString() + u'\t' + persons.data(computer).toString() +
-                   u'\t' + persons.info(computer)->address + u'\n';
+            out += persons.data(group).toString() + u'\t' + persons.info(computer)->name + u'\t' +
+                   persons.info(computer)->address + u'\n';
         }
     }
     return out;
