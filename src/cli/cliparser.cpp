@@ -34,6 +34,8 @@ const QHash<QString, CommandShape> &commands()
         {QStringLiteral("share"),
          {CliRequest::Command::Share, 1, 2, u"share list | share add 경로 | share remove 경로"}},
         {QStringLiteral("check"), {CliRequest::Command::Check, 0, 1, u"check [주소]"}},
+        {QStringLiteral("network"),
+         {CliRequest::Command::Network, 0, 2, u"network [allow | everywhere on|off]"}},
     };
     return table;
 }
@@ -58,6 +60,9 @@ QString cliHelpText()
                 u"  share add 경로 [--comment 설명] [--password]\n"
                 u"  share remove 경로\n"
                 u"  check [주소]                   네트워크 점검, 또는 한 컴퓨터에 닿는지\n"
+                u"  network                        지금 네트워크와 여기서 공유하는지\n"
+                u"  network allow                  지금 네트워크에서 공유합니다(기억합니다)\n"
+                u"  network everywhere on|off      모든 네트워크에서 공유할지 정합니다\n"
                 u"\n"
                 u"옵션:\n"
                 u"  --json       표 대신 JSON으로 출력합니다\n"
@@ -132,6 +137,16 @@ CliParse parseCli(const QStringList &arguments)
         const bool withPath = request.shareAction == u"add" || request.shareAction == u"remove";
         if ((!list && !withPath) || (list && !positional.isEmpty()) ||
             (withPath && positional.size() != 1)) {
+            result.error = text(u"사용법: corvina-cli ") + QString::fromUtf16(shape->usage);
+            return result;
+        }
+    }
+    if (shape->command == CliRequest::Command::Network) {
+        const bool show = positional.isEmpty();
+        const bool allow = positional == QStringList{QStringLiteral("allow")};
+        const bool everywhere = positional.size() == 2 && positional[0] == u"everywhere" &&
+                                (positional[1] == u"on" || positional[1] == u"off");
+        if (!show && !allow && !everywhere) {
             result.error = text(u"사용법: corvina-cli ") + QString::fromUtf16(shape->usage);
             return result;
         }

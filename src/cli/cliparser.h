@@ -10,7 +10,7 @@ namespace corvina {
 // One command of corvina-cli, as the command line gives it.
 struct CliRequest
 {
-    enum class Command { Peers, List, Search, Get, Downloads, Start, Stop, Share, Check };
+    enum class Command { Peers, List, Search, Get, Downloads, Start, Stop, Share, Check, Network };
     Command command = Command::Peers;
     QString shareAction; // share: "list", "add" or "remove"
     QStringList arguments;

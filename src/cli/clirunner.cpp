@@ -110,6 +110,8 @@ int CliRunner::run(const CliRequest &request)
         return share(request);
     case CliRequest::Command::Check:
         return check(request);
+    case CliRequest::Command::Network:
+        return network(request);
     }
     return Usage;
 }
@@ -519,6 +521,24 @@ int CliRunner::check(const CliRequest &request)
         if (row.value(1) == u"문제")
             return Failed;
     }
+    return Success;
+}
+
+int CliRunner::network(const CliRequest &request)
+{
+    if (request.arguments.value(0) == u"allow")
+        return call(QStringLiteral("AllowNetwork"), {}) ? Success : Failed;
+    if (request.arguments.value(0) == u"everywhere")
+        return call(QStringLiteral("ShareOnEveryNetwork"), {request.arguments.value(1) == u"on"})
+                   ? Success
+                   : Failed;
+    QVariant value;
+    if (!call(QStringLiteral("SharingNetwork"), {}, &value))
+        return Failed;
+    const QStringList state = value.toStringList();
+    printTable({text(u"네트워크"), text(u"공유"), text(u"모든 네트워크")},
+               {QStringLiteral("network"), QStringLiteral("sharing"), QStringLiteral("everywhere")},
+               {state}, request);
     return Success;
 }
 

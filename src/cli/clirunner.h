@@ -38,6 +38,7 @@ private:
     int downloads(const CliRequest &request);
     int share(const CliRequest &request);
     int check(const CliRequest &request);
+    int network(const CliRequest &request);
 
     // The computer's row of the peer tree (by name or address), or empty.
     QStringList findPeer(const QString &computer);

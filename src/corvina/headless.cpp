@@ -108,6 +108,18 @@ int runHeadless(int argc, char *argv[])
         say(CorvinaCore::startupFailureText(started));
         return 1;
     }
+    const auto tellSharing = [&core](bool sharesHere) {
+        if (!sharesHere)
+            say(QString::fromUtf16(u"처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 "
+                                   u"않습니다: ") +
+                core.thisNetwork().text() +
+                QString::fromUtf16(u". 이 네트워크에서 공유하려면 'corvina-cli network allow'."));
+        else
+            say(QString::fromUtf16(u"이 네트워크에서 공유합니다."));
+    };
+    QObject::connect(&core, &CorvinaCore::sharingChanged, &core, tellSharing);
+    if (!core.sharesOnThisNetwork())
+        tellSharing(false);
     // Nobody sits here to chat: a request is refused at once.
     QObject::connect(&core.chat(), &ChatSession::requestDialogShown, &core.chat(),
                      &ChatSession::refuse, Qt::QueuedConnection);

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -77,6 +78,9 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(m_browsePage, &BrowsePage::downloadListRequested, this,
             [this] { m_downloadListWindow->showInFront(); });
     connect(&m_core, &CorvinaCore::localAddressChanged, m_statusPanels[1], &QLabel::setText);
+    // Asked once the window is up, not in the middle of the start-up.
+    connect(&m_core, &CorvinaCore::sharingChanged, this, &MainWindow::onSharingChanged,
+            Qt::QueuedConnection);
     connect(m_presence, &DesktopPresence::statusMessage, this, &MainWindow::showStatus);
     connect(m_presence, &DesktopPresence::showWindowRequested, this, &MainWindow::showInFront);
     connect(m_presence, &DesktopPresence::downloadListRequested, this,
@@ -160,8 +164,22 @@ void MainWindow::buildMenu()
                                   u"라우터 너머 다른 네트워크의 컴퓨터에도 알림과 검색을 "
                                   u"보냅니다.");
     connect(further, &QAction::triggered, this, &MainWindow::onFurtherAddressesTriggered);
+    m_shareHereAction = makeAction(this, "shareHereAction", u"이 네트워크에서 공유(&S)",
+                                   u"처음 보는 지금 네트워크에서도 이 컴퓨터를 알리고 파일을 "
+                                   u"공유합니다.");
+    m_shareHereAction->setEnabled(false);
+    connect(m_shareHereAction, &QAction::triggered, this, &MainWindow::onShareHereTriggered);
+    m_shareEverywhereAction =
+        makeAction(this, "shareEverywhereAction", u"모든 네트워크에서 공유(&E)",
+                   u"어느 네트워크에 연결되든 공유합니다(옮겨 다니지 않는 컴퓨터에).");
+    m_shareEverywhereAction->setCheckable(true);
+    connect(m_shareEverywhereAction, &QAction::toggled, this,
+            &MainWindow::onShareEverywhereToggled);
     tools->addAction(check);
     tools->addAction(further);
+    tools->addSeparator();
+    tools->addAction(m_shareHereAction);
+    tools->addAction(m_shareEverywhereAction);
 
     QMenu *help = menuBar()->addMenu(uiText(u"도움말(&H)"));
     auto *download = new QAction(uiText(u"최신버전 다운받기(&N)"), this);
@@ -244,13 +262,49 @@ void MainWindow::startUpOnce()
     const auto result = m_core.startUp();
     m_statusPanels[0]->setText(m_core.env().computerName);
     m_statusPanels[1]->setText(m_core.env().localIp);
-    if (result == CorvinaCore::StartupResult::Started)
+    if (result == CorvinaCore::StartupResult::Started) {
+        const QSignalBlocker quiet(m_shareEverywhereAction);
+        m_shareEverywhereAction->setChecked(m_core.sharesOnEveryNetwork());
         return;
+    }
 
     m_startupFailed = true;
     m_prompter.beep();
     m_prompter.information(CorvinaCore::startupFailureText(result));
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::onSharingChanged(bool sharesHere)
+{
+    m_shareHereAction->setEnabled(!sharesHere);
+    if (sharesHere || m_core.sharesOnThisNetwork())
+        return;
+    const NetworkIdentity network = m_core.thisNetwork();
+    if (m_networksAskedAbout.contains(network.text()))
+        return;
+    m_networksAskedAbout.append(network.text());
+    const QString where =
+        network.network +
+        (network.gateway.isEmpty() ? QString() : uiText(u", 게이트웨이 ") + network.gateway);
+    if (m_prompter.question(uiText(u"처음 보는 네트워크(%1)에 연결되었습니다. 이 네트워크에서는 "
+                                   u"이 컴퓨터를 알리지도, 파일을 공유하지도 않습니다.\n\n"
+                                   u"이 네트워크에서 공유할까요? (나중에 도구 메뉴에서도 "
+                                   u"정할 수 있습니다)")
+                                .arg(where)))
+        onShareHereTriggered();
+}
+
+void MainWindow::onShareHereTriggered()
+{
+    if (!m_core.allowThisNetwork())
+        m_prompter.information(uiText(u"설정 파일에 저장할 수 없어 이번 실행에서만 이 "
+                                      u"네트워크에서 공유합니다."));
+}
+
+void MainWindow::onShareEverywhereToggled(bool everywhere)
+{
+    if (!m_core.setShareOnEveryNetwork(everywhere))
+        m_prompter.information(uiText(u"설정 파일에 저장할 수 없어 이번 실행에서만 적용합니다."));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -67,6 +67,11 @@ public:
     void onCollapseAllTriggered();
     void onNetworkCheckTriggered();
     void onFurtherAddressesTriggered();
+    void onShareHereTriggered();
+    void onShareEverywhereToggled(bool everywhere);
+    // The program went quiet on a network it never shared on, or shares
+    // again: the menu follows, and the user is asked once a network.
+    void onSharingChanged(bool sharesHere);
 
 protected:
     bool event(QEvent *event) override;
@@ -96,6 +101,9 @@ private:
     QTabWidget *pages = nullptr;
     QWidget *shareSettingsPage = nullptr;
     QLabel *m_statusPanels[3] = {};
+    QAction *m_shareHereAction = nullptr;
+    QAction *m_shareEverywhereAction = nullptr;
+    QStringList m_networksAskedAbout;
 
     BrowsePage *m_browsePage = nullptr;
     PeerTreeView *m_peerTree = nullptr;

@@ -100,10 +100,10 @@ print(json.dumps([
 ]))
 PY
 )
-hostile offer "$offered" >"$E2E_ROOT/offer.out" &
+hostile offer "$offered" >"$(e2e_dir 2)/offer.out" &
 offer_pid=$!
 E2E_PIDS+=("$offer_pid")
-offer_listens() { grep -q '^listening$' "$E2E_ROOT/offer.out"; }
+offer_listens() { grep -q "^listening$" "$(e2e_dir 2)/offer.out"; }
 e2e_check "the hostile computer listens" e2e_wait_for offer_listens 10
 hostile flood announce 1 "$one" >/dev/null
 e2e_check "host 1 hears the hostile computer" e2e_wait 1 peers "	$evil\$" 10

@@ -48,6 +48,9 @@ sleep 2
 start=$(( $(date +%s%N) / 1000000 ))
 e2e_must ip -n "$ns1" addr add 10.77.0.11/24 dev eth0
 e2e_check "its address back: host 2 hears host 1 again within 10 s" heard_at "$start" 10.77.0.11
+# Host 2 still lists the old address (it has not been silent for two
+# announcements): what answers is host 1 once it has taken the address.
+e2e_check "host 1 knows its address again" e2e_wait 1 env '^10\.77\.0\.11	' 5
 e2e_ctl 2 list 10.77.0.11 >/dev/null
 e2e_check "and lists it" e2e_wait 2 records '^report.txt	' 8
 e2e_finish

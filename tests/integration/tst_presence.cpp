@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void takenPortFailsStartUp();
     void otherEnvelopesChangeNothing();
     void secondAddressOfANameIsListedToo();
+    void quietOnANetworkNeverSharedOn();
 
 private:
     CoreOptions optionsFor(const QString &ip, const QString &name, const QString &workgroup);
@@ -168,6 +170,89 @@ void tst_Presence::secondAddressOfANameIsListedToo()
         }(),
         got.contains("@_+O;")));
     QCOMPARE(got, QList<QByteArray>{"@_+O;"});
+}
+
+// A laptop that joins a café's network: it neither announces itself nor
+// answers there until the user allows that network; the network of its
+// first start, and one allowed, are remembered.
+void tst_Presence::quietOnANetworkNeverSharedOn()
+{
+    const NetworkIdentity office{u"10.1.0.0/24"_s, u"10.1.0.1"_s, u"00:11:22:33:44:55"_s};
+    const NetworkIdentity cafe{u"192.168.0.0/24"_s, u"192.168.0.1"_s, u"66:77:88:99:aa:bb"_s};
+    NetworkIdentity present = office;
+    CoreOptions options = optionsFor(u"127.0.0.2"_s, u"LAPTOP"_s, u"office"_s);
+    options.identifyNetwork = [&present](const QHostAddress &) { return present; };
+    QUdpSocket other; // every broadcast of the laptop reaches it, and it asks
+    QVERIFY(other.bind(QHostAddress(u"127.0.0.3"_s), testPort()));
+    const auto heard = [&other] {
+        QList<QByteArray> got;
+        while (other.hasPendingDatagrams())
+            got.append(other.receiveDatagram().data());
+        return got;
+    };
+    // Hands a request to the laptop and waits until it was handled.
+    const auto handled = [&other](CorvinaCore &laptop, const QByteArray &request) {
+        QSignalSpy dispatched(&laptop.endpoint(), &PeerEndpoint::datagramReceived);
+        other.writeDatagram(request, QHostAddress(u"127.0.0.2"_s), testPort());
+        return dispatched.wait(5000);
+    };
+    {
+        CorvinaCore laptop(options);
+        laptop.resolvePaths();
+        QCOMPARE(laptop.startUp(), CorvinaCore::StartupResult::Started); // the first start
+        QVERIFY(laptop.sharesOnThisNetwork());
+        QList<QByteArray> got;
+        QTRY_VERIFY((got += heard(), got.contains("@_&#;@_&F;OFFICE;LAPTOP")));
+        laptop.shutDown();
+    }
+    QVERIFY(QFile(QDir(options.configHome).filePath(u"Corvina/Corvina.ini"_s)).exists());
+
+    present = cafe;
+    {
+        CorvinaCore laptop(options);
+        laptop.resolvePaths();
+        QCOMPARE(laptop.startUp(), CorvinaCore::StartupResult::Started);
+        QVERIFY(!laptop.sharesOnThisNetwork());
+        QCOMPARE(laptop.thisNetwork(), cafe);
+        // Quiet: no announcement, and a list request, a search, a file
+        // request and a chat request are handled without an answer: nothing
+        // is under way or waiting to be sent.
+        laptop.announceNow();
+        QSignalSpy asked(&laptop.chat(), &ChatSession::requestDialogShown);
+        QVERIFY(handled(laptop, "@_+L;"));
+        QVERIFY(handled(laptop, "@_&#;@_+B;*"));
+        QVERIFY(handled(laptop, "@_*J;OTHER;127.0.0.3"));
+        QVERIFY(handled(laptop, "@_+S;OTHER;LAPTOP;Z:\\nothing"));
+        QCOMPARE(laptop.answers().underWay(AnswerScheduler::Kind::List) +
+                     laptop.answers().waiting(AnswerScheduler::Kind::List) +
+                     laptop.answers().underWay(AnswerScheduler::Kind::Search) +
+                     laptop.answers().waiting(AnswerScheduler::Kind::Search),
+                 0);
+        QCOMPARE(asked.size(), 0);
+        QCOMPARE(heard(), QList<QByteArray>{}); // the refusal of the file request included
+
+        QSignalSpy changed(&laptop, &CorvinaCore::sharingChanged);
+        QVERIFY(laptop.allowThisNetwork());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(laptop.sharesOnThisNetwork());
+        QList<QByteArray> got;
+        QTRY_VERIFY((got += heard(), got.contains("@_&#;@_&F;OFFICE;LAPTOP"))); // at once
+        QVERIFY(handled(laptop, "@_+L;"));                                      // and answering
+        QTRY_VERIFY((got += heard(), got.contains("@_+N;")));
+        laptop.shutDown();
+    }
+    {
+        CorvinaCore laptop(options); // the café is remembered
+        laptop.resolvePaths();
+        QCOMPARE(laptop.startUp(), CorvinaCore::StartupResult::Started);
+        QVERIFY(laptop.sharesOnThisNetwork());
+        present = NetworkIdentity{u"172.16.5.0/24"_s, u"172.16.5.1"_s, {}};
+        laptop.announceNow(); // a cycle looks at the network again: a hotel's now
+        QVERIFY(!laptop.sharesOnThisNetwork());
+        QVERIFY(laptop.setShareOnEveryNetwork(true));
+        QVERIFY(laptop.sharesOnThisNetwork());
+        laptop.shutDown();
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Presence)

@@ -11,6 +11,7 @@
 #include "platform/apppaths.h"
 #include "platform/diskshares.h"
 #include "platform/localaddress.h"
+#include "platform/networkidentity.h"
 #include "platform/workgroup.h"
 #include "prompter.h"
 #include "registry/furtheraddressfile.h"
@@ -128,6 +129,26 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     m_persons.addRoot();
     m_presence =
         std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.workgroupName, m_env.computerName);
+    m_sharing = std::make_unique<SharingNetworks>(m_env.iniPath, [this] {
+        const QHostAddress address(m_env.localIp);
+        return m_options.identifyNetwork ? m_options.identifyNetwork(address)
+                                         : currentNetworkIdentity(address);
+    });
+    connect(m_sharing.get(), &SharingNetworks::sharingChanged, this, [this](bool sharesHere) {
+        m_presence->setQuiet(!sharesHere);
+        tellSharing();
+        Q_EMIT sharingChanged(sharesHere);
+        if (sharesHere)
+            m_presence->announce();
+    });
+    m_sharing->load();
+    m_presence->setQuiet(!m_sharing->sharesHere());
+    if (!m_sharing->sharesHere())
+        tellSharing();
+    // The gateway's hardware address may be learnt later: looked at again
+    // every announcement cycle.
+    connect(m_presence.get(), &PresenceAnnouncer::cycle, m_sharing.get(),
+            &SharingNetworks::refresh);
     m_presence->announce();
     // The address follows the network, unless the command line fixed it.
     if (m_options.localIp.isEmpty()) {
@@ -170,6 +191,8 @@ void CorvinaCore::followAddress(const QString &address)
     m_dispatcher.setLocalIp(address);
     m_ownNetworksAge.invalidate();
     applyFurtherAddresses();
+    if (m_sharing)
+        m_sharing->refresh(); // another network, perhaps one never shared on
     Q_EMIT localAddressChanged(address);
     Q_EMIT statusMessage(
         QHostAddress(address).isLoopback()
@@ -284,6 +307,30 @@ void CorvinaCore::importSambaShares()
 std::unique_ptr<PingRun> CorvinaCore::createPingRun()
 {
     return std::make_unique<PingRun>(std::make_unique<IcmpEcho>());
+}
+
+void CorvinaCore::tellSharing()
+{
+    if (!m_sharing)
+        return;
+    if (m_sharing->sharesHere())
+        Q_EMIT statusMessage(QString::fromUtf16(u"이 네트워크에서 공유합니다: ") +
+                             m_sharing->present().network);
+    else
+        Q_EMIT statusMessage(
+            QString::fromUtf16(u"처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 "
+                               u"않습니다: ") +
+            m_sharing->present().network);
+}
+
+bool CorvinaCore::allowThisNetwork()
+{
+    return !m_sharing || m_sharing->allowPresent();
+}
+
+bool CorvinaCore::setShareOnEveryNetwork(bool everywhere)
+{
+    return !m_sharing || m_sharing->setEverywhere(everywhere);
 }
 
 void CorvinaCore::announceNow()
@@ -410,6 +457,8 @@ void CorvinaCore::registerBranches()
         if (inner == QLatin1StringView(Code::Presence)) {
             m_persons.addComputer(textField(d.text, u';', 3), textField(d.text, u';', 4), d.sender);
         } else if (inner == QLatin1StringView(Code::SearchRequest)) {
+            if (!sharesOnThisNetwork())
+                return;
             const ShareSnapshot snapshot = m_registry.snapshot();
             if (snapshot.isEmpty())
                 return;
@@ -429,7 +478,8 @@ void CorvinaCore::registerBranches()
             m_browser.takeShareListDatagram(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
-        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
+        if (!sharesOnThisNetwork() ||
+            !isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
             return;
         m_answers.request(AnswerScheduler::Kind::List, d.sender,
                           [cache = m_listAnswers, snapshot = m_registry.snapshot(),
@@ -444,11 +494,11 @@ void CorvinaCore::registerBranches()
 
     // Downloads: the owner's side, then the requester's.
     m_dispatcher.setHandler(DispatchBranch::FileRequest, [this](const PeerDatagram &d) {
-        if (m_fileService)
+        if (m_fileService && sharesOnThisNetwork())
             m_fileService->fileRequest(d);
     });
     m_dispatcher.setHandler(DispatchBranch::ResumeRequest, [this](const PeerDatagram &d) {
-        if (m_fileService)
+        if (m_fileService && sharesOnThisNetwork())
             m_fileService->resumeRequest(d);
     });
     m_dispatcher.setHandler(DispatchBranch::Granted,
@@ -468,7 +518,12 @@ void CorvinaCore::registerBranches()
         {DispatchBranch::ChatEnd, &ChatSession::partnerLeft}};
     for (const auto &[branch, handler] : chat) {
         m_dispatcher.setHandler(
-            branch, [this, handler = handler](const PeerDatagram &d) { (m_chat.*handler)(d); });
+            branch, [this, branch = branch, handler = handler](const PeerDatagram &d) {
+                // Strangers on a network never shared on get no answer.
+                if (branch == DispatchBranch::ChatRequest && !sharesOnThisNetwork())
+                    return;
+                (m_chat.*handler)(d);
+            });
     }
     for (const auto &[branch, status] : refusals) {
         m_dispatcher.setHandler(branch,

@@ -15,6 +15,7 @@
 #include "peers/persontreemodel.h"
 #include "registry/shareregistrymodel.h"
 #include "registry/shareregistrystore.h"
+#include "registry/sharingnetworks.h"
 #include "sharelists/answerscheduler.h"
 #include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
@@ -53,6 +54,9 @@ struct CoreOptions
     // Nobody sees this program's windows: the file servers it starts need
     // no display either, whatever the environment names.
     bool headless = false;
+    // Which network this computer is on (tests name one); the system's
+    // tables by default.
+    std::function<NetworkIdentity(const QHostAddress &localAddress)> identifyNetwork;
 };
 
 // Everything of one running program that is not a window. The user's
@@ -125,6 +129,18 @@ public:
     bool setFurtherAddresses(const QList<FurtherAddress> &list);
     // Why a computer does not show up: the checks of the network window.
     NetworkCheck &networkCheck() { return m_networkCheck; }
+    // The networks this computer shares on; quiet elsewhere (no
+    // announcement, no answer). Exists once started.
+    bool sharesOnThisNetwork() const { return !m_sharing || m_sharing->sharesHere(); }
+    NetworkIdentity thisNetwork() const
+    {
+        return m_sharing ? m_sharing->present() : NetworkIdentity();
+    }
+    bool sharesOnEveryNetwork() const { return m_sharing && m_sharing->everywhere(); }
+    // Shares on the present network from now on (remembered); false when
+    // the choice could not be saved (it holds for this run).
+    bool allowThisNetwork();
+    bool setShareOnEveryNetwork(bool everywhere);
 
     // The folder the user confirmed last: proposed next time, and opened by
     // the download list's folder button. Not saved.
@@ -143,6 +159,7 @@ public:
     PeerEndpoint &endpoint() { return m_endpoint; }
     PeerDispatcher &dispatcher() { return m_dispatcher; }
     PresenceAnnouncer *presence() const { return m_presence.get(); }
+    const AnswerScheduler &answers() const { return m_answers; }
     const PasswordVerifiers &passwordVerifiers() const { return *m_verifiers; }
 
 Q_SIGNALS:
@@ -154,6 +171,9 @@ Q_SIGNALS:
     void browseTitleChanged(const QString &title);
     // The browser's page takes no input while the first answers come in.
     void browsePageLocked(bool locked);
+    // This computer shares on its present network, or has gone quiet there
+    // (a network it never shared on).
+    void sharingChanged(bool sharesHere);
 
 private:
     void registerBranches();
@@ -164,6 +184,8 @@ private:
     void followAddress(const QString &address);
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
+    // The status text of where this computer shares, or why it is quiet.
+    void tellSharing();
     // Sends a request and keeps the browser's page locked while the first
     // answers come in.
     void awaitAnswers(const std::function<void()> &send, const QString &status);
@@ -194,6 +216,7 @@ private:
     QList<FurtherAddress> m_further;
     static constexpr int OwnNetworksMaxAgeMs = 10000;
     std::unique_ptr<AddressWatch> m_addressWatch;
+    std::unique_ptr<SharingNetworks> m_sharing;
     bool m_lookingUp = false;
     bool m_lookAgain = false;
     QList<LocalNetwork> m_ownNetworks;

@@ -344,6 +344,28 @@ void BusAdaptor::SetSharePassword(const QString &path, const QString &password,
     m_core.registry().setPassword({row}, password);
 }
 
+QStringList BusAdaptor::SharingNetwork()
+{
+    const NetworkIdentity present = m_core.thisNetwork();
+    return {present.isValid() ? present.text() : QString(),
+            m_core.sharesOnThisNetwork() ? QStringLiteral("1") : QStringLiteral("0"),
+            m_core.sharesOnEveryNetwork() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+void BusAdaptor::AllowNetwork(const QDBusMessage &message)
+{
+    if (!m_core.allowThisNetwork())
+        fail(message, BusErrorRefused,
+             text(u"설정 파일에 저장할 수 없어 이번 실행에서만 이 네트워크에서 공유합니다."));
+}
+
+void BusAdaptor::ShareOnEveryNetwork(bool everywhere, const QDBusMessage &message)
+{
+    if (!m_core.setShareOnEveryNetwork(everywhere))
+        fail(message, BusErrorRefused,
+             text(u"설정 파일에 저장할 수 없어 이번 실행에서만 적용합니다."));
+}
+
 QStringList BusAdaptor::FurtherAddresses()
 {
     QStringList texts;

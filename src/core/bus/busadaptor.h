@@ -76,6 +76,14 @@ public Q_SLOTS:
     // One computer asked for its list from a socket of its own: verdict,
     // finding, advice.
     QStringList Probe(const QString &address, const QDBusMessage &message);
+    // The network this computer is on ("192.168.1.0/24 192.168.1.1
+    // 00:11:22:33:44:55", empty without a LAN address), whether it shares
+    // there ("1"/"0"), whether it shares on every network ("1"/"0").
+    QStringList SharingNetwork();
+    // Shares on the present network from now on; fails when the choice
+    // could not be saved (it holds for this run).
+    void AllowNetwork(const QDBusMessage &message);
+    void ShareOnEveryNetwork(bool everywhere, const QDBusMessage &message);
 
 Q_SIGNALS:
     void RecordsAdded(const QList<QStringList> &records);

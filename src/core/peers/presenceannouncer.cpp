@@ -21,7 +21,10 @@ void PresenceAnnouncer::announce()
     m_announceTimer.stop();
     if (!m_endpoint.isSendOpen())
         return;
-    m_endpoint.broadcastMessage(QLatin1StringView(Code::Presence), m_workgroup + u';' + m_computer);
+    Q_EMIT cycle();
+    if (!m_quiet)
+        m_endpoint.broadcastMessage(QLatin1StringView(Code::Presence),
+                                    m_workgroup + u';' + m_computer);
     m_announceTimer.start();
 }
 

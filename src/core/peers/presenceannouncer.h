@@ -20,12 +20,20 @@ public:
 
     void announce();
     bool isRunning() const { return m_announceTimer.isActive(); }
+    // Quiet: the cycle goes on, and nothing is sent (a network this
+    // computer does not share on).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+Q_SIGNALS:
+    // Every cycle, sent or not.
+    void cycle();
 
 private:
     const PeerEndpoint &m_endpoint;
     QString m_workgroup;
     QString m_computer;
     QTimer m_announceTimer;
+    bool m_quiet = false;
 };
 
 } // namespace corvina

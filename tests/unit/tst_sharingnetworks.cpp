@@ -1,0 +1,163 @@
+#include "platform/networkidentity.h"
+#include "registry/sharingnetworks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Route = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\n"
+                         "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\n"
+                         "wlan0\t0001A8C0\t00000000\t0001\t0\t0\t600\t00FFFFFF\n"
+                         "eth1\t0000000A\t00000000\t0001\t0\t0\t0\t0000FFFF\n";
+const QByteArray Arp =
+    "IP address       HW type     Flags       HW address            Mask     Device\n"
+    "192.168.1.1      0x1         0x2         00:1A:2B:3C:4D:5E     *        wlan0\n"
+    "10.0.0.1         0x1         0x0         00:00:00:00:00:00     *        eth1\n";
+
+} // namespace
+
+// Which network this computer is on, and the networks it shares on.
+class tst_SharingNetworks : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void identity_data();
+    void identity();
+    void identityText_data();
+    void identityText();
+    void sameNetwork_data();
+    void sameNetwork();
+    void rememberedAndAllowed();
+    void unreadableSettingsAreNeverWritten();
+};
+
+void tst_SharingNetworks::identity_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("identity"); // text, or "" for none
+    QTest::newRow("Wi-Fi with a known router") << "192.168.1.23"
+                                               << "192.168.1.0/24 192.168.1.1 00:1a:2b:3c:4d:5e";
+    QTest::newRow("a cable without a default route") << "10.0.3.4"
+                                                     << "10.0.0.0/16 - -";
+    QTest::newRow("loopback") << "127.0.0.1"
+                              << "";
+    QTest::newRow("an address no interface holds") << "172.16.0.9"
+                                                   << "";
+}
+
+void tst_SharingNetworks::identity()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, identity);
+    const QList<LocalNetwork> networks{{u"wlan0"_s, QHostAddress(u"192.168.1.23"_s), 24},
+                                       {u"eth1"_s, QHostAddress(u"10.0.3.4"_s), 16}};
+    const NetworkIdentity found = identifyNetwork(QHostAddress(address), networks, Route, Arp);
+    QCOMPARE(found.isValid() ? found.text() : QString(), identity);
+}
+
+void tst_SharingNetworks::identityText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("whole") << "192.168.1.0/24 192.168.1.1 00:1a:2b:3c:4d:5e" << true;
+    QTest::newRow("no hardware address yet") << "192.168.1.0/24 192.168.1.1 -" << true;
+    QTest::newRow("no gateway") << "10.0.0.0/16 - -" << true;
+    QTest::newRow("no network") << "- 192.168.1.1 -" << false;
+    QTest::newRow("a prefix too long") << "10.0.0.0/33 - -" << false;
+    QTest::newRow("a name for an address") << "office/24 - -" << false;
+    QTest::newRow("two parts") << "10.0.0.0/16 -" << false;
+}
+
+void tst_SharingNetworks::identityText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const auto identity = NetworkIdentity::fromText(text);
+    QCOMPARE(bool(identity), valid);
+    if (identity)
+        QCOMPARE(identity->text(), text);
+}
+
+void tst_SharingNetworks::sameNetwork_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    const QString office = u"192.168.0.0/24 192.168.0.1 00:11:22:33:44:55"_s;
+    QTest::newRow("the same") << office << office << true;
+    QTest::newRow("a café with the same addresses, another router")
+        << office << "192.168.0.0/24 192.168.0.1 66:77:88:99:aa:bb" << false;
+    QTest::newRow("the router's hardware not known yet")
+        << office << "192.168.0.0/24 192.168.0.1 -" << true;
+    QTest::newRow("another gateway") << office << "192.168.0.0/24 192.168.0.254 -" << false;
+    QTest::newRow("another network") << office << "192.168.5.0/24 192.168.0.1 -" << false;
+}
+
+void tst_SharingNetworks::sameNetwork()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(NetworkIdentity::fromText(a)->sameNetworkAs(*NetworkIdentity::fromText(b)), same);
+    QCOMPARE(NetworkIdentity::fromText(b)->sameNetworkAs(*NetworkIdentity::fromText(a)), same);
+}
+
+void tst_SharingNetworks::rememberedAndAllowed()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[SHAREFILE]\n0=/srv;;;;D\n");
+    file.close();
+    NetworkIdentity present{u"10.1.0.0/24"_s, u"10.1.0.1"_s, {}};
+    SharingNetworks first(ini, [&present] { return present; });
+    first.load(); // the first start remembers where it is
+    QVERIFY(first.sharesHere());
+    QCOMPARE(loadSharingNetworks(ini).networks, QList<NetworkIdentity>{present});
+
+    // The router's hardware address, learnt later, is remembered with it.
+    present.gatewayHardware = u"00:11:22:33:44:55"_s;
+    first.refresh();
+    QCOMPARE(loadSharingNetworks(ini).networks, QList<NetworkIdentity>{present});
+
+    const NetworkIdentity office = present;
+    present = {u"10.1.0.0/24"_s, u"10.1.0.1"_s, u"66:77:88:99:aa:bb"_s}; // same addresses, a café
+    SharingNetworks later(ini, [&present] { return present; });
+    QSignalSpy changed(&later, &SharingNetworks::sharingChanged);
+    later.load();
+    QVERIFY(!later.sharesHere());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(later.allowPresent());
+    QVERIFY(later.sharesHere());
+    QCOMPARE(loadSharingNetworks(ini).networks, (QList<NetworkIdentity>{office, present}));
+    QVERIFY(later.setEverywhere(true));
+    QVERIFY(loadSharingNetworks(ini).everywhere);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("[SHAREFILE]\n0=/srv;;;;D\n")); // the rest stays
+}
+
+void tst_SharingNetworks::unreadableSettingsAreNeverWritten()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    QVERIFY(QDir().mkdir(ini)); // exists, and cannot be read as a file
+    const NetworkIdentity present{u"10.1.0.0/24"_s, u"10.1.0.1"_s, {}};
+    SharingNetworks sharing(ini, [&present] { return present; });
+    sharing.load();
+    QVERIFY(!sharing.sharesHere());   // nothing remembered can be read
+    QVERIFY(!sharing.allowPresent()); // not saved ...
+    QVERIFY(sharing.sharesHere());    // ... and shared on for this run
+    QVERIFY(QFileInfo(ini).isDir());
+}
+
+QTEST_GUILESS_MAIN(tst_SharingNetworks)
+#include "tst_sharingnetworks.moc"
