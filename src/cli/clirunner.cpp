@@ -200,11 +200,25 @@ QStringList CliRunner::findPeer(const QString &computer)
     QVariant value;
     if (!call(QStringLiteral("Peers"), {}, &value))
         return {};
+    QList<QStringList> found;
     for (const QStringList &peer : tableOf(value)) {
-        if (peer.value(1).compare(computer, Qt::CaseInsensitive) == 0 || peer.value(2) == computer)
-            return peer;
+        if (peer.value(2) == computer)
+            return peer; // an address names one computer
+        if (peer.value(1).compare(computer, Qt::CaseInsensitive) == 0)
+            found.append(peer);
     }
-    m_err << text(u"알 수 없는 컴퓨터입니다: ") << visibleText(computer) << Qt::endl;
+    if (found.size() == 1)
+        return found.first();
+    if (found.isEmpty()) {
+        m_err << text(u"알 수 없는 컴퓨터입니다: ") << visibleText(computer) << Qt::endl;
+        return {};
+    }
+    // Two computers claim the name: which one is meant only its address says.
+    QStringList addresses;
+    for (const QStringList &peer : std::as_const(found))
+        addresses.append(peer.value(2));
+    m_err << text(u"이 이름의 컴퓨터가 여럿입니다(") << visibleText(addresses.join(u", "))
+          << text(u"). 주소로 지정하세요: ") << visibleText(computer) << Qt::endl;
     return {};
 }
 

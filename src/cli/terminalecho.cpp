@@ -1,5 +1,6 @@
 #include "terminalecho.h"
 
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 #include <termios.h>
@@ -18,12 +19,14 @@ struct sigaction previous[std::size(RestoringSignals)];
 
 void restoreAndRaise(int signal)
 {
+    const int savedErrno = errno;
     ::tcsetattr(savedFd, TCSANOW, &savedMode); // async-signal-safe
     for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
         if (RestoringSignals[i] == signal)
             ::sigaction(signal, &previous[i], nullptr);
     }
     ::raise(signal);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -39,8 +42,12 @@ TerminalEchoOff::TerminalEchoOff(int fd)
     {};
     action.sa_handler = restoreAndRaise;
     ::sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(RestoringSignals); ++i)
+    for (size_t i = 0; i < std::size(RestoringSignals); ++i) {
         ::sigaction(RestoringSignals[i], &action, &previous[i]);
+        // A signal the caller ignores (nohup, trap '' INT) stays ignored.
+        if (previous[i].sa_handler == SIG_IGN)
+            ::sigaction(RestoringSignals[i], &previous[i], nullptr);
+    }
     mode.c_lflag &= ~tcflag_t(ECHO);
     m_active = ::tcsetattr(fd, TCSANOW, &mode) == 0;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +45,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
     corvina::installKoreanUi(app);
 
+    // Peers may close their end of anything at any time: a write to a closed
+    // pipe or connection is an error to handle, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     const int ready = readyDescriptor();
     quenby::FileServerWindow form(arguments);
     // Corvina tells the requester the port only once this server holds it.

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void resumeStartsTheFileServer();
     void capacity();
     void portHeldElsewhereIsNeverAnnounced();
+    void aRequestersNextFileServerEndsItsLast();
     void resumeRequestsAreCheckedOnTheirOwn();
 
 private:
@@ -428,7 +429,7 @@ void tst_FileService::resumeStartsTheFileServer()
     QCOMPARE(got, QByteArray("3456789"));
 }
 
-// Three file servers at most, one a requester.
+// Three file servers at most; a requester's own makes way for its next.
 void tst_FileService::capacity()
 {
     const QByteArray fileRequest = "@_+S;PC-R;OWNER;" + wire(m_report).toUtf8();
@@ -457,11 +458,35 @@ void tst_FileService::capacity()
         QCOMPARE(askAs(requester, fileRequest), grant);
         ports.append(askAs(requester, resume).split(';').value(1));
         QTRY_COMPARE(countRunningPrograms(quenbyHere()), int(ports.size()));
-        // The same requester again while its file server runs: busy.
-        QCOMPARE(askAs(requester, fileRequest), QByteArray("@_+M;"));
+        // The same requester again while its file server runs: granted,
+        // its own file server makes way.
+        QCOMPARE(askAs(requester, fileRequest), grant);
     }
     // 9265 + the octet + two windows a file server running.
     QCOMPARE(ports, (QList<QByteArray>{"9270", "9273", "9277"}));
+}
+
+// One file server a requester: the next grant ends the last one first (a
+// queue fetches file after file; a forged stream holds one at most).
+void tst_FileService::aRequestersNextFileServerEndsItsLast()
+{
+    const QByteArray resume = "@_+R;PC-R;" + wire(m_report).toUtf8() + ";0";
+    QVERIFY(ask(resume).startsWith("@_+K;9270;"));
+    QTRY_COMPARE(countRunningPrograms(quenbyHere()), 1);
+    const int first = countRunningFileServersFor(quenbyHere(), Requester.toString());
+    QCOMPARE(first, 1);
+    // Nobody connected to the first: it waits its ten seconds, unless ended.
+    QVERIFY(ask(resume, 8000).startsWith("@_+K;9270;"));
+    QCOMPARE(countRunningPrograms(quenbyHere()), 1);
+    // The one running now serves the requester.
+    QTcpSocket socket;
+    QVERIFY(socket.bind(Requester, 0));
+    socket.connectToHost(Owner, 9270);
+    QVERIFY(socket.waitForConnected(5000));
+    QByteArray got;
+    while (socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    QCOMPARE(got, QByteArray("0123456789"));
 }
 
 // Something else holds the port the file server would take (another user's

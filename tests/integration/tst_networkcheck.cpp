@@ -154,7 +154,7 @@ void tst_NetworkCheck::receivingCheckNeedsALanAddress()
 
     AppEnvironment gone = a.env();
     gone.localIp = u"198.51.100.7"_s; // a lease this computer no longer holds
-    NetworkCheck check({&a.endpoint(), &gone, {}, {}});
+    NetworkCheck check({&a.endpoint(), &gone, {}, {}, {}});
     QSignalSpy goneChecked(&check, &NetworkCheck::receivingChecked);
     check.checkReceiving();
     QCOMPARE(goneChecked.size(), 1);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -12,7 +13,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +78,7 @@ private Q_SLOTS:
     void unusableFile();
     void readFailureClosesConnection();
     void requesterThatSendsGetsTheWholeFile();
+    void requesterThatNeverClosesIsLetGo();
     void vanishedRequesterGivesSendCaption();
     void stopWhileWaitingSendsNothing();
     void stopWhileStreamingClosesConnection();
@@ -374,6 +379,47 @@ void tst_FileServer::requesterThatSendsGetsTheWholeFile()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
     QCOMPARE(allSent.size(), 1);
+}
+
+// A requester that reads everything and keeps its side open: the server
+// waits for its close no longer than the drain limit, and so never holds
+// one of the three file servers for good.
+void tst_FileServer::requesterThatNeverClosesIsLetGo()
+{
+    const QString path = m_folder.filePath(QStringLiteral("held.bin"));
+    const QByteArray data = patternBytes(70001, 13);
+    QVERIFY(writeFile(path, data));
+    FileServer server;
+    QSignalSpy allSent(&server, &FileServer::allSent);
+    QSignalSpy finished(&server, &FileServer::finished);
+    const quint16 port = freePort();
+    server.start(serving(path, port));
+
+    // A plain socket: it reads to the end of the stream and is not closed.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            char buffer[65536];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                got.append(buffer, n);
+            return n == 0; // the server's end of the stream
+        },
+        TransferPatienceMs));
+    QVERIFY(got == data);
+    QCOMPARE(allSent.size(), 1);
+    QCOMPARE(server.state(), FileServer::State::Draining);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, FileServer::DrainLimitMs + 5000);
+    QCOMPARE(outcomeOf(finished).end, End::EndOfFile);
+    QCOMPARE(server.state(), FileServer::State::Ended);
 }
 
 // /proc/self/mem reads this process's memory at the file position: a page

@@ -22,6 +22,8 @@ const QByteArray Arp =
     "192.168.1.1      0x1         0x2         00:1A:2B:3C:4D:5E     *        wlan0\n"
     "10.0.0.1         0x1         0x0         00:00:00:00:00:00     *        eth1\n";
 
+const auto here = [] { return QHostAddress(u"10.1.0.5"_s); };
+
 } // namespace
 
 // Which network this computer is on, and the networks it shares on.
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void sameNetwork();
     void rememberedAndAllowed();
     void unreadableSettingsAreNeverWritten();
+    void networkThatComesUpLaterIsTheFirst();
+    void requestsAreJudgedByTheirNetwork();
 };
 
 void tst_SharingNetworks::identity_data()
@@ -119,7 +123,7 @@ void tst_SharingNetworks::rememberedAndAllowed()
     file.write("[SHAREFILE]\n0=/srv;;;;D\n");
     file.close();
     NetworkIdentity present{u"10.1.0.0/24"_s, u"10.1.0.1"_s, {}};
-    SharingNetworks first(ini, [&present] { return present; });
+    SharingNetworks first(ini, here, [&present](const QHostAddress &) { return present; });
     first.load(); // the first start remembers where it is
     QVERIFY(first.sharesHere());
     QCOMPARE(loadSharingNetworks(ini).networks, QList<NetworkIdentity>{present});
@@ -131,7 +135,7 @@ void tst_SharingNetworks::rememberedAndAllowed()
 
     const NetworkIdentity office = present;
     present = {u"10.1.0.0/24"_s, u"10.1.0.1"_s, u"66:77:88:99:aa:bb"_s}; // same addresses, a café
-    SharingNetworks later(ini, [&present] { return present; });
+    SharingNetworks later(ini, here, [&present](const QHostAddress &) { return present; });
     QSignalSpy changed(&later, &SharingNetworks::sharingChanged);
     later.load();
     QVERIFY(!later.sharesHere());
@@ -151,12 +155,52 @@ void tst_SharingNetworks::unreadableSettingsAreNeverWritten()
     const QString ini = dir.filePath(u"Corvina.ini"_s);
     QVERIFY(QDir().mkdir(ini)); // exists, and cannot be read as a file
     const NetworkIdentity present{u"10.1.0.0/24"_s, u"10.1.0.1"_s, {}};
-    SharingNetworks sharing(ini, [&present] { return present; });
+    SharingNetworks sharing(ini, here, [&present](const QHostAddress &) { return present; });
     sharing.load();
     QVERIFY(!sharing.sharesHere());   // nothing remembered can be read
     QVERIFY(!sharing.allowPresent()); // not saved ...
     QVERIFY(sharing.sharesHere());    // ... and shared on for this run
     QVERIFY(QFileInfo(ini).isDir());
+}
+
+// Started at login before the network: the first network it finds itself on
+// is remembered when it comes up.
+void tst_SharingNetworks::networkThatComesUpLaterIsTheFirst()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    NetworkIdentity present; // loopback only
+    SharingNetworks sharing(ini, here, [&present](const QHostAddress &) { return present; });
+    sharing.load();
+    QVERIFY(sharing.sharesHere());
+    present = {u"10.1.0.0/24"_s, u"10.1.0.1"_s, u"00:11:22:33:44:55"_s};
+    sharing.refresh();
+    QVERIFY(sharing.sharesHere());
+    QCOMPARE(loadSharingNetworks(ini).networks, QList<NetworkIdentity>{present});
+    present = {u"192.168.0.0/24"_s, u"192.168.0.1"_s, {}}; // and the next one is new
+    sharing.refresh();
+    QVERIFY(!sharing.sharesHere());
+}
+
+// A laptop on the remembered office cable and on a café's Wi-Fi at once:
+// requests over the Wi-Fi get no answer.
+void tst_SharingNetworks::requestsAreJudgedByTheirNetwork()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    const NetworkIdentity office{u"10.1.0.0/24"_s, u"10.1.0.1"_s, u"00:11:22:33:44:55"_s};
+    const NetworkIdentity cafe{u"192.168.0.0/24"_s, u"192.168.0.1"_s, u"66:77:88:99:aa:bb"_s};
+    SharingNetworks sharing(ini, here, [&](const QHostAddress &address) {
+        return address == QHostAddress(u"10.1.0.5"_s) ? office : cafe;
+    });
+    sharing.load(); // remembers the office
+    const QList<LocalNetwork> cards{{u"eth0"_s, QHostAddress(u"10.1.0.5"_s), 24},
+                                    {u"wlan0"_s, QHostAddress(u"192.168.0.23"_s), 24}};
+    QVERIFY(sharing.sharesWith(QHostAddress(u"10.1.0.9"_s), cards));
+    QVERIFY(!sharing.sharesWith(QHostAddress(u"192.168.0.40"_s), cards));
+    QVERIFY(sharing.sharesWith(QHostAddress(u"10.9.0.1"_s), cards)); // beyond a router: the office
+    QVERIFY(sharing.setEverywhere(true));
+    QVERIFY(sharing.sharesWith(QHostAddress(u"192.168.0.40"_s), cards));
 }
 
 QTEST_GUILESS_MAIN(tst_SharingNetworks)

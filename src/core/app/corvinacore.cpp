@@ -129,11 +129,12 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     m_persons.addRoot();
     m_presence =
         std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.workgroupName, m_env.computerName);
-    m_sharing = std::make_unique<SharingNetworks>(m_env.iniPath, [this] {
-        const QHostAddress address(m_env.localIp);
-        return m_options.identifyNetwork ? m_options.identifyNetwork(address)
-                                         : currentNetworkIdentity(address);
-    });
+    m_sharing = std::make_unique<SharingNetworks>(
+        m_env.iniPath, [this] { return QHostAddress(m_env.localIp); },
+        [this](const QHostAddress &address) {
+            return m_options.identifyNetwork ? m_options.identifyNetwork(address)
+                                             : currentNetworkIdentity(address);
+        });
     connect(m_sharing.get(), &SharingNetworks::sharingChanged, this, [this](bool sharesHere) {
         m_presence->setQuiet(!sharesHere);
         tellSharing();
@@ -323,6 +324,11 @@ void CorvinaCore::tellSharing()
             m_sharing->present().network);
 }
 
+bool CorvinaCore::answersTo(const QString &sender)
+{
+    return !m_sharing || m_sharing->sharesWith(QHostAddress(sender), ownNetworks());
+}
+
 bool CorvinaCore::allowThisNetwork()
 {
     return !m_sharing || m_sharing->allowPresent();
@@ -457,7 +463,7 @@ void CorvinaCore::registerBranches()
         if (inner == QLatin1StringView(Code::Presence)) {
             m_persons.addComputer(textField(d.text, u';', 3), textField(d.text, u';', 4), d.sender);
         } else if (inner == QLatin1StringView(Code::SearchRequest)) {
-            if (!sharesOnThisNetwork())
+            if (!answersTo(d.sender))
                 return;
             const ShareSnapshot snapshot = m_registry.snapshot();
             if (snapshot.isEmpty())
@@ -478,8 +484,8 @@ void CorvinaCore::registerBranches()
             m_browser.takeShareListDatagram(d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
-        if (!sharesOnThisNetwork() ||
-            !isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
+        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further) ||
+            !answersTo(d.sender))
             return;
         m_answers.request(AnswerScheduler::Kind::List, d.sender,
                           [cache = m_listAnswers, snapshot = m_registry.snapshot(),
@@ -494,11 +500,11 @@ void CorvinaCore::registerBranches()
 
     // Downloads: the owner's side, then the requester's.
     m_dispatcher.setHandler(DispatchBranch::FileRequest, [this](const PeerDatagram &d) {
-        if (m_fileService && sharesOnThisNetwork())
+        if (m_fileService && answersTo(d.sender))
             m_fileService->fileRequest(d);
     });
     m_dispatcher.setHandler(DispatchBranch::ResumeRequest, [this](const PeerDatagram &d) {
-        if (m_fileService && sharesOnThisNetwork())
+        if (m_fileService && answersTo(d.sender))
             m_fileService->resumeRequest(d);
     });
     m_dispatcher.setHandler(DispatchBranch::Granted,
@@ -520,7 +526,7 @@ void CorvinaCore::registerBranches()
         m_dispatcher.setHandler(
             branch, [this, branch = branch, handler = handler](const PeerDatagram &d) {
                 // Strangers on a network never shared on get no answer.
-                if (branch == DispatchBranch::ChatRequest && !sharesOnThisNetwork())
+                if (branch == DispatchBranch::ChatRequest && !answersTo(d.sender))
                     return;
                 (m_chat.*handler)(d);
             });

@@ -186,6 +186,9 @@ private:
     void inform(const QString &text);
     // The status text of where this computer shares, or why it is quiet.
     void tellSharing();
+    // A request from sender is answered: it comes from a network this
+    // computer shares on.
+    bool answersTo(const QString &sender);
     // Sends a request and keeps the browser's page locked while the first
     // answers come in.
     void awaitAnswers(const std::function<void()> &send, const QString &status);
@@ -222,7 +225,8 @@ private:
     QList<LocalNetwork> m_ownNetworks;
     QElapsedTimer m_ownNetworksAge;
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
-                                                    [this] { return m_further; }}};
+                                                    [this] { return m_further; },
+                                                    [this] { return sharesOnThisNetwork(); }}};
     quint64 m_registryGeneration = 0;
     std::shared_ptr<ListAnswerCache> m_listAnswers = std::make_shared<ListAnswerCache>();
     // Answers to list and search requests: prepared in the pool, paced by

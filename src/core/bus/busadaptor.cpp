@@ -111,13 +111,25 @@ BusTable BusAdaptor::Peers()
 void BusAdaptor::ListShares(const QString &computer, const QDBusMessage &message)
 {
     const QString wanted = trimBlanks(computer);
+    QList<QStringList> byName;
     for (const QStringList &peer : Peers()) {
-        if (asciiUpper(peer[1]) == asciiUpper(wanted) || peer[2] == wanted) {
+        if (peer[2] == wanted) {
             m_core.requestShareList(peer[1], peer[2]);
             return;
         }
+        if (asciiUpper(peer[1]) == asciiUpper(wanted))
+            byName.append(peer);
     }
-    fail(message, BusErrorNotFound, text(u"알 수 없는 컴퓨터입니다: ") + computer);
+    if (byName.size() == 1) {
+        m_core.requestShareList(byName[0][1], byName[0][2]);
+        return;
+    }
+    // Two computers claim the name: an impostor may be the first heard.
+    if (byName.size() > 1)
+        fail(message, BusErrorNotFound,
+             text(u"이 이름의 컴퓨터가 여럿입니다. 주소로 지정하세요: ") + computer);
+    else
+        fail(message, BusErrorNotFound, text(u"알 수 없는 컴퓨터입니다: ") + computer);
 }
 
 void BusAdaptor::Search(const QString &pattern, const QDBusMessage &message)

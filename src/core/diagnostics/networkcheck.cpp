@@ -119,6 +119,17 @@ void NetworkCheck::checkReceiving()
         Q_EMIT receivingChecked(*problem);
         return;
     }
+    // Quiet on a network never shared on: no announcement to hear.
+    if (m_setup.sharesHere && !m_setup.sharesHere()) {
+        m_ownWait.stop();
+        Q_EMIT receivingChecked(
+            result(CheckResult::Verdict::Warning,
+                   text(u"처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 않습니다: 다른 "
+                        u"컴퓨터는 이 컴퓨터를 볼 수 없습니다."),
+                   text(u"이 네트워크에서 공유하려면 도구 메뉴의 \"이 네트워크에서 공유\"를 "
+                        u"고르세요.")));
+        return;
+    }
     m_ownWait.start();
     if (m_setup.announce)
         m_setup.announce();

@@ -61,6 +61,9 @@ public:
         const AppEnvironment *env = nullptr;
         std::function<void()> announce;                     // this computer's announcement now
         std::function<QList<FurtherAddress>()> furtherList; // the further addresses
+        // Whether this computer shares on its present network (it announces
+        // itself only there).
+        std::function<bool()> sharesHere;
     };
 
     static constexpr int OwnAnnouncementWaitMs = 2000;

@@ -8,8 +8,6 @@
 
 #include "programidentity.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,11 +44,10 @@ void FileServerStart::begin()
     // The write end alone crosses into the file server.
     ::fcntl(ends[1], F_SETFD, 0);
     const int port = transferPort(m_start.requesterIp, m_start.windowCount);
-    const qint64 size = QFileInfo(m_start.nativePath).size();
     const bool started =
         startProgram(m_fileServerPath,
                      fileServerArguments(m_start.requesterIp, port, m_start.requesterName,
-                                         m_start.nativePath, size, m_start.offset),
+                                         m_start.nativePath, m_start.size, m_start.offset),
                      m_environment + QStringList{QLatin1StringView(ApprovedFileVariable) + u'=' +
                                                      m_start.approved.toText(),
                                                  QLatin1StringView(ReadyDescriptorVariable) + u'=' +
@@ -77,10 +74,9 @@ void FileServerStart::readReady()
     if (!m_said.contains(FileServerReadyWord))
         return;
     const int port = transferPort(m_start.requesterIp, m_start.windowCount);
-    const qint64 size = QFileInfo(m_start.nativePath).size();
     m_endpoint.sendMessageTo(QLatin1StringView(Code::ServerStarted), m_start.requesterIp,
                              QString::number(port) + u';' + m_start.wirePath + u';' +
-                                 QString::number(size) + u';');
+                                 QString::number(m_start.size) + u';');
     end(true);
 }
 

@@ -31,6 +31,7 @@ public:
         QString wirePath;      // as the requester named it
         QString nativePath;    // the file, every link on the way resolved
         FileIdentity approved; // the file checked: the file server serves this one or none
+        qint64 size = 0;       // as checked: told to the file server and to the requester
         qint64 offset = 0;
         int windowCount = 0;
     };

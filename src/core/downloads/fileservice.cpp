@@ -14,6 +14,7 @@
 #include "programidentity.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace corvina {
 
@@ -53,6 +54,12 @@ FileService::FileService(Setup setup, QObject *parent) : QObject(parent), m_setu
         const QString path = m_setup.fileServerPath;
         m_setup.countFileServersFor = [path](const QString &requesterIp) {
             return countRunningFileServersFor(path, requesterIp);
+        };
+    }
+    if (!m_setup.endFileServersFor) {
+        const QString path = m_setup.fileServerPath;
+        m_setup.endFileServersFor = [path](const QString &requesterIp) {
+            endRunningFileServersFor(path, requesterIp);
         };
     }
 }
@@ -129,10 +136,12 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
         return Verdict::NoFile;
     if (m_setup.fileServerPath.isEmpty() || !QFileInfo(m_setup.fileServerPath).isFile())
         return Verdict::NoServer;
-    m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay);
+    // The requester's own file server, if one runs, makes way for the new
+    // one: one file server a requester, and a queue that asks file after
+    // file never finds its own last one in the way.
+    const int own = m_setup.countFileServersFor(sender) + m_startsFor.value(sender);
+    m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay - own);
     if (m_windowCount > MaxFileServerWindows)
-        return Verdict::Busy;
-    if (m_startsFor.value(sender) > 0 || m_setup.countFileServersFor(sender) > 0)
         return Verdict::Busy;
     // The file server gets the file itself: no link on its way, and the
     // identity of what was checked here.
@@ -179,17 +188,36 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     // This request carries no state from an earlier one: it is checked
     // again in full, so a stream of them never starts more than three file
     // servers, and an unanswerable one gets no reply.
+    // One start a requester at a time: a stream of resume requests starts
+    // nothing more while one is under way.
+    if (m_startsFor.value(datagram.sender) > 0)
+        return;
     QString native;
     qint64 size = 0;
     FileIdentity identity;
     if (check(datagram.sender, path, password, &native, &size, &identity) != Verdict::Granted)
         return;
-    FileServerStart::Start start{datagram.sender, name,    path,         native,
-                                 identity,        *offset, m_windowCount};
-    auto *launch = new FileServerStart(std::move(start), m_setup.fileServerPath,
-                                       m_setup.fileServerEnvironment, *m_setup.endpoint, this);
+    FileServerStart::Start start{datagram.sender, name, path,    native,
+                                 identity,        size, *offset, m_windowCount};
     ++m_startsUnderWay;
     ++m_startsFor[datagram.sender];
+    m_setup.endFileServersFor(datagram.sender);
+    startWhenAlone(std::move(start), ReplaceWaitMs / ReplacePollMs);
+}
+
+void FileService::startWhenAlone(FileServerStart::Start start, int pollsLeft)
+{
+    // The requester's earlier file server was told to end: the new one
+    // starts once it has (its port and its place are free), or after a
+    // short wait in any case.
+    if (pollsLeft > 0 && m_setup.countFileServersFor(start.requesterIp) > 0) {
+        QTimer::singleShot(ReplacePollMs, this, [this, start = std::move(start), pollsLeft] {
+            startWhenAlone(start, pollsLeft - 1);
+        });
+        return;
+    }
+    auto *launch = new FileServerStart(std::move(start), m_setup.fileServerPath,
+                                       m_setup.fileServerEnvironment, *m_setup.endpoint, this);
     // From its end on, a started file server counts as a process.
     connect(launch, &FileServerStart::ended, this, [this, launch] {
         --m_startsUnderWay;

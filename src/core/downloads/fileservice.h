@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloads/fileserverstart.h"
 #include "messaging/peerdatagram.h"
 
 #include "fileidentity.h"
@@ -33,9 +34,10 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
 // checked on its own: the path is shared (exactly, letter case counts), the
 // file exists as a regular file this program can read and is not one it
 // keeps for itself (the settings file), the password matches where the
-// share has one, the file server program exists, fewer than three file
-// servers run, and none runs for the same requester (a stream of forged
-// resume requests holds one file server at most).
+// share has one, the file server program exists and fewer than three file
+// servers run. A requester has one file server at a time: a new grant ends
+// its earlier one, so a stream of forged resume requests holds one file
+// server at most.
 class FileService : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
         // requester; the platform's count by default.
         std::function<int()> countFileServers;
         std::function<int(const QString &requesterIp)> countFileServersFor;
+        // Tells the file servers of one requester to end.
+        std::function<void(const QString &requesterIp)> endFileServersFor;
         // Never served, even from a shared folder: the settings file.
         QStringList withheldFiles;
         // "NAME=value" entries the file server gets beside this program's
@@ -65,6 +69,9 @@ public:
     // protected files are refused for a while, however right.
     static constexpr int WrongPasswordLimit = 5;
     static constexpr int PasswordLockMs = 60 * 1000;
+    // How long a new file server waits for the requester's earlier one to end.
+    static constexpr int ReplaceWaitMs = 1000;
+    static constexpr int ReplacePollMs = 50;
 
     explicit FileService(Setup setup, QObject *parent = nullptr);
     ~FileService() override;
@@ -86,6 +93,7 @@ private:
     // The password step with its limit on guessing.
     bool passwordAllowed(const QString &sender, const QString &nativePath, const QString &password);
     bool isWithheld(const QFileInfo &file) const;
+    void startWhenAlone(FileServerStart::Start start, int pollsLeft);
     void reply(const QString &code, const QString &to, const QString &data = QString()) const;
 
     Setup m_setup;

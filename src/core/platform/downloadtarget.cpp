@@ -37,32 +37,66 @@ private:
     int m_fd;
 };
 
-// A link is followed only when root or this user made it, as the kernel's
-// protected_symlinks does in shared folders.
-bool trustedLink(int folder, const char *name)
-{
-    struct stat status
-    {};
-    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode) &&
-           (status.st_uid == 0 || status.st_uid == ::geteuid());
-}
+// Links followed on the way to one target, as the kernel allows.
+constexpr int MaxLinks = 40;
 
-// The next folder down from folder, made when it is missing.
-int enterFolder(int folder, const char *name)
+// Walks the folders from "/" one component at a time, making the missing
+// ones. A link on the way is followed only when root or this user owns it
+// (as the kernel's protected_symlinks does in shared folders), and its
+// target is walked by the same rules: no link another user put anywhere on
+// the way is ever followed. The folder's descriptor, or -1 with errno.
+int openFolderWithoutForeignLinks(QList<QByteArray> pending)
 {
     constexpr int Flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int next = ::openat(folder, name, Flags | O_NOFOLLOW);
-    if (next >= 0)
-        return next;
-    if (errno == ENOENT) {
-        if (::mkdirat(folder, name, 0777) != 0 && errno != EEXIST)
+    Descriptor folder(::open("/", Flags));
+    if (folder.get() < 0)
+        return -1;
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray name = pending.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;       // "a//b" or "./b" in a link's target
+        if (name == "..") { // only a link's target can hold it
+            folder.reset(::openat(folder.get(), "..", Flags));
+            if (folder.get() < 0)
+                return -1;
+            continue;
+        }
+        int next = ::openat(folder.get(), name.constData(), Flags | O_NOFOLLOW);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+                return -1;
+            next = ::openat(folder.get(), name.constData(), Flags | O_NOFOLLOW);
+        } else if (next < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+            // Perhaps a link: judged by its owner, read from the link itself
+            // (not from whatever a name may lead to by then).
+            const Descriptor link(
+                ::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat status
+            {};
+            if (link.get() < 0 || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode) ||
+                (status.st_uid != 0 && status.st_uid != ::geteuid()) || ++links > MaxLinks) {
+                errno = ELOOP;
+                return -1;
+            }
+            char target[4096];
+            const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target);
+            if (length <= 0 || length >= ssize_t(sizeof target))
+                return -1;
+            const QByteArray text(target, length);
+            if (text.startsWith('/')) {
+                folder.reset(::open("/", Flags));
+                if (folder.get() < 0)
+                    return -1;
+            }
+            pending = text.split('/') + pending;
+            continue;
+        }
+        if (next < 0)
             return -1;
-        return ::openat(folder, name, Flags | O_NOFOLLOW);
+        folder.reset(next);
     }
-    // O_NOFOLLOW with O_PATH opens the link itself: not a folder.
-    if ((errno == ENOTDIR || errno == ELOOP) && trustedLink(folder, name))
-        return ::openat(folder, name, Flags);
-    return -1;
+    return folder.release();
 }
 
 bool ownRegularFile(int fd)
@@ -81,25 +115,17 @@ int openDownloadTarget(const QString &path, TargetOpening opening)
         errno = EINVAL;
         return -1;
     }
-    const QList<QByteArray> parts = native.mid(1).split('/');
-    Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return -1;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i].isEmpty() || parts[i] == "." || parts[i] == "..") {
+    QList<QByteArray> parts = native.mid(1).split('/');
+    for (const QByteArray &part : std::as_const(parts)) {
+        if (part.isEmpty() || part == "." || part == "..") {
             errno = EINVAL;
             return -1;
         }
-        const int next = enterFolder(folder.get(), parts[i].constData());
-        if (next < 0)
-            return -1;
-        folder.reset(next);
     }
-    const QByteArray &name = parts.last();
-    if (name.isEmpty() || name == "." || name == "..") {
-        errno = EINVAL;
+    const QByteArray name = parts.takeLast();
+    Descriptor folder(openFolderWithoutForeignLinks(parts));
+    if (folder.get() < 0)
         return -1;
-    }
     // Non-blocking while it is opened: a pipe put there must not hold us.
     constexpr int Flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     Descriptor file(::openat(folder.get(), name.constData(), Flags | O_CREAT | O_EXCL, 0666));

@@ -8,58 +8,76 @@
 #include <QProcess>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvina {
 
 namespace {
 
-// Counts the processes that run the program and that accept(process folder).
+// The processes of this user that run the program and that
+// accept(process folder).
 template <typename Accept>
-int countProcessesOf(const QString &programPath, Accept accept)
+QList<pid_t> processesOf(const QString &programPath, Accept accept)
 {
+    QList<pid_t> found;
     const QByteArray wanted = QFile::encodeName(QFileInfo(programPath).canonicalFilePath());
     if (wanted.isEmpty())
-        return 0;
-    int count = 0;
+        return found;
     DIR *proc = ::opendir("/proc");
     if (!proc)
-        return 0;
+        return found;
     while (const dirent *entry = ::readdir(proc)) {
         const char *name = entry->d_name;
         if (name[0] < '1' || name[0] > '9')
             continue;
         const QByteArray folder = QByteArrayLiteral("/proc/") + name;
+        struct stat status
+        {};
+        if (::stat(folder.constData(), &status) != 0 || status.st_uid != ::geteuid())
+            continue;
         const QByteArray link = folder + QByteArrayLiteral("/exe");
         char target[4096];
         const ssize_t length = ::readlink(link.constData(), target, sizeof target);
         if (length > 0 && QByteArray(target, int(length)) == wanted && accept(folder))
-            ++count;
+            found.append(pid_t(QByteArray(name).toLong()));
     }
     ::closedir(proc);
-    return count;
+    return found;
 }
 
-} // namespace
-
-int countRunningPrograms(const QString &programPath)
-{
-    return countProcessesOf(programPath, [](const QByteArray &) { return true; });
-}
-
-int countRunningFileServersFor(const QString &programPath, const QString &requesterIp)
+QList<pid_t> fileServersFor(const QString &programPath, const QString &requesterIp)
 {
     const QByteArray wanted = requesterIp.toLatin1();
-    return countProcessesOf(programPath, [&wanted](const QByteArray &folder) {
+    return processesOf(programPath, [&wanted](const QByteArray &folder) {
         QFile cmdline(QString::fromLatin1(folder + "/cmdline"));
         if (!cmdline.open(QIODevice::ReadOnly))
             return false;
         const QList<QByteArray> arguments = cmdline.read(4096).split('\0');
         return arguments.value(1) == wanted;
     });
+}
+
+} // namespace
+
+int countRunningPrograms(const QString &programPath)
+{
+    return int(processesOf(programPath, [](const QByteArray &) { return true; }).size());
+}
+
+int countRunningFileServersFor(const QString &programPath, const QString &requesterIp)
+{
+    return int(fileServersFor(programPath, requesterIp).size());
+}
+
+void endRunningFileServersFor(const QString &programPath, const QString &requesterIp)
+{
+    for (const pid_t pid : fileServersFor(programPath, requesterIp))
+        ::kill(pid, SIGTERM);
 }
 
 bool canListenOnTcpPort(quint16 port)

@@ -5,14 +5,15 @@
 
 namespace corvina {
 
-// How many processes run the program at this path now (its real location
-// compared), as far as this user may see them. The file servers this
-// computer serves with are counted this way: the count does not depend on
-// windows being shown.
+// How many processes of this user run the program at this path now (its
+// real location compared). The file servers this computer serves with are
+// counted this way: the count does not depend on windows being shown.
 int countRunningPrograms(const QString &programPath);
 
 // How many of those serve the requester: their first argument is its address.
 int countRunningFileServersFor(const QString &programPath, const QString &requesterIp);
+// Tells those to end (SIGTERM).
+void endRunningFileServersFor(const QString &programPath, const QString &requesterIp);
 
 // Whether a TCP server could listen on the port on every address now (as a
 // file server does, reusing a port whose last connection is closing).

@@ -61,8 +61,10 @@ bool saveSharingNetworks(const QList<NetworkIdentity> &networks, bool everywhere
     return after == *before || writeSettingsFile(iniPath, after);
 }
 
-SharingNetworks::SharingNetworks(QString iniPath, Identify identify, QObject *parent)
-    : QObject(parent), m_iniPath(std::move(iniPath)), m_identify(std::move(identify))
+SharingNetworks::SharingNetworks(QString iniPath, PresentAddress presentAddress, Identify identify,
+                                 QObject *parent)
+    : QObject(parent), m_iniPath(std::move(iniPath)), m_presentAddress(std::move(presentAddress)),
+      m_identify(std::move(identify))
 {}
 
 void SharingNetworks::load()
@@ -71,19 +73,21 @@ void SharingNetworks::load()
     m_readable = file.readable;
     m_networks = file.networks;
     m_everywhere = file.everywhere;
-    m_present = m_identify();
-    // The first start (or the first of a version that remembers networks)
-    // shares where it starts, as it always did.
-    if (m_readable && !file.anyKey && m_present.isValid()) {
-        m_networks.append(m_present);
-        save();
-    }
-    judge();
+    m_choiceMade = file.anyKey;
+    refresh();
 }
 
 void SharingNetworks::refresh()
 {
-    m_present = m_identify();
+    m_present = m_identify(m_presentAddress());
+    m_presentAge.start();
+    // The first start (or the first of a version that remembers networks)
+    // shares where it finds itself, as it always did, even when the network
+    // came up after the program.
+    if (!m_choiceMade && m_readable && m_present.isValid()) {
+        m_networks.append(m_present);
+        m_choiceMade = save();
+    }
     // What was remembered without the gateway's hardware address learns it.
     for (NetworkIdentity &known : m_networks) {
         if (known.gatewayHardware.isEmpty() && !m_present.gatewayHardware.isEmpty() &&
@@ -95,11 +99,39 @@ void SharingNetworks::refresh()
     judge();
 }
 
+bool SharingNetworks::isRemembered(const NetworkIdentity &identity) const
+{
+    for (const NetworkIdentity &known : m_networks) {
+        if (known.sameNetworkAs(identity))
+            return true;
+    }
+    return false;
+}
+
+bool SharingNetworks::sharesWith(const QHostAddress &sender, const QList<LocalNetwork> &ownNetworks)
+{
+    if (m_everywhere)
+        return true;
+    const QHostAddress present = m_presentAddress();
+    for (const LocalNetwork &network : ownNetworks) {
+        if (!network.contains(sender) || network.address == present)
+            continue;
+        Look &look = m_otherNetworks[network.address.toString()];
+        if (!look.age.isValid() || look.age.elapsed() > LookAgainAfterMs) {
+            look.identity = m_identify(network.address);
+            look.age.start();
+        }
+        return !look.identity.isValid() || isRemembered(look.identity);
+    }
+    // Another router on the same addresses is found soon, not a cycle later.
+    if (!m_presentAge.isValid() || m_presentAge.elapsed() > LookAgainAfterMs)
+        refresh();
+    return m_sharesHere;
+}
+
 void SharingNetworks::judge()
 {
-    bool shares = m_everywhere || !m_present.isValid();
-    for (const NetworkIdentity &known : std::as_const(m_networks))
-        shares = shares || known.sameNetworkAs(m_present);
+    const bool shares = m_everywhere || !m_present.isValid() || isRemembered(m_present);
     if (shares == m_sharesHere)
         return;
     m_sharesHere = shares;
@@ -111,14 +143,12 @@ bool SharingNetworks::allowPresent()
 {
     if (!m_present.isValid())
         return true;
-    bool known = false;
-    for (const NetworkIdentity &n : std::as_const(m_networks))
-        known = known || n.sameNetworkAs(m_present);
-    if (!known) {
+    if (!isRemembered(m_present)) {
         if (m_networks.size() >= SharingNetworkLimit)
             m_networks.removeFirst(); // the oldest choice makes room
         m_networks.append(m_present);
     }
+    m_choiceMade = true;
     const bool saved = save(); // unsaved, it holds for this run
     judge();
     return saved;
@@ -127,6 +157,7 @@ bool SharingNetworks::allowPresent()
 bool SharingNetworks::setEverywhere(bool everywhere)
 {
     m_everywhere = everywhere;
+    m_choiceMade = true;
     const bool saved = save();
     judge();
     return saved;

@@ -2,6 +2,8 @@
 
 #include "platform/networkidentity.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,16 +32,23 @@ bool saveSharingNetworks(const QList<NetworkIdentity> &networks, bool everywhere
 
 // The networks this computer shares on. On a network it has never shared on
 // (a café's, a hotel's) it stays quiet: no announcement and no answer,
-// until the user allows that network, or every network. The network of the
-// first start is remembered by itself. A computer without a LAN address
-// (loopback only) has nothing to keep quiet about.
+// until the user allows that network, or every network. The first network
+// it finds itself on while no choice was ever made is remembered by itself.
+// A computer without a LAN address (loopback only) has nothing to keep
+// quiet about.
 class SharingNetworks : public QObject
 {
     Q_OBJECT
 public:
-    using Identify = std::function<NetworkIdentity()>;
+    // The network an address of this computer is on.
+    using Identify = std::function<NetworkIdentity(const QHostAddress &localAddress)>;
+    // This computer's address now (where it announces itself).
+    using PresentAddress = std::function<QHostAddress()>;
+    // How long a look at a network holds for the requests that follow.
+    static constexpr qint64 LookAgainAfterMs = 2000;
 
-    SharingNetworks(QString iniPath, Identify identify, QObject *parent = nullptr);
+    SharingNetworks(QString iniPath, PresentAddress presentAddress, Identify identify,
+                    QObject *parent = nullptr);
 
     // Reads the remembered networks and looks at the present one; a
     // settings file that holds no choice yet remembers the present network.
@@ -49,6 +58,11 @@ public:
     void refresh();
 
     bool sharesHere() const { return m_sharesHere; }
+    // Whether a request from sender may be answered: it came from a network
+    // this computer shares on. A sender on the network of another card of
+    // this computer (a café's Wi-Fi beside the office cable) is judged by
+    // that network; every other sender by the present one.
+    bool sharesWith(const QHostAddress &sender, const QList<LocalNetwork> &ownNetworks);
     bool everywhere() const { return m_everywhere; }
     const NetworkIdentity &present() const { return m_present; }
     const QList<NetworkIdentity> &remembered() const { return m_networks; }
@@ -66,9 +80,19 @@ Q_SIGNALS:
 private:
     void judge();
     bool save();
+    bool isRemembered(const NetworkIdentity &identity) const;
 
     QString m_iniPath;
+    PresentAddress m_presentAddress;
     Identify m_identify;
+    bool m_choiceMade = false;
+    QElapsedTimer m_presentAge;
+    struct Look
+    {
+        NetworkIdentity identity;
+        QElapsedTimer age;
+    };
+    QHash<QString, Look> m_otherNetworks; // by the address of this computer there
     QList<NetworkIdentity> m_networks;
     bool m_everywhere = false;
     bool m_readable = true;

@@ -4,7 +4,7 @@
 #include "common/workerpool.h"
 #include "messaging/peerendpoint.h"
 
-#include <QPointer>
+#include <QMutex>
 #include <QRunnable>
 #include <QTimer>
 
@@ -24,6 +24,12 @@ struct AnswerScheduler::Answer
     std::unique_ptr<QTimer> timer;
 };
 
+struct AnswerScheduler::Channel
+{
+    QMutex mutex;
+    AnswerScheduler *scheduler = nullptr; // under mutex
+};
+
 struct AnswerScheduler::Lane
 {
     QHash<quint64, std::shared_ptr<Answer>> underWay; // by id
@@ -33,13 +39,21 @@ struct AnswerScheduler::Lane
 
 AnswerScheduler::AnswerScheduler(const PeerEndpoint &endpoint, WorkerPool &pool, int pauseMs,
                                  QObject *parent)
-    : QObject(parent), m_endpoint(endpoint), m_pool(pool), m_pauseMs(pauseMs)
+    : QObject(parent), m_endpoint(endpoint), m_pool(pool), m_pauseMs(pauseMs),
+      m_channel(std::make_shared<Channel>())
 {
     for (auto &lane : m_lanes)
         lane = std::make_unique<Lane>();
+    m_channel->scheduler = this;
 }
 
-AnswerScheduler::~AnswerScheduler() = default;
+AnswerScheduler::~AnswerScheduler()
+{
+    // A job that finishes from now on posts nothing; one posting now is
+    // waited for, and its event goes with this object.
+    QMutexLocker lock(&m_channel->mutex);
+    m_channel->scheduler = nullptr;
+}
 
 int AnswerScheduler::underWay(Kind kind) const
 {
@@ -104,18 +118,14 @@ void AnswerScheduler::start(const std::shared_ptr<Answer> &answer)
     answer->delayOver = answer->delayMs <= 0;
     if (!answer->delayOver)
         answer->timer->start(answer->delayMs);
-    const QPointer<AnswerScheduler> self(this);
-    const bool queued =
-        m_pool.start(QRunnable::create([self, id = answer->id, prepare = answer->prepare] {
+    const bool queued = m_pool.start(
+        QRunnable::create([channel = m_channel, id = answer->id, prepare = answer->prepare] {
             const QList<QByteArray> datagrams = prepare();
             // Back to the scheduler's thread; dropped when it is gone.
-            if (self)
+            QMutexLocker lock(&channel->mutex);
+            if (AnswerScheduler *scheduler = channel->scheduler)
                 QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, id, datagrams] {
-                        if (self)
-                            self->prepared(id, datagrams);
-                    },
+                    scheduler, [scheduler, id, datagrams] { scheduler->prepared(id, datagrams); },
                     Qt::QueuedConnection);
         }));
     if (!queued) {

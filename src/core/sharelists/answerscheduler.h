@@ -57,11 +57,16 @@ private:
     void finish(const std::shared_ptr<Answer> &answer);
     void startWaiting(Kind kind);
 
+    // What a job hands its datagrams back through: the scheduler while it
+    // lives, nothing once it is gone.
+    struct Channel;
+
     const PeerEndpoint &m_endpoint;
     WorkerPool &m_pool;
     int m_pauseMs;
     quint64 m_nextId = 1;
     std::unique_ptr<Lane> m_lanes[2];
+    std::shared_ptr<Channel> m_channel;
 };
 
 } // namespace corvina
