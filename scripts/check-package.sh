@@ -43,9 +43,15 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the Q
 
 step "the programs are built hardened"
 dpkg-deb -x "$deb" "$work/unpacked"
+# What Debian's build flags give: fortified sources, the stack protector,
+# full RELRO, immediate binding, a position-independent program.
+# Control-flow protection (CET) is not among Debian 12's default flags.
+# corvina-cli is built with the same flags but calls no libc function whose
+# destination size the compiler knows, so no fortified call can show in it.
 for program in usr/bin/corvina usr/bin/corvina-cli usr/libexec/corvina/quenby; do
-    # Fortified functions are only counted where the program calls any.
-    hardening-check --quiet "$work/unpacked/$program" ||
+    skip=(--nocfprotection)
+    [ "$program" = usr/bin/corvina-cli ] && skip+=(--nofortify)
+    hardening-check --quiet "${skip[@]}" "$work/unpacked/$program" ||
         { hardening-check "$work/unpacked/$program"; fail "$program is not built hardened"; }
 done
 
