@@ -86,7 +86,8 @@ void SharingNetworks::refresh()
     // came up after the program.
     if (!m_choiceMade && m_readable && m_present.isValid()) {
         m_networks.append(m_present);
-        m_choiceMade = save();
+        m_choiceMade = true; // held for this run, saved or not
+        save();
     }
     // What was remembered without the gateway's hardware address learns it.
     for (NetworkIdentity &known : m_networks) {
