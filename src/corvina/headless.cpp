@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "prompter.h"
 #include "singleinstance.h"
+#include "terminaltext.h"
 
 #include "programidentity.h"
 
@@ -44,7 +45,8 @@ public:
 private:
     static void log(const QString &text)
     {
-        std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
+        // What a peer named reaches a terminal here: shown, never obeyed.
+        std::fprintf(stderr, "corvina: %s\n", visibleText(text).toLocal8Bit().constData());
         std::fflush(stderr);
     }
 };
@@ -59,7 +61,7 @@ void onSignal(int)
 
 void say(const QString &text)
 {
-    std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "corvina: %s\n", visibleText(text).toLocal8Bit().constData());
 }
 
 } // namespace
