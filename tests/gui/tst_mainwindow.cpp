@@ -52,6 +52,7 @@ private Q_SLOTS:
     void selectingMarksRows();
     void expandAndCollapseAll();
     void failedSaveIsReported();
+    void networkNeverSeenIsOfferedOnce();
 
 private:
     CoreOptions options();
@@ -343,6 +344,40 @@ void tst_MainWindow::failedSaveIsReported()
     // Later failures of the same file only show in the status panel.
     m_form->core().registry().setComment({0}, u"again"_s);
     QCOMPARE(m_prompter->informations.size(), 1);
+}
+
+// On a network never shared on the window asks once whether to share there;
+// refused, the tools menu offers it, and taken from there it shares.
+void tst_MainWindow::networkNeverSeenIsOfferedOnce()
+{
+    QDir().mkpath(m_dir->path() + u"/program"_s);
+    QFile file(m_dir->path() + u"/program/Corvina.ini"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[SHARING]\n0=10.1.0.0/24 10.1.0.1 00:11:22:33:44:55\n");
+    file.close();
+    CoreOptions o = options();
+    o.identifyNetwork = [](const QHostAddress &) {
+        return NetworkIdentity{u"192.168.0.0/24"_s, u"192.168.0.1"_s, u"66:77:88:99:aa:bb"_s};
+    };
+    m_prompter->questionAnswers = {false};
+    m_host = new FormHost(o, *m_prompter);
+    m_form = &m_host->form;
+    m_form->show();
+    QTRY_COMPARE(m_prompter->questions.size(), 1);
+    QVERIFY2(m_prompter->questions[0].startsWith(
+                 u"처음 보는 네트워크(192.168.0.0/24, 게이트웨이 192.168.0.1)에 연결되었습니다."_s),
+             qPrintable(m_prompter->questions[0]));
+    QVERIFY(!m_form->core().sharesOnThisNetwork());
+    QAction *shareHere = action("shareHereAction");
+    QAction *everywhere = action("shareEverywhereAction");
+    QVERIFY(shareHere->isEnabled());
+    QVERIFY(everywhere->isCheckable() && !everywhere->isChecked());
+    shareHere->trigger();
+    QVERIFY(m_form->core().sharesOnThisNetwork());
+    QTRY_VERIFY(!shareHere->isEnabled());
+    QCOMPARE(m_prompter->questions.size(), 1); // asked once
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("1=192.168.0.0/24 192.168.0.1 66:77:88:99:aa:bb"));
 }
 
 QTEST_MAIN(tst_MainWindow)
