@@ -294,7 +294,7 @@ void tst_FileService::unreadableFileIsRefused()
         setup.endpoint = &endpoint;
         setup.registry = &registry;
         setup.fileServerPath = quenby;
-        setup.countFileServers = [] { return 0; };
+        setup.countFileServers = [](const QString &) { return FileServerCount{}; };
         FileService service(setup);
         service.fileRequest({Requester.toString(), "@_+S", u"@_+S;PC-R;OWNER;"_s + wire(file)});
         if (!requester.waitForReadyRead(3000))

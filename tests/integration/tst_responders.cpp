@@ -240,44 +240,34 @@ void tst_Responders::floodFromOneAddressIsBoundedBesideAnHonestAsker()
         flooder.writeDatagram("@_+L;", HostA, testPort());
     m_b->writeDatagram("@_+L;", HostA, testPort());
 
-    const auto recordsIn = [](const QList<QByteArray> &datagrams) {
-        int records = 0;
-        for (const QByteArray &d : datagrams)
-            records += int(d.count(";PC-A;127.0.0.2;"));
-        return records;
+    const auto takeAll = [](QUdpSocket &socket, QList<QByteArray> &into) {
+        while (socket.hasPendingDatagrams())
+            into.append(socket.receiveDatagram().data());
     };
     QList<QByteArray> honest;
+    // The honest asker has its whole list: 120 records.
+    const auto wholeList = [&] {
+        takeAll(*m_b, honest);
+        int records = 0;
+        for (const QByteArray &d : std::as_const(honest))
+            records += int(d.count(";PC-A;127.0.0.2;"));
+        return records == 120;
+    };
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT((
-                                 [&] {
-                                     while (m_b->hasPendingDatagrams())
-                                         honest.append(m_b->receiveDatagram().data());
-                                 }(),
-                                 recordsIn(honest) == 120),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(wholeList(), 15000);
     const qsizetype perAnswer = honest.size();
     qInfo("honest asker: %lld datagrams, the whole list after %lld ms", qlonglong(perAnswer),
           qlonglong(clock.elapsed()));
 
     QList<QByteArray> flooded;
-    const auto takeFlooded = [&] {
-        while (flooder.hasPendingDatagrams())
-            flooded.append(flooder.receiveDatagram().data());
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((takeFlooded(), flooded.size() >= 2 * perAnswer), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((takeAll(flooder, flooded), flooded.size() >= 2 * perAnswer), 20000);
     // The honest asker once more, as the marker: by the end of its answer a
     // third answer to the flooder would have begun.
     honest.clear();
     m_b->writeDatagram("@_+L;", HostA, testPort());
-    QTRY_VERIFY_WITH_TIMEOUT((
-                                 [&] {
-                                     while (m_b->hasPendingDatagrams())
-                                         honest.append(m_b->receiveDatagram().data());
-                                 }(),
-                                 recordsIn(honest) == 120),
-                             15000);
-    takeFlooded();
+    QTRY_VERIFY_WITH_TIMEOUT(wholeList(), 15000);
+    takeAll(flooder, flooded);
     QCOMPARE(flooded.size(), 2 * perAnswer);
     qsizetype bytesBack = 0;
     for (const QByteArray &d : std::as_const(flooded))

@@ -48,12 +48,8 @@ FileService::FileService(Setup setup, QObject *parent) : QObject(parent), m_setu
         m_setup.now = [this] { return m_clock.elapsed(); };
     if (!m_setup.countFileServers) {
         const QString path = m_setup.fileServerPath;
-        m_setup.countFileServers = [path] { return countRunningPrograms(path); };
-    }
-    if (!m_setup.countFileServersFor) {
-        const QString path = m_setup.fileServerPath;
-        m_setup.countFileServersFor = [path](const QString &requesterIp) {
-            return countRunningFileServersFor(path, requesterIp);
+        m_setup.countFileServers = [path](const QString &requesterIp) {
+            return countRunningFileServers(path, requesterIp);
         };
     }
     if (!m_setup.endFileServersFor) {
@@ -139,8 +135,9 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
     // The requester's own file server, if one runs, makes way for the new
     // one: one file server a requester, and a queue that asks file after
     // file never finds its own last one in the way.
-    const int own = m_setup.countFileServersFor(sender) + m_startsFor.value(sender);
-    m_windowCount = 2 * (m_setup.countFileServers() + m_startsUnderWay - own);
+    const FileServerCount running = m_setup.countFileServers(sender);
+    const int own = running.forRequester + m_startsFor.value(sender);
+    m_windowCount = 2 * (running.all + m_startsUnderWay - own);
     if (m_windowCount > MaxFileServerWindows)
         return Verdict::Busy;
     // The file server gets the file itself: no link on its way, and the
@@ -210,7 +207,7 @@ void FileService::startWhenAlone(FileServerStart::Start start, int pollsLeft)
     // The requester's earlier file server was told to end: the new one
     // starts once it has (its port and its place are free), or after a
     // short wait in any case.
-    if (pollsLeft > 0 && m_setup.countFileServersFor(start.requesterIp) > 0) {
+    if (pollsLeft > 0 && m_setup.countFileServers(start.requesterIp).forRequester > 0) {
         QTimer::singleShot(ReplacePollMs, this, [this, start = std::move(start), pollsLeft] {
             startWhenAlone(start, pollsLeft - 1);
         });

@@ -2,6 +2,7 @@
 
 #include "downloads/fileserverstart.h"
 #include "messaging/peerdatagram.h"
+#include "platform/fileservers.h"
 
 #include "fileidentity.h"
 
@@ -49,8 +50,7 @@ public:
         QString fileServerPath;
         // Processes running the file server program now, in all and for one
         // requester; the platform's count by default.
-        std::function<int()> countFileServers;
-        std::function<int(const QString &requesterIp)> countFileServersFor;
+        std::function<FileServerCount(const QString &requesterIp)> countFileServers;
         // Tells the file servers of one requester to end.
         std::function<void(const QString &requesterIp)> endFileServersFor;
         // Never served, even from a shared folder: the settings file.

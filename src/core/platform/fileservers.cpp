@@ -50,15 +50,20 @@ QList<pid_t> processesOf(const QString &programPath, Accept accept)
     return found;
 }
 
+// Whether the process serves the requester: its first argument is the address.
+bool servesRequester(const QByteArray &processFolder, const QByteArray &requesterIp)
+{
+    QFile cmdline(QString::fromLatin1(processFolder + "/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    return cmdline.read(4096).split('\0').value(1) == requesterIp;
+}
+
 QList<pid_t> fileServersFor(const QString &programPath, const QString &requesterIp)
 {
     const QByteArray wanted = requesterIp.toLatin1();
     return processesOf(programPath, [&wanted](const QByteArray &folder) {
-        QFile cmdline(QString::fromLatin1(folder + "/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            return false;
-        const QList<QByteArray> arguments = cmdline.read(4096).split('\0');
-        return arguments.value(1) == wanted;
+        return servesRequester(folder, wanted);
     });
 }
 
@@ -72,6 +77,17 @@ int countRunningPrograms(const QString &programPath)
 int countRunningFileServersFor(const QString &programPath, const QString &requesterIp)
 {
     return int(fileServersFor(programPath, requesterIp).size());
+}
+
+FileServerCount countRunningFileServers(const QString &programPath, const QString &requesterIp)
+{
+    const QByteArray wanted = requesterIp.toLatin1();
+    FileServerCount count;
+    count.all = int(processesOf(programPath, [&](const QByteArray &folder) {
+                        count.forRequester += servesRequester(folder, wanted);
+                        return true;
+                    }).size());
+    return count;
 }
 
 void endRunningFileServersFor(const QString &programPath, const QString &requesterIp)

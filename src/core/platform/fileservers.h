@@ -12,6 +12,14 @@ int countRunningPrograms(const QString &programPath);
 
 // How many of those serve the requester: their first argument is its address.
 int countRunningFileServersFor(const QString &programPath, const QString &requesterIp);
+
+// Both counts from one look at the processes.
+struct FileServerCount
+{
+    int all = 0;
+    int forRequester = 0;
+};
+FileServerCount countRunningFileServers(const QString &programPath, const QString &requesterIp);
 // Tells those to end (SIGTERM).
 void endRunningFileServersFor(const QString &programPath, const QString &requesterIp);
 
