@@ -108,9 +108,7 @@ void benchIntake(const QList<QStringList> &answers)
 
     qsizetype sink = 0;
     const auto intake = [&](bool prefilled) {
-        ShareListModel list;
-        ShareTreeModel tree;
-        ShareBrowser browser(list, tree);
+        ShareBrowser browser;
         browser.restart();
         if (prefilled) {
             for (const QStringList &answer : std::as_const(earlier)) {
@@ -176,9 +174,8 @@ void benchRemoval(const QList<QStringList> &answers)
         TimingSeries removal, filtered;
         qsizetype removedRows = 0;
         for (int round = 0; round <= Rounds; ++round) {
-            ShareListModel list;
-            ShareTreeModel tree;
-            ShareBrowser browser(list, tree);
+            ShareBrowser browser;
+            ShareListModel &list = browser.list();
             browser.restart();
             for (const QStringList &answer : answers) {
                 for (const QString &d : answer)

@@ -45,13 +45,18 @@ int displayWidth(const QString &s)
     return width;
 }
 
-bool isBusy(const QString &status)
-{
-    return status == u"접속중" || status == u"전송중";
-}
-
+// Columns of a download row.
+constexpr int NameColumn = 0;
+constexpr int ReceivedColumn = 2;
+constexpr int ProgressColumn = 3;
 constexpr int StatusColumn = 4;
-const QString Complete = QString::fromUtf16(u"전송완료");
+constexpr int IdColumn = 9;
+constexpr int StateColumn = 10;
+
+bool isBusy(const QString &state)
+{
+    return state == u"connecting" || state == u"receiving";
+}
 
 } // namespace
 
@@ -65,21 +70,12 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
         m_bus.connect(QLatin1StringView(BusService), QLatin1StringView(BusPath),
                       QLatin1StringView(BusInterface), QLatin1StringView(signal), this, slot);
     };
-    listen("RecordsAdded", SLOT(onRecordsAdded()));
-    listen("AnswersEnded", SLOT(onAnswersEnded()));
-    listen("DownloadChanged", SLOT(onDownloadChanged()));
+    listen("AnswersEnded", SLOT(onAnswersEnded(qulonglong)));
 }
 
-void CliRunner::onRecordsAdded() {}
-
-void CliRunner::onAnswersEnded()
+void CliRunner::onAnswersEnded(qulonglong request)
 {
-    m_answersEnded = true;
-}
-
-void CliRunner::onDownloadChanged()
-{
-    ++m_changes;
+    m_endedRequests.insert(request);
 }
 
 int CliRunner::run(const CliRequest &request)
@@ -233,16 +229,24 @@ int CliRunner::peers(const CliRequest &request)
     return Success;
 }
 
-bool CliRunner::waitForAnswers(int limitMs)
+qulonglong CliRunner::startRequest(const QString &method, const QString &argument)
+{
+    QVariant value;
+    if (!call(method, {argument}, &value))
+        return 0;
+    return value.toULongLong();
+}
+
+bool CliRunner::waitForAnswers(qulonglong request, int limitMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!m_answersEnded && clock.elapsed() < limitMs) {
+    while (!m_endedRequests.contains(request) && clock.elapsed() < limitMs) {
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return m_answersEnded;
+    return m_endedRequests.contains(request);
 }
 
 namespace {
@@ -265,12 +269,12 @@ int CliRunner::list(const CliRequest &request)
     const QStringList peer = findPeer(request.arguments.value(0));
     if (peer.isEmpty())
         return Failed;
-    m_answersEnded = false;
-    if (!call(QStringLiteral("ListShares"), {peer[2]}))
+    const qulonglong requestId = startRequest(QStringLiteral("ListShares"), peer[2]);
+    if (requestId == 0)
         return Failed;
-    waitForAnswers(120000);
+    waitForAnswers(requestId, 120000);
     QVariant value;
-    if (!call(QStringLiteral("Records"), {}, &value))
+    if (!call(QStringLiteral("Records"), {requestId}, &value))
         return Failed;
     const QString folder =
         request.arguments.size() > 1 ? asFolder(request.arguments[1]) : QString();
@@ -287,12 +291,13 @@ int CliRunner::list(const CliRequest &request)
 
 int CliRunner::search(const CliRequest &request)
 {
-    m_answersEnded = false;
-    if (!call(QStringLiteral("Search"), {request.arguments.value(0)}))
+    const qulonglong requestId =
+        startRequest(QStringLiteral("Search"), request.arguments.value(0));
+    if (requestId == 0)
         return Failed;
-    waitForAnswers(120000);
+    waitForAnswers(requestId, 120000);
     QVariant value;
-    if (!call(QStringLiteral("Records"), {}, &value))
+    if (!call(QStringLiteral("Records"), {requestId}, &value))
         return Failed;
     printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
                 text(u"주소"), text(u"비밀번호")},
@@ -332,8 +337,8 @@ int CliRunner::get(const CliRequest &request)
         password = readPassword(text(u"비밀번호: "));
 
     // The owner's list first: what is fetched is what it offers.
-    m_answersEnded = false;
-    if (!call(QStringLiteral("ListShares"), {peer[2]}))
+    const qulonglong requestId = startRequest(QStringLiteral("ListShares"), peer[2]);
+    if (requestId == 0)
         return Failed;
     QStringList files;
     QStringList folders;
@@ -341,7 +346,7 @@ int CliRunner::get(const CliRequest &request)
         (path.endsWith(u'\\') || path.endsWith(u'/') ? folders : files).append(path);
     const auto allFilesListed = [&] {
         QVariant value;
-        if (!call(QStringLiteral("Records"), {}, &value))
+        if (!call(QStringLiteral("Records"), {requestId}, &value))
             return false;
         QSet<QString> offered;
         for (const QStringList &r : tableOf(value)) {
@@ -356,53 +361,49 @@ int CliRunner::get(const CliRequest &request)
     };
     QElapsedTimer waited;
     waited.start();
-    while (!m_answersEnded && waited.elapsed() < 120000 && !(folders.isEmpty() && allFilesListed()))
-        waitForAnswers(qMin<qint64>(500, 120000 - waited.elapsed()));
+    while (!m_endedRequests.contains(requestId) && waited.elapsed() < 120000 &&
+           !(folders.isEmpty() && allFilesListed()))
+        waitForAnswers(requestId, qMin<qint64>(500, 120000 - waited.elapsed()));
 
-    QVariant before;
-    if (!call(QStringLiteral("Downloads"), {}, &before))
-        return Failed;
-    const int first = int(tableOf(before).size());
-    int added = 0;
+    QList<qulonglong> added;
     const auto queue = [&](const QString &method, const QList<QVariant> &arguments) {
         QString error;
         QVariant value;
         if (call(method, arguments, &value, &error)) {
-            added += value.toInt();
+            added += qdbus_cast<QList<qulonglong>>(value);
             return true;
         }
         if (!error.endsWith(u"PasswordNeeded") || !password.isEmpty())
             return false;
         password = readPassword(text(u"비밀번호: "));
         QList<QVariant> again = arguments;
-        again[4 + (method == u"QueueFolder" ? 1 : 0)] = password;
+        again[5 + (method == u"QueueFolder" ? 1 : 0)] = password;
         if (!call(method, again, &value))
             return false;
-        added += value.toInt();
+        added += qdbus_cast<QList<qulonglong>>(value);
         return true;
     };
     bool ok = true;
     if (!files.isEmpty())
         ok &= queue(QStringLiteral("QueueFiles"),
-                    {peer[2], files, folder, !request.resume, password});
+                    {requestId, peer[2], files, folder, !request.resume, password});
     for (const QString &f : std::as_const(folders))
         ok &= queue(QStringLiteral("QueueFolder"),
-                    {peer[2], asFolder(f), folder, !request.resume, true, password});
-    if (added == 0)
+                    {requestId, peer[2], asFolder(f), folder, !request.resume, true, password});
+    if (added.isEmpty())
         return Failed;
-    QList<int> rows;
-    for (int row = first; row < first + added; ++row)
-        rows.append(row);
-    const int outcome = followDownloads(rows);
+    const int outcome = followDownloads(added);
     return ok ? outcome : Failed;
 }
 
 // Shows the entries' progress until each has ended; success only when every
-// one ended "전송완료".
-int CliRunner::followDownloads(const QList<int> &rows)
+// one ended complete. Entries are followed by their ids, whatever others do
+// to the list meanwhile.
+int CliRunner::followDownloads(const QList<qulonglong> &ids)
 {
     const bool terminal = ::isatty(STDOUT_FILENO);
-    QHash<int, QString> shown;
+    QHash<qulonglong, QString> shown;
+    QHash<qulonglong, QStringList> lastSeen;
     QElapsedTimer idle; // how long nothing of the list has been under way
     idle.start();
     bool restarted = false;
@@ -411,49 +412,58 @@ int CliRunner::followDownloads(const QList<int> &rows)
         if (!call(QStringLiteral("Downloads"), {}, &value))
             return Failed;
         const Table table = tableOf(value);
+        QHash<qulonglong, QStringList> byId;
         bool anyBusy = false;
-        for (const QStringList &entry : table)
-            anyBusy |= isBusy(entry.value(StatusColumn));
+        for (const QStringList &entry : table) {
+            byId.insert(entry.value(IdColumn).toULongLong(), entry);
+            anyBusy |= isBusy(entry.value(StateColumn));
+        }
         if (anyBusy)
             idle.restart();
         int ended = 0;
         int complete = 0;
         QStringList progress;
-        for (int row : rows) {
-            const QStringList entry = table.value(row);
+        for (qulonglong id : ids) {
+            // An entry another caller removed ends as it was last seen.
+            const bool gone = !byId.contains(id);
+            const QStringList entry = gone ? lastSeen.value(id) : byId.value(id);
+            lastSeen.insert(id, entry);
+            const QString state = entry.value(StateColumn);
             const QString status = entry.value(StatusColumn);
-            if (!status.isEmpty() && !isBusy(status)) {
+            if (gone || (state != u"waiting" && !isBusy(state))) {
                 ++ended;
-                complete += status == Complete;
+                complete += state == u"complete";
             }
             if (terminal) {
-                if (isBusy(status))
-                    progress.append(visibleText(entry.value(0)) + u' ' + entry.value(3) + u' ' +
-                                    status);
-            } else if (shown.value(row) != status) {
-                shown.insert(row, status);
-                m_out << visibleText(entry.value(0)) << u'\t'
-                      << (status.isEmpty() ? text(u"대기") : status) << u'\t' << entry.value(2)
-                      << Qt::endl;
+                if (isBusy(state))
+                    progress.append(visibleText(entry.value(NameColumn)) + u' ' +
+                                    entry.value(ProgressColumn) + u' ' + status);
+            } else if (!gone && shown.value(id) != status) {
+                shown.insert(id, status);
+                m_out << visibleText(entry.value(NameColumn)) << u'\t'
+                      << (status.isEmpty() ? text(u"대기") : status) << u'\t'
+                      << entry.value(ReceivedColumn) << Qt::endl;
             }
         }
         if (terminal) {
-            const int percent = rows.isEmpty() ? 100 : ended * 100 / int(rows.size());
+            const int percent = ids.isEmpty() ? 100 : ended * 100 / int(ids.size());
             const int filled = percent / 5;
             m_out << u'\r' << u'[' << QString(filled, u'#') << QString(20 - filled, u' ')
-                  << QStringLiteral("] ") << ended << u'/' << rows.size() << QStringLiteral("  ")
+                  << QStringLiteral("] ") << ended << u'/' << ids.size() << QStringLiteral("  ")
                   << progress.join(u", ") << QStringLiteral("\x1b[K") << Qt::flush;
         }
-        if (ended == rows.size()) {
+        if (ended == ids.size()) {
             if (terminal)
                 m_out << Qt::endl;
-            for (int row : rows) {
-                const QStringList entry = table.value(row);
-                if (entry.value(StatusColumn) != Complete)
-                    m_err << visibleText(entry.value(0)) << QStringLiteral(": ")
-                          << entry.value(StatusColumn) << Qt::endl;
+            for (qulonglong id : ids) {
+                const QStringList entry = lastSeen.value(id);
+                if (entry.value(StateColumn) != u"complete")
+                    m_err << visibleText(entry.value(NameColumn)) << QStringLiteral(": ")
+                          << (byId.contains(id) ? entry.value(StatusColumn)
+                                                : text(u"목록에서 지워졌습니다"))
+                          << Qt::endl;
             }
-            return complete == rows.size() ? Success : Failed;
+            return complete == ids.size() ? Success : Failed;
         }
         // Nothing under way, ours still waiting: the queue was stopped.
         if (idle.elapsed() > 3000) {

@@ -6,6 +6,7 @@
 #include <QDBusInterface>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTextStream>
 
@@ -24,9 +25,7 @@ public:
     int run(const CliRequest &request);
 
 private Q_SLOTS:
-    void onRecordsAdded();
-    void onAnswersEnded();
-    void onDownloadChanged();
+    void onAnswersEnded(qulonglong request);
 
 private:
     using Table = QList<QStringList>;
@@ -42,14 +41,17 @@ private:
 
     // The computer's row of the peer tree (by name or address), or empty.
     QStringList findPeer(const QString &computer);
-    // Waits for the end of the answers of a list or search; false when the
-    // time is up first.
-    bool waitForAnswers(int limitMs);
+    // Asks for a list or a search: the request's id, or 0 after telling why
+    // not.
+    qulonglong startRequest(const QString &method, const QString &argument);
+    // Waits for the end of the answers of this caller's request; false when
+    // the time is up first.
+    bool waitForAnswers(qulonglong request, int limitMs);
     // Sends a request and tells its error, if any: true when it went well.
     bool call(const QString &method, const QList<QVariant> &arguments, QVariant *result = nullptr,
               QString *errorName = nullptr);
     QString readPassword(const QString &prompt);
-    int followDownloads(const QList<int> &rows);
+    int followDownloads(const QList<qulonglong> &ids);
     // As the request asks: padded columns, tab-separated rows or JSON; the
     // texts made visible for a terminal except in JSON, which escapes them.
     void printTable(const QStringList &headers, const QStringList &keys, const Table &rows,
@@ -59,8 +61,7 @@ private:
     QDBusInterface m_core;
     QTextStream &m_out;
     QTextStream &m_err;
-    bool m_answersEnded = false;
-    int m_changes = 0;
+    QSet<qulonglong> m_endedRequests;
 };
 
 } // namespace corvina

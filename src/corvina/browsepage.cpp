@@ -23,7 +23,7 @@
 namespace corvina {
 
 BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree, QWidget *parent)
-    : QWidget(parent), m_core(core), m_prompter(prompter)
+    : QWidget(parent), m_core(core), m_prompter(prompter), m_picker(core.downloads(), prompter)
 {
     setObjectName(QStringLiteral("browsePage"));
     auto *page = new QVBoxLayout(this);
@@ -41,10 +41,19 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
     split->setSizes({260, 900});
     page->addWidget(split, 1);
 
-    connect(&m_core, &CorvinaCore::browseTitleChanged, browseTitleLabel, &QLabel::setText);
-    connect(&m_core, &CorvinaCore::browsePageLocked, this, &BrowsePage::lock);
-    connect(&m_core.browser(), &ShareBrowser::fileCountChanged, fileCountLabel,
+    connect(&m_browser, &ShareBrowser::fileCountChanged, fileCountLabel,
             [this](int count) { fileCountLabel->setNum(count); });
+    connect(&m_browser, &ShareBrowser::firstAnswersWaitEnded, this, [this] { lock(false); });
+    connect(&m_browser, &ShareBrowser::recordsAdded, this, [this] {
+        if (!m_browser.isFullTold())
+            Q_EMIT statusMessage(QString());
+    });
+    connect(&m_browser, &ShareBrowser::rowsLimited, this, [this](int rowsHeld) {
+        Q_EMIT statusMessage(uiText(u"파일이 너무 많아 ") + QString::number(rowsHeld) +
+                             uiText(u"개까지만 보여 줍니다."));
+    });
+    connect(&m_browser, &ShareBrowser::noSharesAnswered, this, &BrowsePage::onNoSharesAnswered);
+    connect(&m_browser, &ShareBrowser::nothingFound, this, &BrowsePage::onNothingFound);
     updateFolderTreeMenu();
 }
 
@@ -100,7 +109,7 @@ void BrowsePage::buildFolderTree()
     m_folderTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_shareTreeProxy = new ImageListProxy(folderTreeImages(), this);
-    m_shareTreeProxy->setSourceModel(&m_core.browser().tree());
+    m_shareTreeProxy->setSourceModel(&m_browser.tree());
     m_folderTree->setModel(m_shareTreeProxy);
     m_folderTree->viewport()->installEventFilter(this);
 
@@ -159,7 +168,7 @@ void BrowsePage::buildFileList()
     m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fileList->viewport()->setCursor(Qt::PointingHandCursor);
     m_shareListProxy = new ImageListProxy(fileImages(), this);
-    m_shareListProxy->setSourceModel(&m_core.browser().list());
+    m_shareListProxy->setSourceModel(&m_browser.list());
     m_fileList->setModel(m_shareListProxy);
     const int widths[] = {200, 65, 280, 280, 100, 105};
     for (int c = 0; c < 6; ++c)
@@ -167,7 +176,7 @@ void BrowsePage::buildFileList()
     m_fileList->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
     m_fileList->header()->setSectionsClickable(true);
     connect(m_fileList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_core.browser().sortByColumn(column); });
+            [this](int column) { m_browser.sortByColumn(column); });
 
     fileListMenu = new QMenu(m_fileList);
     fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
@@ -229,7 +238,48 @@ void BrowsePage::markRows(const QList<int> &rows)
 
 void BrowsePage::onSearchClicked()
 {
-    m_core.searchShares(searchEdit->text());
+    const QString query = searchEdit->text();
+    const SearchQueryCheck check = m_core.searchShares(m_browser, query);
+    if (check.refused) {
+        if (!check.message.isEmpty())
+            m_prompter.information(check.message);
+        return;
+    }
+    browseTitleLabel->setText(query);
+    lock(true);
+    tellWaiting(uiText(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+}
+
+void BrowsePage::listShares(const QString &computerName, const QString &address)
+{
+    browseTitleLabel->setText(elidedPeerText(computerName) + uiText(u" 님의 공개 파일"));
+    m_core.listShares(m_browser, address);
+    lock(true);
+    tellWaiting(uiText(u"공개한 파일의 목록을 가져오고 있습니다. "));
+}
+
+void BrowsePage::tellWaiting(const QString &what)
+{
+    Q_EMIT statusMessage(what + QString::number(ShareBrowser::AnswerWait / 1000) +
+                         uiText(u"초 동안만 기다리세요"));
+}
+
+void BrowsePage::onNoSharesAnswered()
+{
+    Q_EMIT statusMessage(QString());
+    // The box waits in a nested event loop where more answers arrive; a
+    // stream of them from one peer must not stack box upon box.
+    if (m_noSharesShown)
+        return;
+    m_noSharesShown = true;
+    m_prompter.information(uiText(u"공개한 파일이 하나도 없습니다"));
+    m_noSharesShown = false;
+}
+
+void BrowsePage::onNothingFound()
+{
+    Q_EMIT statusMessage(QString());
+    m_prompter.information(uiText(u"조건에 맞는 공개된 파일이 없습니다"));
 }
 
 void BrowsePage::lock(bool locked)
@@ -244,7 +294,7 @@ void BrowsePage::onFolderSelectionChanged()
     m_fileList->selectionModel()->clearSelection();
     Q_EMIT statusMessage(QString());
     const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
-    const RowMarking marking = m_core.browser().rowsForNode(node);
+    const RowMarking marking = m_browser.rowsForNode(node);
     if (marking.status.isEmpty())
         return;
     markRows(marking.rows);
@@ -254,8 +304,8 @@ void BrowsePage::onFolderSelectionChanged()
 void BrowsePage::updateFolderTreeMenu()
 {
     const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
-    const int image = m_core.browser().tree().imageIndex(node);
-    const bool hasRows = m_core.browser().list().rowCount() > 0;
+    const int image = m_browser.tree().imageIndex(node);
+    const bool hasRows = m_browser.list().rowCount() > 0;
     downloadFolderAction->setEnabled(
         node.isValid() && hasRows &&
         (image == ShareTreeModel::SharedDriveImage || image == ShareTreeModel::SharedFolderImage));
@@ -269,7 +319,7 @@ void BrowsePage::removeSelectedFileRows()
     const QModelIndexList selected = m_fileList->selectionModel()->selectedRows();
     for (const QModelIndex &index : selected)
         rows.append(index.row());
-    m_core.browser().list().removeRowList(rows);
+    m_browser.list().removeRowList(rows);
     const QModelIndex focus = m_fileList->currentIndex();
     if (focus.isValid())
         m_fileList->selectionModel()->select(focus, QItemSelectionModel::ClearAndSelect |
@@ -286,7 +336,7 @@ void BrowsePage::onRemoveFolderRowsTriggered()
     if (m_fileList->selectionModel()->hasSelection())
         removeSelectedFileRows();
     const QPersistentModelIndex above = m_folderTree->indexAbove(current);
-    m_core.browser().tree().removeNode(m_shareTreeProxy->mapToSource(current));
+    m_browser.tree().removeNode(m_shareTreeProxy->mapToSource(current));
     if (above.isValid())
         m_folderTree->setCurrentIndex(above);
 }
@@ -333,8 +383,8 @@ void BrowsePage::onDownloadFilesTriggered()
         return;
     }
     if (rows.size() == 1) {
-        const ShareRecord record = m_core.browser().list().record(rows.first());
-        const std::optional<QString> password = m_core.singleFilePassword(record);
+        const ShareRecord record = m_browser.list().record(rows.first());
+        const std::optional<QString> password = m_picker.singleFilePassword(record);
         if (!password)
             return;
         DownloadConfirmDialog dialog(m_prompter, this);
@@ -344,13 +394,19 @@ void BrowsePage::onDownloadFilesTriggered()
         if (dialog.exec() != QDialog::Accepted)
             return;
         m_core.setDownloadDir(dialog.folder());
-        m_core.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
+        m_picker.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
                                dialog.overwrite(), *password);
         return;
     }
     const std::optional<DownloadDestination> destination = confirmDestination();
-    if (destination)
-        m_core.queueSelectedFiles(rows, *destination);
+    if (!destination)
+        return;
+    QList<ShareRecord> chosen; // a copy: while a prompt waits, answers may change the list
+    for (int row : rows) {
+        if (row >= 0 && row < m_browser.list().rowCount())
+            chosen.append(m_browser.list().record(row));
+    }
+    m_picker.queueFiles(chosen, *destination);
 }
 
 void BrowsePage::onDownloadFolderTriggered(int tag)
@@ -360,7 +416,7 @@ void BrowsePage::onDownloadFolderTriggered(int tag)
         return;
     const std::optional<DownloadDestination> destination = confirmDestination();
     if (destination && node.isValid())
-        m_core.queueFolderNode(node, tag, *destination);
+        m_picker.queueNode(m_browser.list(), m_browser.tree(), node, tag, *destination);
 }
 
 std::optional<DownloadDestination> BrowsePage::confirmDestination()

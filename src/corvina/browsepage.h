@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/corvinacore.h"
+#include "downloadpicker.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -28,7 +29,13 @@ class BrowsePage : public QWidget
 public:
     BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree, QWidget *parent = nullptr);
 
+    // The page's own list request or search, and what it brought.
+    ShareBrowser &browser() { return m_browser; }
+    DownloadPicker &picker() { return m_picker; }
     QTreeView *folderTree() const { return m_folderTree; }
+    // Asks a computer for its list; the page takes no input while the
+    // first answers come in.
+    void listShares(const QString &computerName, const QString &address);
     QTreeView *fileList() const { return m_fileList; }
     // Before another computer's list comes in: the search text goes.
     void clearSearch();
@@ -57,6 +64,10 @@ private:
     void buildFolderTree();
     void buildFileList();
     void lock(bool locked);
+    // The status text while the first answers are awaited.
+    void tellWaiting(const QString &what);
+    void onNoSharesAnswered();
+    void onNothingFound();
     void removeSelectedFileRows();
     QList<int> selectedFileRows() const;
     // The confirmation dialog for several files or a folder: the folder and
@@ -66,6 +77,9 @@ private:
 
     CorvinaCore &m_core;
     Prompter &m_prompter;
+    ShareBrowser m_browser;
+    DownloadPicker m_picker;
+    bool m_noSharesShown = false;
 
     QLineEdit *searchEdit = nullptr;
     QToolButton *searchButton = nullptr;

@@ -1,5 +1,7 @@
 #include "desktoppresence.h"
 
+#include "downloads/downloadtexts.h"
+
 #include "app/corvinacore.h"
 #include "common/asciitext.h"
 #include "imagelists.h"
@@ -56,13 +58,14 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
                                QString::fromUtf16(u", 중지: ") + QString::number(c.stopped));
     });
     connect(&m_core.downloads(), &DownloadEngine::entryEnded, this,
-            [this](const QString &fileName, const QString &status) {
-                if (status == QStringView(DownloadStatus::Complete) ||
-                    status == QStringView(DownloadStatus::Stopped))
+            [this](quint64 id) {
+                const DownloadEntry *entry = m_core.downloads().queue().entryWithId(id);
+                if (!entry || entry->state != DownloadState::Failed)
                     return;
                 m_notifier->notify(DesktopNotifier::Kind::DownloadFailed,
                                    QString::fromUtf16(u"다운로드 실패"),
-                                   elidedPeerText(fileName, 80) + u": " + status);
+                                   elidedPeerText(entry->fileName, 80) + u": " +
+                                       downloadStateText(*entry));
             });
     wireNotifier();
 }

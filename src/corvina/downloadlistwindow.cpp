@@ -1,5 +1,7 @@
 #include "downloadlistwindow.h"
 
+#include "prompter.h"
+
 #include "downloads/downloadengine.h"
 #include "imagelists.h"
 #include "viewhelpers.h"
@@ -53,8 +55,9 @@ public:
 
 } // namespace
 
-DownloadListWindow::DownloadListWindow(DownloadEngine &engine, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_engine(engine)
+DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompter,
+                                       QWidget *parent)
+    : QWidget(parent, Qt::Window), m_engine(engine), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("downloadListWindow"));
     setWindowTitle(uiText(u"다운로드 목록"));
@@ -157,7 +160,7 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, QWidget *parent)
     connect(stopButton, &QToolButton::clicked, &m_engine, &DownloadEngine::stop);
     connect(startAllButton, &QToolButton::clicked, &m_engine, &DownloadEngine::startAll);
     connect(startSelectedButton, &QToolButton::clicked, this,
-            [this] { m_engine.startSelected(selectedRows()); });
+            [this] { m_engine.start(selectedIds()); });
     connect(moveUpButton, &QToolButton::clicked, this, &DownloadListWindow::onMoveUpClicked);
     connect(moveDownButton, &QToolButton::clicked, this, &DownloadListWindow::onMoveDownClicked);
     connect(openButton, &QToolButton::clicked, this, &DownloadListWindow::onOpenClicked);
@@ -167,9 +170,9 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, QWidget *parent)
     connect(&m_engine, &DownloadEngine::countersChanged, this, &DownloadListWindow::showCounters);
     connect(&m_engine, &DownloadEngine::startEnabledChanged, startSelectedButton,
             &QWidget::setEnabled);
-    connect(&m_engine, &DownloadEngine::showListRequested, this, &DownloadListWindow::showInFront);
-    connect(&m_engine, &DownloadEngine::selectRequested, this,
-            [this](int row) { selectRows({row}); });
+    connect(&m_engine, &DownloadEngine::listWanted, this, &DownloadListWindow::showInFront);
+    connect(&m_engine, &DownloadEngine::entryPointedOut, this,
+            [this](quint64 id) { selectIds({id}); });
 
     // The window sees Escape before its controls: it hides, the queue runs on.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -206,7 +209,7 @@ bool DownloadListWindow::event(QEvent *event)
 void DownloadListWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_engine.listShown();
+    m_engine.runQueue();
 }
 
 void DownloadListWindow::showInFront()
@@ -251,19 +254,31 @@ void DownloadListWindow::showCounters(const DownloadCounters &counters)
 
 void DownloadListWindow::onMoveUpClicked()
 {
-    selectRows(m_engine.moveUp(selectedRows()));
+    selectIds(m_engine.moveUp(selectedIds()));
 }
 
 void DownloadListWindow::onMoveDownClicked()
 {
-    selectRows(m_engine.moveDown(selectedRows()));
+    selectIds(m_engine.moveDown(selectedIds()));
 }
 
 void DownloadListWindow::onOpenClicked()
 {
-    const QString path = m_engine.fileToOpen(selectedRows());
-    if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QList<quint64> chosen = selectedIds();
+    switch (m_engine.checkOpen(chosen)) {
+    case DownloadEngine::OpenRefusal::None:
+        if (const DownloadEntry *entry = m_engine.queue().entryWithId(chosen.first()))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(entry->localTarget));
+        return;
+    case DownloadEngine::OpenRefusal::NothingChosen:
+        return m_prompter.information(uiText(u"열기할 파일을 선택하세요."));
+    case DownloadEngine::OpenRefusal::SeveralChosen:
+        return m_prompter.information(uiText(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+    case DownloadEngine::OpenRefusal::NoFile:
+        return m_prompter.information(uiText(u"아직 다운받지 않거나 파일이 없습니다."));
+    case DownloadEngine::OpenRefusal::Transferring:
+        return m_prompter.information(uiText(u"전송이 진행중인 파일은 열 수 없습니다."));
+    }
 }
 
 void DownloadListWindow::onOpenFolderClicked()
@@ -281,15 +296,39 @@ void DownloadListWindow::onSelectAllTriggered()
 
 void DownloadListWindow::onRemoveFromListTriggered()
 {
-    const QList<int> selected = selectedRows();
-    const QList<int> kept = m_engine.removeFromList(selected);
-    if (!selected.isEmpty())
-        selectRows(kept);
+    const QList<quint64> chosen = selectedIds();
+    if (chosen.isEmpty()) {
+        m_prompter.information(uiText(u"먼저 리스트에서 삭제할 파일들을 선택하세요."));
+        return;
+    }
+    selectIds(m_engine.remove(chosen));
 }
 
 void DownloadListWindow::onDeleteFilesTriggered()
 {
-    m_engine.deleteDownloadedFiles(selectedRows());
+    const QList<quint64> chosen = selectedIds();
+    if (chosen.isEmpty()) {
+        m_prompter.information(uiText(u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
+        return;
+    }
+    const std::optional<int> deleted = m_engine.deleteDownloadedFiles(chosen);
+    if (!deleted) {
+        m_prompter.information(
+            uiText(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
+        return;
+    }
+    m_prompter.information(uiText(u"총 ") + QString::number(*deleted) +
+                           uiText(u" 개의 파일을 컴퓨터에서 삭제하였습니다."));
+}
+
+QList<quint64> DownloadListWindow::selectedIds() const
+{
+    return m_engine.queue().idsOf(selectedRows());
+}
+
+void DownloadListWindow::selectIds(const QList<quint64> &ids)
+{
+    selectRows(m_engine.queue().rowsOf(ids));
 }
 
 void DownloadListWindow::updateEntryMenu()

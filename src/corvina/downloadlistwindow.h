@@ -22,12 +22,14 @@ class DownloadListWindow : public QWidget
 {
     Q_OBJECT
 public:
-    DownloadListWindow(DownloadEngine &engine, QWidget *parent = nullptr);
+    DownloadListWindow(DownloadEngine &engine, Prompter &prompter, QWidget *parent = nullptr);
 
     // Shows the window in front of the others.
     void showInFront();
     QList<int> selectedRows() const;
     void selectRows(const QList<int> &rows);
+    QList<quint64> selectedIds() const;
+    void selectIds(const QList<quint64> &ids);
 
     void onMoveUpClicked();
     void onMoveDownClicked();
@@ -51,6 +53,7 @@ private:
     void showCounters(const DownloadCounters &counters);
 
     DownloadEngine &m_engine;
+    Prompter &m_prompter;
     QTableView *entryList = nullptr;
     ImageListProxy *m_proxy = nullptr;
     QToolButton *stopButton = nullptr;

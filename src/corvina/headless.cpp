@@ -3,7 +3,6 @@
 #include "app/corvinacore.h"
 #include "bus/busadaptor.h"
 #include "commandline.h"
-#include "prompter.h"
 #include "singleinstance.h"
 #include "terminaltext.h"
 
@@ -23,26 +22,11 @@ namespace corvina {
 
 namespace {
 
-// Nobody to ask: what the window would show goes to the standard error, as
-// a service's log; questions are answered No, nothing is typed.
-class LogPrompter : public Prompter
+// What the window would show goes to the standard error, as a service's
+// log.
+class NoticeLog
 {
 public:
-    void information(const QString &text) override { log(text); }
-    bool question(const QString &text) override
-    {
-        log(text);
-        return false;
-    }
-    std::optional<QString> input(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QStringList openFiles(const QString &, const QString &) override { return {}; }
-    QString folder(const QString &, const QString &) override { return {}; }
-    void beep() override {}
-
-private:
     static void log(const QString &text)
     {
         // What a peer named reaches a terminal here: shown, never obeyed.
@@ -102,8 +86,8 @@ int runHeadless(int argc, char *argv[])
     CoreOptions options = coreOptionsFrom(parser);
     options.headless = true;
     CorvinaCore core(options);
-    LogPrompter prompter;
-    core.setPrompter(&prompter);
+    QObject::connect(&core, &CorvinaCore::information, &core,
+                     [](const QString &text) { NoticeLog::log(text); });
     core.resolvePaths();
     const CorvinaCore::StartupResult started = core.startUp();
     if (started != CorvinaCore::StartupResult::Started) {

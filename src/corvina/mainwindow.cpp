@@ -51,7 +51,9 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     setWindowIcon(applicationIcon());
-    m_core.setPrompter(&m_prompter);
+    connect(&m_core, &CorvinaCore::information, this,
+            [this](const QString &text) { m_prompter.information(text); });
+    connect(&m_core, &CorvinaCore::beep, this, [this] { m_prompter.beep(); });
     m_core.resolvePaths();
     m_presence = new DesktopPresence(
         m_core, [this] { return isActiveWindow(); }, this);
@@ -71,10 +73,13 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(m_browsePage, &BrowsePage::statusMessage, this, &MainWindow::showStatus);
     connect(m_peerTree, &PeerTreeView::statusMessage, this, &MainWindow::showStatus);
     connect(m_peerTree, &PeerTreeView::ownerRowsMarked, m_browsePage, &BrowsePage::markRows);
-    connect(m_peerTree, &PeerTreeView::listingShares, this, [this] {
-        m_browsePage->clearSearch();
-        pages->setCurrentWidget(m_browsePage);
-    });
+    m_peerTree->setShareList(&m_browsePage->browser().list());
+    connect(m_peerTree, &PeerTreeView::listSharesRequested, this,
+            [this](const QString &computerName, const QString &address) {
+                m_browsePage->clearSearch();
+                pages->setCurrentWidget(m_browsePage);
+                m_browsePage->listShares(computerName, address);
+            });
     connect(m_browsePage, &BrowsePage::downloadListRequested, this,
             [this] { m_downloadListWindow->showInFront(); });
     connect(&m_core, &CorvinaCore::localAddressChanged, m_statusPanels[1], &QLabel::setText);
@@ -97,7 +102,7 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
 
     // The download list, the chat window and the waiting window live as long
     // as this window, hidden until needed.
-    m_downloadListWindow = std::make_unique<DownloadListWindow>(m_core.downloads());
+    m_downloadListWindow = std::make_unique<DownloadListWindow>(m_core.downloads(), m_prompter);
     connect(m_downloadListWindow.get(), &DownloadListWindow::hint, this, &MainWindow::showStatus);
     buildChatWindows();
 }

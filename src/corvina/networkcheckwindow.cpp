@@ -148,7 +148,9 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     connect(&check, &NetworkCheck::receivingChecked, this,
             [this](const CheckResult &result) { showResult(m_receiveRow, result); });
     connect(&check, &NetworkCheck::probeFinished, this,
-            [this](const QString &address, const CheckResult &result) {
+            [this](quint64 id, const QString &address, const CheckResult &result) {
+                if (id != m_probeId)
+                    return; // another caller's probe
                 showResult(checkRow(uiText(u"컴퓨터 ") + address), result);
                 probeButton->setEnabled(true);
                 showHeard();
@@ -223,7 +225,7 @@ void NetworkCheckWindow::onProbeClicked()
     row->setText(2, {});
     row->setText(3, {});
     probeButton->setEnabled(false);
-    m_core.networkCheck().probe(address);
+    m_probeId = m_core.networkCheck().probe(address);
 }
 
 void NetworkCheckWindow::onFurtherAddressesClicked()

@@ -49,6 +49,7 @@ private:
     QLabel *detailLabel = nullptr; // the whole text of the chosen check
     QComboBox *probeCombo = nullptr;
     QPushButton *probeButton = nullptr;
+    quint64 m_probeId = 0; // the window's own probe
     QTreeWidget *heardList = nullptr;
     QGroupBox *m_heardBox = nullptr;
     QTreeWidgetItem *m_receiveRow = nullptr;

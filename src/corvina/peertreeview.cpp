@@ -91,8 +91,10 @@ void PeerTreeView::updatePeerTreeMenu()
 
 void PeerTreeView::onPeerSelectionChanged()
 {
+    if (!m_shareList)
+        return;
     const RowMarking marking = markOwnerRows(m_core.persons(), m_proxy->mapToSource(currentIndex()),
-                                             m_core.browser().list());
+                                             *m_shareList);
     Q_EMIT ownerRowsMarked(marking.rows);
     Q_EMIT statusMessage(marking.status);
 }
@@ -120,8 +122,7 @@ void PeerTreeView::onListSharesTriggered()
     if (!person)
         return;
     const PersonInfo chosen = *person; // the tree may change while answers arrive
-    Q_EMIT listingShares();
-    m_core.requestShareList(chosen.name, chosen.address);
+    Q_EMIT listSharesRequested(chosen.name, chosen.address);
 }
 
 void PeerTreeView::onChatTriggered()

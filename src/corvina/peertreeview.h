@@ -33,12 +33,18 @@ Q_SIGNALS:
     // The rows of the chosen computer's files in the file list.
     void ownerRowsMarked(const QList<int> &rows);
     // A computer's list is about to be asked for: the browse page comes up.
-    void listingShares();
+    // The user asked for a computer's list.
+    void listSharesRequested(const QString &computerName, const QString &address);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
 
+public:
+    // The browse page's file list, whose rows an owner's choice marks.
+    void setShareList(const ShareListModel *list) { m_shareList = list; }
+
 private:
+    const ShareListModel *m_shareList = nullptr;
     const PersonInfo *currentPerson() const;
 
     CorvinaCore &m_core;

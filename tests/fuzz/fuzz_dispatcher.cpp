@@ -29,6 +29,7 @@ struct Host
 {
     QTemporaryDir dir;
     CorvinaCore *core = nullptr;
+    ShareBrowser search;
     QMutex lock;
     QHostAddress current;               // this input's sender
     QHash<QHostAddress, qint64> spoken; // sender -> when it last spoke
@@ -59,7 +60,7 @@ struct Host
             shared.write("abc");
         shared.close();
         core->registry().addEntry(dir.filePath(QStringLiteral("share")), {}, {}, ShareKind::Folder);
-        core->browser().expectSearchAnswers(); // records from anyone go in
+        core->searchShares(search, QStringLiteral("zz")); // records from anyone go in
         broadcast = QHostAddress(o.localIp);
         clock.start();
         core->endpoint().setSendObserver([this](const QHostAddress &to, const QByteArray &) {
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
             host.spoken.removeIf(
                 [now](const auto &s) { return now - s.value() >= WorkerWindowMs; });
     }
-    host.core->browser().expectSearchAnswers(); // always within the answer wait
+    host.search.expectSearchAnswers(); // always within the answer wait
     host.core->dispatcher().dispatch(datagram);
     QCoreApplication::processEvents();
     return 0;

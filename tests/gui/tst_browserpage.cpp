@@ -131,9 +131,10 @@ void tst_BrowserPage::listingAnotherComputer()
     QCOMPARE(m_b->registry().addEntry(docs + u"/Sub/c.txt"_s, {}, {}, ShareKind::File),
              AddShareResult::Added);
 
-    QSignalSpy statuses(&m_form->core(), &CorvinaCore::statusMessage);
+    // The page says what it waits for; the window shows it in its panel.
+    QSignalSpy statuses(&m_form->browsePage(), &BrowsePage::statusMessage);
     bool lockedWhileWaiting = false;
-    connect(&m_form->core(), &CorvinaCore::statusMessage, this, [&](const QString &text) {
+    connect(&m_form->browsePage(), &BrowsePage::statusMessage, this, [&](const QString &text) {
         if (text.startsWith(QString::fromUtf16(u"공개한 파일의 목록을")))
             lockedWhileWaiting = !child<QWidget>("browsePage")->isEnabled();
     });
@@ -141,8 +142,10 @@ void tst_BrowserPage::listingAnotherComputer()
     QCOMPARE(statuses.value(0).value(0).toString(),
              QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"));
     QVERIFY(lockedWhileWaiting);
-    QTRY_COMPARE(m_form->core().browser().fileCount(), 3);
-    QVERIFY(child<QWidget>("browsePage")->isEnabled());
+    QTRY_COMPARE(m_form->browsePage().browser().fileCount(), 3);
+    // The page takes input again once the first answers' time is over.
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("browsePage")->isEnabled(),
+                             ShareBrowser::FirstAnswersMs + 1000);
     QCOMPARE(child<QLabel>("browseTitleLabel")->text(), QString::fromUtf16(u"PC-B 님의 공개 파일"));
     QCOMPARE(child<QLabel>("fileCountLabel")->text(), u"3"_s);
     QVERIFY(m_prompter->informations.isEmpty());
@@ -173,23 +176,25 @@ void tst_BrowserPage::noShareAnswer()
     QTRY_COMPARE(m_prompter->informations,
                  QStringList{QString::fromUtf16(u"공개한 파일이 하나도 없습니다")});
     QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 1); // only "전체"
-    QVERIFY(!m_form->core().browser().isWaiting());
+    QVERIFY(!m_form->browsePage().browser().isWaiting());
 }
 
 void tst_BrowserPage::silentComputerTimesOut()
 {
     m_b->shutDown(); // B goes silent
     listB();
+    // The whole answer wait runs from the request: the call returned at once.
     QTRY_COMPARE_WITH_TIMEOUT(
         m_prompter->informations,
-        QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")}, 5000);
+        QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")},
+        ShareBrowser::AnswerWait + 2000);
     QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 0);
     QCOMPARE(child<QTreeView>("fileList")->model()->rowCount(), 0);
 }
 
 void tst_BrowserPage::nodeCommands()
 {
-    ShareBrowser &browser = m_form->core().browser();
+    ShareBrowser &browser = m_form->browsePage().browser();
     browser.restart();
     browser.addShareListRecords(u"@_+G;a;1;;C:\\A\\;PC1;10.0.0.1;;b;1;;C:\\A\\;PC1;10.0.0.1;;"
                                 u"c;1;;D:\\;PC2;10.0.0.2;;#END_LIST#"_s);
@@ -257,11 +262,11 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
 
     edit->setText(u"report"_s);
     QTest::keyClick(edit, Qt::Key_Return); // returns after the 4 s pumped wait
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->core().browser().fileCount(), 1, 3000);
-    QCOMPARE(m_form->core().browser().list().record(0).name, u"report.doc"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->browsePage().browser().fileCount(), 1, 3000);
+    QCOMPARE(m_form->browsePage().browser().list().record(0).name, u"report.doc"_s);
     QCOMPARE(child<QLabel>("browseTitleLabel")->text(), u"report"_s);
     QTest::qWait(2000); // the rest of the wait: nothing else arrives
-    QCOMPARE(m_form->core().browser().fileCount(), 1);
+    QCOMPARE(m_form->browsePage().browser().fileCount(), 1);
     QCOMPARE(m_prompter->informations.size(), 2);
 }
 

@@ -219,8 +219,9 @@ void tst_DesktopPresence::failedDownloadAndFinishedQueueNotify()
     // the queue is done.
     DownloadEngine &engine = m_host->core.downloads();
     QVERIFY(engine.addDownload(u"a.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
-                               m_dir->filePath(u"a.bin"_s), true));
-    engine.showList();
+                               m_dir->filePath(u"a.bin"_s), true)
+                .added());
+    engine.handOver();
     QTRY_COMPARE_WITH_TIMEOUT(m_service.summaries.size(), 2, 10000);
     QCOMPARE(m_service.summaries, (QStringList{u"다운로드 실패"_s, u"다운로드가 끝났습니다"_s}));
     QCOMPARE(m_service.bodies.first(), u"a.bin: 응답없음"_s);

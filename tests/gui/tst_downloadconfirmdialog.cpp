@@ -106,8 +106,8 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
     ScriptedPrompter prompter;
     FormHost host(o, prompter);
     MainWindow &form = host.form;
-    host.core.browser().restart();
-    host.core.browser().addShareListRecords(
+    form.browsePage().browser().restart();
+    form.browsePage().browser().addShareListRecords(
         u"@_+G;a.txt;3;;Z:\\docs\\;KIM;10.0.0.5;;b.txt;4;;Z:\\docs\\;KIM;10.0.0.5;;#END_LIST#"_s);
     auto *list = form.findChild<QTreeView *>(u"fileList"_s);
 

@@ -1,3 +1,4 @@
+#include "scriptedprompter.h"
 #include "common/appenvironment.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadengine.h"
@@ -6,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,6 +22,7 @@ class tst_DownloadListWindow : public QObject
 private Q_SLOTS:
     void frameAndEmptyList();
     void countersAndButtons();
+    void commandsTellWhatIsMissing();
     void escapeHidesTheWindow();
 
 private:
@@ -35,7 +38,8 @@ void tst_DownloadListWindow::frameAndEmptyList()
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    DownloadListWindow form(engine);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
     QCOMPARE(form.windowTitle(), u"다운로드 목록"_s);
     QCOMPARE(form.size(), QSize(660, 453));
     auto *list = child<QTableView>(form, "entryList");
@@ -59,11 +63,12 @@ void tst_DownloadListWindow::countersAndButtons()
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    DownloadListWindow form(engine);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
     engine.addDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/a.txt"_s, true);
     engine.addDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/b.txt"_s, false);
-    engine.queue().setEntryStatus(u"10.0.0.7"_s, u"Z:\\s\\"_s, u"b.txt"_s,
-                                  QString::fromUtf16(DownloadStatus::NoAnswer));
+    engine.queue().setState(engine.queue().entry(1).id, DownloadState::Failed,
+                            DownloadFailure::NoAnswer);
     engine.updateCounters();
     const QStringList panels{u"전체: 2"_s, u"완료: 0"_s, u"대기: 1"_s, u"실패: 1"_s, u"중지: 0"_s};
     for (int i = 0; i < 5; ++i)
@@ -80,12 +85,51 @@ void tst_DownloadListWindow::countersAndButtons()
     QCOMPARE(list->model()->index(1, DownloadQueueModel::ModeColumn).data().toString(), u"R"_s);
 }
 
+// The list's own commands tell the user, in the system's words, when the
+// choice does not fit; the engine only answers with values.
+void tst_DownloadListWindow::commandsTellWhatIsMissing()
+{
+    QTemporaryDir dir;
+    PeerEndpoint endpoint;
+    AppEnvironment env;
+    DownloadEngine engine(endpoint, env);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
+    form.onRemoveFromListTriggered();
+    form.onOpenClicked();
+    form.onDeleteFilesTriggered();
+    QCOMPARE(prompter.informations,
+             (QStringList{u"먼저 리스트에서 삭제할 파일들을 선택하세요."_s,
+                          u"열기할 파일을 선택하세요."_s,
+                          u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."_s}));
+    prompter.informations.clear();
+    engine.addDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, dir.filePath(u"a.txt"_s),
+                       true);
+    engine.addDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, dir.filePath(u"b.txt"_s),
+                       true);
+    form.selectRows({0, 1});
+    form.onOpenClicked();
+    form.selectRows({0});
+    form.onOpenClicked();
+    form.onDeleteFilesTriggered();
+    QCOMPARE(prompter.informations,
+             (QStringList{u"파일을 하나만 선택해서 이 기능을 사용하세요."_s,
+                          u"아직 다운받지 않거나 파일이 없습니다."_s,
+                          u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s}));
+    // Removing follows the entries chosen, by their ids.
+    form.selectRows({1});
+    form.onRemoveFromListTriggered();
+    QCOMPARE(engine.queue().rowCount(), 1);
+    QCOMPARE(engine.queue().entry(0).fileName, u"a.txt"_s);
+}
+
 void tst_DownloadListWindow::escapeHidesTheWindow()
 {
     PeerEndpoint endpoint;
     AppEnvironment env;
     DownloadEngine engine(endpoint, env);
-    DownloadListWindow form(engine);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
     form.showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     child<QTableView>(form, "entryList")->setFocus();

@@ -293,7 +293,7 @@ void tst_MainWindow::selectingMarksRows()
         return ShareRecord{QLatin1StringView(name),  u"1"_s,        {}, u"Z:\\d\\"_s,
                            QLatin1StringView(owner), u"10.0.0.1"_s, {}};
     };
-    m_form->core().browser().list().appendRecords(
+    m_form->browsePage().browser().list().appendRecords(
         {rec("a", "PC1"), rec("b", "PC9"), rec("c", "PC1")});
 
     const auto list = m_form->findChild<QTreeView *>(u"fileList"_s);

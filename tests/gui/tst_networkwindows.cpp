@@ -121,7 +121,7 @@ void tst_NetworkWindows::networkCheckWindow()
     window.findChild<QComboBox *>(u"probeCombo"_s)->setCurrentText(u"pc-two"_s);
     window.onProbeClicked();
     QTRY_COMPARE(window.checkLines().size(), 4);
-    QVERIFY(window.checkLines().last().startsWith(u"컴퓨터 pc-two\t문제\t주소 형식이"_s));
+    QTRY_VERIFY(window.checkLines().last().startsWith(u"컴퓨터 pc-two\t문제\t주소 형식이"_s));
     QVERIFY(window.findChild<QLabel *>(u"detailLabel"_s)->text().contains(u"주소 형식이"_s));
     QVERIFY(window.findChild<QPushButton *>(u"probeButton"_s)->isEnabled());
     // The computer itself is among those heard.

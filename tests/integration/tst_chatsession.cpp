@@ -126,7 +126,9 @@ void tst_ChatSession::init()
     CoreOptions o = loopbackCoreOptions(m_dir->path(), A, u"PC-A"_s, testPort(), {A});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
-    m_core->setPrompter(m_prompter);
+    connect(m_core, &CorvinaCore::information, m_core,
+            [this](const QString &text) { m_prompter->information(text); });
+    connect(m_core, &CorvinaCore::beep, m_core, [this] { m_prompter->beep(); });
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
     m_b = new Peer(u"127.0.0.3"_s);

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void search();
     void refusedSearchSendsNothing();
     void answersOnlyFromWhoWasAsked();
+    void callersKeepTheirOwnAnswers();
     void announceNow();
     void givenAddressMustBeThisComputers();
 
@@ -59,7 +60,8 @@ void tst_CoreFacade::init()
     CoreOptions o = loopbackCoreOptions(m_dir->path(), HostA, u"PC-A"_s, testPort(), {HostB});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
-    m_core->setPrompter(m_prompter);
+    connect(m_core, &CorvinaCore::information, m_core,
+            [this](const QString &text) { m_prompter->information(text); });
     m_core->resolvePaths();
     m_b = new QUdpSocket;
     QVERIFY(m_b->bind(HostB, testPort()));
@@ -91,45 +93,48 @@ void tst_CoreFacade::answerWith(const QByteArray &answer)
 void tst_CoreFacade::listRequest()
 {
     answerWith("@_+G;a.txt;10;;Z:\\docs\\;PC-B;127.0.0.3;;#END_LIST#");
-    QSignalSpy titles(m_core, &CorvinaCore::browseTitleChanged);
-    QSignalSpy locks(m_core, &CorvinaCore::browsePageLocked);
+    ShareBrowser request;
+    QSignalSpy firstWait(&request, &ShareBrowser::firstAnswersWaitEnded);
     QSignalSpy statuses(m_core, &CorvinaCore::statusMessage);
 
-    m_core->requestShareList(u"PC-B"_s, HostB.toString());
+    m_core->listShares(request, HostB.toString());
+    // The call returns at once: nothing was taken in yet, the wait runs.
+    QVERIFY(request.isWaiting());
+    QCOMPARE(request.fileCount(), 0);
 
+    QTRY_COMPARE(request.fileCount(), 1);
     QCOMPARE(m_received, QList<QByteArray>{"@_+L;"});
-    QCOMPARE(titles.value(0).value(0).toString(), u"PC-B 님의 공개 파일"_s);
-    QCOMPARE(locks.size(), 2);
-    QCOMPARE(locks[0][0].toBool(), true);
-    QCOMPARE(locks[1][0].toBool(), false);
-    QCOMPARE(statuses.value(0).value(0).toString(),
-             u"공개한 파일의 목록을 가져오고 있습니다. 6초 동안만 기다리세요"_s);
-    QCOMPARE(m_core->browser().fileCount(), 1);
-    QCOMPARE(m_core->browser().list().record(0).name, u"a.txt"_s);
-    QVERIFY(!m_core->browser().isWaiting()); // the answer ended the wait
+    QCOMPARE(request.list().record(0).name, u"a.txt"_s);
+    QVERIFY(!request.isWaiting()); // the answer ended the wait
+    QVERIFY(firstWait.wait(ShareBrowser::FirstAnswersMs + 2000));
+    QVERIFY(statuses.isEmpty()); // what the wait looks like is the caller's to show
 }
 
 void tst_CoreFacade::search()
 {
     answerWith("@_+G;report.doc;3;;Z:\\docs\\;PC-B;127.0.0.3;;#END_LIST#");
-    QSignalSpy titles(m_core, &CorvinaCore::browseTitleChanged);
-    QVERIFY(m_core->searchShares(u"report"_s));
+    ShareBrowser request;
+    QVERIFY(!m_core->searchShares(request, u"report"_s).refused);
+    QTRY_COMPARE(request.fileCount(), 1);
     QCOMPARE(m_received, QList<QByteArray>{"@_&#;@_+B;report"});
-    QCOMPARE(titles.value(0).value(0).toString(), u"report"_s);
-    QCOMPARE(m_core->browser().fileCount(), 1);
     QVERIFY(m_prompter->informations.isEmpty());
 }
 
 void tst_CoreFacade::refusedSearchSendsNothing()
 {
     answerWith({});
-    QSignalSpy locks(m_core, &CorvinaCore::browsePageLocked);
-    QVERIFY(!m_core->searchShares(u"*.*"_s));
-    QVERIFY(!m_core->searchShares(QString())); // silently
+    ShareBrowser request;
+    request.addShareListRecords(u"@_+G;kept.txt;1;;Z:\\x\\;PC-C;127.0.0.4;;#END_LIST#"_s);
+    const SearchQueryCheck all = m_core->searchShares(request, u"*.*"_s);
+    QVERIFY(all.refused);
+    QCOMPARE(all.message, u"모든 파일(*.*)은 검색할 수 없습니다"_s);
+    const SearchQueryCheck empty = m_core->searchShares(request, QString());
+    QVERIFY(empty.refused);
+    QVERIFY(empty.message.isEmpty()); // silently
     QTest::qWait(200);
     QVERIFY(m_received.isEmpty());
-    QVERIFY(locks.isEmpty());
-    QCOMPARE(m_prompter->informations, QStringList{u"모든 파일(*.*)은 검색할 수 없습니다"_s});
+    QCOMPARE(request.fileCount(), 1); // the request keeps what it had
+    QVERIFY(m_prompter->informations.isEmpty()); // the core tells nobody
 }
 
 // Records and "no share" answers are taken only from the computer a list
@@ -142,11 +147,13 @@ void tst_CoreFacade::answersOnlyFromWhoWasAsked()
     const auto fromC = [&](const QByteArray &datagram) {
         c.writeDatagram(datagram, HostA, testPort());
     };
+    ShareBrowser request;
+    QSignalSpy noShares(&request, &ShareBrowser::noSharesAnswered);
     fromC(stray);
     fromC("@_+N;");
     QTest::qWait(300);
-    QCOMPARE(m_core->browser().list().rowCount(), 0);
-    QVERIFY(m_prompter->informations.isEmpty());
+    QCOMPARE(request.list().rowCount(), 0);
+    QCOMPARE(noShares.size(), 0);
 
     // B answers the list request; C's records and "no share" in between are not B's.
     connect(m_b, &QUdpSocket::readyRead, this, [&] {
@@ -158,18 +165,77 @@ void tst_CoreFacade::answersOnlyFromWhoWasAsked()
                                testPort());
         }
     });
-    m_core->requestShareList(u"PC-B"_s, HostB.toString());
-    QCOMPARE(m_core->browser().fileCount(), 1);
-    QCOMPARE(m_core->browser().list().record(0).name, u"a.txt"_s);
-    QVERIFY(m_prompter->informations.isEmpty());
+    m_core->listShares(request, HostB.toString());
+    QTRY_COMPARE(request.fileCount(), 1);
+    QTest::qWait(300);
+    QCOMPARE(request.fileCount(), 1);
+    QCOMPARE(request.list().record(0).name, u"a.txt"_s);
+    QCOMPARE(noShares.size(), 0);
 
     // During a search anyone's records count.
-    QVERIFY(m_core->searchShares(u"txt"_s));
-    QCOMPARE(m_core->browser().fileCount(), 2);
-    QStringList names{m_core->browser().list().record(0).name,
-                      m_core->browser().list().record(1).name};
+    QVERIFY(!m_core->searchShares(request, u"txt"_s).refused);
+    QTRY_COMPARE(request.fileCount(), 2);
+    QStringList names{request.list().record(0).name, request.list().record(1).name};
     names.sort();
     QCOMPARE(names, (QStringList{u"a.txt"_s, u"stray.txt"_s}));
+}
+
+// Two callers at once: a search and a listing each get their own rows, two
+// listings of different computers theirs, and a request that goes away
+// midway takes nothing with it.
+void tst_CoreFacade::callersKeepTheirOwnAnswers()
+{
+    QUdpSocket c;
+    QVERIFY(c.bind(QHostAddress(u"127.0.0.4"_s), testPort()));
+    const auto answerAs = [this](QUdpSocket &socket, const QByteArray &listAnswer,
+                                 const QByteArray &searchAnswer) {
+        connect(&socket, &QUdpSocket::readyRead, this, [&socket, listAnswer, searchAnswer] {
+            while (socket.hasPendingDatagrams()) {
+                const QByteArray got = socket.receiveDatagram().data();
+                if (got.startsWith("@_+L"))
+                    socket.writeDatagram(listAnswer, HostA, testPort());
+                else if (got.contains("@_+B;"))
+                    socket.writeDatagram(searchAnswer, HostA, testPort());
+            }
+        });
+    };
+    answerAs(*m_b,
+             "@_+G;b1.txt;1;;Z:\\b\\;PC-B;127.0.0.3;;b2.txt;1;;Z:\\b\\;PC-B;127.0.0.3;;"
+             "found-on-b.zzz;1;;Z:\\b\\;PC-B;127.0.0.3;;#END_LIST#",
+             "@_+G;found-on-b.zzz;1;;Z:\\b\\;PC-B;127.0.0.3;;#END_LIST#");
+    answerAs(c, "@_+G;c1.txt;1;;Z:\\c\\;PC-C;127.0.0.4;;#END_LIST#",
+             "@_+G;found-on-c.zzz;1;;Z:\\c\\;PC-C;127.0.0.4;;#END_LIST#");
+    QVERIFY(m_core->furtherAddresses().isEmpty());
+    // The search goes to the broadcast targets: B only (C hears no search).
+    ShareBrowser search, listB, listC;
+    auto gone = std::make_unique<ShareBrowser>();
+    QVERIFY(!m_core->searchShares(search, u"zzz"_s).refused);
+    m_core->listShares(listB, HostB.toString());
+    m_core->listShares(listC, u"127.0.0.4"_s);
+    m_core->listShares(*gone, HostB.toString());
+    gone.reset();
+
+    QTRY_VERIFY(listB.fileCount() >= 3);
+    QTRY_COMPARE(listC.fileCount(), 1);
+    QTRY_COMPARE(search.fileCount(), 1);
+    QTest::qWait(300);
+    const auto names = [](const ShareBrowser &request) {
+        QStringList out;
+        for (const ShareRecord &r : request.list().records())
+            out.append(r.name);
+        out.sort();
+        return out;
+    };
+    // The answers carry no request of their own: a listing takes whatever
+    // the computer it asked sends while awaited (B answered two listings
+    // and the search), never another computer's rows.
+    QStringList listed = names(listB);
+    listed.removeDuplicates();
+    QCOMPARE(listed, (QStringList{u"b1.txt"_s, u"b2.txt"_s, u"found-on-b.zzz"_s}));
+    QCOMPARE(names(listC), QStringList{u"c1.txt"_s});
+    // The search keeps what its query matches, once, whoever asked for
+    // the datagram it came in.
+    QCOMPARE(names(search), QStringList{u"found-on-b.zzz"_s});
 }
 
 void tst_CoreFacade::announceNow()

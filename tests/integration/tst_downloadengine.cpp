@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "downloads/downloadtexts.h"
 #include "loopbackcoreoptions.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
@@ -25,6 +26,25 @@
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
+
+// What the download list shows for each state, as the system words it.
+namespace DownloadStatus {
+constexpr char16_t Connecting[] = u"접속중";
+constexpr char16_t Transferring[] = u"전송중";
+constexpr char16_t Complete[] = u"전송완료";
+constexpr char16_t Stopped[] = u"중지됨";
+constexpr char16_t NoAnswer[] = u"응답없음";
+constexpr char16_t NoSuchFile[] = u"요청파일없음";
+constexpr char16_t NoFileServer[] = u"파일서버없음";
+constexpr char16_t FileServerBusy[] = u"파일서버바쁨";
+constexpr char16_t ConnectFailed[] = u"연결실패";
+constexpr char16_t ConnectTimedOut[] = u"전송지연";
+constexpr char16_t CannotCreateFile[] = u"파일생성에러";
+constexpr char16_t Broken[] = u"전송끊김";
+constexpr char16_t NoSocket[] = u"내부소켓오류";
+constexpr char16_t CannotWriteFile[] = u"파일쓰기에러";
+constexpr char16_t LocalFileLonger[] = u"기존파일이더큼";
+} // namespace DownloadStatus
 
 namespace {
 
@@ -203,7 +223,10 @@ private Q_SLOTS:
 private:
     QString target(const QString &name) const { return m_dir->filePath(u"down/"_s + name); }
     void add(const QString &name, bool overwrite = true, const QString &localName = {});
-    QString statusOf(int row) const { return m_core->downloads().queue().entry(row).status; }
+    QString statusOf(int row) const
+    {
+        return downloadStateText(m_core->downloads().queue().entry(row));
+    }
     QByteArray localBytes(const QString &name) const;
 
     QTemporaryDir *m_dir = nullptr;
@@ -219,7 +242,8 @@ void tst_DownloadEngine::init()
         loopbackCoreOptions(m_dir->path(), Requester, u"PC-R"_s, testPort(), {Requester});
     m_prompter = new ScriptedPrompter;
     m_core = new CorvinaCore(o);
-    m_core->setPrompter(m_prompter);
+    connect(m_core, &CorvinaCore::information, m_core,
+            [this](const QString &text) { m_prompter->information(text); });
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
     m_owner = new ScriptedOwner;
@@ -237,7 +261,7 @@ void tst_DownloadEngine::add(const QString &name, bool overwrite, const QString 
 {
     QVERIFY(m_core->downloads().addDownload(name, u"OWNER"_s, Owner.toString(), Folder,
                                             target(localName.isEmpty() ? name : localName),
-                                            overwrite));
+                                            overwrite).added());
 }
 
 QByteArray tst_DownloadEngine::localBytes(const QString &name) const
@@ -251,14 +275,15 @@ void tst_DownloadEngine::completeDownload()
     m_owner->content = patternBytes(3 * 1024 * 1024 + 5, 3);
     add(u"a.bin"_s);
     QSignalSpy counters(&m_core->downloads(), &DownloadEngine::countersChanged);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 10000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content);
     const DownloadEntry &e = m_core->downloads().queue().entry(0);
-    QCOMPARE(e.size, QString::number(m_owner->content.size()));
-    QCOMPARE(e.received, QString::number(m_owner->content.size()));
-    QCOMPARE(e.progress, u"100 %"_s);
+    QCOMPARE(e.size, qint64(m_owner->content.size()));
+    QCOMPARE(e.received, qint64(m_owner->content.size()));
+    QCOMPARE(downloadProgressText(e), u"100 %"_s);
+    QCOMPARE(e.state, DownloadState::Complete);
     QCOMPARE(e.icon, int(CompleteIcon));
     QCOMPARE(m_owner->received.value(0), QByteArray("@_+S;PC-R;OWNER;Z:\\share\\a.bin"));
     QCOMPARE(m_owner->received.value(1), QByteArray("@_+R;PC-R;Z:\\share\\a.bin;0"));
@@ -275,7 +300,7 @@ void tst_DownloadEngine::nameWithABackslashDoesNotStallTheQueue()
     m_owner->content = "abc";
     add(u"..\\x.bin"_s, true, u"x.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 5000);
     QCOMPARE(localBytes(u"x.bin"_s), QByteArray("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 5000);
@@ -299,7 +324,7 @@ void tst_DownloadEngine::refusals()
     QFETCH(QString, expected);
     m_owner->answer = ScriptedOwner::Answer(answer);
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE(statusOf(0), expected);
     QCOMPARE(m_core->downloads().queue().entry(0).icon, int(FailedIcon));
     QCOMPARE(m_core->downloads().queue().counters().failed, 1);
@@ -310,7 +335,7 @@ void tst_DownloadEngine::noAnswerThenTheNextStarts()
     m_owner->answer = ScriptedOwner::Answer::Silent;
     add(u"a.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTest::qWait(4500);
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::NoAnswer), 2000);
@@ -326,7 +351,7 @@ void tst_DownloadEngine::connectionRefused()
     closed.close(); // nobody listens there now
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectFailed), 8000);
 }
 
@@ -349,7 +374,7 @@ void tst_DownloadEngine::connectionTimesOut()
     m_owner->grantedPort = ntohs(address.sin_port);
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::ConnectTimedOut), 8000);
     ::close(listener);
@@ -361,7 +386,7 @@ void tst_DownloadEngine::fileCannotBeCreated()
     QVERIFY(writeFile(target(u"blocker"_s), "not a folder"));
     add(u"a.bin"_s, true, u"blocker/a.bin"_s);
     add(u"b.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotCreateFile), 8000);
     QTest::qWait(1000);
     QCOMPARE(statusOf(1), QString()); // the scheduler stays off
@@ -410,7 +435,7 @@ void tst_DownloadEngine::linksAtTheTargetAreNeverWrittenThrough()
             QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
     }
     add(u"a.bin"_s, overwrite, localName);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     if (written) {
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
         QCOMPARE(fileBytes(victim), QByteArray("attacker's key")); // the user's own link
@@ -425,8 +450,8 @@ void tst_DownloadEngine::targetOutsideTheFolderIsRefused()
 {
     m_owner->content = "data";
     QVERIFY(m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                            target(u"../escaped.bin"_s), true));
-    m_core->downloads().listShown();
+                                            target(u"../escaped.bin"_s), true).added());
+    m_core->downloads().runQueue();
     QTRY_COMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
     QTest::qWait(300);
     QVERIFY(m_owner->received.isEmpty()); // nothing was even asked
@@ -438,10 +463,10 @@ void tst_DownloadEngine::shortStreamIsBroken()
     m_owner->content = patternBytes(100000, 5);
     m_owner->m_announcedSize = 200000;
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content); // kept for a later resume
-    QCOMPARE(m_core->downloads().queue().entry(0).received, u"100000"_s);
+    QCOMPARE(m_core->downloads().queue().entry(0).received, 100000);
 }
 
 void tst_DownloadEngine::longerStreamIsBroken()
@@ -449,7 +474,7 @@ void tst_DownloadEngine::longerStreamIsBroken()
     m_owner->content = patternBytes(100000, 6);
     m_owner->m_announcedSize = 60000;
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content.left(60000));
 }
@@ -459,7 +484,7 @@ void tst_DownloadEngine::idleStreamEnds()
     m_owner->content = patternBytes(5000, 7);
     m_owner->closeAfterSending = false; // sends it all, then stays silent
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Transferring), 3000);
     QTest::qWait(4000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Transferring));
@@ -473,7 +498,7 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
     add(u"a.bin"_s);
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.listShown();
+    engine.runQueue();
     QTRY_VERIFY(engine.isTransferring());
     QTRY_COMPARE(QFileInfo(target(u"a.bin"_s)).size(), qint64(4000));
     engine.stop();
@@ -508,7 +533,7 @@ void tst_DownloadEngine::refusalWhileReceivingIsIgnored()
     m_owner->m_announcedSize = whole.size();
     m_owner->closeAfterSending = false;
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(3000), 5000);
     QSignalSpy handled(&m_core->endpoint(), &PeerEndpoint::datagramReceived);
     m_owner->send(refusal);
@@ -522,10 +547,10 @@ void tst_DownloadEngine::refusalWhileReceivingIsIgnored()
 void tst_DownloadEngine::zeroByteFile()
 {
     add(u"empty.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
-    QCOMPARE(m_core->downloads().queue().entry(0).received, u"0"_s);
-    QCOMPARE(m_core->downloads().queue().entry(0).progress, u"0 %"_s);
+    QCOMPARE(m_core->downloads().queue().entry(0).received, 0);
+    QCOMPARE(downloadProgressText(m_core->downloads().queue().entry(0)), u"0 %"_s);
     QVERIFY(QFileInfo(target(u"empty.bin"_s)).isFile());
 }
 
@@ -536,7 +561,7 @@ void tst_DownloadEngine::resumeHalfFileAndOverwriteLongerOne()
     QVERIFY(writeFile(target(u"long.bin"_s), patternBytes(500000, 1)));
     add(u"half.bin"_s, false);
     add(u"long.bin"_s, true);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 10000);
     QCOMPARE(statusOf(0), status(DownloadStatus::Complete));
     QVERIFY(localBytes(u"half.bin"_s) == m_owner->content);
@@ -551,11 +576,11 @@ void tst_DownloadEngine::startSelectedOnACompletedEntry()
     add(u"a.bin"_s, false);
     add(u"b.bin"_s, false);
     DownloadEngine &engine = m_core->downloads();
-    engine.listShown();
+    engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
     QTRY_VERIFY(engine.isStartEnabled());
     m_owner->received.clear();
-    engine.startSelected({0});
+    engine.start({engine.queue().entry(0).id});
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     // In resume mode the complete file gets nothing more.
     QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;1000"));
@@ -568,7 +593,7 @@ void tst_DownloadEngine::answersFromOthersChangeNothing()
     m_owner->answer = ScriptedOwner::Answer::Silent;
     m_owner->content = "data";
     add(u"a.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE(m_owner->received.size(), 1);
     // A third address grants, refuses and names a port: all ignored.
     m_owner->send("@_+I;Z:\\share\\a.bin;4", Stranger);
@@ -589,15 +614,16 @@ void tst_DownloadEngine::answersFromOthersChangeNothing()
 void tst_DownloadEngine::sameFileTwiceIsReported()
 {
     add(u"a.bin"_s);
-    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
-    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::showListRequested);
+    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
+    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::listWanted);
     QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                             target(u"elsewhere.bin"_s), false));
+                                             target(u"elsewhere.bin"_s), false).added());
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
-    QCOMPARE(selected.value(0).value(0).toInt(), 0);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(m_prompter->informations,
-             QStringList{u"이미 'OWNER'님의 \"a.bin\"파일은\n다운로드 목록에 있습니다."_s});
+    // The caller is told which entry stands in the way; pointing it out is
+    // the caller's choice.
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(shown.size(), 0);
+    QVERIFY(m_prompter->informations.isEmpty());
 }
 
 // The same name from two owners into one folder: the second would overwrite
@@ -605,16 +631,16 @@ void tst_DownloadEngine::sameFileTwiceIsReported()
 void tst_DownloadEngine::sameTargetTwiceIsRefused()
 {
     add(u"a.bin"_s);
-    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::selectRequested);
+    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
     QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder,
-                                             target(u"a.bin"_s), true));
+                                             target(u"a.bin"_s), true).added());
     QVERIFY(!m_core->downloads().addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                             target(u"./a.bin"_s), true));
+                                             target(u"./a.bin"_s), true).added());
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
-    QCOMPARE(selected.value(0).value(0).toInt(), 0);
-    QCOMPARE(m_prompter->informations.size(), 2);
-    QVERIFY2(m_prompter->informations.first().contains(target(u"a.bin"_s)),
-             qPrintable(m_prompter->informations.first()));
+    const DownloadEngine::Addition inTheWay = m_core->downloads().addDownload(
+        u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
+    QCOMPARE(inTheWay.outcome, DownloadEngine::Addition::Outcome::SameTarget);
+    QCOMPARE(inTheWay.id, m_core->downloads().queue().entry(0).id);
     add(u"c.bin"_s, true, u"a-2.bin"_s); // another target is fine
 }
 
@@ -625,14 +651,14 @@ void tst_DownloadEngine::showingTheListRunsTheSchedulerOnce()
 {
     DownloadEngine &engine = m_core->downloads();
     QVERIFY(
-        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true));
+        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true).added());
     add(u"b.bin"_s);
     bool visible = false;
-    connect(&engine, &DownloadEngine::showListRequested, this, [&] {
+    connect(&engine, &DownloadEngine::listWanted, this, [&] {
         if (!std::exchange(visible, true))
-            engine.listShown(); // the window's show
+            engine.runQueue(); // the window's show
     });
-    engine.showList();
+    engine.handOver();
     QCOMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
     QTest::qWait(800);
     QCOMPARE(statusOf(1), QString());
@@ -645,20 +671,18 @@ void tst_DownloadEngine::entryStartedFromAnOpenListBlocksSorting()
 {
     DownloadEngine &engine = m_core->downloads();
     m_owner->content = patternBytes(1000, 4);
-    engine.listShown(); // an empty queue is done at once
+    engine.runQueue(); // an empty queue is done at once
     QVERIFY(engine.isStartEnabled());
     m_owner->answer = ScriptedOwner::Answer::Silent;
     add(u"b.bin"_s);
     add(u"a.bin"_s);
-    engine.showList(); // the window is open: no show event
+    engine.handOver(); // the window is open: no show event
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QVERIFY(!engine.isStartEnabled());
     QVERIFY(engine.isBusy());
     engine.sortByColumn(DownloadQueueModel::NameColumn);
     QCOMPARE(engine.queue().entry(0).fileName, u"b.bin"_s);
-    engine.deleteDownloadedFiles({0, 1});
-    QCOMPARE(m_prompter->informations.last(),
-             u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
+    QCOMPARE(engine.deleteDownloadedFiles(engine.queue().idsOf({0, 1})), std::nullopt);
 }
 
 void tst_DownloadEngine::longerLocalFileIsNeverResumedOver_data()
@@ -677,11 +701,11 @@ void tst_DownloadEngine::longerLocalFileIsNeverResumedOver()
     QVERIFY(writeFile(target(u"long.bin"_s), local));
     add(u"long.bin"_s, false);
     add(u"next.bin"_s);
-    m_core->downloads().listShown();
+    m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::LocalFileLonger), 5000);
     const DownloadEntry &e = m_core->downloads().queue().entry(0);
     QCOMPARE(e.icon, int(FailedIcon));
-    QVERIFY(e.progress.isEmpty() || e.progress == u"0 %"_s);
+    QVERIFY(e.percent() <= 0);
     QCOMPARE(localBytes(u"long.bin"_s), local); // nothing on disk changed
     QCOMPARE(m_owner->received.contains("@_+R;PC-R;Z:\\share\\long.bin;300000"), !sizeInGrant);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
@@ -715,7 +739,7 @@ void tst_DownloadEngine::writeFailureMidDownload()
     add(u"a.bin"_s);
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.listShown();
+    engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotWriteFile), 8000);
     QCOMPARE(engine.queue().entry(0).icon, int(FailedIcon));
     QVERIFY(!engine.isTransferring());
@@ -750,7 +774,7 @@ void tst_DownloadEngine::stopBeforeTheConnectionIsCleared()
             engine.stop();
         }
     });
-    engine.listShown();
+    engine.runQueue();
     QTRY_VERIFY_WITH_TIMEOUT(pressed, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
@@ -764,7 +788,7 @@ void tst_DownloadEngine::startSelectedWhileOthersWait()
     add(u"b.bin"_s);
     add(u"c.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.startSelected({1});
+    engine.start({engine.queue().entry(1).id});
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
     QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
@@ -798,14 +822,14 @@ void tst_DownloadEngine::noSocket()
                      });
     // The scripted owner answers to the core's port; this engine listens
     // on another, so answer by hand.
-    engine.listShown();
+    engine.runQueue();
     QUdpSocket owner;
     QVERIFY(owner.bind(Owner, 0));
     owner.writeDatagram("@_+I;Z:\\share\\a.bin;4", Requester, config.port);
     QTest::qWait(100);
     owner.writeDatagram("@_+K;9999;Z:\\share\\a.bin;4;", Requester, config.port);
-    QTRY_COMPARE(engine.queue().entry(0).status, status(DownloadStatus::NoSocket));
-    QCOMPARE(engine.queue().entry(1).status, status(DownloadStatus::NoSocket));
+    QTRY_COMPARE(downloadStateText(engine.queue().entry(0)), status(DownloadStatus::NoSocket));
+    QCOMPARE(engine.queue().entry(1).failure, DownloadFailure::NoSocket);
     QCOMPARE(engine.queue().entry(1).icon, int(FailedIcon));
 }
 

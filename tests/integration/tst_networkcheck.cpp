@@ -1,3 +1,4 @@
+#include "browser/sharebrowser.h"
 #include "app/corvinacore.h"
 #include "loopbackcoreoptions.h"
 #include "platform/udpprobe.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void furtherAddressesFromTheSettingsFile();
     void receivingCheckNeedsALanAddress();
     void probeRefusesWhatIsNoComputer();
+    void probesSideBySide();
     void probeOfAClosedPortIsRefused();
     void fileServerPortsTakenAreNamed();
 
@@ -91,7 +93,8 @@ void tst_NetworkCheck::furtherTargetsCarryAnnouncementsAndSearches()
     QTRY_VERIFY_WITH_TIMEOUT(lists(b, u"127.0.0.2"_s), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
     QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_&F;OFFICE;PC-A"));
-    QVERIFY(a.searchShares(u"report"_s));
+    ShareBrowser search;
+    QVERIFY(!a.searchShares(search, u"report"_s).refused);
     QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
     QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_+B;report"));
 }
@@ -179,13 +182,35 @@ void tst_NetworkCheck::probeRefusesWhatIsNoComputer()
     QSignalSpy finished(&a.networkCheck(), &NetworkCheck::probeFinished);
     for (const QString &address :
          {u"198.18.0.0/16"_s, u"pc-two"_s, u"127.0.0.3"_s, u"224.0.0.1"_s}) {
-        a.networkCheck().probe(address);
-        QCOMPARE(finished.size(), 1); // at once, nothing sent
-        const CheckResult result = finished.takeFirst().at(1).value<CheckResult>();
+        const quint64 id = a.networkCheck().probe(address);
+        QVERIFY(finished.wait()); // from the event loop, nothing sent
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toULongLong(), id);
+        const CheckResult result = finished.takeFirst().at(2).value<CheckResult>();
         QCOMPARE(result.verdict, CheckResult::Verdict::Bad);
         QVERIFY(!result.finding.isEmpty());
         QVERIFY(!a.networkCheck().isProbing());
     }
+}
+
+// Two probes at once: each result comes with its own probe's id, so that
+// two callers never read each other's verdict.
+void tst_NetworkCheck::probesSideBySide()
+{
+    CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s));
+    a.resolvePaths();
+    QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
+    QSignalSpy finished(&a.networkCheck(), &NetworkCheck::probeFinished);
+    const quint64 name = a.networkCheck().probe(u"pc-two"_s);
+    const quint64 network = a.networkCheck().probe(u"198.18.0.0/16"_s);
+    QVERIFY(name != network);
+    QTRY_COMPARE(finished.size(), 2);
+    QHash<quint64, QString> findings;
+    for (const QList<QVariant> &signal : std::as_const(finished))
+        findings.insert(signal.at(0).toULongLong(), signal.at(2).value<CheckResult>().finding);
+    QVERIFY2(findings.value(name).contains(u"주소 형식이"_s), qPrintable(findings.value(name)));
+    QVERIFY2(findings.value(network).contains(u"198.18.0.0/16"_s),
+             qPrintable(findings.value(network)));
 }
 
 void tst_NetworkCheck::probeOfAClosedPortIsRefused()

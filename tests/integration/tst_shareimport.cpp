@@ -232,7 +232,8 @@ void tst_ShareImport::buttonTwice()
     o.computerName = u"PC-ONE"_s;
     CorvinaCore core(o);
     ScriptedPrompter prompter;
-    core.setPrompter(&prompter);
+    QObject::connect(&core, &CorvinaCore::information, &core,
+                     [&prompter](const QString &text) { prompter.information(text); });
     core.resolvePaths();
     core.importSambaShares(); // before start-up, computerName is empty: nothing matches
     QCOMPARE(prompter.informations.value(0), u"총 0 개의 폴더를 추가하였습니다."_s);
@@ -240,7 +241,8 @@ void tst_ShareImport::buttonTwice()
     o.receiveAddress = QHostAddress(o.localIp);
     o.port = 0;
     CorvinaCore started(o);
-    started.setPrompter(&prompter);
+    QObject::connect(&started, &CorvinaCore::information, &started,
+                     [&prompter](const QString &text) { prompter.information(text); });
     started.resolvePaths();
     QCOMPARE(started.startUp(), CorvinaCore::StartupResult::Started);
     started.importSambaShares();
@@ -271,7 +273,8 @@ void tst_ShareImport::buttonIntoAFullRegistry()
     o.port = 0;
     CorvinaCore core(o);
     ScriptedPrompter prompter;
-    core.setPrompter(&prompter);
+    QObject::connect(&core, &CorvinaCore::information, &core,
+                     [&prompter](const QString &text) { prompter.information(text); });
     core.resolvePaths();
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
     {

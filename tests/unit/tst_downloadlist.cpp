@@ -1,5 +1,6 @@
 #include "common/appenvironment.h"
 #include "downloads/downloadengine.h"
+#include "downloads/downloadtexts.h"
 #include "fileidentity.h"
 #include "messaging/peerendpoint.h"
 #include "testfiles.h"
@@ -15,9 +16,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString status(const char16_t *text)
+// Entries' states in the tables: "" waits, else a state token, or
+// "failed" with the entry failing for no answer.
+DownloadState stateOf(const QString &token)
 {
-    return QString::fromUtf16(text);
+    for (DownloadState state : {DownloadState::Connecting, DownloadState::Transferring,
+                                DownloadState::Complete, DownloadState::Stopped,
+                                DownloadState::Failed}) {
+        if (downloadStateToken(state) == token)
+            return state;
+    }
+    return DownloadState::Waiting;
+}
+
+QList<quint64> ids(const QList<int> &rows)
+{
+    QList<quint64> out;
+    for (int row : rows)
+        out.append(quint64(row + 1)); // the entries of a fresh list, in order
+    return out;
 }
 
 } // namespace
@@ -42,6 +59,7 @@ private Q_SLOTS:
     void compare();
     void sortingWaitsForTheStart();
     void counters();
+    void shownTexts();
 
 private:
     // Entries named A, B, C, ... with the given statuses.
@@ -52,7 +70,6 @@ private:
     PeerEndpoint *m_endpoint = nullptr;
     AppEnvironment m_env;
     DownloadEngine *m_engine = nullptr;
-    QStringList m_told;
 };
 
 void tst_DownloadList::init()
@@ -61,9 +78,6 @@ void tst_DownloadList::init()
     m_endpoint = new PeerEndpoint;
     m_env.downloadDir = m_dir->path();
     m_engine = new DownloadEngine(*m_endpoint, m_env);
-    m_told.clear();
-    connect(m_engine, &DownloadEngine::information, this,
-            [this](const QString &text) { m_told << text; });
 }
 
 void tst_DownloadList::cleanup()
@@ -79,7 +93,8 @@ void tst_DownloadList::fill(const QStringList &statuses)
         const QString name = QString(QChar(u'A' + i));
         m_engine->addDownload(name, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, m_dir->filePath(name),
                               true);
-        m_engine->queue().setRowState(i, statuses[i], std::nullopt);
+        m_engine->queue().setRowState(i, stateOf(statuses[i]), std::nullopt,
+                                      DownloadFailure::NoAnswer);
     }
 }
 
@@ -97,7 +112,7 @@ void tst_DownloadList::moveUp_data()
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QString>("order");
     QTest::addColumn<QList<int>>("selectedAfter");
-    const QString busy = status(DownloadStatus::Transferring);
+    const QString busy = u"receiving"_s;
     const QStringList four{"", "", "", ""};
     QTest::newRow("one up") << four << QList<int>{2} << "ACBD" << QList<int>{1};
     QTest::newRow("two up") << four << QList<int>{1, 3} << "BADC" << QList<int>{0, 2};
@@ -117,7 +132,8 @@ void tst_DownloadList::moveUp()
     QFETCH(QString, order);
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
-    QCOMPARE(m_engine->moveUp(selected), selectedAfter);
+    const QList<quint64> chosenAfter = m_engine->moveUp(ids(selected));
+    QCOMPARE(chosenAfter, m_engine->queue().idsOf(selectedAfter)); // the chosen, where they are now
     QCOMPARE(names(), order);
 }
 
@@ -127,7 +143,7 @@ void tst_DownloadList::moveDown_data()
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QString>("order");
     QTest::addColumn<QList<int>>("selectedAfter");
-    const QString busy = status(DownloadStatus::Connecting);
+    const QString busy = u"connecting"_s;
     const QStringList four{"", "", "", ""};
     QTest::newRow("one down") << four << QList<int>{1} << "ACBD" << QList<int>{2};
     QTest::newRow("the last selected moves nothing")
@@ -143,25 +159,29 @@ void tst_DownloadList::moveDown()
     QFETCH(QString, order);
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
-    QCOMPARE(m_engine->moveDown(selected), selectedAfter);
+    const QList<quint64> chosenAfter = m_engine->moveDown(ids(selected));
+    QCOMPARE(chosenAfter, m_engine->queue().idsOf(selectedAfter));
     QCOMPARE(names(), order);
 }
 
 void tst_DownloadList::removeKeepsEntriesInProgress()
 {
-    fill({status(DownloadStatus::Complete), status(DownloadStatus::Transferring), u""_s});
+    fill({u"complete"_s, u"receiving"_s, u""_s});
     QSignalSpy counters(m_engine, &DownloadEngine::countersChanged);
-    QCOMPARE(m_engine->removeFromList({0, 1}), QList<int>{0});
+    QSignalSpy removed(&m_engine->queue(), &DownloadQueueModel::entryRemoved);
+    QCOMPARE(m_engine->remove(ids({0, 1})), ids({1})); // B is fetched: kept
     QCOMPARE(names(), u"BC"_s);
     QCOMPARE(counters.size(), 1);
-    QVERIFY(m_told.isEmpty());
-    QCOMPARE(m_engine->removeFromList({}), QList<int>{});
-    QCOMPARE(m_told, QStringList{u"먼저 리스트에서 삭제할 파일들을 선택하세요."_s});
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0].at(0).toULongLong(), 1u);
+    QCOMPARE(m_engine->remove({}), QList<quint64>{});
+    QCOMPARE(m_engine->remove({99}), QList<quint64>{}); // an id never given
+    QCOMPARE(names(), u"BC"_s);
 }
 
 void tst_DownloadList::deleteDownloadedFiles()
 {
-    fill({u""_s, u""_s, u""_s, status(DownloadStatus::Transferring)});
+    fill({u""_s, u""_s, u""_s, u"receiving"_s});
     DownloadQueueModel &queue = m_engine->queue();
     // A and D were written by this list; B lies where a download will go but
     // was there before it; C was never fetched.
@@ -169,23 +189,20 @@ void tst_DownloadList::deleteDownloadedFiles()
     QVERIFY(writeFile(m_dir->filePath(u"B"_s), "the user's own"));
     QVERIFY(writeFile(m_dir->filePath(u"D"_s), "d"));
     for (const char16_t *name : {u"A", u"D"})
-        queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, QString::fromUtf16(name),
+        queue.noteTargetWritten(queue.entry(QString::fromUtf16(name) == u"A" ? 0 : 3).id,
                                 *identityOfEntry(m_dir->filePath(QString::fromUtf16(name))));
 
     // Nothing is deleted while an entry is being fetched.
-    m_engine->deleteDownloadedFiles({0, 1, 2, 3});
-    QCOMPARE(m_told.last(), u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."_s);
+    QCOMPARE(m_engine->deleteDownloadedFiles(ids({0, 1, 2, 3})), std::nullopt);
     QVERIFY(QFile::exists(m_dir->filePath(u"A"_s)));
 
-    queue.setRowState(3, status(DownloadStatus::Complete), CompleteIcon);
-    m_engine->deleteDownloadedFiles({0, 1, 2, 3});
-    QCOMPARE(m_told.last(), u"총 2 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    queue.setRowState(3, DownloadState::Complete, CompleteIcon);
+    QCOMPARE(m_engine->deleteDownloadedFiles(ids({0, 1, 2, 3})), 2);
     QVERIFY(!QFile::exists(m_dir->filePath(u"A"_s)));
     QVERIFY(QFile::exists(m_dir->filePath(u"B"_s)));
     QVERIFY(!QFile::exists(m_dir->filePath(u"D"_s)));
     QCOMPARE(queue.rowCount(), 4); // the entries stay
-    m_engine->deleteDownloadedFiles({2});
-    QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    QCOMPARE(m_engine->deleteDownloadedFiles(ids({2})), 0);
 
     // The download folder reached through a link (a home at /home leading
     // to /var/home): the file written there is the file deleted.
@@ -193,10 +210,10 @@ void tst_DownloadList::deleteDownloadedFiles()
     QVERIFY(QFile::link(m_dir->filePath(u"var-home"_s), m_dir->filePath(u"home"_s)));
     const QString throughLink = m_dir->filePath(u"home/kim/E"_s);
     QVERIFY(writeFile(throughLink, "e"));
-    m_engine->addDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true);
-    queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\s\\"_s, u"E"_s, *identityOfEntry(throughLink));
-    m_engine->deleteDownloadedFiles({4});
-    QCOMPARE(m_told.last(), u"총 1 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    const quint64 e =
+        m_engine->addDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true).id;
+    queue.noteTargetWritten(e, *identityOfEntry(throughLink));
+    QCOMPARE(m_engine->deleteDownloadedFiles({e}), 1);
     QVERIFY(!QFile::exists(m_dir->filePath(u"var-home/kim/E"_s)));
 
     // A target whose folder became a link leading elsewhere since the list
@@ -208,44 +225,34 @@ void tst_DownloadList::deleteDownloadedFiles()
     const FileIdentity written = *identityOfEntry(target);
     QVERIFY(QDir(m_dir->filePath(u"linked"_s)).removeRecursively());
     QVERIFY(QFile::link(elsewhere.path(), m_dir->filePath(u"linked"_s)));
-    m_engine->addDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s, target, true);
-    queue.noteTargetWritten(u"10.0.0.5"_s, u"Z:\\t\\"_s, u"victim"_s, written);
-    m_engine->deleteDownloadedFiles({5});
-    QCOMPARE(m_told.last(), u"총 0 개의 파일을 컴퓨터에서 삭제하였습니다."_s);
+    const quint64 victim =
+        m_engine->addDownload(u"victim"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\t\\"_s, target, true)
+            .id;
+    queue.noteTargetWritten(victim, written);
+    QCOMPARE(m_engine->deleteDownloadedFiles({victim}), 0);
     QVERIFY(QFile::exists(elsewhere.filePath(u"victim"_s)));
-    m_engine->deleteDownloadedFiles({});
-    QCOMPARE(m_told.last(), u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."_s);
 }
 
 void tst_DownloadList::openMessages_data()
 {
+    using Refusal = DownloadEngine::OpenRefusal;
     QTest::addColumn<QList<int>>("selected");
-    QTest::addColumn<QString>("message"); // empty: opens
-    QTest::newRow("nothing selected") << QList<int>{} << u"열기할 파일을 선택하세요."_s;
-    QTest::newRow("two selected") << QList<int>{0, 1}
-                                  << u"파일을 하나만 선택해서 이 기능을 사용하세요."_s;
-    QTest::newRow("not downloaded yet")
-        << QList<int>{1} << u"아직 다운받지 않거나 파일이 없습니다."_s;
-    QTest::newRow("being transferred")
-        << QList<int>{2} << u"전송이 진행중인 파일은 열 수 없습니다."_s;
-    QTest::newRow("a stopped entry's part opens") << QList<int>{0} << QString();
+    QTest::addColumn<Refusal>("refusal");
+    QTest::newRow("nothing selected") << QList<int>{} << Refusal::NothingChosen;
+    QTest::newRow("two selected") << QList<int>{0, 1} << Refusal::SeveralChosen;
+    QTest::newRow("not downloaded yet") << QList<int>{1} << Refusal::NoFile;
+    QTest::newRow("being transferred") << QList<int>{2} << Refusal::Transferring;
+    QTest::newRow("a stopped entry's part opens") << QList<int>{0} << Refusal::None;
 }
 
 void tst_DownloadList::openMessages()
 {
     QFETCH(QList<int>, selected);
-    QFETCH(QString, message);
-    fill({status(DownloadStatus::Stopped), u""_s, status(DownloadStatus::Transferring)});
+    QFETCH(DownloadEngine::OpenRefusal, refusal);
+    fill({u"stopped"_s, u""_s, u"receiving"_s});
     QVERIFY(writeFile(m_dir->filePath(u"A"_s), "part"));
     QVERIFY(writeFile(m_dir->filePath(u"C"_s), "growing"));
-    const QString path = m_engine->fileToOpen(selected);
-    if (message.isEmpty()) {
-        QCOMPARE(path, m_dir->filePath(u"A"_s));
-        QVERIFY(m_told.isEmpty());
-    } else {
-        QCOMPARE(path, QString());
-        QCOMPARE(m_told, QStringList{message});
-    }
+    QCOMPARE(m_engine->checkOpen(ids(selected)), refusal);
 }
 
 void tst_DownloadList::compare_data()
@@ -259,7 +266,7 @@ void tst_DownloadList::compare_data()
     QTest::newRow("sizes as numbers") << 1 << u"9"_s << u"10"_s << -1;
     QTest::newRow("empty size is 0") << 1 << u""_s << u"1"_s << -1;
     QTest::newRow("received as numbers") << 2 << u"100"_s << u"20"_s << 1;
-    QTest::newRow("status as text") << 4 << u""_s << QString::fromUtf16(u"전송완료") << -1;
+    QTest::newRow("status as its text") << 4 << u""_s << u"complete"_s << -1;
 }
 
 void tst_DownloadList::compare()
@@ -270,7 +277,9 @@ void tst_DownloadList::compare()
     QFETCH(int, sign);
     DownloadEntry x, y;
     for (auto [entry, text] : {std::pair{&x, a}, std::pair{&y, b}}) {
-        entry->fileName = entry->size = entry->received = entry->status = text;
+        entry->fileName = text;
+        entry->size = entry->received = text.isEmpty() ? -1 : text.toLongLong();
+        entry->state = stateOf(text);
     }
     const auto signOf = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
     QCOMPARE(signOf(compareDownloadEntries(x, y, column, false)), sign);
@@ -292,15 +301,47 @@ void tst_DownloadList::sortingWaitsForTheStart()
 
 void tst_DownloadList::counters()
 {
-    fill({u""_s, status(DownloadStatus::Complete), status(DownloadStatus::Stopped),
-          status(DownloadStatus::NoAnswer), status(DownloadStatus::Connecting),
-          status(DownloadStatus::Transferring), status(DownloadStatus::CannotWriteFile)});
+    fill({u""_s, u"complete"_s, u"stopped"_s,
+          u"failed"_s, u"connecting"_s,
+          u"receiving"_s, u"failed"_s});
     const DownloadCounters c = m_engine->queue().counters();
     QCOMPARE(c.total, 7);
     QCOMPARE(c.waiting, 1);
     QCOMPARE(c.complete, 1);
     QCOMPARE(c.stopped, 1);
     QCOMPARE(c.failed, 2);
+}
+
+// The list shows its typed values as the system's texts, through one table.
+void tst_DownloadList::shownTexts()
+{
+    fill({u""_s, u"receiving"_s, u"failed"_s});
+    DownloadQueueModel &queue = m_engine->queue();
+    queue.setState(queue.entry(1).id, DownloadState::Transferring, DownloadFailure::None, 400);
+    queue.setReceived(queue.entry(1).id, 100);
+    const auto text = [&](int row, int column) {
+        return queue.data(queue.index(row, column)).toString();
+    };
+    QCOMPARE(text(0, DownloadQueueModel::StatusColumn), QString());
+    QCOMPARE(text(0, DownloadQueueModel::SizeColumn), QString());
+    QCOMPARE(text(0, DownloadQueueModel::ProgressColumn), QString());
+    QCOMPARE(text(0, DownloadQueueModel::ModeColumn), u"O"_s);
+    QCOMPARE(text(1, DownloadQueueModel::StatusColumn), QString::fromUtf16(u"전송중"));
+    QCOMPARE(text(1, DownloadQueueModel::SizeColumn), u"400"_s);
+    QCOMPARE(text(1, DownloadQueueModel::ReceivedColumn), u"100"_s);
+    QCOMPARE(text(1, DownloadQueueModel::ProgressColumn), u"25 %"_s);
+    QCOMPARE(queue.data(queue.index(1, DownloadQueueModel::ProgressColumn),
+                        DownloadQueueModel::PercentRole)
+                 .toInt(),
+             25);
+    QCOMPARE(text(2, DownloadQueueModel::StatusColumn), QString::fromUtf16(u"응답없음"));
+    QCOMPARE(downloadStateToken(queue.entry(2).state), u"failed"_s);
+    QCOMPARE(downloadFailureToken(queue.entry(2).failure), u"no-answer"_s);
+    // Ids stay with their entries wherever the entries move.
+    const quint64 first = queue.entry(0).id;
+    m_engine->moveDown({first});
+    QCOMPARE(queue.entry(1).id, first);
+    QCOMPARE(*queue.rowOf(first), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadList)

@@ -1,7 +1,7 @@
 #include "browser/sharebrowser.h"
 #include "common/appenvironment.h"
 #include "downloads/downloadengine.h"
-#include "downloads/downloadpicker.h"
+#include "downloadpicker.h"
 #include "messaging/peerendpoint.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
@@ -65,14 +65,14 @@ private:
 
 void tst_DownloadPicker::init()
 {
-    m_list = new ShareListModel;
-    m_tree = new ShareTreeModel;
-    m_browser = new ShareBrowser(*m_list, *m_tree);
+    m_browser = new ShareBrowser;
+    m_list = &m_browser->list();
+    m_tree = &m_browser->tree();
     m_browser->restart();
     m_endpoint = new PeerEndpoint;
     m_engine = new DownloadEngine(*m_endpoint, m_env);
-    m_picker = new DownloadPicker(*m_engine, *m_list, *m_tree);
     m_prompter = new ScriptedPrompter;
+    m_picker = new DownloadPicker(*m_engine, *m_prompter);
 }
 
 void tst_DownloadPicker::cleanup()
@@ -82,8 +82,6 @@ void tst_DownloadPicker::cleanup()
     delete m_engine;
     delete m_endpoint;
     delete m_browser;
-    delete m_tree;
-    delete m_list;
 }
 
 void tst_DownloadPicker::receive(const QStringList &records)
@@ -187,7 +185,7 @@ void tst_DownloadPicker::singleFilePassword()
                     verifier(u"pw"_s, u"10.0.0.5"_s, u"C:\\S\\"_s))});
     m_prompter->inputAnswers = answers;
     const std::optional<QString> password =
-        m_picker->singleFilePassword(m_list->record(0), *m_prompter);
+        m_picker->singleFilePassword(m_list->record(0));
     QCOMPARE(password.has_value(), queued);
     QCOMPARE(m_prompter->inputs.size(), 1);
     QCOMPARE(m_prompter->inputs[0].title, u"비공개 파일"_s);
@@ -233,7 +231,7 @@ void tst_DownloadPicker::severalFilesPasswords()
              record(u"e"_s, folder, u"KIM"_s, ip, verifier(u"pw"_s, ip, folder))});
     m_prompter->inputAnswers = inputs;
     m_prompter->questionAnswers = questions;
-    m_picker->queueFiles({0, 1, 2, 3, 4}, {u"/dest"_s, true}, *m_prompter);
+    m_picker->queueFiles(m_list->records(), {u"/dest"_s, true});
     QStringList names;
     for (const DownloadEntry &e : m_engine->queue().entries())
         names << e.fileName;
@@ -255,9 +253,9 @@ void tst_DownloadPicker::olderPeersScrambledPassword()
     // An older peer's field 7 is the scrambled password itself.
     receive({record(u"a"_s, u"C:\\S\\"_s, u"OLD"_s, u"10.0.0.9"_s, scramblePassword(u"pw"_s))});
     m_prompter->inputAnswers = {u"pw"_s};
-    QCOMPARE(m_picker->singleFilePassword(m_list->record(0), *m_prompter).has_value(), true);
+    QCOMPARE(m_picker->singleFilePassword(m_list->record(0)).has_value(), true);
     m_prompter->inputAnswers = {u"nope"_s};
-    QCOMPARE(m_picker->singleFilePassword(m_list->record(0), *m_prompter).has_value(), false);
+    QCOMPARE(m_picker->singleFilePassword(m_list->record(0)).has_value(), false);
 }
 
 void tst_DownloadPicker::folderTargets_data()
@@ -304,7 +302,7 @@ void tst_DownloadPicker::folderTargets()
                  record(u"c\tc"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
                  record(u"ok.txt"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s)});
     }
-    m_picker->queueNode(node(nodePath), tag, {u"/dest"_s, true}, *m_prompter);
+    m_picker->queueNode(*m_list, *m_tree, node(nodePath), tag, {u"/dest"_s, true});
     QCOMPARE(queued(), targets);
     QVERIFY(m_prompter->informations.isEmpty());
 }
@@ -314,7 +312,7 @@ void tst_DownloadPicker::nodeWithoutFilesIsTold()
     receive({record(u"a.txt"_s, u"C:\\Share\\"_s, u"HOST"_s, u"10.0.0.5"_s),
              record(u"..\\x"_s, u"C:\\Share\\"_s, u"BAD"_s, u"10.0.0.6"_s)});
     m_browser->list().removeRowList({0}); // the owner's rows were deleted
-    m_picker->queueNode(node({u"HOST"_s}), 2, {u"/dest"_s, true}, *m_prompter);
+    m_picker->queueNode(*m_list, *m_tree, node({u"HOST"_s}), 2, {u"/dest"_s, true});
     QCOMPARE(m_prompter->informations, QStringList{u"다운받을 파일이 하나도 없습니다"_s});
 }
 

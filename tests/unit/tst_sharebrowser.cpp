@@ -76,19 +76,17 @@ private:
 
 void tst_ShareBrowser::init()
 {
-    m_list = new ShareListModel;
-    m_tree = new ShareTreeModel;
+    m_browser = new ShareBrowser;
+    m_list = &m_browser->list();
+    m_tree = &m_browser->tree();
     new QAbstractItemModelTester(m_tree, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                  m_tree);
-    m_browser = new ShareBrowser(*m_list, *m_tree);
     m_browser->restart();
 }
 
 void tst_ShareBrowser::cleanup()
 {
     delete m_browser;
-    delete m_tree;
-    delete m_list;
 }
 
 void tst_ShareBrowser::parse_data()
@@ -211,7 +209,7 @@ void tst_ShareBrowser::selection()
 void tst_ShareBrowser::countAndWait()
 {
     QSignalSpy counts(m_browser, &ShareBrowser::fileCountChanged);
-    QSignalSpy infos(m_browser, &ShareBrowser::information);
+    QSignalSpy infos(m_browser, &ShareBrowser::nothingFound);
     m_browser->startWait();
     QVERIFY(m_browser->isWaiting());
     QStringList thirty;
@@ -228,32 +226,20 @@ void tst_ShareBrowser::countAndWait()
     m_browser->restart();
     m_browser->startWait();
     QVERIFY(infos.wait(ShareBrowser::AnswerWait + 2000));
-    QCOMPARE(infos.last().at(0).toString(),
-             QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
     QCOMPARE(m_tree->rowCount(), 0);
     QCOMPARE(m_list->rowCount(), 0);
 }
 
 void tst_ShareBrowser::noShareAnswer()
 {
-    QSignalSpy infos(m_browser, &ShareBrowser::information);
-    QSignalSpy status(m_browser, &ShareBrowser::statusMessage);
+    QSignalSpy infos(m_browser, &ShareBrowser::noSharesAnswered);
+    QSignalSpy nothing(m_browser, &ShareBrowser::nothingFound);
     m_browser->startWait();
     m_browser->noShareAnswer();
-    QVERIFY(!m_browser->isWaiting());
+    QVERIFY(!m_browser->isWaiting()); // the wait ends: no "nothing found" follows
     QCOMPARE(infos.size(), 1);
-    QCOMPARE(infos[0].at(0).toString(), QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
-    QCOMPARE(status.last().at(0).toString(), QString());
     QCOMPARE(treeLines(*m_tree), QStringList{u"전체 0"_s}); // views stay as they are
-
-    // Answers that arrive while the box is open open no second box.
-    int nested = 0;
-    connect(m_browser, &ShareBrowser::information, this, [&] {
-        if (nested++ < 50)
-            m_browser->noShareAnswer();
-    });
-    m_browser->noShareAnswer();
-    QCOMPARE(infos.size(), 2);
+    QCOMPARE(nothing.size(), 0);
 }
 
 void tst_ShareBrowser::sortBySize()
@@ -296,7 +282,7 @@ void tst_ShareBrowser::removeRowList()
 // rows, and says so once, counting the rows of the batch that filled it.
 void tst_ShareBrowser::rowsAreBounded()
 {
-    QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
+    QSignalSpy statuses(m_browser, &ShareBrowser::rowsLimited);
     QStringList records;
     for (int i = 0; i < 1000; ++i)
         records << rec(u"f%1"_s.arg(i), u"C:\\big\\"_s);
@@ -305,8 +291,8 @@ void tst_ShareBrowser::rowsAreBounded()
         m_browser->takeShareListDatagram(text); // the first at once, the rest in batches
     QTRY_COMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
-    QCOMPARE(statuses.last().value(0).toString(),
-             u"파일이 너무 많아 150000개까지만 보여 줍니다."_s);
+    QCOMPARE(statuses.size(), 1); // told once
+    QCOMPARE(statuses.last().value(0).toInt(), ShareBrowser::MaxRows);
 }
 
 // Datagrams that arrive while the window is busy go into the views
@@ -354,7 +340,7 @@ void tst_ShareBrowser::aBurstGoesInInSlices()
 // folders are filed without expanding anything here.
 void tst_ShareBrowser::bytesAndDepthAreBounded()
 {
-    QSignalSpy statuses(m_browser, &ShareBrowser::statusMessage);
+    QSignalSpy statuses(m_browser, &ShareBrowser::rowsLimited);
     const QString deep = QString(u"d\\"_s).repeated(1900);
     m_browser->addShareListRecords(
         datagram({rec(u"deep"_s, u"C:\\"_s + deep),
@@ -373,7 +359,8 @@ void tst_ShareBrowser::bytesAndDepthAreBounded()
     }
     QVERIFY(m_browser->heldBytes() <= ShareBrowser::MaxHeldBytes);
     QVERIFY2(m_list->rowCount() < 15000, qPrintable(QString::number(m_list->rowCount())));
-    QVERIFY(statuses.last().value(0).toString().startsWith(u"파일이 너무 많아 "_s));
+    QCOMPARE(statuses.size(), 1);
+    QCOMPARE(statuses.last().value(0).toInt(), m_list->rowCount());
 }
 
 // A search takes answers while they are awaited: a computer's first

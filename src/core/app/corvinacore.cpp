@@ -5,7 +5,6 @@
 #include "diagnostics/pingrun.h"
 #include "downloads/fileservice.h"
 #include "messaging/textfields.h"
-#include "messaging/waitpumping.h"
 #include "peers/presenceannouncer.h"
 #include "platform/addresswatch.h"
 #include "platform/apppaths.h"
@@ -13,7 +12,6 @@
 #include "platform/localaddress.h"
 #include "platform/networkidentity.h"
 #include "platform/workgroup.h"
-#include "prompter.h"
 #include "registry/furtheraddressfile.h"
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
@@ -40,14 +38,11 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher, &PeerDispatcher::dispatch);
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
             &NetworkCheck::datagramSeen);
-    connect(&m_browser, &ShareBrowser::statusMessage, this, &CorvinaCore::statusMessage);
-    connect(&m_browser, &ShareBrowser::information, this, &CorvinaCore::inform);
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
         Q_EMIT statusMessage(QString::fromUtf16(u"통신오류: 통신 메시지를 받을 수 없습니다."));
     });
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
-    connect(&m_downloads, &DownloadEngine::information, this, &CorvinaCore::inform);
     // Any change of the registry may change a password or a folder.
     const auto forgetVerifiers = [this] {
         m_verifiers->clear();
@@ -59,10 +54,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registry, &QAbstractItemModel::dataChanged, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::information, this, &CorvinaCore::inform);
-    connect(&m_chat, &ChatSession::beep, this, [this] {
-        if (m_prompter)
-            m_prompter->beep();
-    });
+    connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
                                                 u"바꾼 공유는 저장되지 않습니다: ") +
@@ -73,7 +65,6 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
 
 CorvinaCore::~CorvinaCore()
 {
-    m_prompter = nullptr; // whoever answered questions may be gone already
     shutDown();
 }
 
@@ -229,64 +220,28 @@ QString CorvinaCore::startupFailureText(StartupResult result)
     return {};
 }
 
-void CorvinaCore::requestShareList(const QString &computerName, const QString &address)
+void CorvinaCore::listShares(ShareBrowser &request, const QString &address)
 {
-    Q_EMIT browseTitleChanged(elidedPeerText(computerName) +
-                              QString::fromUtf16(u" 님의 공개 파일"));
-    m_browser.restart();
-    m_browser.expectListFrom(address);
-    awaitAnswers(
-        [this, address] {
-            m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
-        },
-        QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다. "));
+    request.restart();
+    request.expectListFrom(address);
+    m_shareAnswers.add(request);
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
+    request.startWait();
 }
 
-bool CorvinaCore::searchShares(const QString &query)
+SearchQueryCheck CorvinaCore::searchShares(ShareBrowser &request, const QString &query)
 {
     const SearchQueryCheck check = checkSearchQuery(query);
-    if (check.refused) {
-        if (!check.message.isEmpty())
-            inform(check.message);
-        return false;
-    }
-    Q_EMIT browseTitleChanged(query);
-    m_browser.restart();
-    m_browser.expectSearchAnswers();
+    if (check.refused)
+        return check;
+    request.restart();
+    request.expectSearchAnswers(query);
+    m_shareAnswers.add(request);
     // The query goes as typed; a query too long for one datagram is cut to
     // the whole characters that fit.
-    awaitAnswers(
-        [this, query] {
-            m_endpoint.broadcastMessage(QLatin1StringView(Code::SearchRequest), query);
-        },
-        QString::fromUtf16(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
-    return true;
-}
-
-void CorvinaCore::queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination)
-{
-    if (m_prompter)
-        m_picker.queueFiles(rows, destination, *m_prompter);
-}
-
-void CorvinaCore::queueFolderNode(const QModelIndex &node, int tag,
-                                  const DownloadDestination &destination)
-{
-    if (m_prompter)
-        m_picker.queueNode(node, tag, destination, *m_prompter);
-}
-
-std::optional<QString> CorvinaCore::singleFilePassword(const ShareRecord &record)
-{
-    if (!m_prompter)
-        return std::nullopt;
-    return m_picker.singleFilePassword(record, *m_prompter);
-}
-
-void CorvinaCore::queueSingleFile(const ShareRecord &record, const QString &localTarget,
-                                  bool overwrite, const QString &password)
-{
-    m_picker.queueSingleFile(record, localTarget, overwrite, password);
+    m_endpoint.broadcastMessage(QLatin1StringView(Code::SearchRequest), query);
+    request.startWait();
+    return check;
 }
 
 void CorvinaCore::importSambaShares()
@@ -345,22 +300,9 @@ void CorvinaCore::announceNow()
         m_presence->announce();
 }
 
-void CorvinaCore::awaitAnswers(const std::function<void()> &send, const QString &status)
-{
-    Q_EMIT browsePageLocked(true);
-    QCoreApplication::processEvents(); // the page repaints as locked
-    send();
-    m_browser.startWait();
-    Q_EMIT statusMessage(status + QString::number(ShareBrowser::AnswerWait / 1000) +
-                         QString::fromUtf16(u"초 동안만 기다리세요"));
-    waitPumping(ShareBrowser::AnswerWait - 2000);
-    Q_EMIT browsePageLocked(false);
-}
-
 void CorvinaCore::inform(const QString &text)
 {
-    if (m_prompter)
-        m_prompter->information(text);
+    Q_EMIT information(text);
 }
 
 void CorvinaCore::reportSaveFailure(const QString &iniPath)
@@ -480,8 +422,7 @@ void CorvinaCore::registerBranches()
     // Datagrams are taken in on this thread one at a time, each completely,
     // and only as answers to what the user asked for.
     m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
-        if (m_browser.takesRecordsFrom(d.sender))
-            m_browser.takeShareListDatagram(d.text);
+        m_shareAnswers.routeShareList(d.sender, d.text);
     });
     m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
         if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further) ||
@@ -494,8 +435,7 @@ void CorvinaCore::registerBranches()
                           });
     });
     m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
-        if (m_browser.takesNoShareFrom(d.sender))
-            m_browser.noShareAnswer();
+        m_shareAnswers.routeNoShare(d.sender);
     });
 
     // Downloads: the owner's side, then the requester's.
@@ -511,10 +451,10 @@ void CorvinaCore::registerBranches()
                             [this](const PeerDatagram &d) { m_downloads.grantedAnswer(d); });
     m_dispatcher.setHandler(DispatchBranch::ServerStarted,
                             [this](const PeerDatagram &d) { m_downloads.serverStartedAnswer(d); });
-    const std::pair<DispatchBranch, const char16_t *> refusals[] = {
-        {DispatchBranch::RefuseNoFile, DownloadStatus::NoSuchFile},
-        {DispatchBranch::RefuseNoServer, DownloadStatus::NoFileServer},
-        {DispatchBranch::RefuseBusy, DownloadStatus::FileServerBusy}};
+    const std::pair<DispatchBranch, DownloadFailure> refusals[] = {
+        {DispatchBranch::RefuseNoFile, DownloadFailure::NoSuchFile},
+        {DispatchBranch::RefuseNoServer, DownloadFailure::NoFileServer},
+        {DispatchBranch::RefuseBusy, DownloadFailure::FileServerBusy}};
     const std::pair<DispatchBranch, void (ChatSession::*)(const PeerDatagram &)> chat[] = {
         {DispatchBranch::ChatRequest, &ChatSession::requestReceived},
         {DispatchBranch::ChatAccept, &ChatSession::accepted},
@@ -532,10 +472,9 @@ void CorvinaCore::registerBranches()
             });
     }
     for (const auto &[branch, status] : refusals) {
-        m_dispatcher.setHandler(branch,
-                                [this, text = QString::fromUtf16(status)](const PeerDatagram &d) {
-                                    m_downloads.refusal(d, text);
-                                });
+        m_dispatcher.setHandler(branch, [this, reason = status](const PeerDatagram &d) {
+            m_downloads.refusal(d, reason);
+        });
     }
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "browser/shareanswerrouter.h"
 #include "browser/sharebrowser.h"
-#include "browser/sharelistmodel.h"
-#include "browser/sharetreemodel.h"
 #include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
 #include "diagnostics/networkcheck.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/downloadengine.h"
-#include "downloads/downloadpicker.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
 #include "registry/shareregistrymodel.h"
 #include "registry/shareregistrystore.h"
 #include "registry/sharingnetworks.h"
+#include "search/searchquery.h"
 #include "sharelists/answerscheduler.h"
 #include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
@@ -36,7 +35,6 @@ namespace corvina {
 class AddressWatch;
 class FileService;
 class PresenceAnnouncer;
-class Prompter;
 
 // Where the program looks for its values. The program sets them from its
 // command line; tests point them elsewhere.
@@ -73,10 +71,6 @@ public:
     explicit CorvinaCore(CoreOptions options = {}, QObject *parent = nullptr);
     ~CorvinaCore() override;
 
-    // Where messages and questions go; without one they are dropped.
-    void setPrompter(Prompter *prompter) { m_prompter = prompter; }
-    Prompter *prompter() const { return m_prompter; }
-
     // The values fixed when the program starts: the download folder, the
     // settings file and the file server program.
     void resolvePaths();
@@ -90,12 +84,14 @@ public:
 
     // --- The user's operations ---
 
-    // Asks one computer for its share list; the browser fills as answers
-    // come in. Returns after the page's locked wait.
-    void requestShareList(const QString &computerName, const QString &address);
-    // Searches every computer's shares. A query the rules refuse is told
-    // through the prompter and sends nothing: false then.
-    bool searchShares(const QString &query);
+    // Asks one computer for its share list: the request is emptied and
+    // takes that computer's answers while they are awaited. Returns at once;
+    // the request reports through its signals. The caller owns the request.
+    void listShares(ShareBrowser &request, const QString &address);
+    // Searches every computer's shares, the answers going to the request. A
+    // query the rules refuse sends nothing and leaves the request as it was:
+    // the check says why.
+    SearchQueryCheck searchShares(ShareBrowser &request, const QString &query);
     // The disk shares the computer publishes by other means (Samba) join
     // the registry as folder entries; the count is told.
     void importSambaShares();
@@ -107,14 +103,6 @@ public:
     ChatSession &chat() { return m_chat; }
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
-    // From the browser's files to the queue, with the password prompts.
-    void queueSelectedFiles(const QList<int> &rows, const DownloadDestination &destination);
-    void queueFolderNode(const QModelIndex &node, int tag, const DownloadDestination &destination);
-    // One file: the password first (nothing: the download stops), then the
-    // file under the name the user chose.
-    std::optional<QString> singleFilePassword(const ShareRecord &record);
-    void queueSingleFile(const ShareRecord &record, const QString &localTarget, bool overwrite,
-                         const QString &password);
     // The further addresses announcements and searches also go to.
     const QList<FurtherAddress> &furtherAddresses() const { return m_further; }
     // The entry a text gives as the next one of the list, or why it cannot
@@ -151,7 +139,6 @@ public:
     const AppEnvironment &env() const { return m_env; }
     const CoreOptions &options() const { return m_options; }
     PersonTreeModel &persons() { return m_persons; }
-    ShareBrowser &browser() { return m_browser; }
     ShareRegistryModel &registry() { return m_registry; }
     ShareRegistryStore &registryStore() { return m_registryStore; }
 
@@ -165,12 +152,13 @@ public:
 Q_SIGNALS:
     // Text for the status panel.
     void statusMessage(const QString &text);
+    // Something the user is to be told (a failure to save, an import's
+    // count); each front end tells it its own way.
+    void information(const QString &text);
+    // The user's attention is wanted (a chat request or line came in).
+    void beep();
     // This computer's address changed while running (the network changed).
     void localAddressChanged(const QString &address);
-    // What the browser shows: a computer's list, or a query.
-    void browseTitleChanged(const QString &title);
-    // The browser's page takes no input while the first answers come in.
-    void browsePageLocked(bool locked);
     // This computer shares on its present network, or has gone quiet there
     // (a network it never shared on).
     void sharingChanged(bool sharesHere);
@@ -189,23 +177,17 @@ private:
     // A request from sender is answered: it comes from a network this
     // computer shares on.
     bool answersTo(const QString &sender);
-    // Sends a request and keeps the browser's page locked while the first
-    // answers come in.
-    void awaitAnswers(const std::function<void()> &send, const QString &status);
     void reportSaveFailure(const QString &iniPath);
     void loadFurtherAddresses();
     void applyFurtherAddresses();
 
     CoreOptions m_options;
     AppEnvironment m_env;
-    Prompter *m_prompter = nullptr;
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;
     PeerDispatcher m_dispatcher;
     PersonTreeModel m_persons;
-    ShareListModel m_shareList;
-    ShareTreeModel m_shareTree;
-    ShareBrowser m_browser{m_shareList, m_shareTree};
+    ShareAnswerRouter m_shareAnswers;
     ShareRegistryModel m_registry;
     ShareRegistryStore m_registryStore{m_registry};
     QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
@@ -213,7 +195,6 @@ private:
     std::shared_ptr<PasswordVerifiers> m_verifiers = std::make_shared<PasswordVerifiers>();
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
-    DownloadPicker m_picker{m_downloads, m_shareList, m_shareTree};
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
     QList<FurtherAddress> m_further;

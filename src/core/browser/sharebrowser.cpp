@@ -1,8 +1,12 @@
 #include "browser/sharebrowser.h"
 
 #include "common/asciitext.h"
+#include "messaging/cp949codec.h"
 #include "registry/columncompare.h"
+#include "search/searchpatterns.h"
 #include "sharelists/sharelistparser.h"
+
+#include <atomic>
 
 namespace corvina {
 
@@ -18,15 +22,19 @@ qint64 recordBytes(const ShareRecord &record)
     return bytes;
 }
 
+std::atomic<quint64> lastBrowserId{0};
+
 } // namespace
 
-ShareBrowser::ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent)
-    : QObject(parent), m_list(list), m_tree(tree)
+ShareBrowser::ShareBrowser(QObject *parent) : QObject(parent), m_id(++lastBrowserId)
 {
     m_answerTimer.setObjectName(QStringLiteral("answerTimer"));
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(AnswerWait);
     connect(&m_answerTimer, &QTimer::timeout, this, &ShareBrowser::onAnswerTimeout);
+    m_firstAnswersTimer.setSingleShot(true);
+    m_firstAnswersTimer.setInterval(FirstAnswersMs);
+    connect(&m_firstAnswersTimer, &QTimer::timeout, this, &ShareBrowser::firstAnswersWaitEnded);
     m_endWatch.setSingleShot(true);
     connect(&m_endWatch, &QTimer::timeout, this, &ShareBrowser::checkEnd);
     m_batchPause.setSingleShot(true);
@@ -75,22 +83,43 @@ void ShareBrowser::restart()
 
 void ShareBrowser::startWait()
 {
-    m_answerTimer.stop();
     m_answerTimer.start();
+    m_firstAnswersTimer.start();
 }
 
 void ShareBrowser::expectListFrom(const QString &address)
 {
+    m_searchPatterns.clear();
+    m_searchFound.clear();
     m_asked = Asked::OneComputer;
     m_askedAddress = address;
     startAwaiting();
 }
 
-void ShareBrowser::expectSearchAnswers()
+void ShareBrowser::expectSearchAnswers(const QString &query)
 {
     m_asked = Asked::Anyone;
     m_askedAddress.clear();
+    m_searchPatterns = query.isNull() ? SearchPatternList()
+                                      : buildSearchPatterns(cp949::decode(cp949::encode(query)));
+    m_searchFound.clear();
     startAwaiting();
+}
+
+bool ShareBrowser::answersTheSearch(const ShareRecord &record)
+{
+    if (m_searchPatterns.isEmpty())
+        return true;
+    if (!matchAnyPattern(record.name, m_searchPatterns) &&
+        !matchAnyPattern(record.owner, m_searchPatterns) &&
+        (record.comment.isEmpty() || !matchAnyPattern(record.comment, m_searchPatterns)))
+        return false;
+    // Answers to other callers' requests come in too: each file once.
+    const QString key = record.ownerIp + QChar(0) + record.directory + QChar(0) + record.name;
+    if (m_searchFound.contains(key))
+        return false;
+    m_searchFound.insert(key);
+    return true;
 }
 
 bool ShareBrowser::takesRecordsFrom(const QString &sender)
@@ -166,8 +195,6 @@ void ShareBrowser::addShareListDatagrams(const QStringList &texts)
 void ShareBrowser::stageDatagrams(const QStringList &texts)
 {
     m_answerTimer.stop();
-    if (!m_fullTold)
-        Q_EMIT statusMessage(QString());
     // Other computers decide how much arrives: the views hold a bounded
     // number of rows, bytes and folders, and say so once they are full.
     // The records of an answer mostly share their folder: one that was just
@@ -176,6 +203,8 @@ void ShareBrowser::stageDatagrams(const QStringList &texts)
     for (const QString &text : texts) {
         const QList<ShareRecord> records = parseShareList(text);
         for (const ShareRecord &record : records) {
+            if (m_asked == Asked::Anyone && !answersTheSearch(record))
+                continue;
             const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
                                filedOwner == record.owner;
             if (!filed &&
@@ -220,30 +249,21 @@ void ShareBrowser::tellFull(int rowsHeld)
     if (m_fullTold)
         return;
     m_fullTold = true;
-    Q_EMIT statusMessage(QString::fromUtf16(u"파일이 너무 많아 ") + QString::number(rowsHeld) +
-                         QString::fromUtf16(u"개까지만 보여 줍니다."));
+    Q_EMIT rowsLimited(rowsHeld);
 }
 
 void ShareBrowser::noShareAnswer()
 {
     m_answerTimer.stop();
-    Q_EMIT statusMessage(QString());
-    // The box waits in a nested event loop where more answers arrive; a
-    // stream of them from one peer must not stack box upon box.
-    if (m_noShareShown)
-        return;
-    m_noShareShown = true;
-    Q_EMIT information(QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
-    m_noShareShown = false;
+    Q_EMIT noSharesAnswered();
 }
 
 void ShareBrowser::onAnswerTimeout()
 {
     m_answerTimer.stop();
-    Q_EMIT statusMessage(QString());
-    Q_EMIT information(QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다"));
     m_list.clear();
     m_tree.clear();
+    Q_EMIT nothingFound();
 }
 
 RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const

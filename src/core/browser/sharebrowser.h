@@ -8,15 +8,18 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 #include <QObject>
 #include <QTimer>
 
 namespace corvina {
 
-// What the remote share browser holds between a list request (or a search)
-// and its answers: the file list, the folder tree, the count of rows taken
-// since the views were cleared, and the answer wait.
+// One caller's list request or search and what its answers brought: the
+// file list, the folder tree, the count of rows taken since it was
+// cleared, and the answer wait. Each caller (the window's browse page, a
+// script on the bus) holds requests of its own; the core hands every
+// answer to each request that awaits it.
 class ShareBrowser : public QObject
 {
     Q_OBJECT
@@ -37,10 +40,17 @@ public:
     // coming at that pace.
     static constexpr int AnswerGapMs = ShareListPauseMs + 3000;
 
-    ShareBrowser(ShareListModel &list, ShareTreeModel &tree, QObject *parent = nullptr);
+    // The first answers are awaited this long after the request went out.
+    static constexpr int FirstAnswersMs = AnswerWait - 2000;
 
+    explicit ShareBrowser(QObject *parent = nullptr);
+
+    // Never the same for two requests of one run.
+    quint64 id() const { return m_id; }
     ShareListModel &list() { return m_list; }
     ShareTreeModel &tree() { return m_tree; }
+    const ShareListModel &list() const { return m_list; }
+    const ShareTreeModel &tree() const { return m_tree; }
     int fileCount() const { return m_fileCount; }
     bool isWaiting() const { return m_answerTimer.isActive(); }
 
@@ -48,6 +58,11 @@ public:
     void restart();
     // Starts the answer wait afresh.
     void startWait();
+    // What the request asked for: nothing yet, one computer's list, or a
+    // search of everyone's.
+    enum class Asked { Nobody, OneComputer, Anyone };
+    Asked asked() const { return m_asked; }
+    const QString &askedAddress() const { return m_askedAddress; }
 
     // Whose answers the views take: nobody's until the user asks; after a
     // list request only the computer asked, after a search anyone's; and
@@ -55,7 +70,10 @@ public:
     // within the answer wait, each further one within the answer gap of
     // its last. Taking a datagram counts it as heard.
     void expectListFrom(const QString &address);
-    void expectSearchAnswers();
+    // A search keeps only the records its query matches (by name, owner
+    // or comment, as the answerers match), each file once: other callers'
+    // list answers arrive within its wait too. A null query keeps all.
+    void expectSearchAnswers(const QString &query = QString());
     bool takesRecordsFrom(const QString &sender);
     bool takesNoShareFrom(const QString &sender) const;
     // Answers are still taken from someone (asked, and within the wait or
@@ -90,13 +108,19 @@ public:
 Q_SIGNALS:
     // No answer will be taken any more for the last list request or search.
     void answersEnded();
+    // The time for the first answers is over (later ones are still taken).
+    void firstAnswersWaitEnded();
     // Records went into the list (the rows from first on).
     void rowsAdded(int first, int count);
     void fileCountChanged(int count);
-    void statusMessage(const QString &text);
-    void information(const QString &text);
     // A datagram was taken in.
     void recordsAdded();
+    // The computer asked has nothing shared.
+    void noSharesAnswered();
+    // Nobody answered within the wait: the views were emptied.
+    void nothingFound();
+    // The views are full: rowsHeld rows are kept, the rest is dropped.
+    void rowsLimited(int rowsHeld);
 
 private:
     void onAnswerTimeout();
@@ -107,25 +131,29 @@ private:
     void insertStaged();
     void startAwaiting();
     void checkEnd();
+    bool answersTheSearch(const ShareRecord &record);
 
-    ShareListModel &m_list;
-    ShareTreeModel &m_tree;
+    const quint64 m_id;
+    ShareListModel m_list;
+    ShareTreeModel m_tree;
     int m_fileCount = 0;
     bool m_descending[ShareListModel::ColumnCount] = {};
-    bool m_noShareShown = false;
     bool m_fullTold = false;
-    enum class Asked { Nobody, OneComputer, Anyone } m_asked = Asked::Nobody;
+    Asked m_asked = Asked::Nobody;
     QString m_askedAddress;
     QElapsedTimer m_sinceAsked;
     QHash<QString, qint64> m_lastAnswer; // sender -> ms since asked
     qint64 m_heldBytes = 0;
     QTimer m_answerTimer;
+    QTimer m_firstAnswersTimer;
     QTimer m_endWatch; // runs while answers are taken
     QTimer m_batchPause;
     QStringList m_pending;       // datagrams waiting for the next batch
     QList<ShareRecord> m_staged; // rows of the batch being read
     QElapsedTimer m_batchStarted;
     qint64 m_lastAnswerMs = -1;
+    QList<QByteArray> m_searchPatterns;
+    QSet<QString> m_searchFound;
 };
 
 } // namespace corvina

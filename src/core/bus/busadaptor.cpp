@@ -1,14 +1,15 @@
 #include "bus/busadaptor.h"
 
 #include "app/corvinacore.h"
-#include "bus/collectingprompter.h"
 #include "common/asciitext.h"
-#include "downloads/downloadpicker.h"
+#include "downloads/downloadtexts.h"
 #include "registry/sharepassword.h"
 
 #include "busnames.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,43 +38,80 @@ QStringList recordRow(const ShareRecord &r)
             check.protects(r) ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
-// The core's prompter is this call's while the call runs.
-class PrompterSwap
-{
-public:
-    PrompterSwap(CorvinaCore &core, Prompter *prompter) : m_core(core), m_old(core.prompter())
-    {
-        core.setPrompter(prompter);
-    }
-    ~PrompterSwap() { m_core.setPrompter(m_old); }
-
-private:
-    CorvinaCore &m_core;
-    Prompter *m_old;
-};
-
 } // namespace
 
 BusAdaptor::BusAdaptor(CorvinaCore &core, QDBusConnection bus, QObject *parent)
     : QDBusAbstractAdaptor(parent), m_core(core), m_bus(std::move(bus))
 {
     setAutoRelaySignals(false);
-    ShareBrowser &browser = m_core.browser();
-    connect(&browser, &ShareBrowser::rowsAdded, this, [this](int first, int count) {
-        BusTable rows;
-        for (int row = first; row < first + count && row < m_core.browser().list().rowCount();
-             ++row)
-            rows.append(recordRow(m_core.browser().list().record(row)));
-        Q_EMIT RecordsAdded(rows);
-    });
-    connect(&browser, &ShareBrowser::answersEnded, this, &BusAdaptor::AnswersEnded);
     DownloadEngine &engine = m_core.downloads();
-    connect(&engine.queue(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                for (int row = from.row(); row <= to.row(); ++row)
-                    Q_EMIT DownloadChanged(row, downloadRow(row));
-            });
+    const auto changed = [this](quint64 id) {
+        if (const std::optional<int> row = m_core.downloads().queue().rowOf(id))
+            Q_EMIT DownloadChanged(id, downloadRow(*row));
+    };
+    connect(&engine.queue(), &DownloadQueueModel::entryAdded, this, changed);
+    connect(&engine.queue(), &DownloadQueueModel::entryChanged, this, changed);
     connect(&engine, &DownloadEngine::queueFinished, this, &BusAdaptor::QueueFinished);
+    m_callers = new QDBusServiceWatcher(this);
+    m_callers->setConnection(m_bus);
+    m_callers->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_callers, &QDBusServiceWatcher::serviceUnregistered, this,
+            &BusAdaptor::forgetCaller);
+}
+
+BusAdaptor::~BusAdaptor() = default;
+
+ShareBrowser &BusAdaptor::newRequest(const QDBusMessage &message)
+{
+    const QString caller = message.service();
+    // The oldest requests go first: neither one caller nor many hold more
+    // rows than a few windows would.
+    int callersCount = 0;
+    for (const auto &[id, request] : m_requests)
+        callersCount += request.caller == caller ? 1 : 0;
+    for (auto it = m_requests.begin(); it != m_requests.end() &&
+                                       (callersCount >= RequestsPerCaller ||
+                                        int(m_requests.size()) >= RequestsInAll);) {
+        if (it->second.caller == caller || int(m_requests.size()) >= RequestsInAll) {
+            callersCount -= it->second.caller == caller ? 1 : 0;
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto browser = std::make_unique<ShareBrowser>();
+    ShareBrowser &request = *browser;
+    const qulonglong id = request.id();
+    connect(&request, &ShareBrowser::rowsAdded, this, [this, &request, id](int first, int count) {
+        BusTable rows;
+        for (int row = first; row < first + count && row < request.list().rowCount(); ++row)
+            rows.append(recordRow(request.list().record(row)));
+        Q_EMIT RecordsAdded(id, rows);
+    });
+    connect(&request, &ShareBrowser::answersEnded, this, [this, id] { Q_EMIT AnswersEnded(id); });
+    // Nobody answered: the views are emptied and the request ends.
+    connect(&request, &ShareBrowser::nothingFound, this, [this, id] { Q_EMIT AnswersEnded(id); });
+    m_requests.emplace(id, Request{caller, std::move(browser)});
+    if (!caller.isEmpty() && !m_callers->watchedServices().contains(caller))
+        m_callers->addWatchedService(caller);
+    return request;
+}
+
+ShareBrowser *BusAdaptor::callersRequest(qulonglong id, const QDBusMessage &message)
+{
+    const auto it = m_requests.find(id);
+    if (it == m_requests.end() || it->second.caller != message.service()) {
+        fail(message, BusErrorNotFound,
+             text(u"알 수 없는 요청입니다: ") + QString::number(id));
+        return nullptr;
+    }
+    return it->second.browser.get();
+}
+
+void BusAdaptor::forgetCaller(const QString &caller)
+{
+    std::erase_if(m_requests, [&](const auto &entry) { return entry.second.caller == caller; });
+    m_callers->removeWatchedService(caller);
 }
 
 bool BusAdaptor::exportCore(CorvinaCore &core, QObject *host, QDBusConnection bus)
@@ -81,6 +119,7 @@ bool BusAdaptor::exportCore(CorvinaCore &core, QObject *host, QDBusConnection bu
     if (!bus.isConnected())
         return false;
     qDBusRegisterMetaType<QList<QStringList>>();
+    qDBusRegisterMetaType<QList<qulonglong>>();
     new BusAdaptor(core, bus, host);
     if (!bus.registerObject(QLatin1StringView(BusPath), host))
         return false;
@@ -108,46 +147,74 @@ BusTable BusAdaptor::Peers()
     return rows;
 }
 
-void BusAdaptor::ListShares(const QString &computer, const QDBusMessage &message)
+qulonglong BusAdaptor::ListShares(const QString &computer, const QDBusMessage &message)
 {
     const QString wanted = trimBlanks(computer);
     QList<QStringList> byName;
+    QString address;
     for (const QStringList &peer : Peers()) {
         if (peer[2] == wanted) {
-            m_core.requestShareList(peer[1], peer[2]);
-            return;
+            address = peer[2];
+            break;
         }
         if (asciiUpper(peer[1]) == asciiUpper(wanted))
             byName.append(peer);
     }
-    if (byName.size() == 1) {
-        m_core.requestShareList(byName[0][1], byName[0][2]);
-        return;
+    if (address.isEmpty() && byName.size() == 1)
+        address = byName[0][2];
+    if (address.isEmpty()) {
+        // Two computers claim the name: an impostor may be the first heard.
+        if (byName.size() > 1)
+            fail(message, BusErrorNotFound,
+                 text(u"이 이름의 컴퓨터가 여럿입니다. 주소로 지정하세요: ") + computer);
+        else
+            fail(message, BusErrorNotFound, text(u"알 수 없는 컴퓨터입니다: ") + computer);
+        return 0;
     }
-    // Two computers claim the name: an impostor may be the first heard.
-    if (byName.size() > 1)
-        fail(message, BusErrorNotFound,
-             text(u"이 이름의 컴퓨터가 여럿입니다. 주소로 지정하세요: ") + computer);
-    else
-        fail(message, BusErrorNotFound, text(u"알 수 없는 컴퓨터입니다: ") + computer);
+    ShareBrowser &request = newRequest(message);
+    m_core.listShares(request, address);
+    return request.id();
 }
 
-void BusAdaptor::Search(const QString &pattern, const QDBusMessage &message)
+qulonglong BusAdaptor::Search(const QString &pattern, const QDBusMessage &message)
 {
-    CollectingPrompter prompter;
-    PrompterSwap swap(m_core, &prompter);
-    if (!m_core.searchShares(pattern))
+    ShareBrowser &request = newRequest(message);
+    const qulonglong id = request.id();
+    const SearchQueryCheck check = m_core.searchShares(request, pattern);
+    if (check.refused) {
+        m_requests.erase(id);
         fail(message, BusErrorRefused,
-             prompter.told.isEmpty() ? text(u"검색할 수 없는 검색어입니다.")
-                                     : prompter.told.join(u'\n'));
+             check.message.isEmpty() ? text(u"검색할 수 없는 검색어입니다.") : check.message);
+        return 0;
+    }
+    return id;
 }
 
-BusTable BusAdaptor::Records()
+BusTable BusAdaptor::Records(qulonglong requestId, const QDBusMessage &message)
 {
     BusTable rows;
-    for (const ShareRecord &record : m_core.browser().list().records())
-        rows.append(recordRow(record));
+    if (ShareBrowser *request = callersRequest(requestId, message)) {
+        for (const ShareRecord &record : request->list().records())
+            rows.append(recordRow(record));
+    }
     return rows;
+}
+
+QList<qulonglong> BusAdaptor::queue(const QList<PlannedDownload> &plan, bool overwrite,
+                                    const QString &password)
+{
+    QList<qulonglong> ids;
+    PasswordCheck check;
+    for (const PlannedDownload &planned : plan) {
+        const ShareRecord &r = planned.record;
+        const DownloadEngine::Addition addition = m_core.downloads().addDownload(
+            r.name, r.owner, r.ownerIp, r.directory, planned.localTarget, overwrite,
+            check.protects(r) ? scramblePassword(password) : QString());
+        if (addition.added())
+            ids.append(addition.id);
+    }
+    m_core.downloads().handOver();
+    return ids;
 }
 
 // A folder of this computer given by a caller: absolute, cleaned, there.
@@ -159,17 +226,21 @@ QString BusAdaptor::checkedFolder(const QString &folder) const
     return QFileInfo(clean).isDir() ? clean : QString();
 }
 
-int BusAdaptor::QueueFiles(const QString &ownerAddress, const QStringList &paths,
-                           const QString &targetFolder, bool overwrite, const QString &password,
-                           const QDBusMessage &message)
+QList<qulonglong> BusAdaptor::QueueFiles(qulonglong requestId, const QString &ownerAddress,
+                                         const QStringList &paths, const QString &targetFolder,
+                                         bool overwrite, const QString &password,
+                                         const QDBusMessage &message)
 {
+    ShareBrowser *request = callersRequest(requestId, message);
+    if (!request)
+        return {};
     const QString folder = checkedFolder(targetFolder);
     if (folder.isEmpty()) {
         fail(message, BusErrorRefused, text(u"받을 폴더를 정확히 지정하세요"));
-        return 0;
+        return {};
     }
-    const ShareListModel &list = m_core.browser().list();
-    QList<int> rows;
+    const ShareListModel &list = request->list();
+    QList<ShareRecord> chosen;
     PasswordCheck check;
     for (const QString &path : paths) {
         int found = -1;
@@ -180,41 +251,41 @@ int BusAdaptor::QueueFiles(const QString &ownerAddress, const QStringList &paths
         }
         if (found < 0) {
             fail(message, BusErrorNotFound, text(u"목록에 없는 파일입니다: ") + path);
-            return 0;
+            return {};
         }
         // Passwords are judged before anything is queued, so a retry with
         // the right one finds nothing half done.
         const ShareRecord &record = list.record(found);
         if (check.protects(record) && password.isEmpty()) {
             fail(message, PasswordNeeded, text(u"비밀번호가 필요한 파일입니다: ") + path);
-            return 0;
+            return {};
         }
         if (check.protects(record) && !check.matches(record, password)) {
             fail(message, BusErrorRefused, text(u"비밀번호가 일치하지 않습니다."));
-            return 0;
+            return {};
         }
-        rows.append(found);
+        chosen.append(record);
     }
-    CollectingPrompter prompter(password);
-    PrompterSwap swap(m_core, &prompter);
-    const int before = m_core.downloads().queue().rowCount();
-    m_core.queueSelectedFiles(rows, {folder, overwrite});
-    const int added = m_core.downloads().queue().rowCount() - before;
-    if (added == 0 && !prompter.told.isEmpty())
-        fail(message, BusErrorRefused, prompter.told.join(u'\n'));
-    return added;
+    const QList<qulonglong> ids = queue(planFiles(chosen, {folder, overwrite}), overwrite, password);
+    if (ids.isEmpty())
+        fail(message, BusErrorRefused, text(u"이미 다운로드 목록에 있습니다."));
+    return ids;
 }
 
-int BusAdaptor::QueueFolder(const QString &ownerAddress, const QString &folder,
-                            const QString &targetFolder, bool overwrite, bool withSubfolders,
-                            const QString &password, const QDBusMessage &message)
+QList<qulonglong> BusAdaptor::QueueFolder(qulonglong requestId, const QString &ownerAddress,
+                                          const QString &folder, const QString &targetFolder,
+                                          bool overwrite, bool withSubfolders,
+                                          const QString &password, const QDBusMessage &message)
 {
+    ShareBrowser *request = callersRequest(requestId, message);
+    if (!request)
+        return {};
     const QString destination = checkedFolder(targetFolder);
     if (destination.isEmpty()) {
         fail(message, BusErrorRefused, text(u"받을 폴더를 정확히 지정하세요"));
-        return 0;
+        return {};
     }
-    const QList<ShareRecord> &records = m_core.browser().list().records();
+    const QList<ShareRecord> &records = request->list().records();
     QString owner;
     PasswordCheck check;
     bool needsPassword = false;
@@ -229,25 +300,30 @@ int BusAdaptor::QueueFolder(const QString &ownerAddress, const QString &folder,
             wrongPassword |= !password.isEmpty() && !check.matches(r, password);
         }
     }
-    const QModelIndex node = m_core.browser().tree().indexOfFolder(owner, folder);
+    const QModelIndex node = request->tree().indexOfFolder(owner, folder);
     if (owner.isEmpty() || !node.isValid()) {
         fail(message, BusErrorNotFound, text(u"목록에 없는 폴더입니다: ") + folder);
-        return 0;
+        return {};
     }
     if (needsPassword || wrongPassword) {
         fail(message, needsPassword ? PasswordNeeded : BusErrorRefused,
              needsPassword ? text(u"비밀번호가 필요한 파일이 있습니다: ") + folder
                            : text(u"비밀번호가 일치하지 않습니다."));
-        return 0;
+        return {};
     }
-    CollectingPrompter prompter(password);
-    PrompterSwap swap(m_core, &prompter);
-    const int before = m_core.downloads().queue().rowCount();
-    m_core.queueFolderNode(node, withSubfolders ? 2 : 1, {destination, overwrite});
-    const int added = m_core.downloads().queue().rowCount() - before;
-    if (added == 0 && !prompter.told.isEmpty())
-        fail(message, BusErrorRefused, prompter.told.join(u'\n'));
-    return added;
+    const NodePlan plan = planNode(request->list(), request->tree(), node,
+                                   withSubfolders ? 2 : 1, {destination, overwrite});
+    QList<PlannedDownload> files;
+    for (const QList<PlannedDownload> &walk : plan.walks)
+        files += walk;
+    if (files.isEmpty()) {
+        fail(message, BusErrorNotFound, text(u"다운받을 파일이 하나도 없습니다"));
+        return {};
+    }
+    const QList<qulonglong> ids = queue(files, overwrite, password);
+    if (ids.isEmpty())
+        fail(message, BusErrorRefused, text(u"이미 다운로드 목록에 있습니다."));
+    return ids;
 }
 
 QStringList BusAdaptor::downloadRow(int row) const
@@ -256,8 +332,18 @@ QStringList BusAdaptor::downloadRow(int row) const
     if (row < 0 || row >= queue.rowCount())
         return {};
     const DownloadEntry &e = queue.entry(row);
-    return {e.fileName,    e.size,      e.received, e.progress,    e.status,
-            e.localTarget, e.ownerName, e.ownerIp,  e.sourceFolder};
+    return {e.fileName,
+            downloadByteText(e.size),
+            downloadByteText(e.received),
+            downloadProgressText(e),
+            downloadStateText(e),
+            e.localTarget,
+            e.ownerName,
+            e.ownerIp,
+            e.sourceFolder,
+            QString::number(e.id),
+            downloadStateToken(e.state),
+            e.state == DownloadState::Failed ? downloadFailureToken(e.failure) : QString()};
 }
 
 BusTable BusAdaptor::Downloads()
@@ -278,9 +364,15 @@ void BusAdaptor::Stop()
     m_core.downloads().stop();
 }
 
-QList<int> BusAdaptor::RemoveDownloads(const QList<int> &rows)
+void BusAdaptor::StartDownloads(const QList<qulonglong> &ids)
 {
-    return m_core.downloads().removeFromList(rows);
+    m_core.downloads().start(QList<quint64>(ids.begin(), ids.end()));
+}
+
+QList<qulonglong> BusAdaptor::RemoveDownloads(const QList<qulonglong> &ids)
+{
+    const QList<quint64> kept = m_core.downloads().remove(QList<quint64>(ids.begin(), ids.end()));
+    return QList<qulonglong>(kept.begin(), kept.end());
 }
 
 BusTable BusAdaptor::Shares()
@@ -441,14 +533,18 @@ QStringList BusAdaptor::Probe(const QString &address, const QDBusMessage &messag
 {
     NetworkCheck &check = m_core.networkCheck();
     message.setDelayedReply(true);
+    // Each caller's probe runs on its own; its result is known by its id.
+    const quint64 probe = check.probe(address);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&check, &NetworkCheck::probeFinished, this,
-                          [this, message, connection](const QString &, const CheckResult &result) {
-                              QObject::disconnect(*connection);
-                              m_bus.send(message.createReply(QStringList{
-                                  verdictText(result.verdict), result.finding, result.advice}));
-                          });
-    check.probe(address);
+    *connection = connect(
+        &check, &NetworkCheck::probeFinished, this,
+        [this, message, connection, probe](quint64 id, const QString &, const CheckResult &result) {
+            if (id != probe)
+                return;
+            QObject::disconnect(*connection);
+            m_bus.send(message.createReply(
+                QStringList{verdictText(result.verdict), result.finding, result.advice}));
+        });
     return {};
 }
 

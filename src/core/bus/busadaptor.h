@@ -1,14 +1,21 @@
 #pragma once
 
+#include "downloads/downloadplan.h"
+
 #include <QDBusAbstractAdaptor>
+#include <QDBusServiceWatcher>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 namespace corvina {
 
 class CorvinaCore;
+class ShareBrowser;
 
 // Rows as they travel on the bus ("aas"): one string list a row. Spelled
 // out in the slots and signals, where the bus reads the type by its name.
@@ -27,6 +34,7 @@ public:
     // Lives as long as parent, an object of its own that the connection
     // exports.
     BusAdaptor(CorvinaCore &core, QDBusConnection bus, QObject *parent);
+    ~BusAdaptor() override;
 
     // Exports the core on the bus under the program's service name; false
     // when the bus cannot be reached or the name is taken.
@@ -36,29 +44,36 @@ public Q_SLOTS:
     // workgroup, name, address
     QList<QStringList> Peers();
     // Asks a computer of the peer tree (by name or address) for its list;
-    // RecordsAdded and AnswersEnded follow.
-    void ListShares(const QString &computer, const QDBusMessage &message);
-    // Searches every computer; RecordsAdded and AnswersEnded follow.
-    void Search(const QString &pattern, const QDBusMessage &message);
-    // name, size, comment, folder, owner, owner address, protected ("1"/"0")
-    QList<QStringList> Records();
-    // Files of the list (their full paths on the owner) into a folder of
-    // this computer; the number of entries added.
-    int QueueFiles(const QString &ownerAddress, const QStringList &paths,
-                   const QString &targetFolder, bool overwrite, const QString &password,
-                   const QDBusMessage &message);
-    // The files of an owner's folder in the list, below a folder named
-    // after it (withSubfolders: the folders below too), as the window does.
-    int QueueFolder(const QString &ownerAddress, const QString &folder, const QString &targetFolder,
-                    bool overwrite, bool withSubfolders, const QString &password,
-                    const QDBusMessage &message);
+    // returns at once with the request's id. RecordsAdded and AnswersEnded
+    // follow with that id.
+    qulonglong ListShares(const QString &computer, const QDBusMessage &message);
+    // Searches every computer; the request's id, as ListShares.
+    qulonglong Search(const QString &pattern, const QDBusMessage &message);
+    // The rows of one of the caller's requests: name, size, comment,
+    // folder, owner, owner address, protected ("1"/"0")
+    QList<QStringList> Records(qulonglong request, const QDBusMessage &message);
+    // Files of a request's rows (their full paths on the owner) into a
+    // folder of this computer; the ids of the entries added.
+    QList<qulonglong> QueueFiles(qulonglong request, const QString &ownerAddress,
+                                 const QStringList &paths, const QString &targetFolder,
+                                 bool overwrite, const QString &password,
+                                 const QDBusMessage &message);
+    // The files of an owner's folder in a request's rows, below a folder
+    // named after it (withSubfolders: the folders below too), as the window
+    // does; the ids of the entries added.
+    QList<qulonglong> QueueFolder(qulonglong request, const QString &ownerAddress,
+                                  const QString &folder, const QString &targetFolder,
+                                  bool overwrite, bool withSubfolders, const QString &password,
+                                  const QDBusMessage &message);
     // name, size, received, progress, status, local target, owner, owner
-    // address, folder on the owner
+    // address, folder on the owner, id, state, reason
     QList<QStringList> Downloads();
     void StartAll();
     void Stop();
-    // Removes entries that are not connecting or transferring; the rows kept.
-    QList<int> RemoveDownloads(const QList<int> &rows);
+    // These entries are fetched again; the others that waited are stopped.
+    void StartDownloads(const QList<qulonglong> &ids);
+    // Removes entries that are not connecting or transferring; the ids kept.
+    QList<qulonglong> RemoveDownloads(const QList<qulonglong> &ids);
     // path, kind ("F" file, "D" folder), size, comment, protected ("1"/"0")
     QList<QStringList> Shares();
     void AddShare(const QString &path, const QString &comment, const QString &password,
@@ -86,19 +101,38 @@ public Q_SLOTS:
     void ShareOnEveryNetwork(bool everywhere, const QDBusMessage &message);
 
 Q_SIGNALS:
-    void RecordsAdded(const QList<QStringList> &records);
-    void AnswersEnded();
-    void DownloadChanged(int row, const QStringList &entry);
+    void RecordsAdded(qulonglong request, const QList<QStringList> &records);
+    void AnswersEnded(qulonglong request);
+    void DownloadChanged(qulonglong id, const QStringList &entry);
     void QueueFinished();
 
 private:
+    // A list request or search of one caller on the bus.
+    struct Request
+    {
+        QString caller; // the caller's unique bus name
+        std::unique_ptr<ShareBrowser> browser;
+    };
+    // Requests a caller may hold at once, and all callers together: the
+    // oldest goes first.
+    static constexpr int RequestsPerCaller = 8;
+    static constexpr int RequestsInAll = 64;
+
     void fail(const QDBusMessage &message, const char *error, const QString &text);
+    ShareBrowser &newRequest(const QDBusMessage &message);
+    // The caller's request with that id, or nothing after failing the call.
+    ShareBrowser *callersRequest(qulonglong id, const QDBusMessage &message);
+    void forgetCaller(const QString &caller);
+    QList<qulonglong> queue(const QList<PlannedDownload> &plan, bool overwrite,
+                            const QString &password);
     QStringList downloadRow(int row) const;
     int shareRow(const QString &path) const;
     QString checkedFolder(const QString &folder) const;
 
     CorvinaCore &m_core;
     QDBusConnection m_bus; // where the calls come from and the late replies go
+    std::map<qulonglong, Request> m_requests;
+    QDBusServiceWatcher *m_callers = nullptr; // requests end with their caller
 };
 
 } // namespace corvina

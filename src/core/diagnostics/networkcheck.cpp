@@ -76,10 +76,6 @@ NetworkCheck::NetworkCheck(Setup setup, QObject *parent)
                    portText(u"방화벽이 UDP %p 포트를 막고 있는지 확인하세요.",
                             m_setup.endpoint->peerPort())));
     });
-    m_probeWait.setSingleShot(true);
-    m_probeWait.setInterval(AnswerWaitMs);
-    connect(&m_probeWait, &QTimer::timeout, this, &NetworkCheck::probeTimedOut);
-    connect(&m_udpProbe, &UdpProbe::failed, this, &NetworkCheck::probeFailed);
 }
 
 NetworkSummary NetworkCheck::summary() const
@@ -171,90 +167,123 @@ QString NetworkCheck::whereIs(const QList<LocalNetwork> &networks, const QHostAd
     return text(u"다른 네트워크의 주소입니다: 라우터를 거쳐 갑니다.");
 }
 
-void NetworkCheck::probe(const QString &address)
+quint64 NetworkCheck::probe(const QString &address)
 {
-    m_probeWait.stop();
-    m_udpProbe.close();
+    const quint64 id = ++m_lastProbeId;
     const FurtherAddressParse parsed = parseFurtherAddress(address);
     if (!parsed.entry || parsed.entry->isNetwork()) {
-        Q_EMIT probeFinished(
-            address, result(CheckResult::Verdict::Bad,
-                            parsed.entry ? text(u"컴퓨터 하나의 주소를 넣으세요: ") + address
-                                         : parsed.error));
-        return;
+        finishSoon(id, address,
+                   result(CheckResult::Verdict::Bad,
+                          parsed.entry ? text(u"컴퓨터 하나의 주소를 넣으세요: ") + address
+                                       : parsed.error));
+        return id;
     }
     const QHostAddress target = parsed.entry->target();
     const QList<LocalNetwork> own = readLocalNetworks();
     for (const LocalNetwork &n : own) {
         if (n.address == target ||
             (n.prefix < 31 && (n.broadcast() == target || n.network() == target))) {
-            Q_EMIT probeFinished(
-                address, result(CheckResult::Verdict::Bad,
-                                text(n.address == target
-                                         ? u"이 컴퓨터의 주소입니다: "
-                                         : u"컴퓨터의 주소가 아니라 네트워크의 주소입니다: ") +
-                                    address));
-            return;
+            finishSoon(id, address,
+                       result(CheckResult::Verdict::Bad,
+                              text(n.address == target
+                                       ? u"이 컴퓨터의 주소입니다: "
+                                       : u"컴퓨터의 주소가 아니라 네트워크의 주소입니다: ") +
+                                  address));
+            return id;
         }
     }
-    m_probeAddress = target.toString();
-    m_probeWhere = whereIs(own, target, &m_probeOnOwnNetwork);
+    Probe &probe = m_probes[id];
+    probe.address = target.toString();
+    probe.where = whereIs(own, target, &probe.onOwnNetwork);
+    probe.udp = std::make_unique<UdpProbe>();
+    connect(probe.udp.get(), &UdpProbe::failed, this,
+            [this, id](UdpProbe::Failure failure) { probeFailed(id, failure); });
+    probe.wait = std::make_unique<QTimer>();
+    probe.wait->setSingleShot(true);
+    probe.wait->setInterval(AnswerWaitMs);
+    connect(probe.wait.get(), &QTimer::timeout, this, [this, id] { probeTimedOut(id); });
     const QByteArray request = wireBytes(composeMessage(QLatin1StringView(Code::ListRequest), {}));
-    const UdpProbe::Failure failure = m_udpProbe.send(QHostAddress(m_setup.env->localIp), target,
+    const UdpProbe::Failure failure = probe.udp->send(QHostAddress(m_setup.env->localIp), target,
                                                       m_setup.endpoint->peerPort(), request);
-    if (failure == UdpProbe::Failure::NoRoute) {
-        finishProbe(result(CheckResult::Verdict::Bad, text(u"이 주소로 가는 경로가 없습니다."),
-                           text(u"주소가 맞는지, 이 컴퓨터의 기본 게이트웨이(라우터) 설정이 "
-                                u"맞는지 확인하세요.")));
-        return;
+    std::optional<CheckResult> sendFailure;
+    if (failure == UdpProbe::Failure::NoRoute)
+        sendFailure = result(CheckResult::Verdict::Bad, text(u"이 주소로 가는 경로가 없습니다."),
+                             text(u"주소가 맞는지, 이 컴퓨터의 기본 게이트웨이(라우터) 설정이 "
+                                  u"맞는지 확인하세요."));
+    else if (failure != UdpProbe::Failure::None)
+        sendFailure = result(CheckResult::Verdict::Bad,
+                             text(u"요청을 보낼 수 없습니다: ") + probe.udp->errorText());
+    if (sendFailure) {
+        QMetaObject::invokeMethod(
+            this, [this, id, outcome = *sendFailure] { finishProbe(id, outcome); },
+            Qt::QueuedConnection);
+        return id;
     }
-    if (failure != UdpProbe::Failure::None) {
-        finishProbe(result(CheckResult::Verdict::Bad,
-                           text(u"요청을 보낼 수 없습니다: ") + m_udpProbe.errorText()));
-        return;
-    }
-    m_probeWait.start();
+    probe.wait->start();
+    return id;
 }
 
-void NetworkCheck::probeFailed(UdpProbe::Failure failure)
+void NetworkCheck::finishSoon(quint64 id, const QString &address, const CheckResult &result)
 {
-    if (!m_probeWait.isActive())
+    QMetaObject::invokeMethod(
+        this, [this, id, address, result] { Q_EMIT probeFinished(id, address, result); },
+        Qt::QueuedConnection);
+}
+
+void NetworkCheck::cancelProbe(quint64 id)
+{
+    const auto probe = m_probes.find(id);
+    if (probe == m_probes.end())
+        return;
+    probe->second.udp.release()->deleteLater();
+    probe->second.wait.release()->deleteLater();
+    m_probes.erase(probe);
+}
+
+void NetworkCheck::probeFailed(quint64 id, UdpProbe::Failure failure)
+{
+    const auto probe = m_probes.find(id);
+    if (probe == m_probes.end() || !probe->second.wait->isActive())
         return;
     if (failure == UdpProbe::Failure::Refused) {
         finishProbe(
-            result(CheckResult::Verdict::Bad,
+            id, result(CheckResult::Verdict::Bad,
                    portText(u"상대 컴퓨터는 켜져 있지만 UDP %p 포트에서 받는 프로그램이 없습니다.",
                             m_setup.endpoint->peerPort()),
                    text(u"상대 컴퓨터에서 프로그램이 실행 중인지 확인하세요. 방화벽이 거절할 때도 "
                         u"이렇게 보입니다.")));
     } else if (failure == UdpProbe::Failure::Prohibited) {
-        finishProbe(result(CheckResult::Verdict::Bad,
+        finishProbe(id, result(CheckResult::Verdict::Bad,
                            text(u"방화벽이 요청을 거절했습니다: 상대 컴퓨터나 그 사이의 라우터가 "
                                 u"이 컴퓨터에서 가는 데이터를 막고 있습니다."),
                            portText(u"상대 컴퓨터와 라우터의 방화벽에서 UDP %p 포트를 허용하세요.",
                                     m_setup.endpoint->peerPort())));
     } else if (failure == UdpProbe::Failure::Unreachable) {
-        finishProbe(result(CheckResult::Verdict::Bad,
+        finishProbe(id, result(CheckResult::Verdict::Bad,
                            text(u"상대 컴퓨터에 닿지 않습니다: 꺼져 있거나 네트워크에 "
                                 u"연결되어 있지 않습니다."),
                            text(u"상대 컴퓨터가 켜져 있는지, 주소가 맞는지 확인하세요.")));
     } else {
-        finishProbe(result(CheckResult::Verdict::Bad,
-                           text(u"요청이 전달되지 않았습니다: ") + m_udpProbe.errorText()));
+        finishProbe(id, result(CheckResult::Verdict::Bad,
+                           text(u"요청이 전달되지 않았습니다: ") +
+                               probe->second.udp->errorText()));
     }
 }
 
-void NetworkCheck::probeTimedOut()
+void NetworkCheck::probeTimedOut(quint64 id)
 {
-    if (announcesRecently(m_probeAddress)) {
-        finishProbe(result(CheckResult::Verdict::Bad,
+    const auto probe = m_probes.find(id);
+    if (probe == m_probes.end())
+        return;
+    if (announcesRecently(probe->second.address)) {
+        finishProbe(id, result(CheckResult::Verdict::Bad,
                            text(u"상대의 알림은 들리지만 요청에 답이 없습니다: 상대 컴퓨터가 이 "
                                 u"컴퓨터에서 가는 데이터를 막고 있습니다."),
                            portText(u"상대 컴퓨터의 방화벽에서 UDP %p 포트로 들어오는 데이터를 "
                                     u"허용하세요.",
                                     m_setup.endpoint->peerPort())));
     } else {
-        finishProbe(result(CheckResult::Verdict::Bad,
+        finishProbe(id, result(CheckResult::Verdict::Bad,
                            portText(u"응답이 없습니다: 상대 컴퓨터가 꺼져 있거나, 프로그램이 실행 "
                                     u"중이 아니거나, 방화벽이 UDP %p 포트를 막고 있습니다.",
                                     m_setup.endpoint->peerPort()),
@@ -270,13 +299,19 @@ bool NetworkCheck::announcesRecently(const QString &address) const
            now() - heard->lastAnnouncedMs <= RecentAnnouncementMs;
 }
 
-void NetworkCheck::finishProbe(const CheckResult &outcome)
+void NetworkCheck::finishProbe(quint64 id, const CheckResult &outcome)
 {
-    m_probeWait.stop();
-    m_udpProbe.close();
+    const auto probe = m_probes.find(id);
+    if (probe == m_probes.end())
+        return;
+    const QString address = probe->second.address;
     CheckResult withPlace = outcome;
-    withPlace.finding = outcome.finding + u' ' + m_probeWhere;
-    Q_EMIT probeFinished(m_probeAddress, withPlace);
+    withPlace.finding = outcome.finding + u' ' + probe->second.where;
+    // The socket that reported may be the caller: it goes from the event loop.
+    probe->second.udp.release()->deleteLater();
+    probe->second.wait.release()->deleteLater();
+    m_probes.erase(probe);
+    Q_EMIT probeFinished(id, address, withPlace);
 }
 
 CheckResult NetworkCheck::checkFileServerPorts() const
@@ -338,25 +373,34 @@ void NetworkCheck::datagramSeen(const PeerDatagram &datagram)
                             u"되돌아와 들립니다.",
                             m_setup.endpoint->peerPort())));
     }
-    if (m_probeWait.isActive() && datagram.sender == m_probeAddress &&
-        (datagram.code == QByteArrayView(Code::ShareList, 4) ||
-         datagram.code == QByteArrayView(Code::NoShare, 4)))
-        answerArrived();
+    if (m_probes.empty() || (datagram.code != QByteArrayView(Code::ShareList, 4) &&
+                             datagram.code != QByteArrayView(Code::NoShare, 4)))
+        return;
+    QList<quint64> answered;
+    for (const auto &[id, probe] : m_probes) {
+        if (probe.wait->isActive() && datagram.sender == probe.address)
+            answered.append(id);
+    }
+    for (quint64 id : answered)
+        answerArrived(id);
 }
 
-void NetworkCheck::answerArrived()
+void NetworkCheck::answerArrived(quint64 id)
 {
+    const auto probe = m_probes.find(id);
+    if (probe == m_probes.end())
+        return;
     const QString bothWays = text(u"요청에 답이 왔습니다: 양쪽 방향으로 UDP가 통합니다.");
     // Before a whole announcement cycle has passed, silence tells nothing.
-    if (announcesRecently(m_probeAddress) || now() < RecentAnnouncementMs) {
-        finishProbe(result(CheckResult::Verdict::Good, bothWays));
-    } else if (m_probeOnOwnNetwork) {
-        finishProbe(result(CheckResult::Verdict::Warning,
+    if (announcesRecently(probe->second.address) || now() < RecentAnnouncementMs) {
+        finishProbe(id, result(CheckResult::Verdict::Good, bothWays));
+    } else if (probe->second.onOwnNetwork) {
+        finishProbe(id, result(CheckResult::Verdict::Warning,
                            bothWays + text(u" 다만 같은 네트워크인데도 최근 1분 동안 상대의 "
                                            u"알림이 들리지 않았습니다."),
                            text(u"상대 컴퓨터의 방화벽이 방송을 막고 있는지 확인하세요.")));
     } else {
-        finishProbe(result(CheckResult::Verdict::Warning,
+        finishProbe(id, result(CheckResult::Verdict::Warning,
                            bothWays + text(u" 다만 최근 1분 동안 상대의 알림이 들리지 않았습니다: "
                                            u"방송이 라우터를 넘지 못합니다."),
                            text(u"'추가 주소'에 상대의 주소나 네트워크를 넣고, 상대 컴퓨터에도 이 "

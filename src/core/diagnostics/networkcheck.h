@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <map>
+#include <memory>
+
 #include <functional>
 
 namespace corvina {
@@ -79,10 +82,13 @@ public:
     // receivingChecked follows.
     void checkReceiving();
     // Asks the computer at the address for its share list from a socket of
-    // its own: probeFinished follows (at once for an address refused here).
-    // A new probe ends the one under way.
-    void probe(const QString &address);
-    bool isProbing() const { return m_probeWait.isActive(); }
+    // its own: probeFinished follows with the probe's id (from the event
+    // loop, also for an address refused here). Probes run side by side,
+    // each with its own socket and wait.
+    quint64 probe(const QString &address);
+    // Ends a probe under way without a result.
+    void cancelProbe(quint64 id);
+    bool isProbing() const { return !m_probes.empty(); }
     CheckResult checkFileServerPorts() const;
     // Whether the receive buffer the system gave holds a burst of answers
     // (hundreds of computers answering one search at once).
@@ -97,30 +103,37 @@ public:
 
 Q_SIGNALS:
     void receivingChecked(const corvina::CheckResult &result);
-    void probeFinished(const QString &address, const corvina::CheckResult &result);
+    void probeFinished(quint64 id, const QString &address, const corvina::CheckResult &result);
 
 private:
-    void finishProbe(const CheckResult &result);
+    struct Probe
+    {
+        QString address;
+        QString where;
+        bool onOwnNetwork = false;
+        std::unique_ptr<UdpProbe> udp;
+        std::unique_ptr<QTimer> wait;
+    };
+    void finishProbe(quint64 id, const CheckResult &result);
+    // A result known before anything was sent, told from the event loop.
+    void finishSoon(quint64 id, const QString &address, const CheckResult &result);
     // localIp is a loopback address or no longer this computer's.
     std::optional<CheckResult> localAddressProblem() const;
-    void probeFailed(UdpProbe::Failure failure);
-    void probeTimedOut();
+    void probeFailed(quint64 id, UdpProbe::Failure failure);
+    void probeTimedOut(quint64 id);
     // Where the address lies, for the user; ownNetwork: on one of this
     // computer's networks.
     QString whereIs(const QList<LocalNetwork> &networks, const QHostAddress &address,
                     bool *ownNetwork) const;
-    void answerArrived();
+    void answerArrived(quint64 id);
     bool announcesRecently(const QString &address) const;
 
     Setup m_setup;
     QElapsedTimer m_clock;
     HeardLog m_heard;
     QTimer m_ownWait;
-    QTimer m_probeWait;
-    UdpProbe m_udpProbe;
-    QString m_probeAddress;
-    QString m_probeWhere;
-    bool m_probeOnOwnNetwork = false;
+    std::map<quint64, Probe> m_probes;
+    quint64 m_lastProbeId = 0;
 };
 
 } // namespace corvina

@@ -15,15 +15,6 @@
 
 namespace corvina {
 
-namespace {
-
-QString status(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
-} // namespace
-
 bool isPlainLocalTarget(const QString &path)
 {
     if (!path.startsWith(u'/'))
@@ -54,44 +45,40 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
     connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
-        m_queue.noteTargetWritten(m_current.ownerIp, m_current.folder(), m_current.name(), file);
+        m_queue.noteTargetWritten(m_current.id, file);
     });
 }
 
-bool DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
-                                 const QString &ownerIp, const QString &sourceFolder,
-                                 const QString &localTarget, bool overwrite,
-                                 const QString &password)
+DownloadEngine::Addition DownloadEngine::addDownload(const QString &fileName,
+                                                     const QString &ownerName,
+                                                     const QString &ownerIp,
+                                                     const QString &sourceFolder,
+                                                     const QString &localTarget, bool overwrite,
+                                                     const QString &password)
 {
-    if (const std::optional<int> row = m_queue.find(ownerIp, sourceFolder, fileName)) {
-        Q_EMIT selectRequested(*row);
-        Q_EMIT showListRequested();
-        Q_EMIT information(QString::fromUtf16(u"이미 '") + elidedPeerText(ownerName) +
-                           QString::fromUtf16(u"'님의 \"") + elidedPeerText(fileName, 80) +
-                           QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
-        return false;
-    }
+    if (const std::optional<int> row = m_queue.findActive(ownerIp, sourceFolder, fileName))
+        return {Addition::Outcome::AlreadyListed, m_queue.entry(*row).id};
     // Two entries writing one file would leave only the later one's bytes
     // while both end complete.
-    if (const std::optional<int> row = m_queue.findTarget(localTarget)) {
-        Q_EMIT selectRequested(*row);
-        Q_EMIT showListRequested();
-        Q_EMIT information(QString::fromUtf16(u"다운로드 목록의 다른 파일이 이미 같은 곳에 "
-                                              u"저장됩니다:\n") +
-                           localTarget);
-        return false;
-    }
+    if (const std::optional<int> row = m_queue.findTarget(localTarget))
+        return {Addition::Outcome::SameTarget, m_queue.entry(*row).id};
     DownloadEntry entry;
     entry.fileName = fileName;
     entry.localTarget = localTarget;
     entry.ownerName = ownerName;
     entry.ownerIp = ownerIp;
     entry.sourceFolder = sourceFolder;
-    entry.mode = overwrite ? QStringLiteral("O") : QStringLiteral("R");
+    entry.overwrite = overwrite;
     entry.password = password;
-    m_queue.append(entry);
+    const quint64 id = m_queue.append(entry);
     updateCounters();
-    return true;
+    return {Addition::Outcome::Added, id};
+}
+
+void DownloadEngine::pointOut(quint64 id)
+{
+    Q_EMIT entryPointedOut(id);
+    Q_EMIT listWanted();
 }
 
 void DownloadEngine::updateCounters()
@@ -122,7 +109,7 @@ void DownloadEngine::onSchedulerTick()
     }
     const std::optional<int> row = m_queue.firstWaiting();
     if (!row) {
-        Q_EMIT showListRequested();
+        Q_EMIT listWanted();
         setStartEnabled(true);
         if (std::exchange(m_startedSinceFinished, false))
             Q_EMIT queueFinished();
@@ -130,24 +117,25 @@ void DownloadEngine::onSchedulerTick()
     }
     m_flag = Running;
     const DownloadEntry entry = m_queue.entry(*row);
-    m_queue.setRowState(*row, status(DownloadStatus::Connecting), std::nullopt);
+    m_queue.setRowState(*row, DownloadState::Connecting, std::nullopt);
     m_startedSinceFinished = true;
     if (m_startEnabled)
         setStartEnabled(false);
 
     m_current = {};
+    m_current.id = entry.id;
     m_current.localTarget = entry.localTarget;
     m_current.remotePath = entry.remotePath();
     m_current.sourceFolder = entry.sourceFolder;
     m_current.fileName = entry.fileName;
     m_current.ownerIp = entry.ownerIp;
-    m_current.overwrite = entry.overwrite();
+    m_current.overwrite = entry.overwrite;
     m_current.password = entry.password;
 
     // A target outside the folder the user chose is never written.
     if (!isPlainLocalTarget(entry.localTarget)) {
         qCDebug(lcDownloads) << "refused local target" << entry.localTarget;
-        setCurrentStatus(status(DownloadStatus::CannotCreateFile));
+        setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
         return; // the scheduler stays off, as after any file creation error
     }
     m_answerTimer.start();
@@ -205,18 +193,18 @@ void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
         return failLocalFileLonger();
     m_current.port = quint16(port);
     m_current.remoteSize = *size;
-    setCurrentStatus(status(DownloadStatus::Transferring), QString::number(*size));
+    setCurrentState(DownloadState::Transferring, DownloadFailure::None, *size);
     m_connectTimer.start();
 }
 
-void DownloadEngine::refusal(const PeerDatagram &datagram, const QString &text)
+void DownloadEngine::refusal(const PeerDatagram &datagram, DownloadFailure reason)
 {
     // A refusal concerns the current download only, and never one whose
     // transfer runs already.
     if (!isAnswerFromCurrentOwner(datagram) || m_connectTimer.isActive() || m_receiver.isRunning())
         return;
     m_answerTimer.stop();
-    setCurrentStatus(text);
+    setCurrentState(DownloadState::Failed, reason);
     switchSchedulerOn();
 }
 
@@ -226,7 +214,7 @@ void DownloadEngine::failLocalFileLonger()
 {
     m_answerTimer.stop();
     m_connectTimer.stop();
-    setCurrentStatus(status(DownloadStatus::LocalFileLonger));
+    setCurrentState(DownloadState::Failed, DownloadFailure::LocalFileLonger);
     switchSchedulerOn();
 }
 
@@ -234,7 +222,7 @@ void DownloadEngine::onAnswerTimeout()
 {
     m_answerTimer.stop();
     m_connectTimer.stop();
-    setCurrentStatus(status(DownloadStatus::NoAnswer));
+    setCurrentState(DownloadState::Failed, DownloadFailure::NoAnswer);
     switchSchedulerOn();
 }
 
@@ -258,64 +246,60 @@ void DownloadEngine::showProgress(qint64 received)
 {
     if (m_current.remoteSize <= 0)
         return;
-    const int percent =
-        int(qMin<qint64>(received, m_current.remoteSize) * 100 / m_current.remoteSize);
-    m_queue.setEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(), received,
-                             percent);
+    m_queue.setReceived(m_current.id, received);
 }
 
 void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 received)
 {
     using Outcome = FileReceiver::Outcome;
     if (outcome == Outcome::Complete || outcome == Outcome::Broken || outcome == Outcome::Stopped ||
-        outcome == Outcome::CannotWriteFile) {
-        if (m_current.remoteSize > 0)
-            showProgress(received);
-        else
-            m_queue.setEntryProgress(m_current.ownerIp, m_current.folder(), m_current.name(),
-                                     received, 0);
-    }
+        outcome == Outcome::CannotWriteFile)
+        m_queue.setReceived(m_current.id, received);
+    const bool stopRequested = m_flag == StopRequested;
     switch (outcome) {
     case Outcome::Complete:
-        setCurrentStatus(
-            status(m_flag == StopRequested ? DownloadStatus::Stopped : DownloadStatus::Complete));
+        setCurrentState(stopRequested ? DownloadState::Stopped : DownloadState::Complete);
         break;
     case Outcome::Broken:
-        setCurrentStatus(
-            status(m_flag == StopRequested ? DownloadStatus::Stopped : DownloadStatus::Broken));
+        if (stopRequested)
+            setCurrentState(DownloadState::Stopped);
+        else
+            setCurrentState(DownloadState::Failed, DownloadFailure::Broken);
         break;
     case Outcome::Stopped:
-        setCurrentStatus(status(DownloadStatus::Stopped));
+        setCurrentState(DownloadState::Stopped);
         break;
     case Outcome::ConnectFailed:
-        setCurrentStatus(status(DownloadStatus::ConnectFailed));
+        setCurrentState(DownloadState::Failed, DownloadFailure::ConnectFailed);
         break;
     case Outcome::ConnectTimedOut:
-        setCurrentStatus(status(DownloadStatus::ConnectTimedOut));
+        setCurrentState(DownloadState::Failed, DownloadFailure::ConnectTimedOut);
         break;
     case Outcome::CannotCreateFile:
-        setCurrentStatus(status(DownloadStatus::CannotCreateFile));
+        setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
         return; // the scheduler stays off
     case Outcome::CannotWriteFile:
-        setCurrentStatus(status(DownloadStatus::CannotWriteFile));
+        setCurrentState(DownloadState::Failed, DownloadFailure::CannotWriteFile);
         return; // a full disk fails every further download: stay off
     case Outcome::NoSocket:
-        setCurrentStatus(status(DownloadStatus::NoSocket));
+        setCurrentState(DownloadState::Failed, DownloadFailure::NoSocket);
         for (int row = 0; row < m_queue.rowCount(); ++row) {
-            if (m_queue.entry(row).status.isEmpty())
-                m_queue.setRowState(row, status(DownloadStatus::NoSocket), FailedIcon);
+            if (m_queue.entry(row).state == DownloadState::Waiting)
+                m_queue.setRowState(row, DownloadState::Failed, FailedIcon,
+                                    DownloadFailure::NoSocket);
         }
         return;
     }
     switchSchedulerOn();
 }
 
-void DownloadEngine::setCurrentStatus(const QString &text, const std::optional<QString> &size)
+void DownloadEngine::setCurrentState(DownloadState state, DownloadFailure failure,
+                                     std::optional<qint64> size)
 {
-    m_queue.setEntryStatus(m_current.ownerIp, m_current.folder(), m_current.name(), text, size);
-    if (text != QStringView(DownloadStatus::Connecting) &&
-        text != QStringView(DownloadStatus::Transferring))
-        Q_EMIT entryEnded(m_current.name(), text);
+    m_queue.setState(m_current.id, state, failure, size);
+    if (state != DownloadState::Connecting && state != DownloadState::Transferring &&
+        m_queue.rowOf(m_current.id))
+        Q_EMIT entryEnded(m_current.id);
     updateCounters();
 }
 
@@ -333,7 +317,7 @@ void DownloadEngine::startAll()
     switchSchedulerOn();
 }
 
-void DownloadEngine::startSelected(const QList<int> &selectedRows)
+void DownloadEngine::start(const QList<quint64> &ids)
 {
     if (m_answerTimer.isActive() || m_connectTimer.isActive())
         return;
@@ -342,45 +326,39 @@ void DownloadEngine::startSelected(const QList<int> &selectedRows)
         return;
     }
     for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (selectedRows.contains(row))
-            m_queue.setRowState(row, QString(), WaitingIcon);
-        else if (m_queue.entry(row).status.isEmpty())
-            m_queue.setRowState(row, status(DownloadStatus::Stopped), StoppedIcon);
+        if (ids.contains(m_queue.entry(row).id))
+            m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
+        else if (m_queue.entry(row).state == DownloadState::Waiting)
+            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
     }
     m_flag = Running;
+    updateCounters();
     switchSchedulerOn();
 }
 
-QList<int> DownloadEngine::moveUp(const QList<int> &selected)
+QList<quint64> DownloadEngine::moveUp(const QList<quint64> &chosen)
 {
-    return selected.isEmpty() ? selected : m_queue.moveUp(selected);
+    return chosen.isEmpty() ? chosen : m_queue.idsOf(m_queue.moveUp(m_queue.rowsOf(chosen)));
 }
 
-QList<int> DownloadEngine::moveDown(const QList<int> &selected)
+QList<quint64> DownloadEngine::moveDown(const QList<quint64> &chosen)
 {
-    return selected.isEmpty() ? selected : m_queue.moveDown(selected);
+    return chosen.isEmpty() ? chosen : m_queue.idsOf(m_queue.moveDown(m_queue.rowsOf(chosen)));
 }
 
-QString DownloadEngine::fileToOpen(const QList<int> &selected)
+DownloadEngine::OpenRefusal DownloadEngine::checkOpen(const QList<quint64> &chosen) const
 {
-    if (selected.isEmpty()) {
-        Q_EMIT information(QString::fromUtf16(u"열기할 파일을 선택하세요."));
-        return {};
-    }
-    if (selected.size() > 1) {
-        Q_EMIT information(QString::fromUtf16(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
-        return {};
-    }
-    const DownloadEntry &entry = m_queue.entry(selected.first());
-    if (!QFileInfo(entry.localTarget).isFile()) {
-        Q_EMIT information(QString::fromUtf16(u"아직 다운받지 않거나 파일이 없습니다."));
-        return {};
-    }
-    if (entry.isBusy()) {
-        Q_EMIT information(QString::fromUtf16(u"전송이 진행중인 파일은 열 수 없습니다."));
-        return {};
-    }
-    return entry.localTarget;
+    const QList<int> rows = m_queue.rowsOf(chosen);
+    if (rows.isEmpty())
+        return OpenRefusal::NothingChosen;
+    if (rows.size() > 1)
+        return OpenRefusal::SeveralChosen;
+    const DownloadEntry &entry = m_queue.entry(rows.first());
+    if (!QFileInfo(entry.localTarget).isFile())
+        return OpenRefusal::NoFile;
+    if (entry.isBusy())
+        return OpenRefusal::Transferring;
+    return OpenRefusal::None;
 }
 
 QString DownloadEngine::downloadFolder() const
@@ -388,44 +366,36 @@ QString DownloadEngine::downloadFolder() const
     return QFileInfo(m_env.downloadDir).isDir() ? m_env.downloadDir : QString();
 }
 
-QList<int> DownloadEngine::removeFromList(const QList<int> &selected)
+QList<quint64> DownloadEngine::remove(const QList<quint64> &chosen)
 {
-    if (selected.isEmpty()) {
-        Q_EMIT information(QString::fromUtf16(u"먼저 리스트에서 삭제할 파일들을 선택하세요."));
-        return selected;
-    }
-    const QList<int> kept = m_queue.removeEntries(selected);
+    if (chosen.isEmpty())
+        return chosen;
+    const QList<quint64> kept = m_queue.idsOf(m_queue.removeEntries(m_queue.rowsOf(chosen)));
     updateCounters();
-    return kept;
+    QList<quint64> keptChosen;
+    for (quint64 id : kept) {
+        if (chosen.contains(id))
+            keptChosen.append(id);
+    }
+    return keptChosen;
 }
 
 // Deletes only the files this list wrote: the entry at the local target
 // must still be the very file the transfer opened, whatever links lead to
 // its folder. A link or a file put there since stays.
-void DownloadEngine::deleteDownloadedFiles(const QList<int> &selected)
+std::optional<int> DownloadEngine::deleteDownloadedFiles(const QList<quint64> &chosen)
 {
-    if (selected.isEmpty()) {
-        Q_EMIT information(
-            QString::fromUtf16(u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
-        return;
-    }
-    if (isBusy()) {
-        Q_EMIT information(
-            QString::fromUtf16(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
-        return;
-    }
+    if (isBusy())
+        return std::nullopt;
     int deleted = 0;
-    for (int row : selected) {
-        if (row < 0 || row >= m_queue.rowCount())
-            continue;
+    for (int row : m_queue.rowsOf(chosen)) {
         const DownloadEntry &entry = m_queue.entry(row);
         if (!entry.writtenFile || !isRegularFileWithIdentity(entry.localTarget, *entry.writtenFile))
             continue;
         if (QFile::remove(entry.localTarget))
             ++deleted;
     }
-    Q_EMIT information(QString::fromUtf16(u"총 ") + QString::number(deleted) +
-                       QString::fromUtf16(u" 개의 파일을 컴퓨터에서 삭제하였습니다."));
+    return deleted;
 }
 
 void DownloadEngine::sortByColumn(int column)
@@ -439,14 +409,14 @@ void DownloadEngine::sortByColumn(int column)
     m_descending[column] = !m_descending[column];
 }
 
-void DownloadEngine::showList()
+void DownloadEngine::handOver()
 {
-    // Showing a hidden window runs listShown already; a second run would
+    // Opening a hidden list runs the queue already; a second run would
     // start the next entry after one that must leave the scheduler off.
-    const quint64 shownBefore = m_formShowCount;
-    Q_EMIT showListRequested();
-    if (m_formShowCount == shownBefore)
-        listShown();
+    const quint64 runsBefore = m_runCount;
+    Q_EMIT listWanted();
+    if (m_runCount == runsBefore)
+        runQueue();
 }
 
 bool DownloadEngine::isBusy() const
@@ -455,9 +425,9 @@ bool DownloadEngine::isBusy() const
            m_queue.anyBusy();
 }
 
-void DownloadEngine::listShown()
+void DownloadEngine::runQueue()
 {
-    ++m_formShowCount;
+    ++m_runCount;
     updateCounters();
     if (!m_schedulerTimer.isActive())
         onSchedulerTick();

@@ -30,42 +30,62 @@ public:
                    QObject *parent = nullptr);
 
     DownloadQueueModel &queue() { return m_queue; }
+    const DownloadQueueModel &queue() const { return m_queue; }
 
+    // What became of a file handed to the queue: added under a new id, or
+    // refused because an entry that waits or runs fetches the same file or
+    // writes the same local file (that entry's id).
+    struct Addition
+    {
+        enum class Outcome { Added, AlreadyListed, SameTarget } outcome = Outcome::Added;
+        quint64 id = 0;
+        bool added() const { return outcome == Outcome::Added; }
+    };
     // One file for the queue; password is the typed one, scrambled (empty
-    // for a file without). A file already in the list is reported and
-    // selected instead. True when added.
-    bool addDownload(const QString &fileName, const QString &ownerName, const QString &ownerIp,
-                     const QString &sourceFolder, const QString &localTarget, bool overwrite,
-                     const QString &password = QString());
+    // for a file without).
+    Addition addDownload(const QString &fileName, const QString &ownerName, const QString &ownerIp,
+                         const QString &sourceFolder, const QString &localTarget, bool overwrite,
+                         const QString &password = QString());
 
-    // The buttons of the window.
     void stop();
     void startAll();
-    void startSelected(const QList<int> &selectedRows);
-    // The window is shown: counters, and the queue runs unless it already does.
-    void listShown();
+    // These entries wait to be fetched again; every other one that waited
+    // is stopped. Nothing while a download starts or runs.
+    void start(const QList<quint64> &ids);
+    // The list is open: counters, and the queue runs unless it already does.
+    void runQueue();
     void updateCounters();
-    // Brings the download list to the front after files were queued, and
-    // runs the queue as showing the window does, also when the window was
-    // open already (files chosen then would wait for "start all" otherwise).
-    void showList();
+    // Files were handed over: the list is wanted in front, and the queue
+    // runs as opening the list does, also when it was open already (files
+    // chosen then would wait for "start all" otherwise).
+    void handOver();
+    // The list wants this entry pointed out (an entry that stood in the
+    // way of a request).
+    void pointOut(quint64 id);
 
-    // The list's own commands; each takes the selected rows and returns the
-    // rows selected afterwards where the selection changes.
-    QList<int> moveUp(const QList<int> &selected);
-    QList<int> moveDown(const QList<int> &selected);
-    // The file to open, or an empty text after telling why not.
-    QString fileToOpen(const QList<int> &selected);
+    // The list's own commands; each takes the chosen entries and returns
+    // those chosen afterwards where that changes.
+    QList<quint64> moveUp(const QList<quint64> &chosen);
+    QList<quint64> moveDown(const QList<quint64> &chosen);
+    enum class OpenRefusal { None, NothingChosen, SeveralChosen, NoFile, Transferring };
+    // Why the file of the chosen entry cannot be opened (None: it can).
+    OpenRefusal checkOpen(const QList<quint64> &chosen) const;
     // The download folder when it exists, else empty.
     QString downloadFolder() const;
-    QList<int> removeFromList(const QList<int> &selected);
-    void deleteDownloadedFiles(const QList<int> &selected);
+    // Removes the chosen entries that are not connecting or transferring;
+    // the chosen ones kept.
+    QList<quint64> remove(const QList<quint64> &chosen);
+    // Deletes from this computer the files the chosen entries wrote (only
+    // those that are still the very files written); nothing while a
+    // download starts or runs. The count deleted, or nothing then.
+    std::optional<int> deleteDownloadedFiles(const QList<quint64> &chosen);
     void sortByColumn(int column);
 
     // The owner's answers (dispatcher branches).
-    void grantedAnswer(const PeerDatagram &datagram);                  // "@_+I"
-    void serverStartedAnswer(const PeerDatagram &datagram);            // "@_+K"
-    void refusal(const PeerDatagram &datagram, const QString &status); // "@_+O", "@_+V", "@_+M"
+    void grantedAnswer(const PeerDatagram &datagram);
+    void serverStartedAnswer(const PeerDatagram &datagram);
+    // The owner refused the file: it has none, no file server, or is busy.
+    void refusal(const PeerDatagram &datagram, DownloadFailure reason);
 
     bool isStartEnabled() const { return m_startEnabled; }
     int downloadFlag() const { return m_flag; }
@@ -77,20 +97,20 @@ public:
 Q_SIGNALS:
     void countersChanged(const corvina::DownloadCounters &counters);
     void startEnabledChanged(bool enabled);
-    // The window comes to the front (the queue is done, or an entry was
-    // already in the list).
-    void showListRequested();
-    void selectRequested(int row);
+    // The list is wanted in front (the queue is done, or files were handed
+    // over).
+    void listWanted();
+    void entryPointedOut(quint64 id);
     // The scheduler found no entry waiting after it had started some: the
     // queue is done.
     void queueFinished();
-    // An entry ended, complete or not, with its status.
-    void entryEnded(const QString &fileName, const QString &status);
-    void information(const QString &text);
+    // An entry ended: complete, stopped or failed.
+    void entryEnded(quint64 id);
 
 private:
     struct CurrentDownload
     {
+        quint64 id = 0;
         QString localTarget;
         qint64 resumeOffset = 0;
         QString remotePath; // source folder + file name, wire form
@@ -113,7 +133,8 @@ private:
     void onConnectDelayElapsed();
     void switchSchedulerOn();
     void setStartEnabled(bool enabled);
-    void setCurrentStatus(const QString &status, const std::optional<QString> &size = {});
+    void setCurrentState(DownloadState state, DownloadFailure failure = DownloadFailure::None,
+                         std::optional<qint64> size = {});
     bool isAnswerFromCurrentOwner(const PeerDatagram &datagram) const;
     void transferFinished(FileReceiver::Outcome outcome, qint64 received);
     void showProgress(qint64 received);
@@ -125,7 +146,7 @@ private:
     CurrentDownload m_current;
     int m_flag = Running;
     bool m_startEnabled = false;
-    quint64 m_formShowCount = 0;
+    quint64 m_runCount = 0;
     bool m_startedSinceFinished = false;
     bool m_descending[DownloadQueueModel::ColumnCount] = {};
     QTimer m_schedulerTimer;

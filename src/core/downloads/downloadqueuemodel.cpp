@@ -1,6 +1,7 @@
 #include "downloads/downloadqueuemodel.h"
 
 #include "common/itemroles.h"
+#include "downloads/downloadtexts.h"
 #include "registry/columncompare.h"
 
 #include <QDir>
@@ -9,19 +10,19 @@ namespace corvina {
 
 namespace {
 
-const QString &columnText(const DownloadEntry &e, int column)
+QString columnText(const DownloadEntry &e, int column)
 {
     switch (column) {
     case DownloadQueueModel::NameColumn:
         return e.fileName;
     case DownloadQueueModel::SizeColumn:
-        return e.size;
+        return downloadByteText(e.size);
     case DownloadQueueModel::ReceivedColumn:
-        return e.received;
+        return downloadByteText(e.received);
     case DownloadQueueModel::ProgressColumn:
-        return e.progress;
+        return downloadProgressText(e);
     case DownloadQueueModel::StatusColumn:
-        return e.status;
+        return downloadStateText(e);
     case DownloadQueueModel::TargetColumn:
         return e.localTarget;
     case DownloadQueueModel::OwnerColumn:
@@ -31,7 +32,7 @@ const QString &columnText(const DownloadEntry &e, int column)
     case DownloadQueueModel::SourceColumn:
         return e.sourceFolder;
     default:
-        return e.mode;
+        return downloadModeText(e.overwrite);
     }
 }
 
@@ -61,9 +62,9 @@ QVariant DownloadQueueModel::data(const QModelIndex &index, int role) const
     case ImageIndexRole:
         return index.column() == NameColumn ? QVariant(e.icon) : QVariant();
     case PercentRole:
-        if (index.column() != ProgressColumn || e.progress.isEmpty())
+        if (index.column() != ProgressColumn || e.percent() < 0)
             return {};
-        return e.progress.section(u' ', 0, 0).toInt();
+        return e.percent();
     default:
         return {};
     }
@@ -80,79 +81,109 @@ QVariant DownloadQueueModel::headerData(int section, Qt::Orientation orientation
     return QString::fromUtf16(captions[section]);
 }
 
-std::optional<int> DownloadQueueModel::find(const QString &ownerIp, const QString &folder,
-                                            const QString &name) const
+std::optional<int> DownloadQueueModel::rowOf(quint64 id) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].sameFile(ownerIp, folder, name))
+        if (m_rows[row].id == id)
             return row;
     }
     return std::nullopt;
 }
 
-void DownloadQueueModel::append(const DownloadEntry &entry)
+const DownloadEntry *DownloadQueueModel::entryWithId(quint64 id) const
 {
+    const std::optional<int> row = rowOf(id);
+    return row ? &m_rows[*row] : nullptr;
+}
+
+QList<quint64> DownloadQueueModel::idsOf(const QList<int> &rows) const
+{
+    QList<quint64> ids;
+    for (int row : rows) {
+        if (row >= 0 && row < m_rows.size())
+            ids.append(m_rows[row].id);
+    }
+    return ids;
+}
+
+QList<int> DownloadQueueModel::rowsOf(const QList<quint64> &ids) const
+{
+    QList<int> rows;
+    for (quint64 id : ids) {
+        if (const std::optional<int> row = rowOf(id))
+            rows.append(*row);
+    }
+    return rows;
+}
+
+std::optional<int> DownloadQueueModel::findActive(const QString &ownerIp, const QString &folder,
+                                                  const QString &name) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row].isActive() && m_rows[row].sameFile(ownerIp, folder, name))
+            return row;
+    }
+    return std::nullopt;
+}
+
+quint64 DownloadQueueModel::append(DownloadEntry entry)
+{
+    if (entry.id == 0 || entry.id <= m_lastId || rowOf(entry.id))
+        entry.id = m_lastId + 1;
+    m_lastId = entry.id;
     appendRows({entry});
+    Q_EMIT entryAdded(entry.id);
+    return entry.id;
 }
 
-int DownloadQueueModel::iconFor(const QString &status)
+void DownloadQueueModel::rowChanged(int row)
 {
-    if (status == QStringView(DownloadStatus::Transferring))
-        return TransferringIcon;
-    if (status == QStringView(DownloadStatus::Stopped))
-        return StoppedIcon;
-    if (status == QStringView(DownloadStatus::Complete))
-        return CompleteIcon;
-    if (status.isEmpty())
-        return WaitingIcon;
-    return FailedIcon;
+    emitRowChanged(row);
+    Q_EMIT entryChanged(m_rows[row].id);
 }
 
-void DownloadQueueModel::setEntryStatus(const QString &ownerIp, const QString &folder,
-                                        const QString &name, const QString &status,
-                                        const std::optional<QString> &size)
+void DownloadQueueModel::setState(quint64 id, DownloadState state, DownloadFailure failure,
+                                  std::optional<qint64> size)
 {
-    const std::optional<int> row = find(ownerIp, folder, name);
+    const std::optional<int> row = rowOf(id);
     if (!row)
         return;
     DownloadEntry &e = m_rows[*row];
     if (size)
         e.size = *size;
-    if (status == QStringView(DownloadStatus::Transferring)) {
-        e.received = QStringLiteral("0");
-        e.progress = QStringLiteral("0 %");
-    }
-    e.icon = iconFor(status);
-    e.status = status;
-    emitRowChanged(*row);
+    if (state == DownloadState::Transferring)
+        e.received = 0;
+    e.icon = downloadIconFor(state);
+    e.state = state;
+    e.failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
+    rowChanged(*row);
 }
 
-void DownloadQueueModel::setEntryProgress(const QString &ownerIp, const QString &folder,
-                                          const QString &name, qint64 received, int percent)
+void DownloadQueueModel::setReceived(quint64 id, qint64 received)
 {
-    const std::optional<int> row = find(ownerIp, folder, name);
+    const std::optional<int> row = rowOf(id);
     if (!row)
         return;
-    DownloadEntry &e = m_rows[*row];
-    e.received = QString::number(received);
-    e.progress = QString::number(qBound(0, percent, 100)) + QStringLiteral(" %");
+    m_rows[*row].received = qMax<qint64>(0, received);
     Q_EMIT dataChanged(index(*row, ReceivedColumn), index(*row, ProgressColumn));
+    Q_EMIT entryChanged(id);
 }
 
-void DownloadQueueModel::setRowState(int row, const QString &status, std::optional<int> icon)
+void DownloadQueueModel::setRowState(int row, DownloadState state, std::optional<int> icon,
+                                     DownloadFailure failure)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    m_rows[row].status = status;
+    m_rows[row].state = state;
+    m_rows[row].failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
     if (icon)
         m_rows[row].icon = *icon;
-    emitRowChanged(row);
+    rowChanged(row);
 }
 
-void DownloadQueueModel::noteTargetWritten(const QString &ownerIp, const QString &folder,
-                                           const QString &name, const FileIdentity &file)
+void DownloadQueueModel::noteTargetWritten(quint64 id, const FileIdentity &file)
 {
-    if (const std::optional<int> row = find(ownerIp, folder, name))
+    if (const std::optional<int> row = rowOf(id))
         m_rows[*row].writtenFile = file;
 }
 
@@ -160,7 +191,7 @@ std::optional<int> DownloadQueueModel::findTarget(const QString &localTarget) co
 {
     const QString wanted = QDir::cleanPath(localTarget);
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (QDir::cleanPath(m_rows[row].localTarget) == wanted)
+        if (m_rows[row].isActive() && QDir::cleanPath(m_rows[row].localTarget) == wanted)
             return row;
     }
     return std::nullopt;
@@ -239,7 +270,10 @@ QList<int> DownloadQueueModel::removeEntries(const QList<int> &selected)
         if (row >= 0 && row < m_rows.size() && !m_rows[row].isBusy())
             removable.append(row);
     }
+    const QList<quint64> removed = idsOf(removable);
     removeRowList(removable);
+    for (quint64 id : removed)
+        Q_EMIT entryRemoved(id);
     // What stays selected: the busy ones, at their new places.
     QList<int> kept;
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -280,13 +314,13 @@ DownloadCounters DownloadQueueModel::counters() const
     DownloadCounters c;
     c.total = int(m_rows.size());
     for (const DownloadEntry &e : m_rows) {
-        if (e.status == QStringView(DownloadStatus::Complete))
+        if (e.state == DownloadState::Complete)
             ++c.complete;
-        else if (e.status.isEmpty())
+        else if (e.state == DownloadState::Waiting)
             ++c.waiting;
-        else if (e.status == QStringView(DownloadStatus::Stopped))
+        else if (e.state == DownloadState::Stopped)
             ++c.stopped;
-        else if (!e.isBusy())
+        else if (e.state == DownloadState::Failed)
             ++c.failed;
     }
     return c;
@@ -295,7 +329,7 @@ DownloadCounters DownloadQueueModel::counters() const
 std::optional<int> DownloadQueueModel::firstWaiting() const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].status.isEmpty())
+        if (m_rows[row].state == DownloadState::Waiting)
             return row;
     }
     return std::nullopt;

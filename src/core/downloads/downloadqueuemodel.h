@@ -17,8 +17,8 @@ struct DownloadCounters
 };
 
 // The column sort of the download list: sizes and received counts as
-// numbers (text that is no number counts as 0), every other column as text
-// with the letters A to Z folded. Negated when descending.
+// numbers (unknown counts as 0), every other column by its text with the
+// letters A to Z folded. Negated when descending.
 int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
                            bool descending);
 
@@ -52,28 +52,35 @@ public:
 
     const DownloadEntry &entry(int row) const { return m_rows.at(row); }
     const QList<DownloadEntry> &entries() const { return m_rows; }
+    // The row of the entry with that id, or nothing once it left the list.
+    std::optional<int> rowOf(quint64 id) const;
+    const DownloadEntry *entryWithId(quint64 id) const;
+    QList<quint64> idsOf(const QList<int> &rows) const;
+    QList<int> rowsOf(const QList<quint64> &ids) const;
 
-    // The row of the entry for that file, or nothing.
-    std::optional<int> find(const QString &ownerIp, const QString &folder,
-                            const QString &name) const;
-    void append(const DownloadEntry &entry);
+    // The row of the entry for that file that waits or runs, or nothing:
+    // an entry that ended never stands in the way of asking again.
+    std::optional<int> findActive(const QString &ownerIp, const QString &folder,
+                                  const QString &name) const;
+    // Appends the entry with an id of its own (the next one of this list,
+    // or the entry's own when it has one never given here); returns it.
+    quint64 append(DownloadEntry entry);
 
-    // The first matching entry gets the status (and the size when given),
-    // with the icon the status stands for; "전송중" also starts the counts
-    // at 0. Nothing when no entry matches.
-    void setEntryStatus(const QString &ownerIp, const QString &folder, const QString &name,
-                        const QString &status, const std::optional<QString> &size = {});
-    void setEntryProgress(const QString &ownerIp, const QString &folder, const QString &name,
-                          qint64 received, int percent);
-    // Sets the status and the icon of one row directly ("접속중" keeps the
+    // The entry's state (and the size when given), with the icon the state
+    // stands for; receiving also starts the count at 0.
+    void setState(quint64 id, DownloadState state, DownloadFailure failure = DownloadFailure::None,
+                  std::optional<qint64> size = {});
+    void setReceived(quint64 id, qint64 received);
+    // Sets the state and the icon of one row directly (connecting keeps the
     // icon, as the scheduler wants it).
-    void setRowState(int row, const QString &status, std::optional<int> icon);
+    void setRowState(int row, DownloadState state, std::optional<int> icon,
+                     DownloadFailure failure = DownloadFailure::None);
 
     // Marks that the transfer of this entry opened its local target, which
     // is the file with that identity.
-    void noteTargetWritten(const QString &ownerIp, const QString &folder, const QString &name,
-                           const FileIdentity &file);
-    // The row of another entry that writes the same local file, or nothing.
+    void noteTargetWritten(quint64 id, const FileIdentity &file);
+    // The row of another entry that waits or runs and writes the same local
+    // file, or nothing.
     std::optional<int> findTarget(const QString &localTarget) const;
 
     // The list's own commands. Each takes the selected rows (any order) and
@@ -88,10 +95,16 @@ public:
     std::optional<int> firstWaiting() const;
     bool anyBusy() const;
 
-    static int iconFor(const QString &status);
+Q_SIGNALS:
+    void entryAdded(quint64 id);
+    void entryChanged(quint64 id);
+    void entryRemoved(quint64 id);
 
 private:
     void swapRows(int a, int b);
+    void rowChanged(int row);
+
+    quint64 m_lastId = 0;
 };
 
 } // namespace corvina

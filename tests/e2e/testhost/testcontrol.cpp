@@ -1,6 +1,9 @@
 #include "testcontrol.h"
 
 #include "browsepage.h"
+#include "downloads/downloadtexts.h"
+
+#include "browsepage.h"
 #include "chatrequestdialog.h"
 #include "chatwindow.h"
 #include "common/itemroles.h"
@@ -303,25 +306,23 @@ QString TestControl::run(const QString &line)
         const QStringList f = argument.split(u'\t');
         if (f.size() < 2)
             return QStringLiteral("usage\n");
-        QList<int> rows;
-        for (int r = 0; r < m_form.core().browser().list().rowCount(); ++r)
-            rows.append(r);
-        m_form.core().queueSelectedFiles(rows, {f[0], f[1] == u"O"});
+        BrowsePage &page = m_form.browsePage();
+        page.picker().queueFiles(page.browser().list().records(), {f[0], f[1] == u"O"});
         return {};
     }
     if (command == u"records")
-        return recordLines(m_form.core().browser().list());
+        return recordLines(m_form.browsePage().browser().list());
     if (command == u"tree")
-        return treeLines(m_form.core().browser().tree(), {}, 0);
+        return treeLines(m_form.browsePage().browser().tree(), {}, 0);
     if (command == u"owners") {
         // How many computers the rows of the file list come from.
         QSet<QString> owners;
-        for (const ShareRecord &r : m_form.core().browser().list().records())
+        for (const ShareRecord &r : m_form.browsePage().browser().list().records())
             owners.insert(r.ownerIp);
         return QString::number(owners.size()) + u'\n';
     }
     if (command == u"count")
-        return QString::number(m_form.core().browser().fileCount()) + u'\n';
+        return QString::number(m_form.browsePage().browser().fileCount()) + u'\n';
     if (command == u"download") {
         // download OWNER-IP<TAB>FOLDER<TAB>NAME<TAB>TARGET<TAB>O|R[<TAB>PASSWORD]: queues a
         // file as the confirmation dialog would and shows the download list.
@@ -331,7 +332,7 @@ QString TestControl::run(const QString &line)
         const QString password = f.size() > 5 ? scramblePassword(f[5]) : QString();
         m_form.core().downloads().addDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
                                               password);
-        m_form.core().downloads().showList();
+        m_form.core().downloads().handOver();
         return {};
     }
     if (command == u"getnode") {
@@ -339,7 +340,7 @@ QString TestControl::run(const QString &line)
         // tree reached from the root by those texts, downloaded into FOLDER as
         // the tree's popup does once its dialog is confirmed.
         const QStringList f = argument.split(u'\t');
-        ShareTreeModel &tree = m_form.core().browser().tree();
+        ShareTreeModel &tree = m_form.browsePage().browser().tree();
         QModelIndex node = tree.root();
         for (qsizetype i = 3; i < f.size() && node.isValid(); ++i) {
             const QModelIndex parent = node;
@@ -351,7 +352,9 @@ QString TestControl::run(const QString &line)
         }
         if (f.size() < 3 || !node.isValid())
             return QStringLiteral("no such node\n");
-        m_form.core().queueFolderNode(node, f[0].toInt(), {f[1], f[2] == u"O"});
+        BrowsePage &page = m_form.browsePage();
+        page.picker().queueNode(page.browser().list(), tree, node, f[0].toInt(),
+                                {f[1], f[2] == u"O"});
         return {};
     }
     // Chat, as the peer tree's command, the request dialog's buttons, the
@@ -403,7 +406,12 @@ QString TestControl::run(const QString &line)
         // One line an entry: name, size, received, progress, status, target.
         QString out;
         for (const DownloadEntry &e : m_form.core().downloads().queue().entries())
-            out += QStringList{e.fileName, e.size, e.received, e.progress, e.status, e.localTarget}
+            out += QStringList{e.fileName,
+                               downloadByteText(e.size),
+                               downloadByteText(e.received),
+                               downloadProgressText(e),
+                               downloadStateText(e),
+                               e.localTarget}
                        .join(u'\t') +
                    u'\n';
         return out;
@@ -414,7 +422,8 @@ QString TestControl::run(const QString &line)
     }
     if (command == u"start") {
         // start ROW: starts only that entry, as the button for selected files does.
-        m_form.core().downloads().startSelected({argument.toInt()});
+        DownloadEngine &engine = m_form.core().downloads();
+        engine.start(engine.queue().idsOf({argument.toInt()}));
         return {};
     }
     return QStringLiteral("?\n");

@@ -1,0 +1,60 @@
+#include "browser/shareanswerrouter.h"
+
+#include "browser/sharebrowser.h"
+
+namespace corvina {
+
+void ShareAnswerRouter::add(ShareBrowser &request)
+{
+    forgetEnded();
+    for (const QPointer<ShareBrowser> &known : std::as_const(m_requests)) {
+        if (known == &request)
+            return;
+    }
+    m_requests.append(&request);
+}
+
+void ShareAnswerRouter::forgetEnded()
+{
+    m_requests.removeIf([](const QPointer<ShareBrowser> &request) { return request.isNull(); });
+}
+
+int ShareAnswerRouter::routeShareList(const QString &sender, const QString &text)
+{
+    forgetEnded();
+    int taken = 0;
+    // A copy: a request may be destroyed by what its signals lead to.
+    const QList<QPointer<ShareBrowser>> requests = m_requests;
+    for (const QPointer<ShareBrowser> &request : requests) {
+        if (request && request->takesRecordsFrom(sender)) {
+            request->takeShareListDatagram(text);
+            ++taken;
+        }
+    }
+    return taken;
+}
+
+int ShareAnswerRouter::routeNoShare(const QString &sender)
+{
+    forgetEnded();
+    int taken = 0;
+    const QList<QPointer<ShareBrowser>> requests = m_requests;
+    for (const QPointer<ShareBrowser> &request : requests) {
+        if (request && request->takesNoShareFrom(sender)) {
+            request->noShareAnswer();
+            ++taken;
+        }
+    }
+    return taken;
+}
+
+int ShareAnswerRouter::awaitingCount()
+{
+    forgetEnded();
+    int count = 0;
+    for (const QPointer<ShareBrowser> &request : std::as_const(m_requests))
+        count += request->awaitsAnswers() ? 1 : 0;
+    return count;
+}
+
+} // namespace corvina

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+namespace corvina {
+
+class ShareBrowser;
+
+// The list and search requests that await answers, whoever made them. A
+// share list datagram goes to every request that takes it from its sender
+// (a list request only from the computer it asked, a search from anyone
+// within its wait); a request that is destroyed is forgotten.
+class ShareAnswerRouter
+{
+public:
+    void add(ShareBrowser &request);
+    // How many requests a datagram from sender went to.
+    int routeShareList(const QString &sender, const QString &text);
+    int routeNoShare(const QString &sender);
+    int awaitingCount();
+
+private:
+    void forgetEnded();
+
+    QList<QPointer<ShareBrowser>> m_requests;
+};
+
+} // namespace corvina
