@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src/core"
 
-order=(common messaging platform registry sharelists browser search peers downloads chat diagnostics app bus)
+order=(common messaging platform registry sharelists search browser peers downloads chat diagnostics app bus)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 
@@ -42,6 +42,13 @@ cd ..
 if grep -n -r -E '\b(BB|MI|SB|LV|TV|TVMI|PM|Timer)_[A-Za-z0-9_]*|\b[A-Za-z0-9_]*Click\b|\bForm(Show|Create|Activate|CloseQuery|KeyDown)\b|\b(Button|Edit)[0-9]+' \
     --include='*.cpp' --include='*.h' core; then
     echo "src/core: identifiers named after a control or a click (above); name them by what they do"
+    status=1
+fi
+# The core never waits inside itself and never asks the user: its waits are
+# timers, its questions the front ends'.
+if grep -n -r -E 'processEvents|QEventLoop|waitPumping|#include "prompter.h"|\bPrompter\b' \
+    --include='*.cpp' --include='*.h' core; then
+    echo "src/core: a nested wait or a prompt (above); return a request or an outcome instead"
     status=1
 fi
 if grep -n -r -E '\b(class|struct)\s+T[A-Z][A-Za-z0-9_]*(Form|Thread)\b' --include='*.cpp' --include='*.h' .; then

@@ -291,8 +291,7 @@ int CliRunner::list(const CliRequest &request)
 
 int CliRunner::search(const CliRequest &request)
 {
-    const qulonglong requestId =
-        startRequest(QStringLiteral("Search"), request.arguments.value(0));
+    const qulonglong requestId = startRequest(QStringLiteral("Search"), request.arguments.value(0));
     if (requestId == 0)
         return Failed;
     waitForAnswers(requestId, 120000);

@@ -395,7 +395,7 @@ void BrowsePage::onDownloadFilesTriggered()
             return;
         m_core.setDownloadDir(dialog.folder());
         m_picker.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
-                               dialog.overwrite(), *password);
+                                 dialog.overwrite(), *password);
         return;
     }
     const std::optional<DownloadDestination> destination = confirmDestination();

@@ -57,16 +57,14 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
                                QString::fromUtf16(u", 실패: ") + QString::number(c.failed) +
                                QString::fromUtf16(u", 중지: ") + QString::number(c.stopped));
     });
-    connect(&m_core.downloads(), &DownloadEngine::entryEnded, this,
-            [this](quint64 id) {
-                const DownloadEntry *entry = m_core.downloads().queue().entryWithId(id);
-                if (!entry || entry->state != DownloadState::Failed)
-                    return;
-                m_notifier->notify(DesktopNotifier::Kind::DownloadFailed,
-                                   QString::fromUtf16(u"다운로드 실패"),
-                                   elidedPeerText(entry->fileName, 80) + u": " +
-                                       downloadStateText(*entry));
-            });
+    connect(&m_core.downloads(), &DownloadEngine::entryEnded, this, [this](quint64 id) {
+        const DownloadEntry *entry = m_core.downloads().queue().entryWithId(id);
+        if (!entry || entry->state != DownloadState::Failed)
+            return;
+        m_notifier->notify(DesktopNotifier::Kind::DownloadFailed,
+                           QString::fromUtf16(u"다운로드 실패"),
+                           elidedPeerText(entry->fileName, 80) + u": " + downloadStateText(*entry));
+    });
     wireNotifier();
 }
 

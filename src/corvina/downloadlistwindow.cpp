@@ -55,8 +55,7 @@ public:
 
 } // namespace
 
-DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompter,
-                                       QWidget *parent)
+DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompter, QWidget *parent)
     : QWidget(parent, Qt::Window), m_engine(engine), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("downloadListWindow"));
@@ -313,8 +312,7 @@ void DownloadListWindow::onDeleteFilesTriggered()
     }
     const std::optional<int> deleted = m_engine.deleteDownloadedFiles(chosen);
     if (!deleted) {
-        m_prompter.information(
-            uiText(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
+        m_prompter.information(uiText(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
         return;
     }
     m_prompter.information(uiText(u"총 ") + QString::number(*deleted) +

@@ -93,8 +93,8 @@ void PeerTreeView::onPeerSelectionChanged()
 {
     if (!m_shareList)
         return;
-    const RowMarking marking = markOwnerRows(m_core.persons(), m_proxy->mapToSource(currentIndex()),
-                                             *m_shareList);
+    const RowMarking marking =
+        markOwnerRows(m_core.persons(), m_proxy->mapToSource(currentIndex()), *m_shareList);
     Q_EMIT ownerRowsMarked(marking.rows);
     Q_EMIT statusMessage(marking.status);
 }

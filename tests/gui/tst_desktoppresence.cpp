@@ -218,8 +218,9 @@ void tst_DesktopPresence::failedDownloadAndFinishedQueueNotify()
     // An owner that never answers: the entry fails after its wait, and
     // the queue is done.
     DownloadEngine &engine = m_host->core.downloads();
-    QVERIFY(engine.addDownload(u"a.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
-                               m_dir->filePath(u"a.bin"_s), true)
+    QVERIFY(engine
+                .addDownload(u"a.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
+                             m_dir->filePath(u"a.bin"_s), true)
                 .added());
     engine.handOver();
     QTRY_COMPARE_WITH_TIMEOUT(m_service.summaries.size(), 2, 10000);

@@ -1,8 +1,8 @@
-#include "scriptedprompter.h"
 #include "common/appenvironment.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadengine.h"
 #include "messaging/peerendpoint.h"
+#include "scriptedprompter.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,10 +1,18 @@
 #include "app/corvinacore.h"
+#include "browsepage.h"
 #include "bus/busadaptor.h"
+#include "busnames.h"
 #include "loopbackcoreoptions.h"
+#include "mainwindow.h"
 #include "privatebus.h"
 #include "registry/sharepassword.h"
+#include "scriptedprompter.h"
 #include "testfiles.h"
 #include "testports.h"
+#include <QDBusInterface>
+#include <QDBusPendingCall>
+#include <QLabel>
+#include <memory>
 
 #include <QDBusConnection>
 #include <QDir>
@@ -66,6 +74,10 @@ private Q_SLOTS:
     void passwordRefusedThenRight();
     void interruptedPasswordPromptRestoresTheTerminal_data();
     void interruptedPasswordPromptRestoresTheTerminal();
+    void twoCallersAtOnce();
+    void askingAgainForAFinishedFile();
+    void anotherCallersRemovalDuringGet();
+    void busSearchLeavesTheWindowAlone();
     void badInputIsTold_data();
     void badInputIsTold();
     void sharesAndFurtherAddresses();
@@ -74,6 +86,8 @@ private Q_SLOTS:
 private:
     CliRun cli(const QStringList &arguments, const QByteArray &input = {},
                const QString &busAddress = {});
+    // Several command lines side by side; each one's outcome.
+    QList<CliRun> clis(const QList<QStringList> &commands);
 
     PrivateBus m_bus;
     QString m_address;
@@ -145,6 +159,110 @@ CliRun tst_BusAdaptor::cli(const QStringList &arguments, const QByteArray &input
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+QList<CliRun> tst_BusAdaptor::clis(const QList<QStringList> &commands)
+{
+    QList<std::shared_ptr<QProcess>> processes;
+    for (const QStringList &arguments : commands) {
+        auto process = std::make_shared<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(m_dir.path());
+        process->start(QStringLiteral(CLI_PATH), arguments);
+        process->closeWriteChannel();
+        processes.append(process);
+    }
+    QList<CliRun> runs;
+    for (const auto &process : std::as_const(processes)) {
+        if (!QTest::qWaitFor([&] { return process->state() == QProcess::NotRunning; }, 90000))
+            process->kill();
+        CliRun run;
+        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        run.out = QString::fromUtf8(process->readAllStandardOutput());
+        run.err = QString::fromUtf8(process->readAllStandardError());
+        runs.append(run);
+    }
+    return runs;
+}
+
+// A search and a listing at once each print their own rows: the search's
+// pattern matches nothing, the listing shows everything of PC-B.
+void tst_BusAdaptor::twoCallersAtOnce()
+{
+    const QList<CliRun> runs = clis({{u"--plain"_s, u"--no-header"_s, u"search"_s, u"zzz*"_s},
+                                     {u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-B"_s}});
+    QCOMPARE(runs[0].exitCode, 0);
+    QVERIFY2(runs[0].out.isEmpty(), qPrintable(runs[0].out));
+    QCOMPARE(runs[1].exitCode, 0);
+    QVERIFY2(runs[1].out.contains(u"report.txt"_s) && runs[1].out.contains(u"plan.txt"_s),
+             qPrintable(runs[1].out));
+}
+
+// A finished entry never stands in the way of fetching the file again.
+void tst_BusAdaptor::askingAgainForAFinishedFile()
+{
+    for (const QString &name : {u"again-1"_s, u"again-2"_s}) {
+        const QString into = m_dir.filePath(name);
+        QVERIFY(QDir().mkpath(into));
+        const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+    }
+}
+
+// While one caller's get runs, another removes the entries before it from
+// the list: the get follows its own entry by its id and ends well.
+void tst_BusAdaptor::anotherCallersRemovalDuringGet()
+{
+    DownloadEngine &engine = m_a->downloads();
+    QVERIFY(engine.queue().rowCount() > 0); // the finished entries of earlier tests
+    QMetaObject::Connection removal =
+        connect(&engine.queue(), &DownloadQueueModel::entryAdded, this, [&engine](quint64 added) {
+            QList<quint64> others;
+            for (const DownloadEntry &e : engine.queue().entries()) {
+                if (e.id != added)
+                    others.append(e.id);
+            }
+            engine.remove(others);
+        });
+    const QString into = m_dir.filePath(u"removed-meanwhile"_s);
+    QVERIFY(QDir().mkpath(into));
+    const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+    disconnect(removal);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(engine.queue().rowCount(), 1);
+    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+}
+
+// A script's search on the bus never touches the window: its page, its
+// title and its screen stay as the user left them.
+void tst_BusAdaptor::busSearchLeavesTheWindowAlone()
+{
+    ScriptedPrompter prompter;
+    MainWindow window(*m_a, prompter);
+    QLabel *title = window.findChild<QLabel *>(u"browseTitleLabel"_s);
+    QVERIFY(title);
+    title->setText(u"the user's own"_s);
+    const int rowsBefore = window.browsePage().browser().fileCount();
+    const QList<CliRun> runs = clis({{u"search"_s, u"zzz*"_s}, {u"ls"_s, u"PC-B"_s}});
+    QCOMPARE(runs[0].exitCode, 0);
+    QCOMPARE(runs[1].exitCode, 0);
+    QCOMPARE(title->text(), u"the user's own"_s);
+    QVERIFY(window.browsePage().isEnabled());
+    QCOMPARE(window.browsePage().browser().fileCount(), rowsBefore);
+    QVERIFY2(prompter.informations.isEmpty(), qPrintable(prompter.informations.join(u'\n')));
+    // An empty removal from the bus answers at once and shows nothing.
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"tst-bus-empty"_s);
+    QDBusInterface core(QLatin1StringView(BusService), QLatin1StringView(BusPath),
+                        QLatin1StringView(BusInterface), bus);
+    QDBusPendingCall pending =
+        core.asyncCall(u"RemoveDownloads"_s, QVariant::fromValue(QList<qulonglong>{}));
+    QTRY_VERIFY(pending.isFinished());
+    QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
+    QVERIFY(prompter.informations.isEmpty());
 }
 
 void tst_BusAdaptor::peersAndSearch()
@@ -308,5 +426,5 @@ void tst_BusAdaptor::noInstance()
     QCOMPARE(none.exitCode, 3);
 }
 
-QTEST_GUILESS_MAIN(tst_BusAdaptor)
+QTEST_MAIN(tst_BusAdaptor)
 #include "tst_busadaptor.moc"

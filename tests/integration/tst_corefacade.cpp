@@ -133,7 +133,7 @@ void tst_CoreFacade::refusedSearchSendsNothing()
     QVERIFY(empty.message.isEmpty()); // silently
     QTest::qWait(200);
     QVERIFY(m_received.isEmpty());
-    QCOMPARE(request.fileCount(), 1); // the request keeps what it had
+    QCOMPARE(request.fileCount(), 1);            // the request keeps what it had
     QVERIFY(m_prompter->informations.isEmpty()); // the core tells nobody
 }
 

@@ -209,6 +209,7 @@ private Q_SLOTS:
     void startSelectedOnACompletedEntry();
     void answersFromOthersChangeNothing();
     void sameFileTwiceIsReported();
+    void askingAgainForAFinishedFile();
     void sameTargetTwiceIsRefused();
     void showingTheListRunsTheSchedulerOnce();
     void entryStartedFromAnOpenListBlocksSorting();
@@ -259,15 +260,45 @@ void tst_DownloadEngine::cleanup()
 
 void tst_DownloadEngine::add(const QString &name, bool overwrite, const QString &localName)
 {
-    QVERIFY(m_core->downloads().addDownload(name, u"OWNER"_s, Owner.toString(), Folder,
-                                            target(localName.isEmpty() ? name : localName),
-                                            overwrite).added());
+    QVERIFY(m_core->downloads()
+                .addDownload(name, u"OWNER"_s, Owner.toString(), Folder,
+                             target(localName.isEmpty() ? name : localName), overwrite)
+                .added());
 }
 
 QByteArray tst_DownloadEngine::localBytes(const QString &name) const
 {
     QFile file(target(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// Only an entry that waits or runs stands in the way of asking again; a
+// finished one does not, and the new request is an entry of its own.
+void tst_DownloadEngine::askingAgainForAFinishedFile()
+{
+    m_owner->content = patternBytes(2000, 5);
+    DownloadEngine &engine = m_core->downloads();
+    const DownloadEngine::Addition first = engine.addDownload(
+        u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
+    QVERIFY(first.added());
+    const DownloadEngine::Addition whileWaiting = engine.addDownload(
+        u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"b.bin"_s), true);
+    QCOMPARE(whileWaiting.outcome, DownloadEngine::Addition::Outcome::AlreadyListed);
+    QCOMPARE(whileWaiting.id, first.id);
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QVERIFY(QFile::remove(target(u"a.bin"_s)));
+
+    const DownloadEngine::Addition again = engine.addDownload(
+        u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
+    QVERIFY(again.added());
+    QVERIFY(again.id > first.id);
+    QCOMPARE(engine.queue().rowCount(), 2);
+    engine.handOver();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
+    QCOMPARE(engine.queue().entry(0).id, first.id); // the first entry stays as it ended
+    QCOMPARE(engine.queue().entry(0).state, DownloadState::Complete);
 }
 
 void tst_DownloadEngine::completeDownload()
@@ -449,8 +480,10 @@ void tst_DownloadEngine::linksAtTheTargetAreNeverWrittenThrough()
 void tst_DownloadEngine::targetOutsideTheFolderIsRefused()
 {
     m_owner->content = "data";
-    QVERIFY(m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                            target(u"../escaped.bin"_s), true).added());
+    QVERIFY(m_core->downloads()
+                .addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                             target(u"../escaped.bin"_s), true)
+                .added());
     m_core->downloads().runQueue();
     QTRY_COMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
     QTest::qWait(300);
@@ -616,8 +649,10 @@ void tst_DownloadEngine::sameFileTwiceIsReported()
     add(u"a.bin"_s);
     QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
     QSignalSpy shown(&m_core->downloads(), &DownloadEngine::listWanted);
-    QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                             target(u"elsewhere.bin"_s), false).added());
+    QVERIFY(!m_core->downloads()
+                 .addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                              target(u"elsewhere.bin"_s), false)
+                 .added());
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
     // The caller is told which entry stands in the way; pointing it out is
     // the caller's choice.
@@ -632,10 +667,14 @@ void tst_DownloadEngine::sameTargetTwiceIsRefused()
 {
     add(u"a.bin"_s);
     QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
-    QVERIFY(!m_core->downloads().addDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder,
-                                             target(u"a.bin"_s), true).added());
-    QVERIFY(!m_core->downloads().addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
-                                             target(u"./a.bin"_s), true).added());
+    QVERIFY(
+        !m_core->downloads()
+             .addDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder, target(u"a.bin"_s), true)
+             .added());
+    QVERIFY(!m_core->downloads()
+                 .addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
+                              target(u"./a.bin"_s), true)
+                 .added());
     QCOMPARE(m_core->downloads().queue().rowCount(), 1);
     const DownloadEngine::Addition inTheWay = m_core->downloads().addDownload(
         u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
@@ -651,7 +690,8 @@ void tst_DownloadEngine::showingTheListRunsTheSchedulerOnce()
 {
     DownloadEngine &engine = m_core->downloads();
     QVERIFY(
-        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true).added());
+        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true)
+            .added());
     add(u"b.bin"_s);
     bool visible = false;
     connect(&engine, &DownloadEngine::listWanted, this, [&] {

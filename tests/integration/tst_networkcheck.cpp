@@ -1,5 +1,5 @@
-#include "browser/sharebrowser.h"
 #include "app/corvinacore.h"
+#include "browser/sharebrowser.h"
 #include "loopbackcoreoptions.h"
 #include "platform/udpprobe.h"
 #include "testports.h"

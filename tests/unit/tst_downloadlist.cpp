@@ -20,9 +20,9 @@ namespace {
 // "failed" with the entry failing for no answer.
 DownloadState stateOf(const QString &token)
 {
-    for (DownloadState state : {DownloadState::Connecting, DownloadState::Transferring,
-                                DownloadState::Complete, DownloadState::Stopped,
-                                DownloadState::Failed}) {
+    for (DownloadState state :
+         {DownloadState::Connecting, DownloadState::Transferring, DownloadState::Complete,
+          DownloadState::Stopped, DownloadState::Failed}) {
         if (downloadStateToken(state) == token)
             return state;
     }
@@ -211,7 +211,8 @@ void tst_DownloadList::deleteDownloadedFiles()
     const QString throughLink = m_dir->filePath(u"home/kim/E"_s);
     QVERIFY(writeFile(throughLink, "e"));
     const quint64 e =
-        m_engine->addDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true).id;
+        m_engine->addDownload(u"E"_s, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, throughLink, true)
+            .id;
     queue.noteTargetWritten(e, *identityOfEntry(throughLink));
     QCOMPARE(m_engine->deleteDownloadedFiles({e}), 1);
     QVERIFY(!QFile::exists(m_dir->filePath(u"var-home/kim/E"_s)));
@@ -301,9 +302,8 @@ void tst_DownloadList::sortingWaitsForTheStart()
 
 void tst_DownloadList::counters()
 {
-    fill({u""_s, u"complete"_s, u"stopped"_s,
-          u"failed"_s, u"connecting"_s,
-          u"receiving"_s, u"failed"_s});
+    fill({u""_s, u"complete"_s, u"stopped"_s, u"failed"_s, u"connecting"_s, u"receiving"_s,
+          u"failed"_s});
     const DownloadCounters c = m_engine->queue().counters();
     QCOMPARE(c.total, 7);
     QCOMPARE(c.waiting, 1);
@@ -330,8 +330,9 @@ void tst_DownloadList::shownTexts()
     QCOMPARE(text(1, DownloadQueueModel::SizeColumn), u"400"_s);
     QCOMPARE(text(1, DownloadQueueModel::ReceivedColumn), u"100"_s);
     QCOMPARE(text(1, DownloadQueueModel::ProgressColumn), u"25 %"_s);
-    QCOMPARE(queue.data(queue.index(1, DownloadQueueModel::ProgressColumn),
-                        DownloadQueueModel::PercentRole)
+    QCOMPARE(queue
+                 .data(queue.index(1, DownloadQueueModel::ProgressColumn),
+                       DownloadQueueModel::PercentRole)
                  .toInt(),
              25);
     QCOMPARE(text(2, DownloadQueueModel::StatusColumn), QString::fromUtf16(u"응답없음"));

@@ -1,7 +1,7 @@
 #include "browser/sharebrowser.h"
 #include "common/appenvironment.h"
-#include "downloads/downloadengine.h"
 #include "downloadpicker.h"
+#include "downloads/downloadengine.h"
 #include "messaging/peerendpoint.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
@@ -184,8 +184,7 @@ void tst_DownloadPicker::singleFilePassword()
     receive({record(u"a.txt"_s, u"C:\\S\\"_s, u"KIM"_s, u"10.0.0.5"_s,
                     verifier(u"pw"_s, u"10.0.0.5"_s, u"C:\\S\\"_s))});
     m_prompter->inputAnswers = answers;
-    const std::optional<QString> password =
-        m_picker->singleFilePassword(m_list->record(0));
+    const std::optional<QString> password = m_picker->singleFilePassword(m_list->record(0));
     QCOMPARE(password.has_value(), queued);
     QCOMPARE(m_prompter->inputs.size(), 1);
     QCOMPARE(m_prompter->inputs[0].title, u"비공개 파일"_s);

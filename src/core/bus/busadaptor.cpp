@@ -55,8 +55,7 @@ BusAdaptor::BusAdaptor(CorvinaCore &core, QDBusConnection bus, QObject *parent)
     m_callers = new QDBusServiceWatcher(this);
     m_callers->setConnection(m_bus);
     m_callers->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(m_callers, &QDBusServiceWatcher::serviceUnregistered, this,
-            &BusAdaptor::forgetCaller);
+    connect(m_callers, &QDBusServiceWatcher::serviceUnregistered, this, &BusAdaptor::forgetCaller);
 }
 
 BusAdaptor::~BusAdaptor() = default;
@@ -69,9 +68,9 @@ ShareBrowser &BusAdaptor::newRequest(const QDBusMessage &message)
     int callersCount = 0;
     for (const auto &[id, request] : m_requests)
         callersCount += request.caller == caller ? 1 : 0;
-    for (auto it = m_requests.begin(); it != m_requests.end() &&
-                                       (callersCount >= RequestsPerCaller ||
-                                        int(m_requests.size()) >= RequestsInAll);) {
+    for (auto it = m_requests.begin();
+         it != m_requests.end() &&
+         (callersCount >= RequestsPerCaller || int(m_requests.size()) >= RequestsInAll);) {
         if (it->second.caller == caller || int(m_requests.size()) >= RequestsInAll) {
             callersCount -= it->second.caller == caller ? 1 : 0;
             it = m_requests.erase(it);
@@ -101,8 +100,7 @@ ShareBrowser *BusAdaptor::callersRequest(qulonglong id, const QDBusMessage &mess
 {
     const auto it = m_requests.find(id);
     if (it == m_requests.end() || it->second.caller != message.service()) {
-        fail(message, BusErrorNotFound,
-             text(u"알 수 없는 요청입니다: ") + QString::number(id));
+        fail(message, BusErrorNotFound, text(u"알 수 없는 요청입니다: ") + QString::number(id));
         return nullptr;
     }
     return it->second.browser.get();
@@ -266,7 +264,8 @@ QList<qulonglong> BusAdaptor::QueueFiles(qulonglong requestId, const QString &ow
         }
         chosen.append(record);
     }
-    const QList<qulonglong> ids = queue(planFiles(chosen, {folder, overwrite}), overwrite, password);
+    const QList<qulonglong> ids =
+        queue(planFiles(chosen, {folder, overwrite}), overwrite, password);
     if (ids.isEmpty())
         fail(message, BusErrorRefused, text(u"이미 다운로드 목록에 있습니다."));
     return ids;
@@ -311,8 +310,8 @@ QList<qulonglong> BusAdaptor::QueueFolder(qulonglong requestId, const QString &o
                            : text(u"비밀번호가 일치하지 않습니다."));
         return {};
     }
-    const NodePlan plan = planNode(request->list(), request->tree(), node,
-                                   withSubfolders ? 2 : 1, {destination, overwrite});
+    const NodePlan plan = planNode(request->list(), request->tree(), node, withSubfolders ? 2 : 1,
+                                   {destination, overwrite});
     QList<PlannedDownload> files;
     for (const QList<PlannedDownload> &walk : plan.walks)
         files += walk;

@@ -3,9 +3,9 @@
 #include "downloads/downloadplan.h"
 
 #include <QDBusAbstractAdaptor>
-#include <QDBusServiceWatcher>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QList>
 #include <QStringList>
 

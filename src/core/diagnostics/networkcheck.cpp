@@ -247,26 +247,27 @@ void NetworkCheck::probeFailed(quint64 id, UdpProbe::Failure failure)
         return;
     if (failure == UdpProbe::Failure::Refused) {
         finishProbe(
-            id, result(CheckResult::Verdict::Bad,
+            id,
+            result(CheckResult::Verdict::Bad,
                    portText(u"상대 컴퓨터는 켜져 있지만 UDP %p 포트에서 받는 프로그램이 없습니다.",
                             m_setup.endpoint->peerPort()),
                    text(u"상대 컴퓨터에서 프로그램이 실행 중인지 확인하세요. 방화벽이 거절할 때도 "
                         u"이렇게 보입니다.")));
     } else if (failure == UdpProbe::Failure::Prohibited) {
-        finishProbe(id, result(CheckResult::Verdict::Bad,
+        finishProbe(id,
+                    result(CheckResult::Verdict::Bad,
                            text(u"방화벽이 요청을 거절했습니다: 상대 컴퓨터나 그 사이의 라우터가 "
                                 u"이 컴퓨터에서 가는 데이터를 막고 있습니다."),
                            portText(u"상대 컴퓨터와 라우터의 방화벽에서 UDP %p 포트를 허용하세요.",
                                     m_setup.endpoint->peerPort())));
     } else if (failure == UdpProbe::Failure::Unreachable) {
         finishProbe(id, result(CheckResult::Verdict::Bad,
-                           text(u"상대 컴퓨터에 닿지 않습니다: 꺼져 있거나 네트워크에 "
-                                u"연결되어 있지 않습니다."),
-                           text(u"상대 컴퓨터가 켜져 있는지, 주소가 맞는지 확인하세요.")));
+                               text(u"상대 컴퓨터에 닿지 않습니다: 꺼져 있거나 네트워크에 "
+                                    u"연결되어 있지 않습니다."),
+                               text(u"상대 컴퓨터가 켜져 있는지, 주소가 맞는지 확인하세요.")));
     } else {
-        finishProbe(id, result(CheckResult::Verdict::Bad,
-                           text(u"요청이 전달되지 않았습니다: ") +
-                               probe->second.udp->errorText()));
+        finishProbe(id, result(CheckResult::Verdict::Bad, text(u"요청이 전달되지 않았습니다: ") +
+                                                              probe->second.udp->errorText()));
     }
 }
 
@@ -276,14 +277,16 @@ void NetworkCheck::probeTimedOut(quint64 id)
     if (probe == m_probes.end())
         return;
     if (announcesRecently(probe->second.address)) {
-        finishProbe(id, result(CheckResult::Verdict::Bad,
+        finishProbe(id,
+                    result(CheckResult::Verdict::Bad,
                            text(u"상대의 알림은 들리지만 요청에 답이 없습니다: 상대 컴퓨터가 이 "
                                 u"컴퓨터에서 가는 데이터를 막고 있습니다."),
                            portText(u"상대 컴퓨터의 방화벽에서 UDP %p 포트로 들어오는 데이터를 "
                                     u"허용하세요.",
                                     m_setup.endpoint->peerPort())));
     } else {
-        finishProbe(id, result(CheckResult::Verdict::Bad,
+        finishProbe(id,
+                    result(CheckResult::Verdict::Bad,
                            portText(u"응답이 없습니다: 상대 컴퓨터가 꺼져 있거나, 프로그램이 실행 "
                                     u"중이 아니거나, 방화벽이 UDP %p 포트를 막고 있습니다.",
                                     m_setup.endpoint->peerPort()),
@@ -396,11 +399,12 @@ void NetworkCheck::answerArrived(quint64 id)
         finishProbe(id, result(CheckResult::Verdict::Good, bothWays));
     } else if (probe->second.onOwnNetwork) {
         finishProbe(id, result(CheckResult::Verdict::Warning,
-                           bothWays + text(u" 다만 같은 네트워크인데도 최근 1분 동안 상대의 "
-                                           u"알림이 들리지 않았습니다."),
-                           text(u"상대 컴퓨터의 방화벽이 방송을 막고 있는지 확인하세요.")));
+                               bothWays + text(u" 다만 같은 네트워크인데도 최근 1분 동안 상대의 "
+                                               u"알림이 들리지 않았습니다."),
+                               text(u"상대 컴퓨터의 방화벽이 방송을 막고 있는지 확인하세요.")));
     } else {
-        finishProbe(id, result(CheckResult::Verdict::Warning,
+        finishProbe(id,
+                    result(CheckResult::Verdict::Warning,
                            bothWays + text(u" 다만 최근 1분 동안 상대의 알림이 들리지 않았습니다: "
                                            u"방송이 라우터를 넘지 못합니다."),
                            text(u"'추가 주소'에 상대의 주소나 네트워크를 넣고, 상대 컴퓨터에도 이 "

@@ -44,17 +44,14 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     connect(&m_connectTimer, &QTimer::timeout, this, &DownloadEngine::onConnectDelayElapsed);
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
-    connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
-        m_queue.noteTargetWritten(m_current.id, file);
-    });
+    connect(&m_receiver, &FileReceiver::fileOpened, this,
+            [this](const FileIdentity &file) { m_queue.noteTargetWritten(m_current.id, file); });
 }
 
-DownloadEngine::Addition DownloadEngine::addDownload(const QString &fileName,
-                                                     const QString &ownerName,
-                                                     const QString &ownerIp,
-                                                     const QString &sourceFolder,
-                                                     const QString &localTarget, bool overwrite,
-                                                     const QString &password)
+DownloadEngine::Addition
+DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
+                            const QString &ownerIp, const QString &sourceFolder,
+                            const QString &localTarget, bool overwrite, const QString &password)
 {
     if (const std::optional<int> row = m_queue.findActive(ownerIp, sourceFolder, fileName))
         return {Addition::Outcome::AlreadyListed, m_queue.entry(*row).id};

@@ -42,15 +42,15 @@ enum DownloadIcon { WaitingIcon, TransferringIcon, StoppedIcon, CompleteIcon, Fa
 struct DownloadEntry
 {
     quint64 id = 0;
-    QString fileName;    // on the owner
-    qint64 size = -1;    // bytes, from the owner's grant; -1 until then
+    QString fileName;     // on the owner
+    qint64 size = -1;     // bytes, from the owner's grant; -1 until then
     qint64 received = -1; // bytes so far; -1 until the transfer started once
     DownloadState state = DownloadState::Waiting;
     DownloadFailure failure = DownloadFailure::None;
     QString localTarget; // native path of the file written here
     QString ownerName;   // as the browser showed it
     QString ownerIp;
-    QString sourceFolder; // on the owner, in wire form, ending in '\'
+    QString sourceFolder;  // on the owner, in wire form, ending in '\'
     bool overwrite = true; // else resumed from the local file's length
     QString password;      // the typed password, scrambled; empty for none
     int icon = WaitingIcon;
