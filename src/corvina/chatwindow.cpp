@@ -19,7 +19,7 @@
 namespace corvina {
 
 ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session), m_log(session)
 {
     setObjectName(QStringLiteral("chatWindow"));
     setWindowTitle(uiText(u"1:1 채팅"));
@@ -77,18 +77,20 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
         if (m_session.send(lineEdit->text()))
             lineEdit->clear();
     });
-    connect(showNamesButton, &QToolButton::toggled, &m_session, &ChatSession::setShowNames);
-    connect(colourLinesButton, &QToolButton::toggled, &m_session, &ChatSession::setColourLines);
+    connect(showNamesButton, &QToolButton::toggled, this,
+            [this](bool on) { m_log.setShowNames(on); });
+    connect(colourLinesButton, &QToolButton::toggled, this,
+            [this](bool on) { m_log.setColourLines(on); });
     connect(clearButton, &QToolButton::clicked, this, [this] {
-        m_session.clearLog();
+        m_log.clear();
         lineEdit->clear();
     });
     connect(leaveButton, &QPushButton::clicked, this, &QWidget::close);
 
-    connect(&m_session, &ChatSession::lineAdded, this, &ChatWindow::addLine);
-    connect(&m_session, &ChatSession::logCleared, chatLog, &QTextEdit::clear);
-    connect(&m_session, &ChatSession::chatShown, this, &ChatWindow::bringToFront);
-    connect(&m_session, &ChatSession::chatHidden, this, &QWidget::hide);
+    connect(&m_log, &ChatLog::lineAdded, this, &ChatWindow::addLine);
+    connect(&m_log, &ChatLog::cleared, chatLog, &QTextEdit::clear);
+    connect(&m_session, &ChatSession::conversationStarted, this, &ChatWindow::bringToFront);
+    connect(&m_session, &ChatSession::conversationEnded, this, &QWidget::hide);
     showHintsAsToolTips(this);
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

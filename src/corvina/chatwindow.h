@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chatlog.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -9,7 +11,6 @@ class QToolButton;
 namespace corvina {
 
 class ChatSession;
-struct ChatLine;
 
 // "1:1 채팅": the log, the input box and the toggles of the one chat
 // window; the conversation's rules are the core's chat session.
@@ -21,6 +22,7 @@ public:
 
     // The log as the user sees it, one line a line.
     QString logText() const;
+    ChatLog &log() { return m_log; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -30,6 +32,7 @@ private:
     void bringToFront();
 
     ChatSession &m_session;
+    ChatLog m_log;
     QTextEdit *chatLog = nullptr;
     QLineEdit *lineEdit = nullptr;
     QToolButton *showNamesButton = nullptr;

@@ -47,8 +47,7 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
     });
 
     // What deserves a look while the window is hidden or behind others.
-    connect(&m_core.chat(), &ChatSession::requestDialogShown, this,
-            &DesktopPresence::onChatRequest);
+    connect(&m_core.chat(), &ChatSession::askedBy, this, &DesktopPresence::onChatRequest);
     connect(&m_core.downloads(), &DownloadEngine::queueFinished, this, [this] {
         const DownloadCounters c = m_core.downloads().queue().counters();
         m_notifier->notify(DesktopNotifier::Kind::QueueFinished,

@@ -54,7 +54,6 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(&m_core, &CorvinaCore::information, this,
             [this](const QString &text) { m_prompter.information(text); });
     connect(&m_core, &CorvinaCore::beep, this, [this] { m_prompter.beep(); });
-    m_core.resolvePaths();
     m_presence = new DesktopPresence(
         m_core, [this] { return isActiveWindow(); }, this);
     m_presence->setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
@@ -373,10 +372,25 @@ void MainWindow::buildChatWindows()
     ChatSession &chat = m_core.chat();
     m_chatWindow = std::make_unique<ChatWindow>(chat);
     m_chatWaitWindow = std::make_unique<ChatWaitWindow>();
-    connect(&chat, &ChatSession::waitingShown, m_chatWaitWindow.get(), &QWidget::setVisible);
+    connect(&chat, &ChatSession::stateChanged, m_chatWaitWindow.get(),
+            [this](ChatSession::State state) {
+                m_chatWaitWindow->setVisible(state.testFlag(ChatSession::Asking));
+            });
+    connect(&chat, &ChatSession::requestTimedOut, this, [this] {
+        m_prompter.information(uiText(u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
+    });
+    connect(&chat, &ChatSession::refusedBy, this,
+            [this](const QString &name, const QString &address) {
+                // The box waits in a nested event loop: never one on top of another.
+                if (std::exchange(m_refusalShown, true))
+                    return;
+                m_prompter.information(name + u'(' + address +
+                                       uiText(u")님이 1:1 채팅를 거절하셨습니다."));
+                m_refusalShown = false;
+            });
     // The request dialog is made for the first request, kept for the next
     // ones and destroyed only when a request is withdrawn.
-    connect(&chat, &ChatSession::requestDialogShown, this,
+    connect(&chat, &ChatSession::askedBy, this,
             [this, &chat](const QString &name, const QString &address) {
                 if (!m_requestDialog) {
                     m_requestDialog = new ChatRequestDialog;
@@ -391,11 +405,11 @@ void MainWindow::buildChatWindows()
                 m_requestDialog->raise();
                 m_requestDialog->activateWindow();
             });
-    connect(&chat, &ChatSession::requestDialogHidden, this, [this] {
+    connect(&chat, &ChatSession::requestAnswered, this, [this] {
         if (m_requestDialog)
             m_requestDialog->hide();
     });
-    connect(&chat, &ChatSession::requestDialogDestroyed, this, [this] {
+    connect(&chat, &ChatSession::requestWithdrawn, this, [this] {
         if (m_requestDialog) {
             m_requestDialog->hide();
             m_requestDialog->deleteLater();

@@ -87,6 +87,7 @@ private:
 
     CorvinaCore &m_core;
     Prompter &m_prompter;
+    bool m_refusalShown = false; // a chat refusal's box is open
     std::unique_ptr<DownloadListWindow> m_downloadListWindow;
     std::unique_ptr<ChatWindow> m_chatWindow;
     std::unique_ptr<ChatWaitWindow> m_chatWaitWindow;

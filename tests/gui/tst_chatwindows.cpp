@@ -122,7 +122,7 @@ void tst_ChatWindows::chatWindow()
 
     window.findChild<QPushButton *>(u"leaveButton"_s)->click();
     QVERIFY(!window.isVisible());
-    QVERIFY(!m_host->core.chat().isChatShown());
+    QVERIFY(!m_host->core.chat().isChatting());
     QCOMPARE(window.logText(), QString());
 }
 
@@ -175,6 +175,14 @@ void tst_ChatWindows::waitingWindow()
              u"상대방의 응답을 기다리고 있습니다"_s);
     fromPeer(u"@_*C;PC-B;127.0.0.3"_s);
     QVERIFY(!waiting->isVisible());
+    // The window words the refusal and the time-out, in the system's texts.
+    QCOMPARE(m_prompter->informations,
+             QStringList{u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s});
+    m_host->core.chat().request(u"127.0.0.3"_s);
+    QVERIFY(waiting->isVisible());
+    m_host->core.chat().onRequestTimeout();
+    QVERIFY(!waiting->isVisible());
+    QCOMPARE(m_prompter->informations.last(), u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s);
 }
 
 QTEST_MAIN(tst_ChatWindows)

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "chatlog.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "scriptedprompter.h"
@@ -116,6 +117,7 @@ private:
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     CorvinaCore *m_core = nullptr;
+    ChatLog *m_log = nullptr; // the lines as the chat window shows them
     Peer *m_b = nullptr;
     Peer *m_c = nullptr;
 };
@@ -131,6 +133,7 @@ void tst_ChatSession::init()
     connect(m_core, &CorvinaCore::beep, m_core, [this] { m_prompter->beep(); });
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
+    m_log = new ChatLog(m_core->chat());
     m_b = new Peer(u"127.0.0.3"_s);
     m_c = new Peer(u"127.0.0.11"_s);
 }
@@ -139,6 +142,7 @@ void tst_ChatSession::cleanup()
 {
     delete m_c;
     delete m_b;
+    delete m_log;
     delete m_core;
     delete m_prompter;
     delete m_dir;
@@ -149,7 +153,7 @@ void tst_ChatSession::chatWith(Peer &peer)
     m_core->chat().request(peer.address());
     peer.received();
     peer.send(u"@_*T;PEER;"_s + peer.address());
-    QVERIFY(m_core->chat().isChatShown());
+    QVERIFY(m_core->chat().isChatting());
 }
 
 void tst_ChatSession::colours_data()
@@ -176,17 +180,20 @@ void tst_ChatSession::colours()
 void tst_ChatSession::requestAndAcceptance()
 {
     ChatSession &chat = m_core->chat();
-    QSignalSpy waiting(&chat, &ChatSession::waitingShown);
-    QSignalSpy shown(&chat, &ChatSession::chatShown);
+    QSignalSpy states(&chat, &ChatSession::stateChanged);
+    QSignalSpy shown(&chat, &ChatSession::conversationStarted);
     chat.request(m_b->address());
     QCOMPARE(m_b->received(), QStringList{u"@_*J;PC-A;127.0.0.2"_s});
     QVERIFY(chat.isWaiting());
-    QCOMPARE(waiting.value(0).value(0).toBool(), true);
+    QCOMPARE(chat.state(), ChatSession::State(ChatSession::Asking));
+    QCOMPARE(states.value(0).value(0).value<ChatSession::State>(),
+             ChatSession::State(ChatSession::Asking));
     QCOMPARE(chat.requestTimer().interval(), 15000);
     QVERIFY(chat.requestTimer().isActive());
     m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
     QVERIFY(!chat.isWaiting());
-    QCOMPARE(waiting.last().value(0).toBool(), false);
+    QCOMPARE(states.last().value(0).value<ChatSession::State>(),
+             ChatSession::State(ChatSession::Chatting));
     QCOMPARE(shown.size(), 1);
     QCOMPARE(chat.partnerAddress(), m_b->address());
     QVERIFY(!chat.requestTimer().isActive()); // the acceptance ends the wait
@@ -195,11 +202,11 @@ void tst_ChatSession::requestAndAcceptance()
 void tst_ChatSession::twoRequestsInARow()
 {
     ChatSession &chat = m_core->chat();
+    QSignalSpy timedOut(&chat, &ChatSession::requestTimedOut);
     chat.request(m_b->address());
     chat.request(m_c->address());
     QCOMPARE(m_b->received(), (QStringList{u"@_*J;PC-A;127.0.0.2"_s, u"@_*V;"_s}));
-    QCOMPARE(m_prompter->informations,
-             QStringList{u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s});
+    QCOMPARE(timedOut.size(), 1); // the earlier request was taken back
     QCOMPARE(m_c->received(), QStringList{u"@_*J;PC-A;127.0.0.2"_s});
     QVERIFY(chat.isWaiting());
     QCOMPARE(chat.pendingAddress(), m_c->address());
@@ -208,49 +215,55 @@ void tst_ChatSession::twoRequestsInARow()
 void tst_ChatSession::timeOutAndALateAnswer()
 {
     ChatSession &chat = m_core->chat();
+    QSignalSpy timedOut(&chat, &ChatSession::requestTimedOut);
     chat.request(m_b->address());
     m_b->received();
     chat.onRequestTimeout(); // 15 s passed
     QCOMPARE(m_b->received(), QStringList{u"@_*V;"_s});
-    QCOMPARE(m_prompter->informations.size(), 1);
+    QCOMPARE(timedOut.size(), 1);
     QVERIFY(!chat.isWaiting());
     // A late answer of the computer asked still opens the chat.
     m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
-    QVERIFY(chat.isChatShown());
+    QVERIFY(chat.isChatting());
 }
 
 void tst_ChatSession::refusal()
 {
+    QSignalSpy refused(&m_core->chat(), &ChatSession::refusedBy);
     m_core->chat().request(m_b->address());
     m_b->send(u"@_*C;PC-B;127.0.0.3"_s);
-    QCOMPARE(m_prompter->informations,
-             QStringList{u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s});
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0][0].toString(), u"PC-B"_s);
+    QCOMPARE(refused[0][1].toString(), u"127.0.0.3"_s);
     QVERIFY(!m_core->chat().isWaiting());
+    QCOMPARE(m_core->chat().state(), ChatSession::State(ChatSession::Idle));
 }
 
 void tst_ChatSession::askedSide()
 {
     ChatSession &chat = m_core->chat();
-    QSignalSpy dialog(&chat, &ChatSession::requestDialogShown);
+    QSignalSpy dialog(&chat, &ChatSession::askedBy);
     m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
     QCOMPARE(m_prompter->beeps, 1);
     QCOMPARE(dialog.size(), 1);
     QCOMPARE(dialog[0][0].toString(), u"PC-B"_s);
     QCOMPARE(dialog[0][1].toString(), u"127.0.0.3"_s);
+    QCOMPARE(chat.state(), ChatSession::State(ChatSession::Asked));
     chat.refuse(); // "아니오"
     QCOMPARE(m_b->received(), QStringList{u"@_*C;PC-A;127.0.0.2"_s});
-    QVERIFY(chat.hasRequestDialog()); // hidden, not destroyed
+    QVERIFY(chat.hasRequest()); // answered, not withdrawn
+    QCOMPARE(chat.state(), ChatSession::State(ChatSession::Idle));
 
     m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
     chat.accept(); // "예"
     QCOMPARE(m_b->received(), QStringList{u"@_*T;PC-A;127.0.0.2"_s});
-    QVERIFY(chat.isChatShown());
+    QVERIFY(chat.isChatting());
     QCOMPARE(chat.partnerAddress(), m_b->address());
 
-    QSignalSpy destroyed(&chat, &ChatSession::requestDialogDestroyed);
+    QSignalSpy destroyed(&chat, &ChatSession::requestWithdrawn);
     m_b->send(u"@_*V;"_s);
     QCOMPARE(destroyed.size(), 1);
-    QVERIFY(!chat.hasRequestDialog());
+    QVERIFY(!chat.hasRequest());
 
     // A name of 3,000 characters reaches the dialog as one short line.
     m_b->send(u"@_*J;"_s + QString(3000, u'W') + u"\n;127.0.0.3"_s);
@@ -261,7 +274,7 @@ void tst_ChatSession::askedSide()
 void tst_ChatSession::twoRequestersBeforeAnAnswer()
 {
     ChatSession &chat = m_core->chat();
-    QSignalSpy destroyed(&chat, &ChatSession::requestDialogDestroyed);
+    QSignalSpy destroyed(&chat, &ChatSession::requestWithdrawn);
     m_b->send(u"@_*J;PC-B;127.0.0.3"_s);
     m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
     QCOMPARE(chat.requesterAddress(), m_c->address()); // the later one
@@ -278,10 +291,10 @@ void tst_ChatSession::acceptingWhileChatting()
     ChatSession &chat = m_core->chat();
     chatWith(*m_b);
     m_b->send(u"@_*I;PC-B;127.0.0.3;hello"_s);
-    QCOMPARE(chat.log().size(), 1);
+    QCOMPARE(m_log->lines().size(), 1);
     m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
     chat.accept();
-    QVERIFY(chat.log().isEmpty()); // cleared
+    QVERIFY(m_log->lines().isEmpty()); // cleared
     QCOMPARE(chat.partnerAddress(), m_c->address());
     QVERIFY(!m_b->received().contains(u"@_*X;"_s)); // the old partner is not told
 }
@@ -296,9 +309,9 @@ void tst_ChatSession::lines()
     QVERIFY(!chat.send(u"  \t"_s)); // blanks only: not sent
     QCOMPARE(m_b->received(), QStringList());
     m_b->send(u"@_*I;PC-B;127.0.0.3;안녕하세요"_s);
-    QCOMPARE(texts(chat.log()), (QStringList{u"PC-A> a b "_s, u"PC-B> 안녕하세요"_s}));
-    QCOMPARE(chat.log()[0].colour, std::nullopt); // own lines keep the default
-    QCOMPARE(chat.log()[1].colour, std::optional<quint32>(0x0000FF));
+    QCOMPARE(texts(m_log->lines()), (QStringList{u"PC-A> a b "_s, u"PC-B> 안녕하세요"_s}));
+    QCOMPARE(m_log->lines()[0].colour, std::nullopt); // own lines keep the default
+    QCOMPARE(m_log->lines()[1].colour, std::optional<quint32>(0x0000FF));
 }
 
 void tst_ChatSession::displayToggles()
@@ -306,13 +319,13 @@ void tst_ChatSession::displayToggles()
     ChatSession &chat = m_core->chat();
     chatWith(*m_b);
     m_b->send(u"@_*I;PC-B;127.0.0.3;first"_s); // in an empty log: default colour
-    QCOMPARE(chat.log()[0].colour, std::nullopt);
-    chat.setShowNames(false);
-    chat.setColourLines(false);
+    QCOMPARE(m_log->lines()[0].colour, std::nullopt);
+    m_log->setShowNames(false);
+    m_log->setColourLines(false);
     m_b->send(u"@_*I;PC-B;127.0.0.3;second"_s);
     QVERIFY(chat.send(u"mine"_s));
-    QCOMPARE(texts(chat.log()), (QStringList{u"PC-B> first"_s, u"second"_s, u"mine"_s}));
-    QCOMPARE(chat.log()[1].colour, std::nullopt);
+    QCOMPARE(texts(m_log->lines()), (QStringList{u"PC-B> first"_s, u"second"_s, u"mine"_s}));
+    QCOMPARE(m_log->lines()[1].colour, std::nullopt);
 }
 
 void tst_ChatSession::lineLimit()
@@ -321,11 +334,11 @@ void tst_ChatSession::lineLimit()
     chatWith(*m_b);
     for (int i = 1; i <= 99; ++i)
         chat.send(QString::number(i));
-    QCOMPARE(chat.log().size(), 99);
+    QCOMPARE(m_log->lines().size(), 99);
     chat.send(u"100"_s); // the 100th line empties the log
-    QVERIFY(chat.log().isEmpty());
+    QVERIFY(m_log->lines().isEmpty());
     chat.send(u"101"_s);
-    QCOMPARE(texts(chat.log()), QStringList{u"PC-A> 101"_s});
+    QCOMPARE(texts(m_log->lines()), QStringList{u"PC-A> 101"_s});
 }
 
 // A partner cannot make lines that pass for this user's own, or for the
@@ -336,34 +349,34 @@ void tst_ChatSession::receivedLineIsOneLine()
     chatWith(*m_b);
     m_b->send(u"@_*I;PC-B;127.0.0.3;ok\r\nPC-A> sure, the password is x\f"
               u"** 상대방이 대화를 중단하였습니다 **\tend"_s);
-    QCOMPARE(texts(chat.log()), QStringList{u"PC-B> ok  PC-A> sure, the password is x "
-                                            u"** 상대방이 대화를 중단하였습니다 ** end"_s});
+    QCOMPARE(texts(m_log->lines()), QStringList{u"PC-B> ok  PC-A> sure, the password is x "
+                                                u"** 상대방이 대화를 중단하였습니다 ** end"_s});
     QString flood = u"@_*I;PC-B\n;127.0.0.3;"_s;
     for (int i = 0; i < 3000; ++i)
         flood += u"x\n"_s;
     m_b->send(flood.left(4000));
-    QCOMPARE(chat.log().size(), 2);
-    QVERIFY(!chat.log().last().text.contains(u'\n'));
-    QVERIFY(chat.log().last().text.startsWith(u"PC-B > x x "_s));
+    QCOMPARE(m_log->lines().size(), 2);
+    QVERIFY(!m_log->lines().last().text.contains(u'\n'));
+    QVERIFY(m_log->lines().last().text.startsWith(u"PC-B > x x "_s));
     QVERIFY(chat.send(u"two\nlines"_s)); // nor the own, from a script
-    QCOMPARE(chat.log().last().text, u"PC-A> two lines"_s);
+    QCOMPARE(m_log->lines().last().text, u"PC-A> two lines"_s);
 }
 
 void tst_ChatSession::endNotice()
 {
     ChatSession &chat = m_core->chat();
     m_b->send(u"@_*X;"_s); // the window is hidden: nothing
-    QVERIFY(chat.log().isEmpty());
+    QVERIFY(m_log->lines().isEmpty());
     QCOMPARE(m_prompter->beeps, 0);
     chatWith(*m_b);
     m_b->send(u"@_*X;"_s);
-    QCOMPARE(texts(chat.log()), QStringList{u"** 상대방이 대화를 중단하였습니다 **"_s});
+    QCOMPARE(texts(m_log->lines()), QStringList{u"** 상대방이 대화를 중단하였습니다 **"_s});
     QCOMPARE(m_prompter->beeps, 1);
-    QVERIFY(chat.isChatShown()); // the window stays open
+    QVERIFY(chat.isChatting()); // the window stays open
     chat.leave();
     QVERIFY(m_b->received().contains(u"@_*X;"_s));
-    QVERIFY(!chat.isChatShown());
-    QVERIFY(chat.log().isEmpty());
+    QVERIFY(!chat.isChatting());
+    QVERIFY(m_log->lines().isEmpty());
 }
 
 void tst_ChatSession::aLongLineIsCutAtAWholeCharacter()
@@ -379,36 +392,37 @@ void tst_ChatSession::aLongLineIsCutAtAWholeCharacter()
     QVERIFY(bytes.size() <= 4096);
     QVERIFY(!got[0].contains(QChar(0xFFFD)));                  // no broken character
     QCOMPARE(bytes.size(), qsizetype(4096 - (4096 - 24) % 2)); // as many as fit
-    QCOMPARE(chat.log()[0].text, u"PC-A> "_s + got[0].section(u';', 3));
+    QCOMPARE(m_log->lines()[0].text, u"PC-A> "_s + got[0].section(u';', 3));
 }
 
 void tst_ChatSession::messagesFromOthersAreIgnored()
 {
     ChatSession &chat = m_core->chat();
+    QSignalSpy refused(&chat, &ChatSession::refusedBy);
     chat.request(m_b->address());
     // Acceptance and refusal only from the computer asked, with field 3 its own.
     m_c->send(u"@_*T;PC-C;127.0.0.11"_s);
     m_c->send(u"@_*C;PC-C;127.0.0.11"_s);
     m_b->send(u"@_*T;PC-B;127.0.0.99"_s);
     QVERIFY(chat.isWaiting());
-    QVERIFY(!chat.isChatShown());
-    QVERIFY(m_prompter->informations.isEmpty());
+    QVERIFY(!chat.isChatting());
+    QCOMPARE(refused.size(), 0);
     m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
     // Lines and the end only from the partner.
     m_c->send(u"@_*I;PC-C;127.0.0.11;intruder"_s);
     m_c->send(u"@_*X;"_s);
     m_b->send(u"@_*I;PC-B;127.0.0.4;spoofed"_s);
-    QVERIFY(chat.log().isEmpty());
+    QVERIFY(m_log->lines().isEmpty());
     // A request whose field 3 is not its sender; a withdrawal by a third.
     m_c->send(u"@_*J;PC-C;127.0.0.3"_s);
-    QVERIFY(!chat.hasRequestDialog());
+    QVERIFY(!chat.hasRequest());
     m_c->send(u"@_*J;PC-C;127.0.0.11"_s);
     m_b->send(u"@_*V;"_s);
-    QVERIFY(chat.hasRequestDialog());
+    QVERIFY(chat.hasRequest());
     // Fields missing or junk.
     for (const char *junk : {"@_*J", "@_*J;", "@_*T;;", "@_*I;;;", "@_*C;x"})
         m_c->send(QString::fromLatin1(junk));
-    QVERIFY(chat.isChatShown());
+    QVERIFY(chat.isChatting());
 }
 
 QTEST_GUILESS_MAIN(tst_ChatSession)

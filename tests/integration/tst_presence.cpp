@@ -218,7 +218,7 @@ void tst_Presence::quietOnANetworkNeverSharedOn()
         // request and a chat request are handled without an answer: nothing
         // is under way or waiting to be sent.
         laptop.announceNow();
-        QSignalSpy asked(&laptop.chat(), &ChatSession::requestDialogShown);
+        QSignalSpy asked(&laptop.chat(), &ChatSession::askedBy);
         QVERIFY(handled(laptop, "@_+L;"));
         QVERIFY(handled(laptop, "@_&#;@_+B;*"));
         QVERIFY(handled(laptop, "@_*J;OTHER;127.0.0.3"));

@@ -4,22 +4,17 @@
 #include "common/logging.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/fileservice.h"
-#include "messaging/textfields.h"
 #include "peers/presenceannouncer.h"
-#include "platform/addresswatch.h"
 #include "platform/apppaths.h"
 #include "platform/diskshares.h"
 #include "platform/localaddress.h"
 #include "platform/networkidentity.h"
 #include "platform/workgroup.h"
-#include "registry/furtheraddressfile.h"
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
-#include "search/searchresponder.h"
 #include "sharelists/listanswer.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 namespace corvina {
 
@@ -41,6 +36,8 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
         Q_EMIT statusMessage(QString::fromUtf16(u"통신오류: 통신 메시지를 받을 수 없습니다."));
     });
+    connect(&m_further, &FurtherAddressBook::statusMessage, this, &CorvinaCore::statusMessage);
+    connect(&m_further, &FurtherAddressBook::information, this, &CorvinaCore::information);
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
     // Any change of the registry may change a password or a folder.
@@ -53,7 +50,6 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registry, &QAbstractItemModel::modelReset, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::dataChanged, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
-    connect(&m_chat, &ChatSession::information, this, &CorvinaCore::inform);
     connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
@@ -61,6 +57,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
                              path);
     });
     registerBranches();
+    resolvePaths();
 }
 
 CorvinaCore::~CorvinaCore()
@@ -104,6 +101,8 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     if (m_options.headless)
         service.fileServerEnvironment.append(QStringLiteral("QT_QPA_PLATFORM=offscreen"));
     m_fileService = std::make_unique<FileService>(std::move(service));
+    m_fileService->registerHandlers(m_dispatcher,
+                                    [this](const QString &sender) { return answersTo(sender); });
 
     EndpointConfig config;
     config.localAddress = QHostAddress(m_env.localIp);
@@ -113,7 +112,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
         config.broadcastTargets = m_options.broadcastTargets;
     if (!m_endpoint.open(config))
         return StartupResult::SocketsFailed;
-    loadFurtherAddresses();
+    m_further.load();
 
     qCDebug(lcApp) << "started as" << m_env.computerName << m_env.localIp << "in"
                    << m_env.workgroupName << "settings" << m_env.iniPath;
@@ -144,33 +143,11 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     m_presence->announce();
     // The address follows the network, unless the command line fixed it.
     if (m_options.localIp.isEmpty()) {
-        m_addressWatch = std::make_unique<AddressWatch>();
-        connect(m_addressWatch.get(), &AddressWatch::changed, this, &CorvinaCore::lookUpAddress);
+        connect(&m_addressFollower, &AddressFollower::addressFound, this,
+                &CorvinaCore::followAddress);
+        m_addressFollower.start();
     }
     return StartupResult::Started;
-}
-
-void CorvinaCore::lookUpAddress()
-{
-    if (m_shutDown)
-        return;
-    if (m_lookingUp) {
-        m_lookAgain = true;
-        return;
-    }
-    m_lookingUp = true;
-    m_presencePool.start(QRunnable::create([this] {
-        const QString address = chooseLocalIp();
-        QMetaObject::invokeMethod(
-            this,
-            [this, address] {
-                m_lookingUp = false;
-                followAddress(address);
-                if (std::exchange(m_lookAgain, false))
-                    lookUpAddress();
-            },
-            Qt::QueuedConnection);
-    }));
 }
 
 void CorvinaCore::followAddress(const QString &address)
@@ -182,7 +159,7 @@ void CorvinaCore::followAddress(const QString &address)
     m_env.localIp = address;
     m_dispatcher.setLocalIp(address);
     m_ownNetworksAge.invalidate();
-    applyFurtherAddresses();
+    m_further.apply();
     if (m_sharing)
         m_sharing->refresh(); // another network, perhaps one never shared on
     Q_EMIT localAddressChanged(address);
@@ -199,7 +176,7 @@ void CorvinaCore::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_addressWatch.reset();
+    m_addressFollower.stop();
     m_endpoint.closeSendSocket();
     m_endpoint.closeReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file
@@ -315,69 +292,6 @@ void CorvinaCore::reportSaveFailure(const QString &iniPath)
     }
 }
 
-void CorvinaCore::loadFurtherAddresses()
-{
-    const FurtherAddressFile file = corvina::loadFurtherAddresses(m_env.iniPath);
-    m_further = file.entries;
-    if (!file.readable)
-        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일을 읽을 수 없어 추가 주소를 쓰지 "
-                                                u"않습니다: ") +
-                             m_env.iniPath);
-    else if (!file.refused.isEmpty())
-        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일의 추가 주소 가운데 쓸 수 없는 것을 "
-                                                u"건너뜁니다: ") +
-                             file.refused.join(u" / "));
-    applyFurtherAddresses();
-}
-
-void CorvinaCore::applyFurtherAddresses()
-{
-    m_endpoint.setFurtherTargets(
-        furtherSendTargets(m_further, readLocalNetworks(), QHostAddress(m_env.localIp)));
-}
-
-FurtherAddressParse CorvinaCore::checkFurtherAddress(const QString &text,
-                                                     const QList<FurtherAddress> &list) const
-{
-    FurtherAddressParse parsed = parseFurtherAddress(text);
-    if (!parsed.entry)
-        return parsed;
-    const QString shown = parsed.entry->text();
-    QString problem;
-    if (list.contains(*parsed.entry))
-        problem = QString::fromUtf16(u"이미 목록에 있습니다: ") + shown;
-    else if (list.size() >= FurtherAddressLimit)
-        problem = QString::fromUtf16(u"추가 주소는 ") + QString::number(FurtherAddressLimit) +
-                  QString::fromUtf16(u"개까지 넣을 수 있습니다.");
-    else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks(),
-                                                            QHostAddress(m_env.localIp));
-             !why.isEmpty())
-        problem = why + u": " + shown;
-    if (!problem.isEmpty())
-        return {std::nullopt, problem};
-    return parsed;
-}
-
-QString CorvinaCore::furtherAddressUnused(const FurtherAddress &entry) const
-{
-    return furtherAddressUnusedReason(entry, readLocalNetworks(), QHostAddress(m_env.localIp));
-}
-
-bool CorvinaCore::setFurtherAddresses(const QList<FurtherAddress> &list)
-{
-    m_further = list.mid(0, FurtherAddressLimit);
-    applyFurtherAddresses();
-    if (saveFurtherAddresses(m_further, m_env.iniPath))
-        return true;
-    const QString text =
-        QString::fromUtf16(u"추가 주소를 설정 파일에 저장할 수 없습니다. 이번 실행에만 "
-                           u"쓰입니다: ") +
-        m_env.iniPath;
-    Q_EMIT statusMessage(text);
-    inform(text);
-    return false;
-}
-
 const QList<LocalNetwork> &CorvinaCore::ownNetworks()
 {
     // Read again now and then, not for every datagram.
@@ -395,87 +309,18 @@ OwnerIdentity CorvinaCore::ownerIdentity() const
 
 void CorvinaCore::registerBranches()
 {
-    m_dispatcher.setHandler(DispatchBranch::Envelope, [this](const PeerDatagram &d) {
-        // Presence and searches are taken from computers this one can
-        // reach: a flood from beyond every network it knows fills nothing
-        // and gets no answer.
-        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further))
-            return;
-        const QString inner = textField(d.text, u';', 2);
-        if (inner == QLatin1StringView(Code::Presence)) {
-            m_persons.addComputer(textField(d.text, u';', 3), textField(d.text, u';', 4), d.sender);
-        } else if (inner == QLatin1StringView(Code::SearchRequest)) {
-            if (!answersTo(d.sender))
-                return;
-            const ShareSnapshot snapshot = m_registry.snapshot();
-            if (snapshot.isEmpty())
-                return;
-            const int delay = int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound));
-            m_answers.request(
-                AnswerScheduler::Kind::Search, d.sender,
-                [query = textField(d.text, u';', 3), snapshot, owner = ownerIdentity()] {
-                    return searchAnswerDatagrams(query, snapshot, owner);
-                },
-                delay);
-        }
-    });
-    // Datagrams are taken in on this thread one at a time, each completely,
-    // and only as answers to what the user asked for.
-    m_dispatcher.setHandler(DispatchBranch::ShareList, [this](const PeerDatagram &d) {
-        m_shareAnswers.routeShareList(d.sender, d.text);
-    });
-    m_dispatcher.setHandler(DispatchBranch::ListRequest, [this](const PeerDatagram &d) {
-        if (!isWithinReach(QHostAddress(d.sender), ownNetworks(), m_further) ||
-            !answersTo(d.sender))
-            return;
-        m_answers.request(AnswerScheduler::Kind::List, d.sender,
-                          [cache = m_listAnswers, snapshot = m_registry.snapshot(),
-                           owner = ownerIdentity(), generation = m_registryGeneration] {
-                              return cache->answer(snapshot, owner, generation);
-                          });
-    });
-    m_dispatcher.setHandler(DispatchBranch::NoShare, [this](const PeerDatagram &d) {
-        m_shareAnswers.routeNoShare(d.sender);
-    });
-
-    // Downloads: the owner's side, then the requester's.
-    m_dispatcher.setHandler(DispatchBranch::FileRequest, [this](const PeerDatagram &d) {
-        if (m_fileService && answersTo(d.sender))
-            m_fileService->fileRequest(d);
-    });
-    m_dispatcher.setHandler(DispatchBranch::ResumeRequest, [this](const PeerDatagram &d) {
-        if (m_fileService && answersTo(d.sender))
-            m_fileService->resumeRequest(d);
-    });
-    m_dispatcher.setHandler(DispatchBranch::Granted,
-                            [this](const PeerDatagram &d) { m_downloads.grantedAnswer(d); });
-    m_dispatcher.setHandler(DispatchBranch::ServerStarted,
-                            [this](const PeerDatagram &d) { m_downloads.serverStartedAnswer(d); });
-    const std::pair<DispatchBranch, DownloadFailure> refusals[] = {
-        {DispatchBranch::RefuseNoFile, DownloadFailure::NoSuchFile},
-        {DispatchBranch::RefuseNoServer, DownloadFailure::NoFileServer},
-        {DispatchBranch::RefuseBusy, DownloadFailure::FileServerBusy}};
-    const std::pair<DispatchBranch, void (ChatSession::*)(const PeerDatagram &)> chat[] = {
-        {DispatchBranch::ChatRequest, &ChatSession::requestReceived},
-        {DispatchBranch::ChatAccept, &ChatSession::accepted},
-        {DispatchBranch::ChatRefuse, &ChatSession::refused},
-        {DispatchBranch::ChatWithdraw, &ChatSession::withdrawn},
-        {DispatchBranch::ChatLine, &ChatSession::lineReceived},
-        {DispatchBranch::ChatEnd, &ChatSession::partnerLeft}};
-    for (const auto &[branch, handler] : chat) {
-        m_dispatcher.setHandler(
-            branch, [this, branch = branch, handler = handler](const PeerDatagram &d) {
-                // Strangers on a network never shared on get no answer.
-                if (branch == DispatchBranch::ChatRequest && !answersTo(d.sender))
-                    return;
-                (m_chat.*handler)(d);
-            });
-    }
-    for (const auto &[branch, status] : refusals) {
-        m_dispatcher.setHandler(branch, [this, reason = status](const PeerDatagram &d) {
-            m_downloads.refusal(d, reason);
-        });
-    }
+    // Presence and searches are taken from computers this one can reach: a
+    // flood from beyond every network it knows fills nothing and gets no
+    // answer.
+    const auto withinReach = [this](const QString &sender) {
+        return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
+    };
+    const auto answers = [this](const QString &sender) { return answersTo(sender); };
+    m_persons.registerHandlers(m_dispatcher, withinReach);
+    m_shareAnswering.registerHandlers(m_dispatcher);
+    m_shareAnswers.registerHandlers(m_dispatcher);
+    m_downloads.registerHandlers(m_dispatcher);
+    m_chat.registerHandlers(m_dispatcher, answers);
 }
 
 } // namespace corvina

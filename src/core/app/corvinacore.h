@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/addressfollower.h"
+#include "app/furtheraddressbook.h"
+#include "app/shareanswering.h"
 #include "browser/shareanswerrouter.h"
 #include "browser/sharebrowser.h"
 #include "chat/chatsession.h"
@@ -32,7 +35,6 @@ class QModelIndex;
 
 namespace corvina {
 
-class AddressWatch;
 class FileService;
 class PresenceAnnouncer;
 
@@ -72,9 +74,11 @@ public:
     ~CorvinaCore() override;
 
     // The values fixed when the program starts: the download folder, the
-    // settings file and the file server program.
+    // settings file and the file server program. Done on construction;
+    // again after the options' folders changed.
     void resolvePaths();
-    // Start-up steps from the address to the first announcement.
+    // The one start of every front end: from the address to the first
+    // announcement, with one result.
     StartupResult startUp();
     // Closes SendSocket, then ReceiveSocket, saves the share registry once it
     // was loaded, and stops the workers. Later calls do nothing more.
@@ -104,17 +108,18 @@ public:
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
     // The further addresses announcements and searches also go to.
-    const QList<FurtherAddress> &furtherAddresses() const { return m_further; }
-    // The entry a text gives as the next one of the list, or why it cannot
-    // be one: malformed, already listed, the list full, or on this
-    // computer's own network (the broadcast reaches that already).
+    const QList<FurtherAddress> &furtherAddresses() const { return m_further.entries(); }
+    FurtherAddressBook &furtherAddressBook() { return m_further; }
     FurtherAddressParse checkFurtherAddress(const QString &text,
-                                            const QList<FurtherAddress> &list) const;
-    // Why an entry sends nothing from this computer, or empty when it does.
-    QString furtherAddressUnused(const FurtherAddress &entry) const;
-    // Takes effect at once and is saved in the settings file; false when it
-    // could not be saved (the user is told; this run uses it all the same).
-    bool setFurtherAddresses(const QList<FurtherAddress> &list);
+                                            const QList<FurtherAddress> &list) const
+    {
+        return m_further.check(text, list);
+    }
+    QString furtherAddressUnused(const FurtherAddress &entry) const
+    {
+        return m_further.unusedReason(entry);
+    }
+    bool setFurtherAddresses(const QList<FurtherAddress> &list) { return m_further.set(list); }
     // Why a computer does not show up: the checks of the network window.
     NetworkCheck &networkCheck() { return m_networkCheck; }
     // The networks this computer shares on; quiet elsewhere (no
@@ -166,9 +171,6 @@ Q_SIGNALS:
 private:
     void registerBranches();
     OwnerIdentity ownerIdentity() const;
-    // The network changed: the start-up's address rule again, off this
-    // thread (the host name lookup may take its 2 s).
-    void lookUpAddress();
     void followAddress(const QString &address);
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
@@ -178,8 +180,6 @@ private:
     // computer shares on.
     bool answersTo(const QString &sender);
     void reportSaveFailure(const QString &iniPath);
-    void loadFurtherAddresses();
-    void applyFurtherAddresses();
 
     CoreOptions m_options;
     AppEnvironment m_env;
@@ -197,27 +197,31 @@ private:
     DownloadEngine m_downloads{m_endpoint, m_env};
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
-    QList<FurtherAddress> m_further;
+    FurtherAddressBook m_further{m_endpoint, m_env};
     static constexpr int OwnNetworksMaxAgeMs = 10000;
-    std::unique_ptr<AddressWatch> m_addressWatch;
     std::unique_ptr<SharingNetworks> m_sharing;
-    bool m_lookingUp = false;
-    bool m_lookAgain = false;
     QList<LocalNetwork> m_ownNetworks;
     QElapsedTimer m_ownNetworksAge;
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
-                                                    [this] { return m_further; },
+                                                    [this] { return m_further.entries(); },
                                                     [this] { return sharesOnThisNetwork(); }}};
     quint64 m_registryGeneration = 0;
-    std::shared_ptr<ListAnswerCache> m_listAnswers = std::make_shared<ListAnswerCache>();
     // Answers to list and search requests: prepared in the pool, paced by
     // the scheduler's timers. Declared before the pool, so that it outlives
     // every job that reports to it.
     AnswerScheduler m_answers{m_endpoint, m_pool, ShareListPauseMs};
+    ShareAnswering m_shareAnswering{ShareAnswering::Setup{
+        &m_registry, &m_answers, [this] { return ownerIdentity(); },
+        [this] { return m_registryGeneration; },
+        [this](const QString &sender) {
+            return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
+        },
+        [this](const QString &sender) { return answersTo(sender); }}};
     // Last members: destroyed first, so no job outlives the models it feeds.
     WorkerPool m_pool{16, 256};
     // The address lookup (it may take its 2 s) runs here.
     WorkerPool m_presencePool{2, 256};
+    AddressFollower m_addressFollower{m_presencePool};
 };
 
 } // namespace corvina

@@ -1,8 +1,19 @@
 #include "browser/shareanswerrouter.h"
 
 #include "browser/sharebrowser.h"
+#include "messaging/peerdispatcher.h"
 
 namespace corvina {
+
+void ShareAnswerRouter::registerHandlers(PeerDispatcher &dispatcher)
+{
+    // Datagrams are taken in on this thread one at a time, each completely,
+    // and only as answers to what a caller asked for.
+    dispatcher.setHandler(DispatchBranch::ShareList,
+                          [this](const PeerDatagram &d) { routeShareList(d.sender, d.text); });
+    dispatcher.setHandler(DispatchBranch::NoShare,
+                          [this](const PeerDatagram &d) { routeNoShare(d.sender); });
+}
 
 void ShareAnswerRouter::add(ShareBrowser &request)
 {

@@ -6,6 +6,7 @@
 
 namespace corvina {
 
+class PeerDispatcher;
 class ShareBrowser;
 
 // The list and search requests that await answers, whoever made them. A
@@ -15,6 +16,8 @@ class ShareBrowser;
 class ShareAnswerRouter
 {
 public:
+    // Takes the share lists and "no shares" answers from the dispatcher.
+    void registerHandlers(PeerDispatcher &dispatcher);
     void add(ShareBrowser &request);
     // How many requests a datagram from sender went to.
     int routeShareList(const QString &sender, const QString &text);

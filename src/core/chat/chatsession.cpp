@@ -4,21 +4,16 @@
 #include "common/asciitext.h"
 #include "common/logging.h"
 #include "messaging/cp949codec.h"
+#include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 
 #include <QHostAddress>
 
 namespace corvina {
 
 namespace {
-
-// Slots 0 to 8: fuchsia, black, red, blue, green, navy, teal, maroon, olive.
-constexpr quint32 SenderColours[9] = {0xFF00FF, 0x000000, 0xFF0000, 0x0000FF, 0x008000,
-                                      0x000080, 0x008080, 0x800000, 0x808000};
-
-const QString EndNotice = QString::fromUtf16(u"** 상대방이 대화를 중단하였습니다 **");
 
 // The longest start of text that keeps "code;fields;text" within one
 // datagram, cut after a whole character.
@@ -44,15 +39,6 @@ QString fitted(const QString &before, const QString &text)
 
 } // namespace
 
-std::optional<quint32> senderColour(const QString &address)
-{
-    bool ok = false;
-    const int n = address.section(u'.', -1).toInt(&ok, 10);
-    if (!ok || n <= 0)
-        return std::nullopt;
-    return SenderColours[n % 9];
-}
-
 ChatSession::ChatSession(const PeerEndpoint &endpoint, const AppEnvironment &env, QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_env(env)
 {
@@ -60,6 +46,52 @@ ChatSession::ChatSession(const PeerEndpoint &endpoint, const AppEnvironment &env
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(RequestWaitMs);
     connect(&m_requestTimer, &QTimer::timeout, this, &ChatSession::onRequestTimeout);
+}
+
+void ChatSession::registerHandlers(PeerDispatcher &dispatcher,
+                                   std::function<bool(const QString &sender)> answersTo)
+{
+    // Strangers on a network never shared on get no answer.
+    dispatcher.setHandler(DispatchBranch::ChatRequest,
+                          [this, answersTo = std::move(answersTo)](const PeerDatagram &d) {
+                              if (answersTo(d.sender))
+                                  takeRequest(d);
+                          });
+    const std::pair<DispatchBranch, void (ChatSession::*)(const PeerDatagram &)> handlers[] = {
+        {DispatchBranch::ChatAccept, &ChatSession::takeAcceptance},
+        {DispatchBranch::ChatRefuse, &ChatSession::takeRefusal},
+        {DispatchBranch::ChatWithdraw, &ChatSession::takeWithdrawal},
+        {DispatchBranch::ChatLine, &ChatSession::takeLine},
+        {DispatchBranch::ChatEnd, &ChatSession::takeLeaving}};
+    for (const auto &[branch, handler] : handlers)
+        dispatcher.setHandler(
+            branch, [this, handler = handler](const PeerDatagram &d) { (this->*handler)(d); });
+}
+
+ChatSession::State ChatSession::state() const
+{
+    State state = Idle;
+    if (m_waiting)
+        state |= Asking;
+    if (m_requestOpen)
+        state |= Asked;
+    if (m_chatting)
+        state |= Chatting;
+    return state;
+}
+
+void ChatSession::tellState()
+{
+    const State now = state();
+    if (now == m_toldState)
+        return;
+    m_toldState = now;
+    Q_EMIT stateChanged(now);
+}
+
+QString ChatSession::ownName() const
+{
+    return m_env.computerName;
 }
 
 void ChatSession::stopWaiting()
@@ -70,17 +102,12 @@ void ChatSession::stopWaiting()
 
 QString ChatSession::ownFields() const
 {
-    return m_env.computerName + u';' + m_env.localIp;
-}
-
-void ChatSession::sendMessage(const QString &code, const QString &to, const QString &data) const
-{
-    m_endpoint.sendMessageTo(code, to, data);
+    return ChatPartyMessage{m_env.computerName, m_env.localIp}.compose();
 }
 
 bool ChatSession::fieldThreeIsSender(const PeerDatagram &datagram) const
 {
-    return textField(datagram.text, u';', 3) == datagram.sender;
+    return ChatPartyMessage::parse(datagram.text).address == datagram.sender;
 }
 
 void ChatSession::request(const QString &address)
@@ -88,87 +115,89 @@ void ChatSession::request(const QString &address)
     if (m_waiting)
         onRequestTimeout(); // the earlier request is withdrawn first
     m_pendingAddress = address.left(16);
-    sendMessage(QLatin1StringView(Code::ChatRequest), m_pendingAddress, ownFields());
-    Q_EMIT waitingShown(true);
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatRequest), m_pendingAddress, ownFields());
     m_waiting = true;
     m_requestTimer.start();
+    tellState();
 }
 
 void ChatSession::onRequestTimeout()
 {
-    Q_EMIT waitingShown(false);
     if (!m_waiting)
         return;
     stopWaiting();
-    sendMessage(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress);
-    Q_EMIT information(QString::fromUtf16(u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress, QString());
+    tellState();
+    Q_EMIT requestTimedOut();
 }
 
-void ChatSession::accepted(const PeerDatagram &datagram)
+void ChatSession::takeAcceptance(const PeerDatagram &datagram)
 {
     // Only the computer asked last may open a chat here, even late.
     if (!fieldThreeIsSender(datagram) || datagram.sender != m_pendingAddress)
         return;
-    Q_EMIT waitingShown(false);
     stopWaiting();
-    m_partner = textField(datagram.text, u';', 3);
-    m_chatShown = true;
-    Q_EMIT chatShown();
+    m_partner = ChatPartyMessage::parse(datagram.text).address;
+    m_chatting = true;
+    tellState();
+    Q_EMIT conversationStarted(m_partner, false);
 }
 
-void ChatSession::refused(const PeerDatagram &datagram)
+void ChatSession::takeRefusal(const PeerDatagram &datagram)
 {
     if (!fieldThreeIsSender(datagram) || datagram.sender != m_pendingAddress)
         return;
-    Q_EMIT waitingShown(false);
     stopWaiting();
-    // The box waits in a nested event loop: never one on top of another.
-    if (m_refusalShown)
-        return;
-    m_refusalShown = true;
-    Q_EMIT information(elidedPeerText(textField(datagram.text, u';', 2)) + u'(' +
-                       textField(datagram.text, u';', 3) +
-                       QString::fromUtf16(u")님이 1:1 채팅를 거절하셨습니다."));
-    m_refusalShown = false;
+    tellState();
+    const ChatPartyMessage refusal = ChatPartyMessage::parse(datagram.text);
+    Q_EMIT refusedBy(elidedPeerText(refusal.name), refusal.address);
 }
 
-void ChatSession::requestReceived(const PeerDatagram &datagram)
+void ChatSession::takeRequest(const PeerDatagram &datagram)
 {
     if (!fieldThreeIsSender(datagram))
         return;
     Q_EMIT beep();
-    m_dialogExists = true;
-    m_requesterName = elidedPeerText(textField(datagram.text, u';', 2));
-    m_requesterAddress = textField(datagram.text, u';', 3);
-    Q_EMIT requestDialogShown(m_requesterName, m_requesterAddress);
+    const ChatPartyMessage request = ChatPartyMessage::parse(datagram.text);
+    m_requestKnown = true;
+    m_requestOpen = true;
+    m_requesterName = elidedPeerText(request.name);
+    m_requesterAddress = request.address;
+    tellState();
+    Q_EMIT askedBy(m_requesterName, m_requesterAddress);
 }
 
-void ChatSession::withdrawn(const PeerDatagram &datagram)
+void ChatSession::takeWithdrawal(const PeerDatagram &datagram)
 {
-    if (!m_dialogExists || datagram.sender != m_requesterAddress)
+    if (!m_requestKnown || datagram.sender != m_requesterAddress)
         return;
-    m_dialogExists = false;
-    Q_EMIT requestDialogDestroyed();
+    m_requestKnown = false;
+    m_requestOpen = false;
+    tellState();
+    Q_EMIT requestWithdrawn();
 }
 
 void ChatSession::accept()
 {
-    if (!m_dialogExists)
+    if (!m_requestKnown)
         return;
-    sendMessage(QLatin1StringView(Code::ChatAccept), m_requesterAddress, ownFields());
-    m_chatShown = true;
-    clearLog();
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatAccept), m_requesterAddress, ownFields());
+    m_chatting = true;
+    m_requestOpen = false;
     m_partner = m_requesterAddress;
-    Q_EMIT chatShown();
-    Q_EMIT requestDialogHidden();
+    tellState();
+    Q_EMIT conversationStarted(m_partner, true);
+    Q_EMIT requestAnswered();
 }
 
 void ChatSession::refuse()
 {
-    if (!m_dialogExists)
+    if (!m_requestKnown)
         return;
-    sendMessage(QLatin1StringView(Code::ChatRefuse), m_requesterAddress, ownFields());
-    Q_EMIT requestDialogHidden();
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatRefuse), m_requesterAddress, ownFields());
+    m_requestOpen = false;
+    tellState();
+    Q_EMIT requestAnswered();
 }
 
 bool ChatSession::send(const QString &typed)
@@ -179,60 +208,38 @@ bool ChatSession::send(const QString &typed)
     text.replace(u';', u' ');
     const QString before = QLatin1StringView(Code::ChatLine) + u';' + ownFields() + u';';
     text = fitted(before, text);
-    addLine({m_showNames ? m_env.computerName + u"> " + text : text, std::nullopt});
-    sendMessage(QLatin1StringView(Code::ChatLine), m_partner, ownFields() + u';' + text);
+    Q_EMIT lineSent(text);
+    m_endpoint.send(ChatLineMessage{m_env.computerName, m_env.localIp, text}, m_partner);
     return true;
 }
 
-void ChatSession::lineReceived(const PeerDatagram &datagram)
+void ChatSession::takeLine(const PeerDatagram &datagram)
 {
     // Lines of the current partner only.
     if (!fieldThreeIsSender(datagram) || datagram.sender != m_partner)
         return;
     // One datagram, one line: a line break in it could fake lines of this
     // user's own or the end notice.
-    const QString name = singleLine(textField(datagram.text, u';', 2));
-    const QString text = singleLine(textField(datagram.text, u';', 4));
-    ChatLine line{m_showNames ? name + u"> " + text : text, std::nullopt};
-    // A line that lands in an empty log keeps the default colour.
-    if (m_colourLines && !m_log.isEmpty())
-        line.colour = senderColour(datagram.sender);
-    addLine(line);
+    const ChatLineMessage line = ChatLineMessage::parse(datagram.text);
+    Q_EMIT lineReceived(singleLine(line.name), datagram.sender, singleLine(line.text));
 }
 
-void ChatSession::partnerLeft(const PeerDatagram &datagram)
+void ChatSession::takeLeaving(const PeerDatagram &datagram)
 {
-    if (!m_chatShown || datagram.sender != m_partner)
+    if (!m_chatting || datagram.sender != m_partner)
         return;
     Q_EMIT beep();
-    addLine({EndNotice, std::nullopt});
+    Q_EMIT partnerLeftTheConversation();
 }
 
 void ChatSession::leave()
 {
-    if (!m_chatShown)
+    if (!m_chatting)
         return;
-    sendMessage(QLatin1StringView(Code::ChatEnd), m_partner);
-    clearLog();
-    m_chatShown = false;
-    Q_EMIT chatHidden();
-}
-
-void ChatSession::addLine(const ChatLine &line)
-{
-    m_log.append(line);
-    // The line that reaches the limit empties the log, itself included.
-    if (m_log.size() >= LogLineLimit) {
-        clearLog();
-        return;
-    }
-    Q_EMIT lineAdded(line);
-}
-
-void ChatSession::clearLog()
-{
-    m_log.clear();
-    Q_EMIT logCleared();
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatEnd), m_partner, QString());
+    m_chatting = false;
+    tellState();
+    Q_EMIT conversationEnded();
 }
 
 } // namespace corvina

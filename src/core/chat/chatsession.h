@@ -7,26 +7,14 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace corvina {
 
+class PeerDispatcher;
 class PeerEndpoint;
 struct AppEnvironment;
-
-// The colour a received line takes from the sender's address: the last
-// number n of the dotted address picks slot n mod 9 of the sender colours;
-// 0, or a last part that is no number, keeps the log's default (nothing).
-std::optional<quint32> senderColour(const QString &address); // 0xRRGGBB
-
-// One line of the chat log.
-struct ChatLine
-{
-    QString text;
-    std::optional<quint32> colour; // nothing: the log's default colour
-
-    bool operator==(const ChatLine &) const = default;
-};
 
 // One-to-one chat: the request, its answer or time-out, and the
 // conversation, of one computer. Each computer has one chat window, one
@@ -36,63 +24,77 @@ class ChatSession : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int RequestWaitMs = 15000; // m_requestTimer
-    static constexpr int LogLineLimit = 100;    // the log's tag
+    static constexpr int RequestWaitMs = 15000;
+
+    // Where the chat stands, as flags that may hold together: this user
+    // asks a computer and waits for its answer; another computer's request
+    // waits for this user's answer; a conversation is open.
+    enum StateFlag { Idle = 0, Asking = 0x1, Asked = 0x2, Chatting = 0x4 };
+    Q_DECLARE_FLAGS(State, StateFlag)
+    Q_FLAG(State)
 
     ChatSession(const PeerEndpoint &endpoint, const AppEnvironment &env, QObject *parent = nullptr);
 
+    // Takes the chat messages of the protocol from the dispatcher.
+    void registerHandlers(PeerDispatcher &dispatcher,
+                          std::function<bool(const QString &sender)> answersTo);
+
     // --- The user's actions ---
     void request(const QString &address); // asks a computer for a chat
-    void accept();                        // "예": accepts the request shown
-    void refuse();                        // "아니오" or Esc: refuses it
-    // Enter in the input box; false when nothing went (a line of blanks).
+    void accept();                        // accepts the request that waits
+    void refuse();                        // refuses it
+    // A line for the partner; false when nothing went (a line of blanks).
     bool send(const QString &text);
-    void leave(); // the chat window closes
-    void clearLog();
-    void setShowNames(bool on) { m_showNames = on; }     // showNamesButton
-    void setColourLines(bool on) { m_colourLines = on; } // colourLinesButton
+    void leave(); // the user ends the conversation
     void onRequestTimeout();
 
-    // --- What the other computers send (dispatcher branches) ---
-    void requestReceived(const PeerDatagram &datagram); // "@_*J"
-    void accepted(const PeerDatagram &datagram);        // "@_*T"
-    void refused(const PeerDatagram &datagram);         // "@_*C"
-    void withdrawn(const PeerDatagram &datagram);       // "@_*V"
-    void lineReceived(const PeerDatagram &datagram);    // "@_*I"
-    void partnerLeft(const PeerDatagram &datagram);     // "@_*X"
-
-    // --- State for the windows and tests ---
+    // --- State ---
+    State state() const;
     bool isWaiting() const { return m_waiting; }
     const QTimer &requestTimer() const { return m_requestTimer; }
     QString pendingAddress() const { return m_pendingAddress; }
-    bool hasRequestDialog() const { return m_dialogExists; }
+    // A request was received and not withdrawn (answered or not).
+    bool hasRequest() const { return m_requestKnown; }
     QString requesterName() const { return m_requesterName; }
     QString requesterAddress() const { return m_requesterAddress; }
-    bool isChatShown() const { return m_chatShown; }
+    bool isChatting() const { return m_chatting; }
     QString partnerAddress() const { return m_partner; }
-    const QList<ChatLine> &log() const { return m_log; }
-    bool showNames() const { return m_showNames; }
-    bool colourLines() const { return m_colourLines; }
+    // This computer's name, as its lines carry it.
+    QString ownName() const;
 
 Q_SIGNALS:
-    void waitingShown(bool shown);
-    // The request dialog shows a requester (created when there was none).
-    void requestDialogShown(const QString &name, const QString &address);
-    void requestDialogHidden();
-    void requestDialogDestroyed();
-    // The chat window comes to the front with the focus in its input box.
-    void chatShown();
-    void chatHidden();
-    void lineAdded(const corvina::ChatLine &line);
-    void logCleared();
-    void information(const QString &text);
+    void stateChanged(corvina::ChatSession::State state);
+    // Another computer asks for a chat (again, or instead of the one before).
+    void askedBy(const QString &name, const QString &address);
+    // This user answered the request.
+    void requestAnswered();
+    // The requester took its request back.
+    void requestWithdrawn();
+    // A conversation opens: with the computer this user asked, or with the
+    // one whose request this user accepted (askedByPartner).
+    void conversationStarted(const QString &partner, bool askedByPartner);
+    void conversationEnded();
+    // Nobody answered this user's request in time: it was taken back.
+    void requestTimedOut();
+    void refusedBy(const QString &name, const QString &address);
+    void lineSent(const QString &text);
+    // name and text of one line, each a single line.
+    void lineReceived(const QString &name, const QString &address, const QString &text);
+    void partnerLeftTheConversation();
+    // The user's attention is wanted (a request or the partner's leaving).
     void beep();
 
 private:
+    // What the other computers send.
+    void takeRequest(const PeerDatagram &datagram);
+    void takeAcceptance(const PeerDatagram &datagram);
+    void takeRefusal(const PeerDatagram &datagram);
+    void takeWithdrawal(const PeerDatagram &datagram);
+    void takeLine(const PeerDatagram &datagram);
+    void takeLeaving(const PeerDatagram &datagram);
     void stopWaiting();
+    void tellState();
     bool fieldThreeIsSender(const PeerDatagram &datagram) const;
-    void addLine(const ChatLine &line);
-    void sendMessage(const QString &code, const QString &to, const QString &data = QString()) const;
     QString ownFields() const; // computerName;localIp
 
     const PeerEndpoint &m_endpoint;
@@ -100,15 +102,15 @@ private:
     QTimer m_requestTimer;
     bool m_waiting = false; // the timer runs: a request waits for its answer
     QString m_pendingAddress;
-    bool m_dialogExists = false;
-    QString m_requesterName;    // nameLabel
-    QString m_requesterAddress; // addressLabel
-    bool m_chatShown = false;
-    QString m_partner; // sourceCaption
-    QList<ChatLine> m_log;
-    bool m_showNames = true;
-    bool m_colourLines = true;
-    bool m_refusalShown = false;
+    bool m_requestKnown = false; // received, not withdrawn
+    bool m_requestOpen = false;  // received, not yet answered
+    QString m_requesterName;
+    QString m_requesterAddress;
+    bool m_chatting = false;
+    QString m_partner;
+    State m_toldState = Idle;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ChatSession::State)
 
 } // namespace corvina

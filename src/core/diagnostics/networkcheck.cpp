@@ -3,7 +3,7 @@
 #include "downloads/fileservice.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 #include "platform/fileservers.h"
 #include "platform/localaddress.h"
 #include "sharelists/answerwait.h"
@@ -42,7 +42,7 @@ std::optional<LocalNetwork> networkWithAddress(const QList<LocalNetwork> &networ
 bool isAnnouncement(const PeerDatagram &d)
 {
     return d.code == QByteArrayView(Code::Envelope, 4) &&
-           textField(d.text, u';', 2) == QLatin1StringView(Code::Presence);
+           envelopeInnerCode(d.text) == QLatin1StringView(Code::Presence);
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include "common/appenvironment.h"
 #include "common/asciitext.h"
 #include "common/logging.h"
+#include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 
 #include "bytecount.h"
 
@@ -46,6 +47,21 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
     connect(&m_receiver, &FileReceiver::fileOpened, this,
             [this](const FileIdentity &file) { m_queue.noteTargetWritten(m_current.id, file); });
+}
+
+void DownloadEngine::registerHandlers(PeerDispatcher &dispatcher)
+{
+    dispatcher.setHandler(DispatchBranch::Granted,
+                          [this](const PeerDatagram &d) { grantedAnswer(d); });
+    dispatcher.setHandler(DispatchBranch::ServerStarted,
+                          [this](const PeerDatagram &d) { serverStartedAnswer(d); });
+    const std::pair<DispatchBranch, DownloadFailure> refusals[] = {
+        {DispatchBranch::RefuseNoFile, DownloadFailure::NoSuchFile},
+        {DispatchBranch::RefuseNoServer, DownloadFailure::NoFileServer},
+        {DispatchBranch::RefuseBusy, DownloadFailure::FileServerBusy}};
+    for (const auto &[branch, reason] : refusals)
+        dispatcher.setHandler(
+            branch, [this, reason = reason](const PeerDatagram &d) { refusal(d, reason); });
 }
 
 DownloadEngine::Addition
@@ -140,10 +156,9 @@ void DownloadEngine::onSchedulerTick()
     // The folders on the way are made when the file is opened, never
     // through a link another user put there.
 
-    QString request = m_env.computerName + u';' + entry.ownerName + u';' + m_current.remotePath;
-    if (!entry.password.isEmpty())
-        request += u';' + entry.password;
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::FileRequest), entry.ownerIp, request);
+    m_endpoint.send(FileRequestMessage{m_env.computerName, entry.ownerName, m_current.remotePath,
+                                       entry.password},
+                    entry.ownerIp);
 }
 
 bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) const
@@ -153,8 +168,9 @@ bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) cons
 
 void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
 {
+    const GrantedMessage grant = GrantedMessage::parse(datagram.text);
     if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        textField(datagram.text, u';', 2) != m_current.remotePath)
+        grant.remotePath != m_current.remotePath)
         return;
     m_current.resumeOffset = 0;
     // Only a regular file of this user is resumed; anything else at the
@@ -163,24 +179,24 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
         m_current.resumeOffset = resumableLength(m_current.localTarget).value_or(0);
     // The owner announces its size here too: a longer local file is never
     // resumed over, and the owner need not start a file server for it.
-    const std::optional<qint64> announced = parseByteCount(textField(datagram.text, u';', 3));
+    const std::optional<qint64> announced = parseByteCount(grant.size);
     if (announced && *announced >= 0 && m_current.resumeOffset > *announced)
         return failLocalFileLonger();
-    QString request = m_env.computerName + u';' + m_current.remotePath + u';' +
-                      QString::number(m_current.resumeOffset);
-    if (!m_current.password.isEmpty())
-        request += u';' + m_current.password;
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::ResumeRequest), datagram.sender, request);
+    m_endpoint.send(ResumeRequestMessage{m_env.computerName, m_current.remotePath,
+                                         QString::number(m_current.resumeOffset),
+                                         m_current.password},
+                    datagram.sender);
 }
 
 void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
 {
+    const ServerStartedMessage started = ServerStartedMessage::parse(datagram.text);
     if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        textField(datagram.text, u';', 3) != m_current.remotePath)
+        started.remotePath != m_current.remotePath)
         return;
     bool portOk = false;
-    const uint port = textField(datagram.text, u';', 2).toUInt(&portOk, 10);
-    const std::optional<qint64> size = parseByteCount(textField(datagram.text, u';', 4));
+    const uint port = started.port.toUInt(&portOk, 10);
+    const std::optional<qint64> size = parseByteCount(started.size);
     if (!portOk || port == 0 || port > 65535 || !size || *size < 0) {
         qCDebug(lcDownloads) << "malformed grant from" << datagram.sender << datagram.text;
         return;

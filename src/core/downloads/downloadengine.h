@@ -9,6 +9,7 @@
 
 namespace corvina {
 
+class PeerDispatcher;
 class PeerEndpoint;
 struct AppEnvironment;
 
@@ -31,6 +32,8 @@ public:
 
     DownloadQueueModel &queue() { return m_queue; }
     const DownloadQueueModel &queue() const { return m_queue; }
+    // Takes the owners' answers (grants, started file servers, refusals).
+    void registerHandlers(PeerDispatcher &dispatcher);
 
     // What became of a file handed to the queue: added under a new id, or
     // refused because an entry that waits or runs fetches the same file or

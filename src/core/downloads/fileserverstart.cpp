@@ -1,4 +1,5 @@
 #include "downloads/fileserverstart.h"
+#include "messaging/wiremessages.h"
 
 #include "common/logging.h"
 #include "downloads/fileservice.h"
@@ -74,9 +75,9 @@ void FileServerStart::readReady()
     if (!m_said.contains(FileServerReadyWord))
         return;
     const int port = transferPort(m_start.requesterIp, m_start.windowCount);
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::ServerStarted), m_start.requesterIp,
-                             QString::number(port) + u';' + m_start.wirePath + u';' +
-                                 QString::number(m_start.size) + u';');
+    m_endpoint.send(ServerStartedMessage{QString::number(port), m_start.wirePath,
+                                         QString::number(m_start.size)},
+                    m_start.requesterIp);
     end(true);
 }
 

@@ -3,9 +3,10 @@
 #include "common/asciitext.h"
 #include "common/logging.h"
 #include "downloads/fileserverstart.h"
+#include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 #include "platform/fileservers.h"
 #include "platform/wirepath.h"
 #include "registry/shareregistrymodel.h"
@@ -153,13 +154,26 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
     return Verdict::Granted;
 }
 
+void FileService::registerHandlers(PeerDispatcher &dispatcher,
+                                   std::function<bool(const QString &sender)> answersTo)
+{
+    dispatcher.setHandler(DispatchBranch::FileRequest, [this, answersTo](const PeerDatagram &d) {
+        if (answersTo(d.sender))
+            fileRequest(d);
+    });
+    dispatcher.setHandler(DispatchBranch::ResumeRequest, [this, answersTo](const PeerDatagram &d) {
+        if (answersTo(d.sender))
+            resumeRequest(d);
+    });
+}
+
 void FileService::fileRequest(const PeerDatagram &datagram)
 {
-    const QString path = textField(datagram.text, u';', 4);
-    const QString password = textField(datagram.text, u';', 5);
+    const FileRequestMessage request = FileRequestMessage::parse(datagram.text);
+    const QString &path = request.remotePath;
     QString native;
     qint64 size = 0;
-    switch (check(datagram.sender, path, password, &native, &size)) {
+    switch (check(datagram.sender, path, request.password, &native, &size)) {
     case Verdict::NoFile:
         return reply(QLatin1StringView(Code::RefuseNoFile), datagram.sender);
     case Verdict::NoServer:
@@ -167,17 +181,17 @@ void FileService::fileRequest(const PeerDatagram &datagram)
     case Verdict::Busy:
         return reply(QLatin1StringView(Code::RefuseBusy), datagram.sender);
     case Verdict::Granted:
-        return reply(QLatin1StringView(Code::Granted), datagram.sender,
-                     path + u';' + QString::number(size));
+        return m_setup.endpoint->send(GrantedMessage{path, QString::number(size)}, datagram.sender);
     }
 }
 
 void FileService::resumeRequest(const PeerDatagram &datagram)
 {
-    const QString name = textField(datagram.text, u';', 2);
-    const QString path = textField(datagram.text, u';', 3);
-    const std::optional<qint64> offset = parseByteCount(textField(datagram.text, u';', 4));
-    const QString password = textField(datagram.text, u';', 5);
+    const ResumeRequestMessage request = ResumeRequestMessage::parse(datagram.text);
+    const QString &name = request.requesterName;
+    const QString &path = request.remotePath;
+    const std::optional<qint64> offset = parseByteCount(request.offset);
+    const QString &password = request.password;
     if (!offset || *offset < 0) {
         qCDebug(lcDownloads) << "resume request with a bad offset from" << datagram.sender;
         return;

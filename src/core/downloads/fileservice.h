@@ -18,6 +18,8 @@ class QFileInfo;
 
 namespace corvina {
 
+class PeerDispatcher;
+
 class PeerEndpoint;
 class ShareRegistryModel;
 
@@ -76,6 +78,9 @@ public:
     explicit FileService(Setup setup, QObject *parent = nullptr);
     ~FileService() override;
 
+    // Takes file and resume requests from the senders answersTo accepts.
+    void registerHandlers(PeerDispatcher &dispatcher,
+                          std::function<bool(const QString &sender)> answersTo);
     void fileRequest(const PeerDatagram &datagram);   // "@_+S"
     void resumeRequest(const PeerDatagram &datagram); // "@_+R"
 

@@ -1,7 +1,7 @@
 #include "messaging/peerdispatcher.h"
 
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 
 namespace corvina {
 
@@ -10,6 +10,13 @@ PeerDispatcher::PeerDispatcher(QObject *parent) : QObject(parent) {}
 void PeerDispatcher::setHandler(DispatchBranch branch, Handler handler)
 {
     m_handlers[size_t(branch)] = std::move(handler);
+}
+
+void PeerDispatcher::setEnvelopeHandler(const char *innerCode, Handler handler)
+{
+    const QString code = QLatin1StringView(innerCode);
+    m_envelopeHandlers.removeIf([&](const auto &entry) { return entry.first == code; });
+    m_envelopeHandlers.append({code, std::move(handler)});
 }
 
 void PeerDispatcher::dispatch(const PeerDatagram &datagram)
@@ -23,11 +30,18 @@ void PeerDispatcher::dispatch(const PeerDatagram &datagram)
             if (row.selfFilter == SelfFilter::OwnRequest)
                 return;
             if (row.selfFilter == SelfFilter::OwnSearch &&
-                textField(datagram.text, u';', 2) == QLatin1StringView(Code::SearchRequest))
+                envelopeInnerCode(datagram.text) == QLatin1StringView(Code::SearchRequest))
                 return;
         }
-        if (const Handler &handler = m_handlers[std::size_t(row.branch)])
+        if (const Handler &handler = m_handlers[std::size_t(row.branch)]) {
             handler(datagram);
+        } else if (row.branch == DispatchBranch::Envelope) {
+            const QString inner = envelopeInnerCode(datagram.text);
+            for (const auto &[code, handler] : m_envelopeHandlers) {
+                if (code == inner)
+                    return handler(datagram);
+            }
+        }
         return;
     }
 }

@@ -96,6 +96,17 @@ public:
 
     void broadcastMessage(const QString &code, const QString &data) const;
     void sendMessageTo(const QString &code, const QString &address, const QString &data) const;
+    // One of the typed messages (wiremessages.h).
+    template <typename Message>
+    void send(const Message &message, const QString &address) const
+    {
+        sendMessageTo(QLatin1StringView(Message::WireCode), address, message.compose());
+    }
+    template <typename Message>
+    void broadcast(const Message &message) const
+    {
+        broadcastMessage(QLatin1StringView(Message::WireCode), message.compose());
+    }
     // A datagram already in its wire form (code page 949, at most
     // MaxMessageBytes, no NUL), as the answers build theirs.
     void sendDatagramTo(const QByteArray &datagram, const QString &address) const;

@@ -1,7 +1,7 @@
 #include "peers/heardlog.h"
 
 #include "messaging/peermessage.h"
-#include "messaging/textfields.h"
+#include "messaging/wiremessages.h"
 
 #include <algorithm>
 
@@ -47,10 +47,11 @@ void HeardLog::note(const PeerDatagram &datagram, qint64 nowMs)
     it->lastHeardMs = nowMs;
     ++it->datagrams;
     if (datagram.code == QByteArrayView(Code::Envelope, 4) &&
-        textField(datagram.text, u';', 2) == QLatin1StringView(Code::Presence)) {
+        envelopeInnerCode(datagram.text) == QLatin1StringView(Code::Presence)) {
+        const PresenceMessage presence = PresenceMessage::parse(datagram.text);
         it->lastAnnouncedMs = nowMs;
-        it->workgroup = textField(datagram.text, u';', 3).left(NameLimit);
-        it->name = textField(datagram.text, u';', 4).left(NameLimit);
+        it->workgroup = presence.workgroup.left(NameLimit);
+        it->name = presence.computerName.left(NameLimit);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "peers/persontreemodel.h"
 
+#include "messaging/peerdispatcher.h"
+#include "messaging/wiremessages.h"
+
 #include "common/asciitext.h"
 
 namespace corvina {
@@ -191,6 +194,18 @@ const PersonInfo *PersonTreeModel::info(const QModelIndex &index) const
 {
     const Node *node = nodeOf(index);
     return node ? &node->payload : nullptr;
+}
+
+void PersonTreeModel::registerHandlers(PeerDispatcher &dispatcher,
+                                       std::function<bool(const QString &sender)> withinReach)
+{
+    // Taken on this thread, in the order they came.
+    dispatcher.setEnvelopeHandler(Code::Presence, [this, withinReach](const PeerDatagram &d) {
+        if (!withinReach(d.sender))
+            return;
+        const PresenceMessage presence = PresenceMessage::parse(d.text);
+        addComputer(presence.workgroup, presence.computerName, d.sender);
+    });
 }
 
 } // namespace corvina

@@ -9,6 +9,8 @@
 
 namespace corvina {
 
+class PeerDispatcher;
+
 // The record behind every node of the peer tree.
 struct PersonInfo
 {
@@ -48,6 +50,9 @@ public:
     // the computer (or the workgroup) heard least recently makes room, so a
     // newcomer always appears.
     void addComputer(const QString &workgroup, const QString &computer, const QString &senderIp);
+    // Takes the presence announcements of the computers withinReach accepts.
+    void registerHandlers(PeerDispatcher &dispatcher,
+                          std::function<bool(const QString &sender)> withinReach);
     // Deletes a node with everything below it.
     void removeNode(const QModelIndex &index);
 

@@ -1,5 +1,7 @@
 #include "peers/presenceannouncer.h"
 
+#include "messaging/wiremessages.h"
+
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 
@@ -23,8 +25,7 @@ void PresenceAnnouncer::announce()
         return;
     Q_EMIT cycle();
     if (!m_quiet)
-        m_endpoint.broadcastMessage(QLatin1StringView(Code::Presence),
-                                    m_workgroup + u';' + m_computer);
+        m_endpoint.broadcast(PresenceMessage{m_workgroup, m_computer});
     m_announceTimer.start();
 }
 

@@ -381,7 +381,7 @@ QString TestControl::run(const QString &line)
     if (command == u"chatstate") {
         return u"waiting="_s + QString::number(int(chat.isWaiting())) + u" dialog="_s +
                QString::number(int(m_form.requestDialog() != nullptr)) + u" requester="_s +
-               chat.requesterAddress() + u" shown="_s + QString::number(int(chat.isChatShown())) +
+               chat.requesterAddress() + u" shown="_s + QString::number(int(chat.isChatting())) +
                u" partner="_s + chat.partnerAddress() + u'\n';
     }
     if (command == u"ping") {

@@ -88,7 +88,6 @@ int runHeadless(int argc, char *argv[])
     CorvinaCore core(options);
     QObject::connect(&core, &CorvinaCore::information, &core,
                      [](const QString &text) { NoticeLog::log(text); });
-    core.resolvePaths();
     const CorvinaCore::StartupResult started = core.startUp();
     if (started != CorvinaCore::StartupResult::Started) {
         say(CorvinaCore::startupFailureText(started));
@@ -107,8 +106,8 @@ int runHeadless(int argc, char *argv[])
     if (!core.sharesOnThisNetwork())
         tellSharing(false);
     // Nobody sits here to chat: a request is refused at once.
-    QObject::connect(&core.chat(), &ChatSession::requestDialogShown, &core.chat(),
-                     &ChatSession::refuse, Qt::QueuedConnection);
+    QObject::connect(&core.chat(), &ChatSession::askedBy, &core.chat(), &ChatSession::refuse,
+                     Qt::QueuedConnection);
     QObject busHost;
     if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
         say(QString::fromUtf16(u"세션 버스에 연결할 수 없어 corvina-cli로는 다룰 수 없습니다."));

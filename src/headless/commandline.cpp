@@ -1,7 +1,5 @@
 #include "commandline.h"
 
-#include "viewhelpers.h"
-
 #include "programidentity.h"
 
 #include <QCommandLineParser>
@@ -21,21 +19,23 @@ const QString MinimizedOption = QStringLiteral("minimized");
 void addCoreOptions(QCommandLineParser &parser)
 {
     parser.addOption({SambaConfigOption,
-                      uiText(u"작업 그룹을 읽을 Samba 설정 파일입니다 "
-                             u"(기본값: /etc/samba/smb.conf)."),
-                      uiText(u"파일")});
-    parser.addOption({AddressOption, uiText(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
+                      QString::fromUtf16(u"작업 그룹을 읽을 Samba 설정 파일입니다 "
+                                         u"(기본값: /etc/samba/smb.conf)."),
+                      QString::fromUtf16(u"파일")});
+    parser.addOption({AddressOption, QString::fromUtf16(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
                       QStringLiteral("A.B.C.D")});
-    parser.addOption({HeadlessOption, uiText(u"창 없이 실행합니다(화면이 필요 없습니다). "
-                                             u"corvina-cli로 다룹니다.")});
-    parser.addOption({MinimizedOption, uiText(u"창을 띄우지 않고 트레이에서(트레이가 없으면 "
-                                              u"최소화해서) 시작합니다.")});
+    parser.addOption(
+        {HeadlessOption, QString::fromUtf16(u"창 없이 실행합니다(화면이 필요 없습니다). "
+                                            u"corvina-cli로 다룹니다.")});
+    parser.addOption(
+        {MinimizedOption, QString::fromUtf16(u"창을 띄우지 않고 트레이에서(트레이가 없으면 "
+                                             u"최소화해서) 시작합니다.")});
 }
 
 void setUpProgramParser(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(
-        uiText(u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
+    parser.setApplicationDescription(QString::fromUtf16(
+        u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
     parser.addHelpOption();
     parser.addVersionOption();
     addCoreOptions(parser);
