@@ -39,6 +39,7 @@ private Q_SLOTS:
     void refusedSearchSendsNothing();
     void answersOnlyFromWhoWasAsked();
     void callersKeepTheirOwnAnswers();
+    void twoListingsOfOneComputerAskItOnce();
     void announceNow();
     void givenAddressMustBeThisComputers();
 
@@ -236,6 +237,24 @@ void tst_CoreFacade::callersKeepTheirOwnAnswers()
     // The search keeps what its query matches, once, whoever asked for
     // the datagram it came in.
     QCOMPARE(names(search), QStringList{u"found-on-b.zzz"_s});
+}
+
+// Two callers list the same computer at once: it is asked once, and each
+// request holds its list once, the later one with what came before it asked.
+void tst_CoreFacade::twoListingsOfOneComputerAskItOnce()
+{
+    answerWith("@_+G;a.txt;10;;Z:\\docs\\;PC-B;127.0.0.3;;b.txt;1;;Z:\\docs\\;PC-B;127.0.0.3;;"
+               "#END_LIST#");
+    ShareBrowser first, second;
+    m_core->listShares(first, HostB.toString());
+    QTRY_COMPARE(first.fileCount(), 2);
+    m_core->listShares(second, HostB.toString());
+    QCOMPARE(second.fileCount(), 2); // joined: the rows so far at once
+    QTest::qWait(300);
+    QCOMPARE(m_received, QList<QByteArray>{"@_+L;"});
+    QCOMPARE(first.fileCount(), 2);
+    QCOMPARE(second.fileCount(), 2);
+    QVERIFY(!second.isWaiting()); // no "nothing found" will follow
 }
 
 void tst_CoreFacade::announceNow()

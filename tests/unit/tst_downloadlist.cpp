@@ -60,6 +60,7 @@ private Q_SLOTS:
     void sortingWaitsForTheStart();
     void counters();
     void shownTexts();
+    void startingLeavesClashesAlone();
 
 private:
     // Entries named A, B, C, ... with the given statuses.
@@ -175,7 +176,7 @@ void tst_DownloadList::removeKeepsEntriesInProgress()
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed[0].at(0).toULongLong(), 1u);
     QCOMPARE(m_engine->remove({}), QList<quint64>{});
-    QCOMPARE(m_engine->remove({99}), QList<quint64>{}); // an id never given
+    QCOMPARE(m_engine->remove({99}), ids({1})); // an id never given: nothing goes
     QCOMPARE(names(), u"BC"_s);
 }
 
@@ -310,6 +311,20 @@ void tst_DownloadList::counters()
     QCOMPARE(c.complete, 1);
     QCOMPARE(c.stopped, 1);
     QCOMPARE(c.failed, 2);
+}
+
+// An ended entry stands aside for a new one of the same local file; started
+// again, it must not write that file beside the new one.
+void tst_DownloadList::startingLeavesClashesAlone()
+{
+    fill({u"failed"_s});
+    const quint64 old = m_engine->queue().entry(0).id;
+    const DownloadEngine::Addition fresh = m_engine->addDownload(
+        u"other"_s, u"OTHER"_s, u"10.0.0.6"_s, u"Z:\\t\\"_s, m_dir->filePath(u"A"_s), true);
+    QVERIFY(fresh.added());
+    QCOMPARE(m_engine->start({old, fresh.id}), DownloadEngine::StartOutcome::Started);
+    QCOMPARE(m_engine->queue().entry(0).state, DownloadState::Failed); // left as it was
+    QCOMPARE(m_engine->queue().entry(1).state, DownloadState::Waiting);
 }
 
 // The list shows its typed values as the system's texts, through one table.

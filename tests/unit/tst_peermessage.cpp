@@ -1,6 +1,7 @@
 #include "bytecount.h"
 #include "messaging/cp949codec.h"
 #include "messaging/peermessage.h"
+#include "messaging/wiremessages.h"
 
 #include <QTest>
 
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void wireBytesCutAtWholeCharacters();
     void numbers_data();
     void numbers();
+    void messageKinds_data();
+    void messageKinds();
+    void missingFieldsAreEmpty();
 };
 
 void tst_PeerMessage::composition_data()
@@ -156,6 +160,81 @@ void tst_PeerMessage::numbers()
     QCOMPARE(c.has_value(), countOk);
     if (countOk)
         QCOMPARE(*c, count);
+}
+
+// Each message kind composes the protocol's text byte for byte and reads
+// its fields back by name.
+void tst_PeerMessage::messageKinds_data()
+{
+    QTest::addColumn<QString>("composed");   // code;data as it goes on the wire
+    QTest::addColumn<QString>("parsedBack"); // the fields read back, joined by '|'
+    const auto row = [](const char *name, const QString &code, const QString &data,
+                        const QString &fields) {
+        QTest::newRow(name) << composeMessage(code, data) << fields;
+    };
+    row("file request", u"@_+S"_s,
+        FileRequestMessage{u"PC-R"_s, u"OWNER"_s, u"Z:\\s\\a.bin"_s, {}}.compose(),
+        u"PC-R|OWNER|Z:\\s\\a.bin|"_s);
+    row("file request with a password", u"@_+S"_s,
+        FileRequestMessage{u"PC-R"_s, u"OWNER"_s, u"Z:\\a"_s, u"#v"_s}.compose(),
+        u"PC-R|OWNER|Z:\\a|#v"_s);
+    row("grant", u"@_+I"_s, GrantedMessage{u"Z:\\a"_s, u"12"_s}.compose(), u"Z:\\a|12"_s);
+    row("resume request", u"@_+R"_s,
+        ResumeRequestMessage{u"PC-R"_s, u"Z:\\a"_s, u"0"_s, {}}.compose(), u"PC-R|Z:\\a|0|"_s);
+    row("server started", u"@_+K"_s, ServerStartedMessage{u"9000"_s, u"Z:\\a"_s, u"12"_s}.compose(),
+        u"9000|Z:\\a|12"_s);
+    row("chat request", u"@_*J"_s, ChatPartyMessage{u"PC-A"_s, u"10.0.0.2"_s}.compose(),
+        u"PC-A|10.0.0.2"_s);
+    row("chat line", u"@_*I"_s, ChatLineMessage{u"PC-A"_s, u"10.0.0.2"_s, u"hi"_s}.compose(),
+        u"PC-A|10.0.0.2|hi"_s);
+}
+
+void tst_PeerMessage::messageKinds()
+{
+    QFETCH(QString, composed);
+    QFETCH(QString, parsedBack);
+    const QString code = composed.left(4);
+    QStringList fields;
+    if (code == u"@_+S") {
+        const FileRequestMessage m = FileRequestMessage::parse(composed);
+        fields = {m.requesterName, m.ownerName, m.remotePath, m.password};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    } else if (code == u"@_+I") {
+        const GrantedMessage m = GrantedMessage::parse(composed);
+        fields = {m.remotePath, m.size};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    } else if (code == u"@_+R") {
+        const ResumeRequestMessage m = ResumeRequestMessage::parse(composed);
+        fields = {m.requesterName, m.remotePath, m.offset, m.password};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    } else if (code == u"@_+K") {
+        const ServerStartedMessage m = ServerStartedMessage::parse(composed);
+        fields = {m.port, m.remotePath, m.size};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    } else if (code == u"@_*J") {
+        const ChatPartyMessage m = ChatPartyMessage::parse(composed);
+        fields = {m.name, m.address};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    } else {
+        const ChatLineMessage m = ChatLineMessage::parse(composed);
+        fields = {m.name, m.address, m.text};
+        QCOMPARE(composeMessage(code, m.compose()), composed);
+    }
+    QCOMPARE(fields.join(u'|'), parsedBack);
+}
+
+// What a peer leaves out reads as empty; an envelope names what it holds.
+void tst_PeerMessage::missingFieldsAreEmpty()
+{
+    const ServerStartedMessage started = ServerStartedMessage::parse(u"@_+K;"_s);
+    QVERIFY(started.port.isEmpty() && started.remotePath.isEmpty() && started.size.isEmpty());
+    QCOMPARE(ChatLineMessage::parse(u"@_*I;PC-B"_s).address, QString());
+    QCOMPARE(envelopeInnerCode(u"@_&#;@_&F;OFFICE;PC-A"_s), u"@_&F"_s);
+    const PresenceMessage presence = PresenceMessage::parse(u"@_&#;@_&F;OFFICE;PC-A"_s);
+    QCOMPARE(presence.workgroup, u"OFFICE"_s);
+    QCOMPARE(presence.computerName, u"PC-A"_s);
+    QCOMPARE(composeBroadcast(u"@_&F"_s, presence.compose()), u"@_&#;@_&F;OFFICE;PC-A"_s);
+    QCOMPARE(SearchRequestMessage::parse(u"@_&#;@_+B;report"_s).query, u"report"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_PeerMessage)

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void selection_data();
     void selection();
     void countAndWait();
+    void searchKeepsWhatItsQueryMatches();
     void noShareAnswer();
     void sortBySize();
     void removeRowList();
@@ -228,6 +229,33 @@ void tst_ShareBrowser::countAndWait()
     QVERIFY(infos.wait(ShareBrowser::AnswerWait + 2000));
     QCOMPARE(m_tree->rowCount(), 0);
     QCOMPARE(m_list->rowCount(), 0);
+}
+
+// A search keeps what its query matches; datagrams of other callers'
+// answers with nothing that matches leave its wait running, so that "nothing
+// found" still comes.
+void tst_ShareBrowser::searchKeepsWhatItsQueryMatches()
+{
+    QSignalSpy nothing(m_browser, &ShareBrowser::nothingFound);
+    m_browser->expectSearchAnswers(u"report"_s);
+    m_browser->startWait();
+    m_browser->takeShareListDatagram(datagram({rec(u"a.txt"_s, u"C:\\"_s)}), true);
+    QVERIFY(m_browser->isWaiting());
+    QTRY_COMPARE(m_list->rowCount(), 0);
+    m_browser->takeShareListDatagram(
+        datagram({rec(u"Report.doc"_s, u"C:\\"_s), rec(u"b.txt"_s, u"C:\\"_s)}), true);
+    QTRY_COMPARE(m_list->rowCount(), 1);
+    QVERIFY(!m_browser->isWaiting());
+    m_browser->takeShareListDatagram(datagram({rec(u"Report.doc"_s, u"C:\\"_s)}), true); // once
+    QTest::qWait(ShareBrowser::BatchIntervalMs + 100);
+    QCOMPARE(m_list->rowCount(), 1);
+    QCOMPARE(m_list->record(0).name, u"Report.doc"_s);
+
+    m_browser->restart();
+    m_browser->expectSearchAnswers(u"zzz"_s);
+    m_browser->startWait();
+    m_browser->takeShareListDatagram(datagram({rec(u"a.txt"_s, u"C:\\"_s)}), true);
+    QVERIFY(nothing.wait(ShareBrowser::AnswerWait + 2000));
 }
 
 void tst_ShareBrowser::noShareAnswer()

@@ -35,20 +35,25 @@ void AddressFollower::lookUp()
         return;
     }
     m_lookingUp = true;
-    m_pool.start(QRunnable::create([this, self = QPointer<AddressFollower>(this)] {
-        const QString address = chooseLocalIp();
-        QMetaObject::invokeMethod(
-            self,
-            [this, address] {
-                m_lookingUp = false;
-                if (m_stopped)
-                    return;
-                Q_EMIT addressFound(address);
-                if (std::exchange(m_lookAgain, false))
-                    lookUp();
-            },
-            Qt::QueuedConnection);
-    }));
+    // Runs only while the pool does: the core stops the pool before this
+    // object goes.
+    const bool started =
+        m_pool.start(QRunnable::create([this, self = QPointer<AddressFollower>(this)] {
+            const QString address = chooseLocalIp();
+            QMetaObject::invokeMethod(
+                self,
+                [this, address] {
+                    m_lookingUp = false;
+                    if (m_stopped)
+                        return;
+                    Q_EMIT addressFound(address);
+                    if (std::exchange(m_lookAgain, false))
+                        lookUp();
+                },
+                Qt::QueuedConnection);
+        }));
+    if (!started)
+        m_lookingUp = false; // the next change tries again
 }
 
 } // namespace corvina

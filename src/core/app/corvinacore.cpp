@@ -4,6 +4,7 @@
 #include "common/logging.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/fileservice.h"
+#include "messaging/cp949codec.h"
 #include "peers/presenceannouncer.h"
 #include "platform/apppaths.h"
 #include "platform/diskshares.h"
@@ -201,9 +202,15 @@ void CorvinaCore::listShares(ShareBrowser &request, const QString &address)
 {
     request.restart();
     request.expectListFrom(address);
-    m_shareAnswers.add(request);
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
     request.startWait();
+    // The answers carry no request of their own: a computer asked twice at
+    // once would send its list twice, and both requests would take both.
+    ShareBrowser *underWay = m_shareAnswers.listUnderWay(address, request);
+    m_shareAnswers.add(request);
+    if (underWay)
+        request.joinListOf(*underWay);
+    else
+        m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
 }
 
 SearchQueryCheck CorvinaCore::searchShares(ShareBrowser &request, const QString &query)
@@ -212,7 +219,12 @@ SearchQueryCheck CorvinaCore::searchShares(ShareBrowser &request, const QString 
     if (check.refused)
         return check;
     request.restart();
-    request.expectSearchAnswers(query);
+    // The answerers see the query as the datagram carries it: code page 949,
+    // cut to what fits.
+    const QString prefix = composeBroadcast(QLatin1StringView(Code::SearchRequest), QString());
+    request.expectSearchAnswers(
+        cp949::decode(wireBytes(composeBroadcast(QLatin1StringView(Code::SearchRequest), query)))
+            .mid(prefix.size()));
     m_shareAnswers.add(request);
     // The query goes as typed; a query too long for one datagram is cut to
     // the whole characters that fit.

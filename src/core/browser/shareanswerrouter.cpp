@@ -34,11 +34,19 @@ int ShareAnswerRouter::routeShareList(const QString &sender, const QString &text
 {
     forgetEnded();
     int taken = 0;
+    // While a caller lists the sender, what it sends may answer that list:
+    // the searches sift it.
+    bool listed = false;
+    for (const QPointer<ShareBrowser> &request : std::as_const(m_requests)) {
+        listed |= request->asked() == ShareBrowser::Asked::OneComputer &&
+                  request->askedAddress() == sender && request->awaitsAnswers();
+    }
     // A copy: a request may be destroyed by what its signals lead to.
     const QList<QPointer<ShareBrowser>> requests = m_requests;
     for (const QPointer<ShareBrowser> &request : requests) {
         if (request && request->takesRecordsFrom(sender)) {
-            request->takeShareListDatagram(text);
+            request->takeShareListDatagram(text, listed && request->asked() ==
+                                                               ShareBrowser::Asked::Anyone);
             ++taken;
         }
     }
@@ -57,6 +65,17 @@ int ShareAnswerRouter::routeNoShare(const QString &sender)
         }
     }
     return taken;
+}
+
+ShareBrowser *ShareAnswerRouter::listUnderWay(const QString &address, const ShareBrowser &besides)
+{
+    forgetEnded();
+    for (const QPointer<ShareBrowser> &request : std::as_const(m_requests)) {
+        if (request != &besides && request->asked() == ShareBrowser::Asked::OneComputer &&
+            request->askedAddress() == address && request->awaitsAnswers())
+            return request;
+    }
+    return nullptr;
 }
 
 int ShareAnswerRouter::awaitingCount()

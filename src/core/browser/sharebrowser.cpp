@@ -6,6 +6,7 @@
 #include "search/searchpatterns.h"
 #include "sharelists/sharelistparser.h"
 
+#include <array>
 #include <atomic>
 
 namespace corvina {
@@ -91,9 +92,31 @@ void ShareBrowser::expectListFrom(const QString &address)
 {
     m_searchPatterns.clear();
     m_searchFound.clear();
+    m_siftedOwners.clear();
     m_asked = Asked::OneComputer;
     m_askedAddress = address;
     startAwaiting();
+}
+
+void ShareBrowser::joinListOf(const ShareBrowser &other)
+{
+    if (other.m_list.rowCount() == 0 && other.m_staged.isEmpty() && other.m_pending.isEmpty())
+        return; // nothing came yet: this request's own wait covers the answer
+    // What the other holds, then what it read but has not shown yet.
+    m_staged = other.m_list.records() + other.m_staged;
+    for (const ShareRecord &record : std::as_const(m_staged)) {
+        m_heldBytes += recordBytes(record);
+        m_tree.addRecordPath(record.owner, record.directory);
+    }
+    insertStaged();
+    m_answerTimer.stop();
+    m_pending = other.m_pending;
+    if (!m_pending.isEmpty())
+        flushPending();
+    // The computer answers: heard now, its next datagrams within the gap.
+    const qint64 now = m_sinceAsked.elapsed();
+    m_lastAnswer.insert(m_askedAddress, now);
+    m_lastAnswerMs = now;
 }
 
 void ShareBrowser::expectSearchAnswers(const QString &query)
@@ -103,6 +126,7 @@ void ShareBrowser::expectSearchAnswers(const QString &query)
     m_searchPatterns = query.isNull() ? SearchPatternList()
                                       : buildSearchPatterns(cp949::decode(cp949::encode(query)));
     m_searchFound.clear();
+    m_siftedOwners.clear();
     startAwaiting();
 }
 
@@ -114,8 +138,22 @@ bool ShareBrowser::answersTheSearch(const ShareRecord &record)
         !matchAnyPattern(record.owner, m_searchPatterns) &&
         (record.comment.isEmpty() || !matchAnyPattern(record.comment, m_searchPatterns)))
         return false;
-    // Answers to other callers' requests come in too: each file once.
-    const QString key = record.ownerIp + QChar(0) + record.directory + QChar(0) + record.name;
+    // Each file once: the computer may have answered the search itself
+    // before (those rows are looked at once, when its list first comes in).
+    const auto keyOf = [](const ShareRecord &r) -> QString {
+        return r.ownerIp + QChar(0) + r.directory + QChar(0) + r.name;
+    };
+    if (!m_siftedOwners.contains(record.ownerIp)) {
+        m_siftedOwners.insert(record.ownerIp);
+        const std::array<const QList<ShareRecord> *, 2> heldRows{&m_list.records(), &m_staged};
+        for (const QList<ShareRecord> *held : heldRows) {
+            for (const ShareRecord &r : *held) {
+                if (r.ownerIp == record.ownerIp)
+                    m_searchFound.insert(keyOf(r));
+            }
+        }
+    }
+    const QString key = keyOf(record);
     if (m_searchFound.contains(key))
         return false;
     m_searchFound.insert(key);
@@ -148,13 +186,16 @@ bool ShareBrowser::takesNoShareFrom(const QString &sender) const
 
 void ShareBrowser::addShareListRecords(const QString &text)
 {
-    addShareListDatagrams({text});
+    addShareListDatagrams({{text, false}});
 }
 
-void ShareBrowser::takeShareListDatagram(const QString &text)
+void ShareBrowser::takeShareListDatagram(const QString &text, bool sift)
 {
-    m_answerTimer.stop();
-    m_pending.append(text);
+    // A sifted datagram ends a search's wait only with a record it keeps
+    // (another caller's list may hold none that matches).
+    if (!sift)
+        m_answerTimer.stop();
+    m_pending.append({text, sift});
     if (!m_batchPause.isActive())
         flushPending();
 }
@@ -186,24 +227,26 @@ void ShareBrowser::flushPending()
     m_batchPause.start(m_pending.isEmpty() ? interval : 0);
 }
 
-void ShareBrowser::addShareListDatagrams(const QStringList &texts)
+void ShareBrowser::addShareListDatagrams(const QList<PendingDatagram> &datagrams)
 {
-    stageDatagrams(texts);
+    stageDatagrams(datagrams);
     insertStaged();
 }
 
-void ShareBrowser::stageDatagrams(const QStringList &texts)
+void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
 {
-    m_answerTimer.stop();
     // Other computers decide how much arrives: the views hold a bounded
     // number of rows, bytes and folders, and say so once they are full.
     // The records of an answer mostly share their folder: one that was just
     // filed needs no look at the tree.
     QString filedOwner, filedDirectory;
-    for (const QString &text : texts) {
-        const QList<ShareRecord> records = parseShareList(text);
+    for (const PendingDatagram &datagram : datagrams) {
+        const bool sift = datagram.sift && m_asked == Asked::Anyone;
+        if (!sift)
+            m_answerTimer.stop();
+        const QList<ShareRecord> records = parseShareList(datagram.text);
         for (const ShareRecord &record : records) {
-            if (m_asked == Asked::Anyone && !answersTheSearch(record))
+            if (sift && !answersTheSearch(record))
                 continue;
             const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
                                filedOwner == record.owner;
@@ -227,6 +270,7 @@ void ShareBrowser::stageDatagrams(const QStringList &texts)
                 filedDirectory = record.directory;
             }
             m_staged.append(record);
+            m_answerTimer.stop();
         }
     }
 }
@@ -261,9 +305,9 @@ void ShareBrowser::noShareAnswer()
 void ShareBrowser::onAnswerTimeout()
 {
     m_answerTimer.stop();
+    Q_EMIT nothingFound(); // told while the views still show what they held
     m_list.clear();
     m_tree.clear();
-    Q_EMIT nothingFound();
 }
 
 RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const

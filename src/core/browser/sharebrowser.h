@@ -70,9 +70,14 @@ public:
     // within the answer wait, each further one within the answer gap of
     // its last. Taking a datagram counts it as heard.
     void expectListFrom(const QString &address);
-    // A search keeps only the records its query matches (by name, owner
-    // or comment, as the answerers match), each file once: other callers'
-    // list answers arrive within its wait too. A null query keeps all.
+    // This list request joins another caller's request for the same list,
+    // still under way: the rows that one took so far, and the rest as they
+    // come (the computer is not asked twice, so nobody gets its list twice).
+    void joinListOf(const ShareBrowser &other);
+    // A search takes every computer's answers within its wait; of what a
+    // computer sends while another caller lists it, the search keeps only
+    // the records its query matches (by name, owner or comment, as the
+    // answerers match), each file once. A null query keeps all.
     void expectSearchAnswers(const QString &query = QString());
     bool takesRecordsFrom(const QString &sender);
     bool takesNoShareFrom(const QString &sender) const;
@@ -91,7 +96,10 @@ public:
     // LongListBatchIntervalMs once the list holds LongListRows), each batch
     // one insert into the views, so that thousands of rows a second never
     // hold up the window.
-    void takeShareListDatagram(const QString &text);
+    // sift: the datagram may answer another caller's list request (its
+    // sender is being listed): a search keeps only what its query matches
+    // of it, each file once.
+    void takeShareListDatagram(const QString &text, bool sift = false);
     static constexpr int BatchIntervalMs = 250;
     static constexpr int LongListRows = 20000;
     static constexpr int LongListBatchIntervalMs = 1000;
@@ -126,8 +134,13 @@ private:
     void onAnswerTimeout();
     void tellFull(int rowsHeld);
     void flushPending();
-    void addShareListDatagrams(const QStringList &texts);
-    void stageDatagrams(const QStringList &texts);
+    struct PendingDatagram
+    {
+        QString text;
+        bool sift = false;
+    };
+    void addShareListDatagrams(const QList<PendingDatagram> &datagrams);
+    void stageDatagrams(const QList<PendingDatagram> &datagrams);
     void insertStaged();
     void startAwaiting();
     void checkEnd();
@@ -148,12 +161,13 @@ private:
     QTimer m_firstAnswersTimer;
     QTimer m_endWatch; // runs while answers are taken
     QTimer m_batchPause;
-    QStringList m_pending;       // datagrams waiting for the next batch
-    QList<ShareRecord> m_staged; // rows of the batch being read
+    QList<PendingDatagram> m_pending; // datagrams waiting for the next batch
+    QList<ShareRecord> m_staged;      // rows of the batch being read
     QElapsedTimer m_batchStarted;
     qint64 m_lastAnswerMs = -1;
     QList<QByteArray> m_searchPatterns;
-    QSet<QString> m_searchFound;
+    QSet<QString> m_searchFound;  // files kept of computers being listed
+    QSet<QString> m_siftedOwners; // whose held rows are in m_searchFound
 };
 
 } // namespace corvina

@@ -91,8 +91,13 @@ ShareBrowser &BusAdaptor::newRequest(const QDBusMessage &message)
     // Nobody answered: the views are emptied and the request ends.
     connect(&request, &ShareBrowser::nothingFound, this, [this, id] { Q_EMIT AnswersEnded(id); });
     m_requests.emplace(id, Request{caller, std::move(browser)});
-    if (!caller.isEmpty() && !m_callers->watchedServices().contains(caller))
+    if (!caller.isEmpty() && !m_callers->watchedServices().contains(caller)) {
         m_callers->addWatchedService(caller);
+        // A caller that left before it was watched is never reported.
+        if (m_bus.interface() && !m_bus.interface()->isServiceRegistered(caller))
+            QMetaObject::invokeMethod(
+                this, [this, caller] { forgetCaller(caller); }, Qt::QueuedConnection);
+    }
     return request;
 }
 
@@ -176,16 +181,16 @@ qulonglong BusAdaptor::ListShares(const QString &computer, const QDBusMessage &m
 
 qulonglong BusAdaptor::Search(const QString &pattern, const QDBusMessage &message)
 {
-    ShareBrowser &request = newRequest(message);
-    const qulonglong id = request.id();
-    const SearchQueryCheck check = m_core.searchShares(request, pattern);
+    // A query the rules refuse makes no request (and ends none of the caller's).
+    const SearchQueryCheck check = checkSearchQuery(pattern);
     if (check.refused) {
-        m_requests.erase(id);
         fail(message, BusErrorRefused,
              check.message.isEmpty() ? text(u"검색할 수 없는 검색어입니다.") : check.message);
         return 0;
     }
-    return id;
+    ShareBrowser &request = newRequest(message);
+    m_core.searchShares(request, pattern);
+    return request.id();
 }
 
 BusTable BusAdaptor::Records(qulonglong requestId, const QDBusMessage &message)
@@ -199,7 +204,7 @@ BusTable BusAdaptor::Records(qulonglong requestId, const QDBusMessage &message)
 }
 
 QList<qulonglong> BusAdaptor::queue(const QList<PlannedDownload> &plan, bool overwrite,
-                                    const QString &password)
+                                    const QString &password, QStringList *refused)
 {
     QList<qulonglong> ids;
     PasswordCheck check;
@@ -208,8 +213,20 @@ QList<qulonglong> BusAdaptor::queue(const QList<PlannedDownload> &plan, bool ove
         const DownloadEngine::Addition addition = m_core.downloads().addDownload(
             r.name, r.owner, r.ownerIp, r.directory, planned.localTarget, overwrite,
             check.protects(r) ? scramblePassword(password) : QString());
-        if (addition.added())
+        switch (addition.outcome) {
+        case DownloadEngine::Addition::Outcome::Added:
             ids.append(addition.id);
+            break;
+        case DownloadEngine::Addition::Outcome::AlreadyListed:
+            refused->append(text(u"이미 '") + elidedPeerText(r.owner) + text(u"'님의 \"") +
+                            elidedPeerText(r.name, 80) +
+                            text(u"\"파일은\n다운로드 목록에 있습니다."));
+            break;
+        case DownloadEngine::Addition::Outcome::SameTarget:
+            refused->append(text(u"다운로드 목록의 다른 파일이 이미 같은 곳에 저장됩니다:\n") +
+                            planned.localTarget);
+            break;
+        }
     }
     m_core.downloads().handOver();
     return ids;
@@ -264,10 +281,15 @@ QList<qulonglong> BusAdaptor::QueueFiles(qulonglong requestId, const QString &ow
         }
         chosen.append(record);
     }
-    const QList<qulonglong> ids =
-        queue(planFiles(chosen, {folder, overwrite}), overwrite, password);
+    const QList<PlannedDownload> plan = planFiles(chosen, {folder, overwrite});
+    if (plan.isEmpty()) {
+        fail(message, BusErrorRefused, text(u"다운받을 파일이 하나도 없습니다"));
+        return {};
+    }
+    QStringList refused;
+    const QList<qulonglong> ids = queue(plan, overwrite, password, &refused);
     if (ids.isEmpty())
-        fail(message, BusErrorRefused, text(u"이미 다운로드 목록에 있습니다."));
+        fail(message, BusErrorRefused, refused.join(u'\n'));
     return ids;
 }
 
@@ -316,12 +338,13 @@ QList<qulonglong> BusAdaptor::QueueFolder(qulonglong requestId, const QString &o
     for (const QList<PlannedDownload> &walk : plan.walks)
         files += walk;
     if (files.isEmpty()) {
-        fail(message, BusErrorNotFound, text(u"다운받을 파일이 하나도 없습니다"));
+        fail(message, BusErrorRefused, text(u"다운받을 파일이 하나도 없습니다"));
         return {};
     }
-    const QList<qulonglong> ids = queue(files, overwrite, password);
+    QStringList refused;
+    const QList<qulonglong> ids = queue(files, overwrite, password, &refused);
     if (ids.isEmpty())
-        fail(message, BusErrorRefused, text(u"이미 다운로드 목록에 있습니다."));
+        fail(message, BusErrorRefused, refused.join(u'\n'));
     return ids;
 }
 
@@ -363,9 +386,15 @@ void BusAdaptor::Stop()
     m_core.downloads().stop();
 }
 
-void BusAdaptor::StartDownloads(const QList<qulonglong> &ids)
+void BusAdaptor::StartDownloads(const QList<qulonglong> &ids, const QDBusMessage &message)
 {
-    m_core.downloads().start(QList<quint64>(ids.begin(), ids.end()));
+    const QList<quint64> chosen(ids.begin(), ids.end());
+    // Unknown ids stop nothing: the queue stays as it is.
+    if (m_core.downloads().queue().rowsOf(chosen).isEmpty())
+        return fail(message, BusErrorNotFound, text(u"다운로드 목록에 없는 항목입니다."));
+    if (m_core.downloads().start(chosen) == DownloadEngine::StartOutcome::Busy)
+        fail(message, BusErrorRefused,
+             text(u"다운로드가 진행 중입니다. 끝난 뒤에 다시 시작하세요."));
 }
 
 QList<qulonglong> BusAdaptor::RemoveDownloads(const QList<qulonglong> &ids)

@@ -71,7 +71,7 @@ public Q_SLOTS:
     void StartAll();
     void Stop();
     // These entries are fetched again; the others that waited are stopped.
-    void StartDownloads(const QList<qulonglong> &ids);
+    void StartDownloads(const QList<qulonglong> &ids, const QDBusMessage &message);
     // Removes entries that are not connecting or transferring; the ids kept.
     QList<qulonglong> RemoveDownloads(const QList<qulonglong> &ids);
     // path, kind ("F" file, "D" folder), size, comment, protected ("1"/"0")
@@ -123,8 +123,9 @@ private:
     // The caller's request with that id, or nothing after failing the call.
     ShareBrowser *callersRequest(qulonglong id, const QDBusMessage &message);
     void forgetCaller(const QString &caller);
+    // Hands the plan to the queue; what was refused is told in refused.
     QList<qulonglong> queue(const QList<PlannedDownload> &plan, bool overwrite,
-                            const QString &password);
+                            const QString &password, QStringList *refused);
     QStringList downloadRow(int row) const;
     int shareRow(const QString &path) const;
     QString checkedFolder(const QString &folder) const;

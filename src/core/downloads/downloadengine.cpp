@@ -330,23 +330,29 @@ void DownloadEngine::startAll()
     switchSchedulerOn();
 }
 
-void DownloadEngine::start(const QList<quint64> &ids)
+DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
 {
     if (m_answerTimer.isActive() || m_connectTimer.isActive())
-        return;
+        return StartOutcome::Busy;
     if (m_queue.anyBusy() || m_receiver.isRunning()) {
         setStartEnabled(false);
-        return;
+        return StartOutcome::Busy;
+    }
+    // The others stop first, so that a chosen entry is judged against what
+    // still waits.
+    for (int row = 0; row < m_queue.rowCount(); ++row) {
+        if (!ids.contains(m_queue.entry(row).id) &&
+            m_queue.entry(row).state == DownloadState::Waiting)
+            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
     }
     for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (ids.contains(m_queue.entry(row).id))
+        if (ids.contains(m_queue.entry(row).id) && !m_queue.clashesWithActive(row))
             m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
-        else if (m_queue.entry(row).state == DownloadState::Waiting)
-            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
     }
     m_flag = Running;
     updateCounters();
     switchSchedulerOn();
+    return StartOutcome::Started;
 }
 
 QList<quint64> DownloadEngine::moveUp(const QList<quint64> &chosen)
@@ -383,14 +389,9 @@ QList<quint64> DownloadEngine::remove(const QList<quint64> &chosen)
 {
     if (chosen.isEmpty())
         return chosen;
-    const QList<quint64> kept = m_queue.idsOf(m_queue.removeEntries(m_queue.rowsOf(chosen)));
+    const QList<quint64> busy = m_queue.idsOf(m_queue.removeEntries(m_queue.rowsOf(chosen)));
     updateCounters();
-    QList<quint64> keptChosen;
-    for (quint64 id : kept) {
-        if (chosen.contains(id))
-            keptChosen.append(id);
-    }
-    return keptChosen;
+    return busy;
 }
 
 // Deletes only the files this list wrote: the entry at the local target

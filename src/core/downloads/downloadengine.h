@@ -53,8 +53,11 @@ public:
     void stop();
     void startAll();
     // These entries wait to be fetched again; every other one that waited
-    // is stopped. Nothing while a download starts or runs.
-    void start(const QList<quint64> &ids);
+    // is stopped. Nothing while a download starts or runs (Busy). An entry
+    // whose file or local file another waiting or running entry has is left
+    // as it is.
+    enum class StartOutcome { Started, Busy };
+    StartOutcome start(const QList<quint64> &ids);
     // The list is open: counters, and the queue runs unless it already does.
     void runQueue();
     void updateCounters();
@@ -76,7 +79,7 @@ public:
     // The download folder when it exists, else empty.
     QString downloadFolder() const;
     // Removes the chosen entries that are not connecting or transferring;
-    // the chosen ones kept.
+    // the entries that are (what stays chosen).
     QList<quint64> remove(const QList<quint64> &chosen);
     // Deletes from this computer the files the chosen entries wrote (only
     // those that are still the very files written); nothing while a

@@ -197,6 +197,21 @@ std::optional<int> DownloadQueueModel::findTarget(const QString &localTarget) co
     return std::nullopt;
 }
 
+bool DownloadQueueModel::clashesWithActive(int row) const
+{
+    const DownloadEntry &entry = m_rows.at(row);
+    const QString target = QDir::cleanPath(entry.localTarget);
+    for (int other = 0; other < m_rows.size(); ++other) {
+        const DownloadEntry &e = m_rows[other];
+        if (other == row || !e.isActive())
+            continue;
+        if (e.sameFile(entry.ownerIp, entry.sourceFolder, entry.fileName) ||
+            QDir::cleanPath(e.localTarget) == target)
+            return true;
+    }
+    return false;
+}
+
 void DownloadQueueModel::swapRows(int a, int b)
 {
     std::swap(m_rows[a], m_rows[b]);
@@ -270,6 +285,8 @@ QList<int> DownloadQueueModel::removeEntries(const QList<int> &selected)
         if (row >= 0 && row < m_rows.size() && !m_rows[row].isBusy())
             removable.append(row);
     }
+    std::sort(removable.begin(), removable.end());
+    removable.erase(std::unique(removable.begin(), removable.end()), removable.end());
     const QList<quint64> removed = idsOf(removable);
     removeRowList(removable);
     for (quint64 id : removed)

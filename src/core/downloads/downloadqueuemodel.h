@@ -82,6 +82,9 @@ public:
     // The row of another entry that waits or runs and writes the same local
     // file, or nothing.
     std::optional<int> findTarget(const QString &localTarget) const;
+    // Another entry that waits or runs fetches the same file or writes the
+    // same local file as this row's.
+    bool clashesWithActive(int row) const;
 
     // The list's own commands. Each takes the selected rows (any order) and
     // returns the rows selected afterwards.
