@@ -61,7 +61,7 @@ struct CoreOptions
 
 // Everything of one running program that is not a window. The user's
 // operations are its calls; what they lead to comes back through its
-// signals, its models and the prompt interface. Every front end (the main
+// signals, its models and its requests. Every front end (the main
 // window, a test host) drives this same core: none of them composes a
 // datagram or times a protocol wait.
 class CorvinaCore : public QObject

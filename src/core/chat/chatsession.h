@@ -17,9 +17,8 @@ class PeerEndpoint;
 struct AppEnvironment;
 
 // One-to-one chat: the request, its answer or time-out, and the
-// conversation, of one computer. Each computer has one chat window, one
-// waiting window and at most one request dialog; the windows only show
-// what this holds and forward the user's actions.
+// conversation, of one computer at a time. How the state and the lines are
+// shown is the front end's; it forwards the user's actions here.
 class ChatSession : public QObject
 {
     Q_OBJECT

@@ -13,9 +13,9 @@ class PeerDispatcher;
 class PeerEndpoint;
 struct AppEnvironment;
 
-// The download queue and its engine (the download list, DownloadListWindow): one
-// download at a time, driven by three one-shot timers and the owner's
-// answers. The window shows the queue and forwards the buttons.
+// The download queue and its engine: one download at a time, driven by
+// three one-shot timers and the owners' answers. Entries are known by
+// their ids; a front end shows the queue and forwards the user's commands.
 class DownloadEngine : public QObject
 {
     Q_OBJECT
