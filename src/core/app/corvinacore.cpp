@@ -205,7 +205,7 @@ void CorvinaCore::listShares(ShareBrowser &request, const QString &address)
     request.startWait();
     // The answers carry no request of their own: a computer asked twice at
     // once would send its list twice, and both requests would take both.
-    ShareBrowser *underWay = m_shareAnswers.listUnderWay(address, request);
+    ShareBrowser *underWay = m_shareAnswers.listUnderWay(address, &request);
     m_shareAnswers.add(request);
     if (underWay)
         request.joinListOf(*underWay);

@@ -32,15 +32,10 @@ void ShareAnswerRouter::forgetEnded()
 
 int ShareAnswerRouter::routeShareList(const QString &sender, const QString &text)
 {
-    forgetEnded();
     int taken = 0;
     // While a caller lists the sender, what it sends may answer that list:
-    // the searches sift it.
-    bool listed = false;
-    for (const QPointer<ShareBrowser> &request : std::as_const(m_requests)) {
-        listed |= request->asked() == ShareBrowser::Asked::OneComputer &&
-                  request->askedAddress() == sender && request->awaitsAnswers();
-    }
+    // the searches sift it. (This also forgets the requests that are gone.)
+    const bool listed = listUnderWay(sender) != nullptr;
     // A copy: a request may be destroyed by what its signals lead to.
     const QList<QPointer<ShareBrowser>> requests = m_requests;
     for (const QPointer<ShareBrowser> &request : requests) {
@@ -67,11 +62,11 @@ int ShareAnswerRouter::routeNoShare(const QString &sender)
     return taken;
 }
 
-ShareBrowser *ShareAnswerRouter::listUnderWay(const QString &address, const ShareBrowser &besides)
+ShareBrowser *ShareAnswerRouter::listUnderWay(const QString &address, const ShareBrowser *besides)
 {
     forgetEnded();
     for (const QPointer<ShareBrowser> &request : std::as_const(m_requests)) {
-        if (request != &besides && request->asked() == ShareBrowser::Asked::OneComputer &&
+        if (request != besides && request->asked() == ShareBrowser::Asked::OneComputer &&
             request->askedAddress() == address && request->awaitsAnswers())
             return request;
     }

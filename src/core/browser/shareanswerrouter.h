@@ -25,7 +25,7 @@ public:
     int awaitingCount();
     // Another request that asked that computer for its list and still takes
     // its answers, or none.
-    ShareBrowser *listUnderWay(const QString &address, const ShareBrowser &besides);
+    ShareBrowser *listUnderWay(const QString &address, const ShareBrowser *besides = nullptr);
 
 private:
     void forgetEnded();

@@ -203,9 +203,16 @@ BusTable BusAdaptor::Records(qulonglong requestId, const QDBusMessage &message)
     return rows;
 }
 
+// Hands the plan to the queue; the call fails when nothing of it was added,
+// saying why.
 QList<qulonglong> BusAdaptor::queue(const QList<PlannedDownload> &plan, bool overwrite,
-                                    const QString &password, QStringList *refused)
+                                    const QString &password, const QDBusMessage &message)
 {
+    if (plan.isEmpty()) {
+        fail(message, BusErrorRefused, text(u"다운받을 파일이 하나도 없습니다"));
+        return {};
+    }
+    QStringList refused;
     QList<qulonglong> ids;
     PasswordCheck check;
     for (const PlannedDownload &planned : plan) {
@@ -218,17 +225,19 @@ QList<qulonglong> BusAdaptor::queue(const QList<PlannedDownload> &plan, bool ove
             ids.append(addition.id);
             break;
         case DownloadEngine::Addition::Outcome::AlreadyListed:
-            refused->append(text(u"이미 '") + elidedPeerText(r.owner) + text(u"'님의 \"") +
-                            elidedPeerText(r.name, 80) +
-                            text(u"\"파일은\n다운로드 목록에 있습니다."));
+            refused.append(text(u"이미 '") + elidedPeerText(r.owner) + text(u"'님의 \"") +
+                           elidedPeerText(r.name, 80) +
+                           text(u"\"파일은\n다운로드 목록에 있습니다."));
             break;
         case DownloadEngine::Addition::Outcome::SameTarget:
-            refused->append(text(u"다운로드 목록의 다른 파일이 이미 같은 곳에 저장됩니다:\n") +
-                            planned.localTarget);
+            refused.append(text(u"다운로드 목록의 다른 파일이 이미 같은 곳에 저장됩니다:\n") +
+                           planned.localTarget);
             break;
         }
     }
     m_core.downloads().handOver();
+    if (ids.isEmpty())
+        fail(message, BusErrorRefused, refused.join(u'\n'));
     return ids;
 }
 
@@ -281,16 +290,7 @@ QList<qulonglong> BusAdaptor::QueueFiles(qulonglong requestId, const QString &ow
         }
         chosen.append(record);
     }
-    const QList<PlannedDownload> plan = planFiles(chosen, {folder, overwrite});
-    if (plan.isEmpty()) {
-        fail(message, BusErrorRefused, text(u"다운받을 파일이 하나도 없습니다"));
-        return {};
-    }
-    QStringList refused;
-    const QList<qulonglong> ids = queue(plan, overwrite, password, &refused);
-    if (ids.isEmpty())
-        fail(message, BusErrorRefused, refused.join(u'\n'));
-    return ids;
+    return queue(planFiles(chosen, {folder, overwrite}), overwrite, password, message);
 }
 
 QList<qulonglong> BusAdaptor::QueueFolder(qulonglong requestId, const QString &ownerAddress,
@@ -337,15 +337,7 @@ QList<qulonglong> BusAdaptor::QueueFolder(qulonglong requestId, const QString &o
     QList<PlannedDownload> files;
     for (const QList<PlannedDownload> &walk : plan.walks)
         files += walk;
-    if (files.isEmpty()) {
-        fail(message, BusErrorRefused, text(u"다운받을 파일이 하나도 없습니다"));
-        return {};
-    }
-    QStringList refused;
-    const QList<qulonglong> ids = queue(files, overwrite, password, &refused);
-    if (ids.isEmpty())
-        fail(message, BusErrorRefused, refused.join(u'\n'));
-    return ids;
+    return queue(files, overwrite, password, message);
 }
 
 QStringList BusAdaptor::downloadRow(int row) const

@@ -123,9 +123,8 @@ private:
     // The caller's request with that id, or nothing after failing the call.
     ShareBrowser *callersRequest(qulonglong id, const QDBusMessage &message);
     void forgetCaller(const QString &caller);
-    // Hands the plan to the queue; what was refused is told in refused.
     QList<qulonglong> queue(const QList<PlannedDownload> &plan, bool overwrite,
-                            const QString &password, QStringList *refused);
+                            const QString &password, const QDBusMessage &message);
     QStringList downloadRow(int row) const;
     int shareRow(const QString &path) const;
     QString checkedFolder(const QString &folder) const;
