@@ -51,6 +51,20 @@ if grep -n -r -E 'processEvents|QEventLoop|waitPumping|#include "prompter.h"|\bP
     echo "src/core: a nested wait or a prompt (above); return a request or an outcome instead"
     status=1
 fi
+# Words for the user live in the texts tables (files named *texts.cpp or
+# *texts.h), where they go through the translation system; the rest of the
+# core holds values. A comment may quote a text. The autostart entry's
+# Korean name is the content of a file, not a text shown by the program.
+if perl -ne '
+        next if $ARGV =~ m{(texts\.(cpp|h)|platform/autostart\.cpp)$};
+        my $code = $_;
+        $code =~ s{^((?:[^"/]|"(?:[^"\\]|\\.)*"|/(?!/))*)//.*}{$1};
+        if ($code =~ /[\x{AC00}-\x{D7A3}\x{3131}-\x{318E}]/) { print "$ARGV:$.: $_"; $found = 1 }
+        close ARGV if eof;
+        END { exit($found ? 0 : 1) }' -CSD $(find core -name '*.cpp' -o -name '*.h'); then
+    echo "src/core: Korean text outside a texts table (above); put it in the subsystem's texts table"
+    status=1
+fi
 if grep -n -r -E '\b(class|struct)\s+T[A-Z][A-Za-z0-9_]*(Form|Thread)\b' --include='*.cpp' --include='*.h' .; then
     echo "src: a class named like a form or a form's thread (above); name it by what it is"
     status=1

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "app/coretexts.h"
 
 #include "common/asciitext.h"
 #include "common/logging.h"
@@ -34,9 +35,8 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_dispatcher, &PeerDispatcher::dispatch);
     connect(&m_endpoint, &PeerEndpoint::datagramReceived, &m_networkCheck,
             &NetworkCheck::datagramSeen);
-    connect(&m_endpoint, &PeerEndpoint::receiveFailed, this, [this] {
-        Q_EMIT statusMessage(QString::fromUtf16(u"통신오류: 통신 메시지를 받을 수 없습니다."));
-    });
+    connect(&m_endpoint, &PeerEndpoint::receiveFailed, this,
+            [this] { Q_EMIT statusMessage(CoreTexts::cannotReceive()); });
     connect(&m_further, &FurtherAddressBook::statusMessage, this, &CorvinaCore::statusMessage);
     connect(&m_further, &FurtherAddressBook::information, this, &CorvinaCore::information);
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
@@ -53,9 +53,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
-        Q_EMIT statusMessage(QString::fromUtf16(u"공유 설정 파일을 읽을 수 없어, 이번 실행에서 "
-                                                u"바꾼 공유는 저장되지 않습니다: ") +
-                             path);
+        Q_EMIT statusMessage(CoreTexts::unreadableSettings(path));
     });
     registerBranches();
     resolvePaths();
@@ -164,11 +162,8 @@ void CorvinaCore::followAddress(const QString &address)
     if (m_sharing)
         m_sharing->refresh(); // another network, perhaps one never shared on
     Q_EMIT localAddressChanged(address);
-    Q_EMIT statusMessage(
-        QHostAddress(address).isLoopback()
-            ? QString::fromUtf16(u"이 컴퓨터에 LAN 주소가 없습니다. 네트워크에 연결되면 다시 "
-                                 u"알립니다.")
-            : QString::fromUtf16(u"이 컴퓨터의 주소가 바뀌었습니다: ") + address);
+    Q_EMIT statusMessage(QHostAddress(address).isLoopback() ? CoreTexts::noLanAddress()
+                                                            : CoreTexts::addressChanged(address));
     m_presence->announce();
 }
 
@@ -189,9 +184,9 @@ QString CorvinaCore::startupFailureText(StartupResult result)
 {
     switch (result) {
     case StartupResult::NoAddress:
-        return QString::fromUtf16(u"컴퓨터에 할당된 IP가 없습니다.");
+        return CoreTexts::noAddress();
     case StartupResult::SocketsFailed:
-        return QString::fromUtf16(u"통신 환경을 설정할 수 없습니다");
+        return CoreTexts::socketsFailed();
     case StartupResult::Started:
         break;
     }
@@ -239,12 +234,10 @@ void CorvinaCore::importSambaShares()
     const ShareImportResult result =
         corvina::importSambaShares(shares, m_env.computerName, m_registry);
     if (!result.unreadableFile.isEmpty()) {
-        inform(QString::fromUtf16(u"Samba 설정 파일을 읽을 수 없어 공유를 가져오지 못했습니다: ") +
-               result.unreadableFile);
+        inform(CoreTexts::sambaUnreadable(result.unreadableFile));
         return;
     }
-    inform(QString::fromUtf16(u"총 ") + QString::number(result.added) +
-           QString::fromUtf16(u" 개의 폴더를 추가하였습니다."));
+    inform(CoreTexts::foldersImported(result.added));
     if (result.full)
         inform(shareRegistryFullMessage());
 }
@@ -259,13 +252,9 @@ void CorvinaCore::tellSharing()
     if (!m_sharing)
         return;
     if (m_sharing->sharesHere())
-        Q_EMIT statusMessage(QString::fromUtf16(u"이 네트워크에서 공유합니다: ") +
-                             m_sharing->present().network);
+        Q_EMIT statusMessage(CoreTexts::sharesHere(m_sharing->present().network));
     else
-        Q_EMIT statusMessage(
-            QString::fromUtf16(u"처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 "
-                               u"않습니다: ") +
-            m_sharing->present().network);
+        Q_EMIT statusMessage(CoreTexts::quietHere(m_sharing->present().network));
 }
 
 bool CorvinaCore::answersTo(const QString &sender)
@@ -296,7 +285,7 @@ void CorvinaCore::inform(const QString &text)
 
 void CorvinaCore::reportSaveFailure(const QString &iniPath)
 {
-    const QString text = QString::fromUtf16(u"공유 설정을 저장할 수 없습니다: ") + iniPath;
+    const QString text = CoreTexts::cannotSaveSettings(iniPath);
     Q_EMIT statusMessage(text);
     if (!m_saveFailuresShown.contains(iniPath)) {
         m_saveFailuresShown.insert(iniPath);

@@ -17,13 +17,9 @@ void FurtherAddressBook::load()
     const FurtherAddressFile file = corvina::loadFurtherAddresses(m_env.iniPath);
     m_entries = file.entries;
     if (!file.readable)
-        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일을 읽을 수 없어 추가 주소를 쓰지 "
-                                                u"않습니다: ") +
-                             m_env.iniPath);
+        Q_EMIT statusMessage(FurtherAddressTexts::unreadableSettings(m_env.iniPath));
     else if (!file.refused.isEmpty())
-        Q_EMIT statusMessage(QString::fromUtf16(u"설정 파일의 추가 주소 가운데 쓸 수 없는 것을 "
-                                                u"건너뜁니다: ") +
-                             file.refused.join(u" / "));
+        Q_EMIT statusMessage(FurtherAddressTexts::skippedEntries(file.refused));
     apply();
 }
 
@@ -39,19 +35,16 @@ FurtherAddressParse FurtherAddressBook::check(const QString &text,
     FurtherAddressParse parsed = parseFurtherAddress(text);
     if (!parsed.entry)
         return parsed;
-    const QString shown = parsed.entry->text();
-    QString problem;
+    FurtherAddressProblem problem = FurtherAddressProblem::None;
     if (list.contains(*parsed.entry))
-        problem = QString::fromUtf16(u"이미 목록에 있습니다: ") + shown;
+        problem = FurtherAddressProblem::AlreadyListed;
     else if (list.size() >= FurtherAddressLimit)
-        problem = QString::fromUtf16(u"추가 주소는 ") + QString::number(FurtherAddressLimit) +
-                  QString::fromUtf16(u"개까지 넣을 수 있습니다.");
-    else if (const QString why = furtherAddressUnusedReason(*parsed.entry, readLocalNetworks(),
-                                                            QHostAddress(m_env.localIp));
-             !why.isEmpty())
-        problem = why + u": " + shown;
-    if (!problem.isEmpty())
-        return {std::nullopt, problem};
+        problem = FurtherAddressProblem::TooMany;
+    else
+        problem =
+            furtherAddressUnused(*parsed.entry, readLocalNetworks(), QHostAddress(m_env.localIp));
+    if (problem != FurtherAddressProblem::None)
+        return {std::nullopt, problem, FurtherAddressTexts::problem(problem, parsed.entry->text())};
     return parsed;
 }
 
@@ -66,10 +59,7 @@ bool FurtherAddressBook::set(const QList<FurtherAddress> &list)
     apply();
     if (saveFurtherAddresses(m_entries, m_env.iniPath))
         return true;
-    const QString text =
-        QString::fromUtf16(u"추가 주소를 설정 파일에 저장할 수 없습니다. 이번 실행에만 "
-                           u"쓰입니다: ") +
-        m_env.iniPath;
+    const QString text = FurtherAddressTexts::cannotSave(m_env.iniPath);
     Q_EMIT statusMessage(text);
     Q_EMIT information(text);
     return false;

@@ -1,5 +1,6 @@
 #include "browser/rowmarking.h"
 
+#include "browser/browsertexts.h"
 #include "browser/sharelistmodel.h"
 
 namespace corvina {
@@ -13,8 +14,7 @@ RowMarking markRows(const ShareListModel &list, const QString &target,
         if (belongs(records[row]))
             marking.rows.append(row);
     }
-    marking.status = QString::fromUtf16(u"대상: ") + target + QString::fromUtf16(u",  파일수: ") +
-                     QString::number(marking.rows.size()) + QString::fromUtf16(u" 개");
+    marking.status = BrowserTexts::marking(target, marking.rows.size());
     return marking;
 }
 

@@ -1,4 +1,5 @@
 #include "browser/sharebrowser.h"
+#include "common/commontexts.h"
 
 #include "common/asciitext.h"
 #include "messaging/cp949codec.h"
@@ -316,8 +317,7 @@ RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
         return {};
     const int image = m_tree.imageIndex(node);
     if (image == ShareTreeModel::RootImage)
-        return markRows(m_list, QString::fromUtf16(RootNodeText),
-                        [](const ShareRecord &) { return true; });
+        return markRows(m_list, CommonTexts::rootNode(), [](const ShareRecord &) { return true; });
     const ShareTreeModel::NodePath where = m_tree.nodePath(node);
     if (image == ShareTreeModel::OwnerImage)
         return markRows(m_list, where.owner,

@@ -1,4 +1,5 @@
 #include "browser/sharelistmodel.h"
+#include "browser/browsertexts.h"
 
 #include "common/asciitext.h"
 #include "common/itemroles.h"
@@ -58,11 +59,7 @@ QVariant ShareListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char16_t *const captions[ColumnCount] = {
-        u"파일명", u"크기", u"설명", u"디렉토리", u"소유자", u"소유자 IP", u"비밀번호"};
-    if (section < 0 || section >= ColumnCount)
-        return {};
-    return QString::fromUtf16(captions[section]);
+    return BrowserTexts::column(section);
 }
 
 void ShareListModel::appendRecords(const QList<ShareRecord> &records)

@@ -1,4 +1,5 @@
 #include "browser/sharetreemodel.h"
+#include "common/commontexts.h"
 
 #include "common/asciitext.h"
 
@@ -34,7 +35,7 @@ void ShareTreeModel::clear()
 
 QModelIndex ShareTreeModel::addRoot()
 {
-    return indexOf(addChild(nullptr, QString::fromUtf16(RootNodeText), RootImage));
+    return indexOf(addChild(nullptr, CommonTexts::rootNode(), RootImage));
 }
 
 ShareTreeModel::Node *ShareTreeModel::childWithText(const Node *parent, const QString &text) const

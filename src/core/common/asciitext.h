@@ -31,7 +31,4 @@ QString singleLine(const QString &text);
 // the rest replaced by "…".
 QString elidedPeerText(const QString &text, qsizetype maxCharacters = 40);
 
-// The root node of the peer tree and of the remote folder tree.
-inline constexpr char16_t RootNodeText[] = u"전체";
-
 } // namespace corvina

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/appenvironment.h"
+#include "diagnostics/checkresult.h"
 #include "messaging/peerdatagram.h"
 #include "peers/heardlog.h"
 #include "platform/furtheraddresses.h"
@@ -19,15 +20,6 @@
 namespace corvina {
 
 class PeerEndpoint;
-
-// The outcome of one check: how it went, what it found, what to do.
-struct CheckResult
-{
-    enum class Verdict { Good, Warning, Bad };
-    Verdict verdict = Verdict::Bad;
-    QString finding;
-    QString advice; // empty when nothing needs doing
-};
 
 // "정상", "주의" or "문제".
 QString verdictText(CheckResult::Verdict verdict);

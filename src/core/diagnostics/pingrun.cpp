@@ -1,4 +1,5 @@
 #include "diagnostics/pingrun.h"
+#include "diagnostics/pingtexts.h"
 
 #include "common/asciitext.h"
 
@@ -47,7 +48,7 @@ bool PingRun::setUp(QString *failure)
 {
     if (m_service->open())
         return true;
-    *failure = QString::fromUtf16(u"응답없음: ICMP 핸들을 생성할 수 없습니다");
+    *failure = PingTexts::cannotOpen();
     return false;
 }
 
@@ -72,14 +73,13 @@ void PingRun::start(const QString &target)
     const bool dotted = m_target.count(u'.') == 3 && address.setAddress(m_target) &&
                         address.protocol() == QAbstractSocket::IPv4Protocol;
     if (!dotted) {
-        addLine(QString::fromUtf16(u"NT의 IP를 알 수 없습니다.  NT 주소를 확인하세요."));
+        addLine(PingTexts::notAnAddress());
         m_running = false;
         Q_EMIT runningChanged(false);
         return;
     }
     m_address = address;
-    addLine(QString::number(DataSize) + QString::fromUtf16(u"바이트의 데이터를 가진 ") + m_target +
-            QString::fromUtf16(u" 를 Ping 하는 중:"));
+    addLine(PingTexts::pinging(DataSize, m_target));
     addLine(QString());
     m_transmitted = m_received = m_lost = 0;
     m_timeSum = 0;
@@ -100,22 +100,18 @@ void PingRun::echoFinished(const EchoReply &reply)
     if (reply.replied) {
         const QString from = reply.from.toString();
         if (reply.dataSize > 0) {
-            addLine(from + QString::fromUtf16(u" 로부터 응답: 바이트=") +
-                    QString::number(reply.dataSize) + QString::fromUtf16(u", 시간=") +
-                    QString::number(reply.timeMs) + QStringLiteral("ms, TTL=") +
-                    QString::number(reply.ttl));
+            addLine(PingTexts::reply(from, reply.dataSize, reply.timeMs, reply.ttl));
             m_timeSum += reply.timeMs;
             if (m_smallest < 0 || reply.timeMs < m_smallest)
                 m_smallest = reply.timeMs;
             if (m_largest < 0 || reply.timeMs > m_largest)
                 m_largest = reply.timeMs;
         } else {
-            addLine(from + QString::fromUtf16(u" 로부터 응답: ") +
-                    QStringLiteral("Non-recoverable error(11003)"));
+            addLine(PingTexts::errorReply(from));
         }
         ++m_received;
     } else {
-        addLine(QString::fromUtf16(u"응답없음: ") + icmpStatusText(reply.status));
+        addLine(PingTexts::noReply(icmpStatusText(reply.status)));
         ++m_lost;
     }
     if (m_stop || m_transmitted >= EchoCount)

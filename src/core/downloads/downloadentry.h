@@ -32,6 +32,9 @@ enum class DownloadFailure : quint8 {
     NoSocket,         // no socket could be made here
     CannotWriteFile,  // writing the received bytes failed (a full disk)
     LocalFileLonger,  // the local file is longer than the owner's
+    // A protected file's password is not kept when the program ends: the
+    // file must be asked for again with it.
+    PasswordForgotten,
 };
 
 // The state icons of the download state images.
@@ -50,9 +53,10 @@ struct DownloadEntry
     QString localTarget; // native path of the file written here
     QString ownerName;   // as the browser showed it
     QString ownerIp;
-    QString sourceFolder;  // on the owner, in wire form, ending in '\'
-    bool overwrite = true; // else resumed from the local file's length
-    QString password;      // the typed password, scrambled; empty for none
+    QString sourceFolder;     // on the owner, in wire form, ending in '\'
+    bool overwrite = true;    // else resumed from the local file's length
+    QString password;         // the typed password, scrambled; empty for none
+    bool isProtected = false; // a password was given (and is perhaps forgotten)
     int icon = WaitingIcon;
     // The file this list opened for writing at the local target, if any.
     std::optional<FileIdentity> writtenFile;

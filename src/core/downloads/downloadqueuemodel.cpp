@@ -75,10 +75,7 @@ QVariant DownloadQueueModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return {};
-    static const char16_t *const captions[ColumnCount] = {
-        u"원본 파일명", u"크기",   u"받은량",    u"진행",      u"상태",
-        u"저장 위치",   u"소유자", u"소유자 IP", u"원본 위치", u"다운방식"};
-    return QString::fromUtf16(captions[section]);
+    return downloadColumnText(section);
 }
 
 std::optional<int> DownloadQueueModel::rowOf(quint64 id) const

@@ -1,5 +1,7 @@
 #include "downloads/downloadtexts.h"
 
+#include <QCoreApplication>
+
 namespace corvina {
 
 namespace {
@@ -7,24 +9,39 @@ namespace {
 struct FailureRow
 {
     DownloadFailure failure;
-    const char16_t *text;
+    const char *text; // Korean; translated when shown
     const char *token;
 };
 
 constexpr FailureRow FailureRows[] = {
-    {DownloadFailure::None, u"", "none"},
-    {DownloadFailure::NoAnswer, u"응답없음", "no-answer"},
-    {DownloadFailure::NoSuchFile, u"요청파일없음", "no-such-file"},
-    {DownloadFailure::NoFileServer, u"파일서버없음", "no-file-server"},
-    {DownloadFailure::FileServerBusy, u"파일서버바쁨", "file-server-busy"},
-    {DownloadFailure::ConnectFailed, u"연결실패", "connect-failed"},
-    {DownloadFailure::ConnectTimedOut, u"전송지연", "connect-timed-out"},
-    {DownloadFailure::CannotCreateFile, u"파일생성에러", "cannot-create-file"},
-    {DownloadFailure::Broken, u"전송끊김", "broken"},
-    {DownloadFailure::NoSocket, u"내부소켓오류", "no-socket"},
-    {DownloadFailure::CannotWriteFile, u"파일쓰기에러", "cannot-write-file"},
-    {DownloadFailure::LocalFileLonger, u"기존파일이더큼", "local-file-longer"},
+    {DownloadFailure::None, "", "none"},
+    {DownloadFailure::NoAnswer, QT_TRANSLATE_NOOP("DownloadTexts", "응답없음"), "no-answer"},
+    {DownloadFailure::NoSuchFile, QT_TRANSLATE_NOOP("DownloadTexts", "요청파일없음"),
+     "no-such-file"},
+    {DownloadFailure::NoFileServer, QT_TRANSLATE_NOOP("DownloadTexts", "파일서버없음"),
+     "no-file-server"},
+    {DownloadFailure::FileServerBusy, QT_TRANSLATE_NOOP("DownloadTexts", "파일서버바쁨"),
+     "file-server-busy"},
+    {DownloadFailure::ConnectFailed, QT_TRANSLATE_NOOP("DownloadTexts", "연결실패"),
+     "connect-failed"},
+    {DownloadFailure::ConnectTimedOut, QT_TRANSLATE_NOOP("DownloadTexts", "전송지연"),
+     "connect-timed-out"},
+    {DownloadFailure::CannotCreateFile, QT_TRANSLATE_NOOP("DownloadTexts", "파일생성에러"),
+     "cannot-create-file"},
+    {DownloadFailure::Broken, QT_TRANSLATE_NOOP("DownloadTexts", "전송끊김"), "broken"},
+    {DownloadFailure::NoSocket, QT_TRANSLATE_NOOP("DownloadTexts", "내부소켓오류"), "no-socket"},
+    {DownloadFailure::CannotWriteFile, QT_TRANSLATE_NOOP("DownloadTexts", "파일쓰기에러"),
+     "cannot-write-file"},
+    {DownloadFailure::LocalFileLonger, QT_TRANSLATE_NOOP("DownloadTexts", "기존파일이더큼"),
+     "local-file-longer"},
+    {DownloadFailure::PasswordForgotten, QT_TRANSLATE_NOOP("DownloadTexts", "비밀번호필요"),
+     "password-needed"},
 };
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("DownloadTexts", text);
+}
 
 const FailureRow &rowOf(DownloadFailure failure)
 {
@@ -61,17 +78,34 @@ QString downloadStateText(DownloadState state, DownloadFailure failure)
     case DownloadState::Waiting:
         return {};
     case DownloadState::Connecting:
-        return QString::fromUtf16(u"접속중");
+        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "접속중"));
     case DownloadState::Transferring:
-        return QString::fromUtf16(u"전송중");
+        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "전송중"));
     case DownloadState::Complete:
-        return QString::fromUtf16(u"전송완료");
+        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "전송완료"));
     case DownloadState::Stopped:
-        return QString::fromUtf16(u"중지됨");
+        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "중지됨"));
     case DownloadState::Failed:
         break;
     }
-    return QString::fromUtf16(rowOf(failure).text);
+    return translated(rowOf(failure).text);
+}
+
+QString downloadColumnText(int column)
+{
+    static const char *const captions[] = {QT_TRANSLATE_NOOP("DownloadTexts", "원본 파일명"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "크기"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "받은량"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "진행"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "상태"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "저장 위치"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "소유자"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "소유자 IP"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "원본 위치"),
+                                           QT_TRANSLATE_NOOP("DownloadTexts", "다운방식")};
+    if (column < 0 || column >= int(std::size(captions)))
+        return {};
+    return translated(captions[column]);
 }
 
 QString downloadModeText(bool overwrite)

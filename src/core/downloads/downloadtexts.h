@@ -13,6 +13,8 @@ inline QString downloadStateText(const DownloadEntry &entry)
 {
     return downloadStateText(entry.state, entry.failure);
 }
+// The download list's column captions.
+QString downloadColumnText(int column);
 // "R" resume, "O" overwrite.
 QString downloadModeText(bool overwrite);
 // "NN %", or empty before the transfer started once.

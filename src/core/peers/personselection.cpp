@@ -1,4 +1,5 @@
 #include "peers/personselection.h"
+#include "common/commontexts.h"
 
 #include "browser/sharelistmodel.h"
 #include "common/asciitext.h"
@@ -39,7 +40,7 @@ RowMarking markOwnerRows(const PersonTreeModel &tree, const QModelIndex &selecte
         owners.insert(text);
     }
 
-    const QString target = image == PersonRootImage ? QString::fromUtf16(RootNodeText) : text;
+    const QString target = image == PersonRootImage ? CommonTexts::rootNode() : text;
     return markRows(list, target, [&](const ShareRecord &record) {
         return image == PersonRootImage || owners.contains(record.owner);
     });

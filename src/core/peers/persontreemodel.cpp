@@ -1,4 +1,5 @@
 #include "peers/persontreemodel.h"
+#include "common/commontexts.h"
 
 #include "messaging/peerdispatcher.h"
 #include "messaging/wiremessages.h"
@@ -37,7 +38,7 @@ QVariant PersonTreeModel::data(const QModelIndex &index, int role) const
 QModelIndex PersonTreeModel::addRoot()
 {
     return indexOf(
-        appendChild(nullptr, {QString(), QString::fromUtf16(RootNodeText), 'G'}, PersonRootImage));
+        appendChild(nullptr, {QString(), CommonTexts::rootNode(), 'G'}, PersonRootImage));
 }
 
 void PersonTreeModel::addComputer(const QString &workgroup, const QString &computer,

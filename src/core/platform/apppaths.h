@@ -25,6 +25,9 @@ QString resolveDownloadDir(const QString &programDir, const QString &userDownloa
 QString resolveFileServerPath(const QString &programDir);
 
 QString userConfigHome();
+// $XDG_STATE_HOME, or ~/.local/state: what the program keeps between runs
+// that is neither a setting nor a document (the download list).
+QString userStateHome();
 QString userDownloadFolder();
 
 } // namespace corvina

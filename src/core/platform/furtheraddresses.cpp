@@ -43,9 +43,9 @@ std::optional<quint32> dottedQuad(QStringView text)
     return address;
 }
 
-QString refused(const char16_t *why, QStringView text)
+FurtherAddressParse refused(FurtherAddressProblem problem, QStringView text)
 {
-    return QString::fromUtf16(why) + u": " + text.toString();
+    return {std::nullopt, problem, FurtherAddressTexts::problem(problem, text.toString())};
 }
 
 } // namespace
@@ -93,21 +93,16 @@ FurtherAddressParse parseFurtherAddress(QStringView text)
     const auto address = dottedQuad(slash < 0 ? whole : whole.left(slash));
     const auto prefix = slash < 0 ? std::optional<int>(32) : smallNumber(whole.mid(slash + 1), 32);
     if (!address || !prefix)
-        return {std::nullopt,
-                refused(u"주소 형식이 올바르지 않습니다 (예: 10.2.0.15 또는 10.2.0.0/16)", whole)};
+        return refused(FurtherAddressProblem::BadFormat, whole);
     if (*prefix < WidestFurtherNetwork)
-        return {std::nullopt,
-                refused(u"/16보다 넓은 네트워크에는 방송을 보낼 수 없습니다. /16 이하로 "
-                        u"나누어 넣으세요",
-                        whole)};
+        return refused(FurtherAddressProblem::TooWide, whole);
     if (*prefix == 31)
-        return {std::nullopt, refused(u"/31 네트워크에는 방송 주소가 없습니다", whole)};
+        return refused(FurtherAddressProblem::NoBroadcast, whole);
     const quint32 first = *address >> 24;
     if (first == 0 || first == 127 || first >= 224)
-        return {std::nullopt,
-                refused(u"보낼 수 없는 주소입니다 (0, 루프백, 멀티캐스트, 예약 주소)", whole)};
+        return refused(FurtherAddressProblem::Unsendable, whole);
     FurtherAddress entry{*address & maskOf(*prefix), *prefix};
-    return {entry, {}};
+    return {entry, FurtherAddressProblem::None, {}};
 }
 
 QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
@@ -117,27 +112,35 @@ QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
     QList<QHostAddress> targets;
     for (const FurtherAddress &entry : entries) {
         const QHostAddress target = entry.target();
-        if (furtherAddressUnusedReason(entry, ownNetworks, localAddress).isEmpty() &&
+        if (furtherAddressUnused(entry, ownNetworks, localAddress) == FurtherAddressProblem::None &&
             !targets.contains(target))
             targets.append(target);
     }
     return targets;
 }
 
-QString furtherAddressUnusedReason(const FurtherAddress &entry,
-                                   const QList<LocalNetwork> &ownNetworks,
-                                   const QHostAddress &localAddress)
+FurtherAddressProblem furtherAddressUnused(const FurtherAddress &entry,
+                                           const QList<LocalNetwork> &ownNetworks,
+                                           const QHostAddress &localAddress)
 {
     const QHostAddress target = entry.target();
     for (const LocalNetwork &own : ownNetworks) {
         if (own.address == target)
-            return QString::fromUtf16(u"이 컴퓨터의 주소입니다");
+            return FurtherAddressProblem::ThisComputer;
     }
     for (const LocalNetwork &own : ownNetworks) {
         if (own.address == localAddress && own.contains(target))
-            return QString::fromUtf16(u"이 컴퓨터의 네트워크 안이라 방송이 이미 닿습니다");
+            return FurtherAddressProblem::InsideOwnNetwork;
     }
-    return {};
+    return FurtherAddressProblem::None;
+}
+
+QString furtherAddressUnusedReason(const FurtherAddress &entry,
+                                   const QList<LocalNetwork> &ownNetworks,
+                                   const QHostAddress &localAddress)
+{
+    return FurtherAddressTexts::unusedReason(
+        furtherAddressUnused(entry, ownNetworks, localAddress));
 }
 
 } // namespace corvina

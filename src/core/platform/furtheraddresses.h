@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/furtheraddresstexts.h"
+
 #include "platform/localaddress.h"
 
 #include <QHostAddress>
@@ -36,6 +38,7 @@ struct FurtherAddress
 struct FurtherAddressParse
 {
     std::optional<FurtherAddress> entry;
+    FurtherAddressProblem problem = FurtherAddressProblem::None;
     QString error; // why the text was refused, for the user
 };
 
@@ -62,7 +65,11 @@ QList<QHostAddress> furtherSendTargets(const QList<FurtherAddress> &entries,
 bool isWithinReach(const QHostAddress &sender, const QList<LocalNetwork> &ownNetworks,
                    const QList<FurtherAddress> &further);
 
-// Why an entry sends nothing on this computer, or empty when it does.
+// Why an entry sends nothing on this computer (None when it does), and
+// the same as a text, empty when it does.
+FurtherAddressProblem furtherAddressUnused(const FurtherAddress &entry,
+                                           const QList<LocalNetwork> &ownNetworks,
+                                           const QHostAddress &localAddress);
 QString furtherAddressUnusedReason(const FurtherAddress &entry,
                                    const QList<LocalNetwork> &ownNetworks,
                                    const QHostAddress &localAddress);

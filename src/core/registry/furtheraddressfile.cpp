@@ -35,8 +35,8 @@ FurtherAddressFile loadFurtherAddresses(const QString &iniPath)
         if (!parsed.entry)
             result.refused.append(parsed.error);
         else if (result.entries.contains(*parsed.entry))
-            result.refused.append(QString::fromUtf16(u"이미 목록에 있습니다: ") +
-                                  parsed.entry->text());
+            result.refused.append(FurtherAddressTexts::problem(FurtherAddressProblem::AlreadyListed,
+                                                               parsed.entry->text()));
         else
             result.entries.append(*parsed.entry);
     }

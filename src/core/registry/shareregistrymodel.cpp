@@ -4,6 +4,7 @@
 #include "common/itemroles.h"
 #include "registry/columncompare.h"
 #include "registry/folderlisting.h"
+#include "registry/registrytexts.h"
 #include "registry/sharepassword.h"
 
 #include <QDir>
@@ -16,9 +17,7 @@ namespace corvina {
 
 QString shareRegistryFullMessage()
 {
-    return QString::fromUtf16(
-               u"공유는 최대 %1개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.")
-        .arg(ShareRegistryLimit);
+    return RegistryTexts::full(ShareRegistryLimit);
 }
 
 namespace {
@@ -88,10 +87,7 @@ qsizetype countFolderFiles(const QString &folder)
 
 QString shareStatusText(qsizetype files, qsizetype items)
 {
-    return QString::fromUtf16(u"공유 설정 (현재:") + QString::number(files) +
-           QStringLiteral(" files ") + QString::number(items) + QStringLiteral(" items, ") +
-           QString::fromUtf16(u"최대:") + QString::number(ShareRegistryLimit) +
-           QStringLiteral(" items)");
+    return RegistryTexts::status(files, items, ShareRegistryLimit);
 }
 
 ShareRegistryModel::ShareRegistryModel(QObject *parent) : RowListModel(parent) {}
@@ -127,9 +123,7 @@ QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return {};
-    static const char16_t *const captions[ColumnCount] = {u"파일명", u"크기", u"설명", u"디렉토리",
-                                                          u"비밀번호"};
-    return QString::fromUtf16(captions[section]);
+    return RegistryTexts::column(section);
 }
 
 AddShareResult ShareRegistryModel::addEntry(const QString &path, const QString &comment,

@@ -1,6 +1,7 @@
 #include "search/searchquery.h"
 
 #include "messaging/cp949codec.h"
+#include "search/searchtexts.h"
 
 namespace corvina {
 
@@ -18,10 +19,9 @@ SearchQueryCheck checkSearchQuery(const QString &typed)
     }
     // Lengths are those of the code page 949 text: one Hangul syllable is two.
     if (realTerm.isEmpty())
-        return {true, QString::fromUtf16(u"모든 파일(*.*)은 검색할 수 없습니다")};
+        return {true, SearchTexts::everything()};
     if (cp949::byteLength(realTerm) == 1)
-        return {true, QString::fromUtf16(u"실제 검색어(") + realTerm +
-                          QString::fromUtf16(u")가 너무 짧습니다. 2문자 이상을 사용하세요")};
+        return {true, SearchTexts::tooShort(realTerm)};
     return {};
 }
 

@@ -1,0 +1,61 @@
+#include "app/coretexts.h"
+
+namespace corvina {
+
+QString CoreTexts::noAddress()
+{
+    return tr("컴퓨터에 할당된 IP가 없습니다.");
+}
+
+QString CoreTexts::socketsFailed()
+{
+    return tr("통신 환경을 설정할 수 없습니다");
+}
+
+QString CoreTexts::cannotReceive()
+{
+    return tr("통신오류: 통신 메시지를 받을 수 없습니다.");
+}
+
+QString CoreTexts::unreadableSettings(const QString &iniPath)
+{
+    return tr("공유 설정 파일을 읽을 수 없어, 이번 실행에서 바꾼 공유는 저장되지 않습니다: %1")
+        .arg(iniPath);
+}
+
+QString CoreTexts::cannotSaveSettings(const QString &iniPath)
+{
+    return tr("공유 설정을 저장할 수 없습니다: %1").arg(iniPath);
+}
+
+QString CoreTexts::noLanAddress()
+{
+    return tr("이 컴퓨터에 LAN 주소가 없습니다. 네트워크에 연결되면 다시 알립니다.");
+}
+
+QString CoreTexts::addressChanged(const QString &address)
+{
+    return tr("이 컴퓨터의 주소가 바뀌었습니다: %1").arg(address);
+}
+
+QString CoreTexts::sambaUnreadable(const QString &file)
+{
+    return tr("Samba 설정 파일을 읽을 수 없어 공유를 가져오지 못했습니다: %1").arg(file);
+}
+
+QString CoreTexts::foldersImported(int count)
+{
+    return tr("총 %1 개의 폴더를 추가하였습니다.").arg(count);
+}
+
+QString CoreTexts::sharesHere(const QString &network)
+{
+    return tr("이 네트워크에서 공유합니다: %1").arg(network);
+}
+
+QString CoreTexts::quietHere(const QString &network)
+{
+    return tr("처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 않습니다: %1").arg(network);
+}
+
+} // namespace corvina

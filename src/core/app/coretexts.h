@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace corvina {
+
+// What the core tells the user about itself: its start, its address, its
+// settings file and where it shares.
+class CoreTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(CoreTexts)
+public:
+    static QString noAddress();
+    static QString socketsFailed();
+    static QString cannotReceive();
+    static QString unreadableSettings(const QString &iniPath);
+    static QString cannotSaveSettings(const QString &iniPath);
+    static QString noLanAddress();
+    static QString addressChanged(const QString &address);
+    static QString sambaUnreadable(const QString &file);
+    static QString foldersImported(int count);
+    static QString sharesHere(const QString &network);
+    static QString quietHere(const QString &network);
+};
+
+} // namespace corvina
