@@ -72,6 +72,7 @@ rss_before=$(rss_kb "$asker")
 idle_rss_before=$(rss_kb "$idle")
 expected=$(((hosts - 1) * 1000))
 e2e_ctl 1 stall >/dev/null
+e2e_ctl 1 slowest >/dev/null
 e2e_ctl 3 stall >/dev/null
 t0=$(date +%s%N)
 elapsed_ms() { echo $((($(date +%s%N) - t0) / 1000000)); }
@@ -94,12 +95,14 @@ done
 cpu=$(($(cpu_ms "$asker") - cpu_before))
 idle_cpu=$(($(cpu_ms "$idle") - idle_before))
 stall=$(e2e_ctl 1 stall)
+slowest=$(e2e_ctl 1 slowest)
 idle_stall=$(e2e_ctl 3 stall)
 echo "search: $within; all answers: $rows of $expected rows ($((expected - rows)) lost)" \
     "from $(e2e_ctl 1 owners) of $((hosts - 1)) computers"
 echo "search, host 1: longest stall $stall ms, $cpu ms of processor time, memory" \
     "$((($(rss_kb "$asker") - rss_before) / 1024)) MB more; the idle host 3 meanwhile:" \
     "longest stall $idle_stall ms, $idle_cpu ms, memory $((($(rss_kb "$idle") - idle_rss_before) / 1024)) MB more"
+echo "search, host 1: the slowest event: $slowest"
 echo "search, host 1: kernel drops $(($(udp_drops 1) - drops_before)) (RcvbufErrors);" \
     "its socket says: $(e2e_ctl 1 drops | tr '\n' ' ')"
 

@@ -239,7 +239,7 @@ void BrowsePage::markRows(const QList<int> &rows)
 void BrowsePage::onSearchClicked()
 {
     const QString query = searchEdit->text();
-    const SearchQueryCheck check = m_core.searchShares(m_browser, query);
+    const SearchQueryCheck check = checkSearchQuery(query);
     if (check.refused) {
         if (!check.message.isEmpty())
             m_prompter.information(check.message);
@@ -248,14 +248,16 @@ void BrowsePage::onSearchClicked()
     browseTitleLabel->setText(query);
     lock(true);
     tellWaiting(uiText(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+    // The page shows itself locked before the answers start coming in.
+    QTimer::singleShot(0, this, [this, query] { m_core.searchShares(m_browser, query); });
 }
 
 void BrowsePage::listShares(const QString &computerName, const QString &address)
 {
     browseTitleLabel->setText(elidedPeerText(computerName) + uiText(u" 님의 공개 파일"));
-    m_core.listShares(m_browser, address);
     lock(true);
     tellWaiting(uiText(u"공개한 파일의 목록을 가져오고 있습니다. "));
+    QTimer::singleShot(0, this, [this, address] { m_core.listShares(m_browser, address); });
 }
 
 void BrowsePage::tellWaiting(const QString &what)

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "scriptedprompter.h"
 #include "testcontrol.h"
+#include "timedapplication.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,7 +16,7 @@
 int main(int argc, char *argv[])
 {
     using namespace corvina;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     installKoreanUi(app);
 
@@ -31,7 +32,7 @@ int main(int argc, char *argv[])
     CorvinaCore core(coreOptionsFrom(parser));
     ScriptedPrompter prompter; // questions are answered No
     MainWindow mainForm(core, prompter);
-    TestControl testControl(mainForm, prompter);
+    TestControl testControl(mainForm, prompter, app);
     if (!testControl.listen(parser.value(control))) {
         std::fprintf(stderr, "cannot listen on the control socket\n");
         return 1;

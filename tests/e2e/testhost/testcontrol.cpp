@@ -1,4 +1,5 @@
 #include "testcontrol.h"
+#include "timedapplication.h"
 
 #include "browsepage.h"
 #include "downloads/downloadtexts.h"
@@ -100,8 +101,8 @@ bool selectPerson(MainWindow &form, const QString &address)
 
 constexpr int TickMs = 10;
 
-TestControl::TestControl(MainWindow &form, ScriptedPrompter &prompter)
-    : m_form(form), m_prompter(prompter)
+TestControl::TestControl(MainWindow &form, ScriptedPrompter &prompter, TimedApplication &app)
+    : m_form(form), m_prompter(prompter), m_app(app)
 {
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(TickMs);
@@ -269,6 +270,10 @@ QString TestControl::run(const QString &line)
         const qint64 longest = m_longestStallMs;
         m_longestStallMs = 0;
         return QString::number(longest) + u'\n';
+    }
+    if (command == u"slowest") {
+        // The event that took longest since the last asking, and whose it was.
+        return m_app.takeSlowest() + u'\n';
     }
     if (command == u"drops") {
         // Datagrams lost on the way in: by the kernel for want of room in

@@ -16,6 +16,7 @@ namespace corvina {
 class IcmpEcho;
 class PingRun;
 class MainWindow;
+class TimedApplication;
 
 // A line-based control socket for end-to-end tests. It reads the program's
 // state and runs its commands the way the user would.
@@ -23,7 +24,7 @@ class TestControl : public QObject
 {
     Q_OBJECT
 public:
-    TestControl(MainWindow &form, ScriptedPrompter &prompter);
+    TestControl(MainWindow &form, ScriptedPrompter &prompter, TimedApplication &app);
     ~TestControl() override;
     bool listen(const QString &path);
 
@@ -33,6 +34,7 @@ private:
 
     MainWindow &m_form;
     ScriptedPrompter &m_prompter;
+    TimedApplication &m_app;
     QLocalServer *m_server = nullptr;
     std::unique_ptr<PingRun> m_ping; // the ping tool's run, without its modal window
     IcmpEcho *m_echo = nullptr;
