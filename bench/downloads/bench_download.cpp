@@ -6,6 +6,8 @@
 // beside its idle memory.
 // Usage: bench_download [size in MiB, default 1024] [rounds, default 3]
 
+#include "downloads/downloadlistkeeper.h"
+#include "downloads/downloadqueuemodel.h"
 #include "downloads/filereceiver.h"
 #include "downloads/fileservice.h"
 #include "programidentity.h"
@@ -104,7 +106,10 @@ struct Run
 };
 
 // quenby sends, FileReceiver writes; returns the time and the peak memory.
-Run corvinaRun(const QString &source, const QString &target, qint64 size)
+// keptList: the progress goes into a download list that is kept on disk
+// there, as the program keeps its own.
+Run corvinaRun(const QString &source, const QString &target, qint64 size,
+               const QString &keptList = QString())
 {
     QFile::remove(target);
     const quint16 port = freePort();
@@ -127,6 +132,22 @@ Run corvinaRun(const QString &source, const QString &target, qint64 size)
     }
 
     FileReceiver receiver;
+    DownloadQueueModel queue;
+    DownloadListKeeper keeper(queue);
+    if (!keptList.isEmpty()) {
+        QFile::remove(keptList);
+        keeper.restore(keptList);
+        DownloadEntry entry;
+        entry.fileName = QStringLiteral("source.bin");
+        entry.ownerName = QStringLiteral("bench");
+        entry.ownerIp = QStringLiteral("127.0.0.1");
+        entry.sourceFolder = QStringLiteral("Z:\\bench\\");
+        entry.localTarget = target;
+        const quint64 id = queue.append(entry);
+        queue.setState(id, DownloadState::Transferring, DownloadFailure::None, size);
+        QObject::connect(&receiver, &FileReceiver::progress,
+                         [&queue, id](qint64 received) { queue.setReceived(id, received); });
+    }
     FileReceiver::Request request;
     request.localAddress = QHostAddress::LocalHost;
     request.owner = QHostAddress::LocalHost;
@@ -214,7 +235,7 @@ int main(int argc, char *argv[])
     const QString target = dir.filePath(QStringLiteral("target.bin"));
     const long idleKiB = residentKiB();
 
-    std::vector<double> corvina, socat, cp;
+    std::vector<double> corvina, kept, socat, cp;
     long peakKiB = 0;
     for (int r = 0; r < rounds; ++r) {
         const Run run = corvinaRun(source, target, size);
@@ -222,6 +243,11 @@ int main(int argc, char *argv[])
             return 1;
         corvina.push_back(run.seconds);
         peakKiB = std::max(peakKiB, run.peakKiB);
+        const Run keptRun =
+            corvinaRun(source, target, size, dir.filePath(QStringLiteral("state/downloads.json")));
+        if (keptRun.seconds <= 0 || !sameContent(source, target))
+            return 1;
+        kept.push_back(keptRun.seconds);
         socat.push_back(socatRun(source, dir.filePath(QStringLiteral("socat.bin"))));
         QFile::remove(dir.filePath(QStringLiteral("cp.bin")));
         cp.push_back(timed(QStringLiteral("cp"), {source, dir.filePath(QStringLiteral("cp.bin"))}));
@@ -229,10 +255,13 @@ int main(int argc, char *argv[])
     const auto rate = [size](double seconds) {
         return seconds > 0 ? double(size) / (1024.0 * 1024.0) / seconds : 0.0;
     };
-    const double c = rate(median(corvina)), s = rate(median(socat)), p = rate(median(cp));
+    const double c = rate(median(corvina)), k = rate(median(kept)), s = rate(median(socat)),
+                 p = rate(median(cp));
     std::printf("download of %lld MiB, file to file on loopback, median of %d rounds:\n",
                 static_cast<long long>(mib), rounds);
     std::printf("  quenby -> corvina's engine -> file  %8.0f MiB/s\n", c);
+    std::printf("  the same, the download list kept    %8.0f MiB/s   kept/not kept %.2f\n", k,
+                c > 0 ? k / c : 0.0);
     std::printf("  socat -> socat -> file (256 KiB)    %8.0f MiB/s   corvina/socat %.2f\n", s,
                 s > 0 ? c / s : 0.0);
     std::printf("  cp (no network)                     %8.0f MiB/s   corvina/cp    %.2f\n", p,

@@ -19,6 +19,7 @@ inline corvina::CoreOptions loopbackCoreOptions(const QString &root, const QHost
     o.programDir = root + QStringLiteral("/program");
     QDir().mkpath(o.programDir);
     o.configHome = root + QStringLiteral("/config");
+    o.stateHome = root + QStringLiteral("/state");
     o.userDownloads = root + QStringLiteral("/downloads");
     o.sambaConfig = root + QStringLiteral("/none.conf");
     o.localIp = address.toString();

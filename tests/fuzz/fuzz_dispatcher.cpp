@@ -43,6 +43,7 @@ struct Host
         o.programDir = dir.filePath(QStringLiteral("program"));
         QDir().mkpath(o.programDir);
         o.configHome = dir.filePath(QStringLiteral("config"));
+        o.stateHome = dir.filePath(QStringLiteral("state"));
         o.userDownloads = dir.filePath(QStringLiteral("downloads"));
         o.sambaConfig = dir.filePath(QStringLiteral("none.conf"));
         o.localIp = QStringLiteral("127.0.0.2");

@@ -101,6 +101,7 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
     CoreOptions o;
     o.programDir = m_dir.filePath(u"program"_s);
     o.configHome = m_dir.filePath(u"config"_s);
+    o.stateHome = m_dir.filePath(u"state"_s);
     o.userDownloads = m_dir.filePath(u"downloads"_s);
     o.sambaConfig = m_dir.filePath(u"none.conf"_s);
     ScriptedPrompter prompter;

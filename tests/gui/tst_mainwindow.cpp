@@ -1,4 +1,6 @@
 #include "browsepage.h"
+#include "downloadlistwindow.h"
+#include "downloads/downloadlistfile.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "peertreeview.h"
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void expandAndCollapseAll();
     void failedSaveIsReported();
     void networkNeverSeenIsOfferedOnce();
+    void keptDownloadListIsShown();
 
 private:
     CoreOptions options();
@@ -381,4 +385,43 @@ void tst_MainWindow::networkNeverSeenIsOfferedOnce()
 }
 
 QTEST_MAIN(tst_MainWindow)
+// A list kept by an earlier run shows as the list always shows its entries:
+// the same texts in the columns, the same counters.
+void tst_MainWindow::keptDownloadListIsShown()
+{
+    DownloadListFile kept;
+    const auto entry = [&](quint64 id, const QString &name, DownloadState state) {
+        DownloadEntry e;
+        e.id = id;
+        e.fileName = name;
+        e.ownerName = u"PC-B"_s;
+        e.ownerIp = u"127.0.0.3"_s;
+        e.sourceFolder = u"Z:\\srv\\"_s;
+        e.localTarget = m_dir->path() + u"/downloads/"_s + name;
+        e.size = 200000;
+        e.received = state == DownloadState::Complete ? 200000 : 1000;
+        e.state = state;
+        return e;
+    };
+    kept.entries = {entry(3, u"done.bin"_s, DownloadState::Complete),
+                    entry(5, u"held.bin"_s, DownloadState::Stopped)};
+    kept.lastId = 5;
+    QVERIFY(kept.write(options().stateHome + u"/Corvina/downloads.json"_s));
+    startForm();
+    const QAbstractItemModel *list =
+        m_form->downloadListWindow().findChild<QTableView *>(u"entryList"_s)->model();
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(list->index(0, DownloadQueueModel::NameColumn).data().toString(), u"done.bin"_s);
+    QCOMPARE(list->index(0, DownloadQueueModel::StatusColumn).data().toString(),
+             QString::fromUtf16(u"전송완료"));
+    QCOMPARE(list->index(0, DownloadQueueModel::ProgressColumn).data().toString(), u"100 %"_s);
+    QCOMPARE(list->index(1, DownloadQueueModel::StatusColumn).data().toString(),
+             QString::fromUtf16(u"중지됨"));
+    QCOMPARE(m_form->downloadListWindow().findChild<QLabel *>(u"counterPanel0"_s)->text(),
+             QString::fromUtf16(u"전체: 2"));
+    QCOMPARE(m_form->downloadListWindow().findChild<QLabel *>(u"counterPanel4"_s)->text(),
+             QString::fromUtf16(u"중지: 1"));
+    QVERIFY(m_prompter->informations.isEmpty());
+}
+
 #include "tst_mainwindow.moc"

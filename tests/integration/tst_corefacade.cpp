@@ -271,6 +271,7 @@ void tst_CoreFacade::givenAddressMustBeThisComputers()
     CoreOptions o;
     o.programDir = m_dir->path() + u"/program"_s;
     o.configHome = m_dir->path() + u"/config"_s;
+    o.stateHome = m_dir->path() + u"/state"_s;
     o.sambaConfig = m_dir->path() + u"/none.conf"_s;
     o.receiveAddress = HostA;
     o.port = testPort() + 1;

@@ -228,6 +228,7 @@ void tst_ShareImport::buttonTwice()
     CoreOptions o;
     o.programDir = m_fx.path(u"program"_s);
     o.configHome = m_fx.path(u"config"_s);
+    o.stateHome = m_fx.path(u"state"_s);
     o.sambaConfig = config;
     o.computerName = u"PC-ONE"_s;
     CorvinaCore core(o);
@@ -266,6 +267,7 @@ void tst_ShareImport::buttonIntoAFullRegistry()
     CoreOptions o;
     o.programDir = m_fx.path(u"full-program"_s);
     o.configHome = m_fx.path(u"full-config"_s);
+    o.stateHome = m_fx.path(u"full-state"_s);
     o.sambaConfig = config;
     o.computerName = u"PC-ONE"_s;
     o.localIp = u"127.0.0.2"_s;

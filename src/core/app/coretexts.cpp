@@ -58,4 +58,23 @@ QString CoreTexts::quietHere(const QString &network)
     return tr("처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 않습니다: %1").arg(network);
 }
 
+QString CoreTexts::downloadListSetAside(const QString &aside)
+{
+    return tr("다운로드 목록 파일을 읽을 수 없어 빈 목록으로 시작합니다. 읽지 못한 파일은 "
+              "그대로 두었습니다: %1")
+        .arg(aside);
+}
+
+QString CoreTexts::downloadListStuck(const QString &path)
+{
+    return tr("다운로드 목록 파일을 읽을 수 없어 빈 목록으로 시작합니다. 그 파일을 옮길 수도 "
+              "없어 이번 실행의 다운로드 목록은 저장되지 않습니다: %1")
+        .arg(path);
+}
+
+QString CoreTexts::downloadListUnsaved(const QString &path)
+{
+    return tr("다운로드 목록을 저장할 수 없습니다: %1").arg(path);
+}
+
 } // namespace corvina

@@ -22,6 +22,9 @@ public:
     static QString foldersImported(int count);
     static QString sharesHere(const QString &network);
     static QString quietHere(const QString &network);
+    static QString downloadListSetAside(const QString &aside);
+    static QString downloadListStuck(const QString &path);
+    static QString downloadListUnsaved(const QString &path);
 };
 
 } // namespace corvina

@@ -27,6 +27,8 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
         m_options.programDir = QCoreApplication::applicationDirPath();
     if (m_options.configHome.isEmpty())
         m_options.configHome = userConfigHome();
+    if (m_options.stateHome.isEmpty())
+        m_options.stateHome = userStateHome();
     if (m_options.userDownloads.isEmpty())
         m_options.userDownloads = userDownloadFolder();
     if (m_options.sambaConfig.isEmpty())
@@ -52,6 +54,9 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registry, &QAbstractItemModel::dataChanged, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
+    connect(&m_downloadList, &DownloadListKeeper::writeFailed, this, [this](const QString &path) {
+        Q_EMIT statusMessage(CoreTexts::downloadListUnsaved(path));
+    });
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(CoreTexts::unreadableSettings(path));
     });
@@ -140,6 +145,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     connect(m_presence.get(), &PresenceAnnouncer::cycle, m_sharing.get(),
             &SharingNetworks::refresh);
     m_presence->announce();
+    restoreDownloads();
     // The address follows the network, unless the command line fixed it.
     if (m_options.localIp.isEmpty()) {
         connect(&m_addressFollower, &AddressFollower::addressFound, this,
@@ -172,6 +178,9 @@ void CorvinaCore::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The list as it stands, before the transfer under way is torn down:
+    // what ran runs again at the next start.
+    m_downloadList.finish();
     m_addressFollower.stop();
     m_endpoint.closeSendSocket();
     m_endpoint.closeReceiveSocket();
@@ -240,6 +249,32 @@ void CorvinaCore::importSambaShares()
     inform(CoreTexts::foldersImported(result.added));
     if (result.full)
         inform(shareRegistryFullMessage());
+}
+
+QString CorvinaCore::downloadListPath() const
+{
+    return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/downloads.json"));
+}
+
+void CorvinaCore::restoreDownloads()
+{
+    QString aside;
+    switch (m_downloadList.restore(downloadListPath(), &aside)) {
+    case DownloadListKeeper::Restored::Nothing:
+        return;
+    case DownloadListKeeper::Restored::Restored:
+        m_downloads.updateCounters();
+        // What waited or was under way goes on by itself.
+        if (m_downloads.queue().firstWaiting())
+            m_downloads.runQueue();
+        return;
+    case DownloadListKeeper::Restored::SetAside:
+        inform(CoreTexts::downloadListSetAside(aside));
+        return;
+    case DownloadListKeeper::Restored::Stuck:
+        inform(CoreTexts::downloadListStuck(downloadListPath()));
+        return;
+    }
 }
 
 std::unique_ptr<PingRun> CorvinaCore::createPingRun()

@@ -11,6 +11,7 @@
 #include "diagnostics/networkcheck.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/downloadengine.h"
+#include "downloads/downloadlistkeeper.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "peers/persontreemodel.h"
@@ -44,6 +45,7 @@ struct CoreOptions
 {
     QString programDir;    // default: the folder of the running program
     QString configHome;    // default: $XDG_CONFIG_HOME or ~/.config
+    QString stateHome;     // default: $XDG_STATE_HOME or ~/.local/state
     QString userDownloads; // default: the user's download folder
     QString sambaConfig;   // default: Samba's smb.conf
     QString localIp;       // empty: chooseLocalIp(); else one of this computer's addresses
@@ -105,6 +107,8 @@ public:
     DownloadEngine &downloads() { return m_downloads; }
     // One-to-one chat: the request, the answer and the conversation.
     ChatSession &chat() { return m_chat; }
+    // Where the download list is kept between runs.
+    QString downloadListPath() const;
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
     // The further addresses announcements and searches also go to.
@@ -180,6 +184,7 @@ private:
     // computer shares on.
     bool answersTo(const QString &sender);
     void reportSaveFailure(const QString &iniPath);
+    void restoreDownloads();
 
     CoreOptions m_options;
     AppEnvironment m_env;
@@ -195,6 +200,7 @@ private:
     std::shared_ptr<PasswordVerifiers> m_verifiers = std::make_shared<PasswordVerifiers>();
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
+    DownloadListKeeper m_downloadList{m_downloads.queue()};
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
     FurtherAddressBook m_further{m_endpoint, m_env};

@@ -83,6 +83,7 @@ DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
     entry.sourceFolder = sourceFolder;
     entry.overwrite = overwrite;
     entry.password = password;
+    entry.isProtected = !password.isEmpty();
     const quint64 id = m_queue.append(entry);
     updateCounters();
     return {Addition::Outcome::Added, id};

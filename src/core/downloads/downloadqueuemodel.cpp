@@ -123,6 +123,31 @@ std::optional<int> DownloadQueueModel::findActive(const QString &ownerIp, const 
     return std::nullopt;
 }
 
+void DownloadQueueModel::restore(const QList<DownloadEntry> &entries, quint64 lastId)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_lastId = lastId;
+    for (DownloadEntry e : entries) {
+        m_lastId = qMax(m_lastId, e.id);
+        if (e.isActive()) {
+            e.state = DownloadState::Waiting;
+            if (e.overwrite && e.writtenFile &&
+                isRegularFileWithIdentity(e.localTarget, *e.writtenFile))
+                e.overwrite = false; // the partial file is this list's own
+            if (e.isProtected && e.password.isEmpty()) {
+                e.state = DownloadState::Failed;
+                e.failure = DownloadFailure::PasswordForgotten;
+            }
+        }
+        e.icon = downloadIconFor(e.state);
+        m_rows.append(e);
+    }
+    endResetModel();
+    for (const DownloadEntry &e : std::as_const(m_rows))
+        Q_EMIT entryAdded(e.id);
+}
+
 quint64 DownloadQueueModel::append(DownloadEntry entry)
 {
     if (entry.id == 0 || entry.id <= m_lastId || rowOf(entry.id))

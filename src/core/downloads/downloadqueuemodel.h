@@ -62,6 +62,15 @@ public:
     // an entry that ended never stands in the way of asking again.
     std::optional<int> findActive(const QString &ownerIp, const QString &folder,
                                   const QString &name) const;
+    // The list kept from an earlier run takes the place of this one, ids
+    // and order as they were; no id up to lastId is given again. Entries
+    // that waited or were under way wait again; one that had begun writing
+    // its file resumes from the file's length while the file there is
+    // still the very file it wrote. A protected entry that would run again
+    // fails instead: its password was not kept.
+    void restore(const QList<DownloadEntry> &entries, quint64 lastId);
+    // The last id given, here or in the run the list was restored from.
+    quint64 lastId() const { return m_lastId; }
     // Appends the entry with an id of its own (the next one of this list,
     // or the entry's own when it has one never given here); returns it.
     quint64 append(DownloadEntry entry);

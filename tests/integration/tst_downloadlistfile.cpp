@@ -1,0 +1,323 @@
+#include "app/corvinacore.h"
+#include "downloads/downloadlistfile.h"
+#include "downloads/downloadlistkeeper.h"
+#include "downloads/downloadqueuemodel.h"
+#include "fileidentity.h"
+#include "loopbackcoreoptions.h"
+#include "testports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DownloadEntry entry(quint64 id, const QString &name, DownloadState state, bool overwrite = true)
+{
+    DownloadEntry e;
+    e.id = id;
+    e.fileName = name;
+    e.ownerName = u"PC-ONE"_s;
+    e.ownerIp = u"10.0.0.5"_s;
+    e.sourceFolder = u"Z:\\srv\\자료\\"_s;
+    e.localTarget = u"/home/kim/받은 파일/"_s + name;
+    e.state = state;
+    e.overwrite = overwrite;
+    return e;
+}
+
+// Two lists of different lengths, written in turn.
+DownloadListFile listOfLength(int entries)
+{
+    DownloadListFile list;
+    for (int i = 1; i <= entries; ++i)
+        list.entries.append(entry(quint64(i), u"file-%1.bin"_s.arg(i), DownloadState::Waiting));
+    list.lastId = quint64(entries);
+    return list;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// The download list between runs: its file, the rules of taking it up
+// again, when it is written, and what a kill or a damaged file leaves.
+class tst_DownloadListFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip();
+    void unreadable_data();
+    void unreadable();
+    void restoredEntries();
+    void writtenWhenItMatters();
+    void killedWhileWritingLeavesAWholeList();
+    void damagedFileIsKeptAsideAndToldOnce();
+};
+
+void tst_DownloadListFile::roundTrip()
+{
+    QTemporaryDir dir;
+    DownloadListFile list;
+    list.entries = {entry(7, u"a.doc"_s, DownloadState::Transferring),
+                    entry(3, u"보고서.hwp"_s, DownloadState::Stopped, false),
+                    entry(12, u"c.iso"_s, DownloadState::Failed)};
+    list.entries[0].size = 5'000'000'000; // beyond 32 bits
+    list.entries[0].received = 4'294'967'297;
+    list.entries[0].writtenFile = FileIdentity{2049, 1234567};
+    list.entries[1].password = u"028048"_s; // scrambled, as typed
+    list.entries[1].isProtected = true;
+    list.entries[2].failure = DownloadFailure::LocalFileLonger;
+    list.lastId = 20;
+    const QString path = dir.filePath(u"state/Corvina/downloads.json"_s);
+    QVERIFY(list.write(path));
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    QVERIFY2(!readAll(path).contains("028048"), "a password is never written");
+
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+    QCOMPARE(read.list.lastId, quint64(20));
+    QCOMPARE(read.list.entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const DownloadEntry &want = list.entries[i];
+        const DownloadEntry &got = read.list.entries[i];
+        QCOMPARE(got.id, want.id);
+        QCOMPARE(got.fileName, want.fileName);
+        QCOMPARE(got.ownerName, want.ownerName);
+        QCOMPARE(got.ownerIp, want.ownerIp);
+        QCOMPARE(got.sourceFolder, want.sourceFolder);
+        QCOMPARE(got.localTarget, want.localTarget);
+        QCOMPARE(got.size, want.size);
+        QCOMPARE(got.received, want.received);
+        QCOMPARE(got.state, want.state);
+        QCOMPARE(got.failure, want.failure);
+        QCOMPARE(got.overwrite, want.overwrite);
+        QCOMPARE(got.writtenFile, want.writtenFile);
+        QVERIFY(got.password.isEmpty());
+    }
+    QVERIFY(read.list.entries[1].isProtected);
+    QCOMPARE(DownloadListFile::read(dir.filePath(u"none.json"_s)).outcome,
+             DownloadListFile::Reading::Missing);
+}
+
+void tst_DownloadListFile::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = listOfLength(2).toJson();
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("[SHAREFILE]\n0=;/srv;;;D\n");
+    QTest::newRow("another program's JSON") << QByteArray(R"({"entries": [], "version": 1})");
+    QTest::newRow("a newer version")
+        << QByteArray(good).replace("\"version\": 1", "\"version\": 2");
+    QTest::newRow("an id given twice") << QByteArray(good).replace("\"id\": 2", "\"id\": 1");
+    QTest::newRow("an unknown state") << QByteArray(good).replace("\"waiting\"", "\"paused\"");
+    QTest::newRow("a relative target") << QByteArray(good).replace("\"/home/", "\"home/");
+    QTest::newRow("an owner without an address")
+        << QByteArray(good).replace("\"10.0.0.5\"", "\"PC-ONE\"");
+}
+
+void tst_DownloadListFile::unreadable()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(writeFile(path, bytes));
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Unreadable);
+    QVERIFY(read.list.entries.isEmpty());
+}
+
+void tst_DownloadListFile::restoredEntries()
+{
+    QTemporaryDir dir;
+    const QString partial = dir.filePath(u"partial.bin"_s);
+    const QString replaced = dir.filePath(u"replaced.bin"_s);
+    QVERIFY(writeFile(partial, "first half") && writeFile(replaced, "another file"));
+    const std::optional<FileIdentity> partialId = identityOfEntry(partial);
+    QVERIFY(partialId);
+
+    QList<DownloadEntry> entries = {entry(4, u"waiting"_s, DownloadState::Waiting),
+                                    entry(5, u"connecting"_s, DownloadState::Connecting),
+                                    entry(6, u"partial.bin"_s, DownloadState::Transferring),
+                                    entry(7, u"replaced.bin"_s, DownloadState::Transferring),
+                                    entry(8, u"stopped"_s, DownloadState::Stopped),
+                                    entry(9, u"complete"_s, DownloadState::Complete),
+                                    entry(10, u"failed"_s, DownloadState::Failed),
+                                    entry(11, u"protected"_s, DownloadState::Waiting),
+                                    entry(12, u"protected but stopped"_s, DownloadState::Stopped)};
+    entries[2].localTarget = partial;
+    entries[2].writtenFile = partialId;
+    entries[3].localTarget = replaced;
+    entries[3].writtenFile = FileIdentity{partialId->device, partialId->inode + 1000000};
+    entries[6].failure = DownloadFailure::Broken;
+    entries[7].isProtected = entries[8].isProtected = true;
+
+    DownloadQueueModel queue;
+    QSignalSpy added(&queue, &DownloadQueueModel::entryAdded);
+    queue.restore(entries, 30);
+    QCOMPARE(added.size(), entries.size());
+    QCOMPARE(queue.rowCount(), entries.size());
+    struct Want
+    {
+        DownloadState state;
+        DownloadFailure failure;
+        bool overwrite;
+    };
+    const Want wants[] = {
+        {DownloadState::Waiting, DownloadFailure::None, true},
+        {DownloadState::Waiting, DownloadFailure::None, true},
+        {DownloadState::Waiting, DownloadFailure::None, false}, // its own partial file goes on
+        {DownloadState::Waiting, DownloadFailure::None, true},  // another file there: anew
+        {DownloadState::Stopped, DownloadFailure::None, true},
+        {DownloadState::Complete, DownloadFailure::None, true},
+        {DownloadState::Failed, DownloadFailure::Broken, true},
+        {DownloadState::Failed, DownloadFailure::PasswordForgotten, true},
+        {DownloadState::Stopped, DownloadFailure::None, true},
+    };
+    for (int row = 0; row < queue.rowCount(); ++row) {
+        const DownloadEntry &e = queue.entry(row);
+        QCOMPARE(e.id, entries[row].id); // ids and order as they were
+        QCOMPARE(e.state, wants[row].state);
+        QCOMPARE(e.failure, wants[row].failure);
+        QCOMPARE(e.overwrite, wants[row].overwrite);
+    }
+    // No id of the last run is given again, removed ones included.
+    DownloadEntry next = entry(0, u"next"_s, DownloadState::Waiting);
+    next.localTarget = u"/home/kim/next"_s;
+    QCOMPARE(queue.append(next), quint64(31));
+}
+
+void tst_DownloadListFile::writtenWhenItMatters()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Corvina/downloads.json"_s);
+    DownloadQueueModel queue;
+    DownloadListKeeper keeper(queue);
+    QCOMPARE(keeper.restore(path), DownloadListKeeper::Restored::Nothing);
+    QVERIFY2(!keeper.isWritePending(), "nothing changed: nothing to write, no timer");
+    QVERIFY(!QFile::exists(path));
+
+    DownloadEntry e = entry(0, u"a.bin"_s, DownloadState::Waiting);
+    const quint64 id = queue.append(e);
+    QVERIFY(keeper.isWritePending());
+    QTRY_COMPARE(DownloadListFile::read(path).list.entries.size(), 1);
+    QVERIFY(!keeper.isWritePending());
+
+    // A state change is written at once; bytes as they flow a little later,
+    // however many updates come meanwhile.
+    queue.setState(id, DownloadState::Transferring, DownloadFailure::None, 1000);
+    QTRY_COMPARE(DownloadListFile::read(path).list.entries.value(0).state,
+                 DownloadState::Transferring);
+    for (int received = 1; received <= 200; ++received)
+        queue.setReceived(id, received);
+    QCOMPARE(DownloadListFile::read(path).list.entries.value(0).received, 0);
+    QVERIFY(keeper.isWritePending());
+    QTRY_COMPARE(DownloadListFile::read(path).list.entries.value(0).received, 200);
+    QVERIFY(!keeper.isWritePending());
+
+    // At the end, what is still due is written at once.
+    queue.setReceived(id, 300);
+    keeper.finish();
+    QCOMPARE(DownloadListFile::read(path).list.entries.value(0).received, 300);
+    queue.setState(id, DownloadState::Stopped);
+    QVERIFY2(!keeper.isWritePending(), "after the end nothing more is written");
+}
+
+// A writer that is killed at any moment leaves the old list or the new one,
+// never a file that cannot be read.
+void tst_DownloadListFile::killedWhileWritingLeavesAWholeList()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(listOfLength(1).write(path));
+    for (int round = 0; round < 12; ++round) {
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {u"--write-lists-forever"_s, path});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForReadyRead(10000)); // it has written once
+        QTest::qWait(int(QRandomGenerator::global()->bounded(5, 60)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+        QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+        QVERIFY(read.list.entries.size() == 50 || read.list.entries.size() == 2000);
+    }
+}
+
+void tst_DownloadListFile::damagedFileIsKeptAsideAndToldOnce()
+{
+    QTemporaryDir dir;
+    const QHostAddress address(u"127.0.0.2"_s);
+    CoreOptions options = loopbackCoreOptions(dir.path(), address, u"PC-A"_s, testPort(4520), {});
+    const QString path = options.stateHome + u"/Corvina/downloads.json"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray damaged = listOfLength(3).toJson().left(100);
+    QVERIFY(writeFile(path, damaged));
+
+    CorvinaCore core(options);
+    QSignalSpy told(&core, &CorvinaCore::information);
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    QCOMPARE(told.size(), 1);
+    const QString aside = path + u".unreadable"_s;
+    QVERIFY2(told.first().first().toString().contains(aside),
+             qPrintable(told.first().first().toString()));
+    QCOMPARE(readAll(aside), damaged);
+    QCOMPARE(core.downloads().queue().rowCount(), 0);
+
+    // The new list is written in its place; what was set aside stays.
+    DownloadEntry e = entry(0, u"a.bin"_s, DownloadState::Waiting);
+    core.downloads().queue().append(e);
+    QTRY_COMPARE(DownloadListFile::read(path).list.entries.size(), 1);
+    QCOMPARE(readAll(aside), damaged);
+    QCOMPARE(told.size(), 1);
+}
+
+namespace {
+
+int writeListsForever(const QString &path)
+{
+    const DownloadListFile shortList = listOfLength(50);
+    const DownloadListFile longList = listOfLength(2000);
+    bool announced = false;
+    for (bool longOne = true;; longOne = !longOne) {
+        if (!(longOne ? longList : shortList).write(path))
+            return 1;
+        if (!std::exchange(announced, true)) {
+            std::fputs("written\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-lists-forever") == 0)
+        return writeListsForever(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    tst_DownloadListFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_downloadlistfile.moc"
