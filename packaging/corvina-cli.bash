@@ -3,7 +3,7 @@ _corvina_cli()
 {
     local cur prev words cword
     _init_completion || return
-    local commands="peers ls search get downloads start stop share check"
+    local commands="peers ls search get downloads start stop remove clear share check network ping info quit help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -18,7 +18,7 @@ _corvina_cli()
     if [[ $cur == -* ]]; then
         local options="--json --plain --no-header --help --version"
         case $command in
-            get) options+=" --to --password --resume" ;;
+            get) options+=" --to --password --resume --no-clobber" ;;
             share) options+=" --comment --password" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -28,12 +28,13 @@ _corvina_cli()
         "") COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
         share)
             if [[ $prev == share ]]; then
-                COMPREPLY=($(compgen -W "list add remove" -- "$cur"))
+                COMPREPLY=($(compgen -W "list add remove comment password" -- "$cur"))
             else
                 _filedir
             fi
             ;;
-        ls | get | check)
+        help) [[ $prev == help ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+        ls | get | check | ping)
             # Computer names come from other computers: they are data. No
             # word of them is ever expanded (compgen -W would run "$(...)"
             # in a name); each is compared as a plain prefix and offered

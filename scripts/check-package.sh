@@ -36,10 +36,14 @@ for f in ./usr/bin/corvina ./usr/bin/corvina-cli ./usr/libexec/corvina/quenby \
     ./usr/share/metainfo/org.example.corvina.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.example.corvina.svg \
     ./usr/share/icons/hicolor/48x48/apps/org.example.corvina.png \
-    ./usr/share/man/man1/corvina.1 ./usr/lib/sysctl.d/60-corvina.conf; do
+    ./usr/share/man/man1/corvina.1 ./usr/lib/sysctl.d/60-corvina.conf \
+    ./usr/share/dbus-1/services/org.example.corvina.service \
+    ./usr/share/dbus-1/interfaces/org.example.corvina.Core1.xml; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the Qt libraries"
+dpkg-deb -f "$deb" Recommends | grep -q dbus-user-session ||
+    fail "Recommends lacks the user's session bus"
 
 step "the programs are built hardened"
 dpkg-deb -x "$deb" "$work/unpacked"
@@ -57,7 +61,8 @@ done
 
 step "the user unit is restricted"
 unit="$work/unpacked/usr/lib/systemd/user/corvina-headless.service"
-for setting in NoNewPrivileges=yes RestrictAddressFamilies= ProtectSystem=; do
+for setting in NoNewPrivileges=yes RestrictAddressFamilies= ProtectSystem= Type=dbus \
+    BusName=org.example.corvina; do
     grep -q "^$setting" "$unit" || fail "the user unit lacks $setting"
 done
 ! grep -q "network-online.target" "$unit" || fail "the user unit names network-online.target"
@@ -141,6 +146,15 @@ grep -aq '@_&#;@_&F;(N/A);' "$work/heard" 2>/dev/null ||
 [ "$ended" -eq 0 ] || { cat "$work/headless.log"; fail "corvina --headless did not end cleanly on SIGTERM"; }
 # The download folder is made at the start, in the user's download folder.
 [ -d "$root/root/Downloads/Corvina" ] || { ls -la "$root/root"; fail "no download folder in the home"; }
+
+step "a call on the session bus starts corvina --headless"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    dbus-daemon >"$work/dbus.log" 2>&1 || { tail -n 20 "$work/dbus.log"; fail "install dbus-daemon"; }
+ip netns exec "$ns" chroot "$root" env -i HOME=/root XDG_RUNTIME_DIR=/run/user/0 \
+    PATH=/usr/bin:/bin dbus-run-session -- sh -c \
+    '/usr/bin/corvina-cli --plain info && /usr/bin/corvina-cli quit' >"$work/activated.log" 2>&1 ||
+    { cat "$work/activated.log"; fail "corvina-cli did not start corvina --headless"; }
+grep -q "10.79.0.2" "$work/activated.log" || { cat "$work/activated.log"; fail "no address in info"; }
 
 step "uninstall cleanly"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvina >/dev/null

@@ -1,81 +1,129 @@
 #include "cliparser.h"
 
 #include <QCommandLineParser>
-#include <QHash>
 
 namespace corvina {
 
 namespace {
 
-QString text(const char16_t *t)
-{
-    return QString::fromUtf16(t);
-}
-
 struct CommandShape
 {
+    const char *name;
     CliRequest::Command command;
     int minimum; // positional arguments after the command
     int maximum; // -1: any number
-    const char16_t *usage;
+    const char *usage;
+    const char *summary; // one line of the overview
+    const char *details; // more for "help COMMAND", or empty
 };
 
-const QHash<QString, CommandShape> &commands()
+// The commands in the order the help shows them. The texts are the
+// program's own (Korean) and go through the translation.
+const CommandShape Commands[] = {
+    {"peers", CliRequest::Command::Peers, 0, 0, "peers",
+     QT_TRANSLATE_NOOP("CliParser", "알림이 들린 컴퓨터들"), ""},
+    {"ls", CliRequest::Command::List, 1, 2, QT_TRANSLATE_NOOP("CliParser", "ls 컴퓨터 [폴더]"),
+     QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터의 공개 파일 목록"),
+     QT_TRANSLATE_NOOP("CliParser", "컴퓨터는 이름이나 주소로 줍니다. 폴더를 주면 그 폴더의 파일만 "
+                                    "보여 줍니다(Z:\\share\\ 또는 /share/). '경로' 열이 get에 줄 "
+                                    "경로입니다.")},
+    {"search", CliRequest::Command::Search, 1, 1, QT_TRANSLATE_NOOP("CliParser", "search 검색어"),
+     QT_TRANSLATE_NOOP("CliParser", "모든 컴퓨터의 공개 파일 검색"),
+     QT_TRANSLATE_NOOP("CliParser", "창의 검색과 같은 규칙으로 찾습니다(*, ?, ','로 여럿).")},
+    {"get", CliRequest::Command::Get, 2, -1,
+     QT_TRANSLATE_NOOP("CliParser", "get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] "
+                                    "[--password]"),
+     QT_TRANSLATE_NOOP("CliParser", "파일(경로가 '\\'나 '/'로 끝나면 폴더)을 받습니다"),
+     QT_TRANSLATE_NOOP("CliParser",
+                       "경로는 소유자의 경로(Z:\\srv\\a.doc), 유닉스 경로(/srv/a.doc), 또는 "
+                       "목록에서 하나뿐인 파일 이름입니다. 폴더는 하위 폴더까지 받습니다.\n"
+                       "  --to 폴더     받을 폴더(기본: 지금 폴더)\n"
+                       "  --resume      있는 파일은 이어받습니다\n"
+                       "  --no-clobber  있는 파일은 받지 않습니다\n"
+                       "  --password    비밀번호를 먼저 묻습니다(터미널이 아니면 표준 입력의 "
+                       "한 줄)\n"
+                       "모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 "
+                       "함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.")},
+    {"downloads", CliRequest::Command::Downloads, 0, 0, "downloads",
+     QT_TRANSLATE_NOOP("CliParser", "다운로드 목록(항목마다 ID)"), ""},
+    {"start", CliRequest::Command::Start, 0, -1, QT_TRANSLATE_NOOP("CliParser", "start [ID...]"),
+     QT_TRANSLATE_NOOP("CliParser", "대기, 중지, 실패한 항목을 다시 받습니다(ID가 없으면 모두)"),
+     ""},
+    {"stop", CliRequest::Command::Stop, 0, -1, QT_TRANSLATE_NOOP("CliParser", "stop [ID...]"),
+     QT_TRANSLATE_NOOP("CliParser", "항목을 멈춥니다(ID가 없으면 모두)"), ""},
+    {"remove", CliRequest::Command::Remove, 1, -1, QT_TRANSLATE_NOOP("CliParser", "remove ID..."),
+     QT_TRANSLATE_NOOP("CliParser", "항목을 목록에서 지웁니다(받는 중인 것은 먼저 stop)"), ""},
+    {"clear", CliRequest::Command::Clear, 0, 0, "clear",
+     QT_TRANSLATE_NOOP("CliParser", "전송이 끝난 항목을 목록에서 지웁니다"), ""},
+    {"share", CliRequest::Command::Share, 1, 3,
+     QT_TRANSLATE_NOOP("CliParser",
+                       "share list | share add 경로 [--comment 설명] [--password] | share remove "
+                       "경로 | share comment 경로 설명 | share password 경로"),
+     QT_TRANSLATE_NOOP("CliParser", "공유 목록과 공유 설정"),
+     QT_TRANSLATE_NOOP("CliParser", "share password 는 새 비밀번호를 묻습니다(빈 줄: 없앰).")},
+    {"check", CliRequest::Command::Check, 0, 1, QT_TRANSLATE_NOOP("CliParser", "check [주소]"),
+     QT_TRANSLATE_NOOP("CliParser", "네트워크 점검, 또는 한 컴퓨터에 닿는지"), ""},
+    {"network", CliRequest::Command::Network, 0, 2,
+     QT_TRANSLATE_NOOP("CliParser", "network [allow | everywhere on|off]"),
+     QT_TRANSLATE_NOOP("CliParser", "지금 네트워크와 여기서 공유하는지"),
+     QT_TRANSLATE_NOOP("CliParser", "allow: 지금 네트워크에서 공유합니다(기억합니다).\n"
+                                    "everywhere on|off: 모든 네트워크에서 공유할지 정합니다.")},
+    {"ping", CliRequest::Command::Ping, 1, 1, QT_TRANSLATE_NOOP("CliParser", "ping 컴퓨터"),
+     QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터에 Ping을 보냅니다(창의 Ping과 같게)"), ""},
+    {"info", CliRequest::Command::Info, 0, 0, "info",
+     QT_TRANSLATE_NOOP("CliParser", "실행 중인 corvina의 이름, 주소, 받을 폴더..."), ""},
+    {"quit", CliRequest::Command::Quit, 0, 0, "quit",
+     QT_TRANSLATE_NOOP("CliParser", "실행 중인 corvina를 끝냅니다"), ""},
+};
+
+const CommandShape *shapeOf(const QString &name)
 {
-    static const QHash<QString, CommandShape> table = {
-        {QStringLiteral("peers"), {CliRequest::Command::Peers, 0, 0, u"peers"}},
-        {QStringLiteral("ls"), {CliRequest::Command::List, 1, 2, u"ls 컴퓨터 [폴더]"}},
-        {QStringLiteral("search"), {CliRequest::Command::Search, 1, 1, u"search 검색어"}},
-        {QStringLiteral("get"),
-         {CliRequest::Command::Get, 2, -1, u"get 컴퓨터 경로... [--to 폴더]"}},
-        {QStringLiteral("downloads"), {CliRequest::Command::Downloads, 0, 0, u"downloads"}},
-        {QStringLiteral("start"), {CliRequest::Command::Start, 0, 0, u"start"}},
-        {QStringLiteral("stop"), {CliRequest::Command::Stop, 0, 0, u"stop"}},
-        {QStringLiteral("share"),
-         {CliRequest::Command::Share, 1, 2, u"share list | share add 경로 | share remove 경로"}},
-        {QStringLiteral("check"), {CliRequest::Command::Check, 0, 1, u"check [주소]"}},
-        {QStringLiteral("network"),
-         {CliRequest::Command::Network, 0, 2, u"network [allow | everywhere on|off]"}},
-    };
-    return table;
+    for (const CommandShape &shape : Commands) {
+        if (name == QLatin1StringView(shape.name))
+            return &shape;
+    }
+    return nullptr;
+}
+
+QString usageOf(const CommandShape &shape)
+{
+    return QCoreApplication::translate("CliParser", shape.usage);
 }
 
 } // namespace
 
-QString cliHelpText()
+QString CliParser::helpText(const QString &command)
 {
-    return text(u"사용법: corvina-cli [--json | --plain [--no-header]] 명령 [인자...]\n"
-                u"실행 중인 corvina(창 또는 'corvina --headless')에 세션 버스로 명령합니다.\n"
-                u"\n"
-                u"명령:\n"
-                u"  peers                          알림이 들린 컴퓨터들\n"
-                u"  ls 컴퓨터 [폴더]               한 컴퓨터의 공개 파일 목록\n"
-                u"  search 검색어                  모든 컴퓨터의 공개 파일 검색\n"
-                u"  get 컴퓨터 경로... [--to 폴더] 파일(경로가 '\\'로 끝나면 폴더)을 받습니다\n"
-                u"                                 --password 비밀번호를 먼저 묻습니다\n"
-                u"                                 --resume 있는 파일은 이어받습니다\n"
-                u"  downloads                      다운로드 목록\n"
-                u"  start / stop                   다운로드 시작 / 중지\n"
-                u"  share list                     공유 목록\n"
-                u"  share add 경로 [--comment 설명] [--password]\n"
-                u"  share remove 경로\n"
-                u"  check [주소]                   네트워크 점검, 또는 한 컴퓨터에 닿는지\n"
-                u"  network                        지금 네트워크와 여기서 공유하는지\n"
-                u"  network allow                  지금 네트워크에서 공유합니다(기억합니다)\n"
-                u"  network everywhere on|off      모든 네트워크에서 공유할지 정합니다\n"
-                u"\n"
-                u"옵션:\n"
-                u"  --json       표 대신 JSON으로 출력합니다\n"
-                u"  --plain      표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)\n"
-                u"  --no-header  표의 머리줄을 빼고 출력합니다\n"
-                u"  -h, --help   이 도움말\n"
-                u"  -v, --version 버전\n"
-                u"\n"
-                u"끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,\n"
-                u"3 실행 중인 corvina 없음.\n");
+    if (!command.isEmpty()) {
+        const CommandShape *shape = shapeOf(command);
+        if (!shape)
+            return {};
+        QString text =
+            tr("사용법: corvina-cli %1").arg(usageOf(*shape)) + u'\n' + tr(shape->summary) + u'\n';
+        if (*shape->details)
+            text += u'\n' + tr(shape->details) + u'\n';
+        return text;
+    }
+    QString text = tr("사용법: corvina-cli [--json | --plain [--no-header]] 명령 [인자...]\n"
+                      "실행 중인 corvina(창 또는 'corvina --headless')에 세션 버스로 "
+                      "명령합니다. 실행 중인 것이 없으면 'corvina --headless'를 시작합니다"
+                      "(설치된 경우).\n\n명령:\n");
+    for (const CommandShape &shape : Commands)
+        text += QStringLiteral("  %1\n      %2\n").arg(usageOf(shape), tr(shape.summary));
+    text += tr("\n'corvina-cli help 명령' 또는 'corvina-cli 명령 --help'로 한 명령을 자세히 "
+               "봅니다.\n\n옵션:\n"
+               "  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))\n"
+               "  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)\n"
+               "  --no-header    표의 머리줄을 빼고 출력합니다\n"
+               "  -h, --help     이 도움말\n"
+               "  -v, --version  버전\n\n"
+               "끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,\n"
+               "3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,\n"
+               "5 세션 버스 없음.\n");
+    return text;
 }
 
-CliParse parseCli(const QStringList &arguments)
+CliParse CliParser::parse(const QStringList &arguments)
 {
     CliParse result;
     QCommandLineParser parser;
@@ -87,35 +135,45 @@ CliParse parseCli(const QStringList &arguments)
     const QCommandLineOption comment(QStringLiteral("comment"), QString(), QStringLiteral("text"));
     const QCommandLineOption password(QStringLiteral("password"));
     const QCommandLineOption resume(QStringLiteral("resume"));
+    const QCommandLineOption noClobber(QStringLiteral("no-clobber"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({json, plain, noHeader, to, comment, password, resume, help, version});
+    parser.addOptions(
+        {json, plain, noHeader, to, comment, password, resume, noClobber, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
-        result.error = text(u"알 수 없는 옵션입니다: ") + parser.errorText();
+        result.error = tr("알 수 없는 옵션입니다: %1").arg(parser.errorText());
         return result;
     }
-    if (parser.isSet(help)) {
+    QStringList positional = parser.positionalArguments();
+    // "help COMMAND", "COMMAND --help" and "--help" alone.
+    if (positional.value(0) == u"help" || parser.isSet(help)) {
         result.help = true;
+        result.helpCommand =
+            positional.value(0) == u"help" ? positional.value(1) : positional.value(0);
+        if (!result.helpCommand.isEmpty() && !shapeOf(result.helpCommand)) {
+            result.help = false;
+            result.error = tr("알 수 없는 명령입니다: %1").arg(result.helpCommand);
+        }
         return result;
     }
     if (parser.isSet(version)) {
         result.version = true;
         return result;
     }
-    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        result.error = text(u"명령을 주세요. 'corvina-cli --help'로 명령들을 봅니다.");
+        result.error = tr("명령을 주세요. 'corvina-cli --help'로 명령들을 봅니다.");
         return result;
     }
     const QString name = positional.takeFirst();
-    const auto shape = commands().constFind(name);
-    if (shape == commands().constEnd()) {
-        result.error = text(u"알 수 없는 명령입니다: ") + name;
+    const CommandShape *shape = shapeOf(name);
+    if (!shape) {
+        result.error = tr("알 수 없는 명령입니다: %1").arg(name);
         return result;
     }
+    const QString usage = tr("사용법: corvina-cli %1").arg(usageOf(*shape));
     if (positional.size() < shape->minimum ||
         (shape->maximum >= 0 && positional.size() > shape->maximum)) {
-        result.error = text(u"사용법: corvina-cli ") + QString::fromUtf16(shape->usage);
+        result.error = usage;
         return result;
     }
     CliRequest request;
@@ -124,20 +182,24 @@ CliParse parseCli(const QStringList &arguments)
     request.plain = parser.isSet(plain);
     request.noHeader = parser.isSet(noHeader);
     if (request.json && (request.plain || request.noHeader)) {
-        result.error = text(u"--json 은 --plain, --no-header 와 함께 쓰지 않습니다.");
+        result.error = tr("--json 은 --plain, --no-header 와 함께 쓰지 않습니다.");
         return result;
     }
     request.askPassword = parser.isSet(password);
     request.resume = parser.isSet(resume);
+    request.noClobber = parser.isSet(noClobber);
     request.targetFolder = parser.value(to);
     request.comment = parser.value(comment);
     if (request.command == CliRequest::Command::Share) {
         request.shareAction = positional.takeFirst();
-        const bool list = request.shareAction == u"list";
-        const bool withPath = request.shareAction == u"add" || request.shareAction == u"remove";
-        if ((!list && !withPath) || (list && !positional.isEmpty()) ||
-            (withPath && positional.size() != 1)) {
-            result.error = text(u"사용법: corvina-cli ") + QString::fromUtf16(shape->usage);
+        const qsizetype rest = positional.size();
+        const QString &action = request.shareAction;
+        const bool fits =
+            (action == u"list" && rest == 0) ||
+            ((action == u"add" || action == u"remove" || action == u"password") && rest == 1) ||
+            (action == u"comment" && rest == 2);
+        if (!fits) {
+            result.error = usage;
             return result;
         }
     }
@@ -147,28 +209,44 @@ CliParse parseCli(const QStringList &arguments)
         const bool everywhere = positional.size() == 2 && positional[0] == u"everywhere" &&
                                 (positional[1] == u"on" || positional[1] == u"off");
         if (!show && !allow && !everywhere) {
-            result.error = text(u"사용법: corvina-cli ") + QString::fromUtf16(shape->usage);
+            result.error = usage;
             return result;
+        }
+    }
+    const bool takesIds = request.command == CliRequest::Command::Start ||
+                          request.command == CliRequest::Command::Stop ||
+                          request.command == CliRequest::Command::Remove;
+    if (takesIds) {
+        for (const QString &id : std::as_const(positional)) {
+            bool number = false;
+            if (id.toULongLong(&number) == 0 || !number) {
+                result.error = tr("ID는 'corvina-cli downloads'가 보여 주는 수입니다: %1").arg(id);
+                return result;
+            }
         }
     }
     // Options that only one command takes are refused elsewhere, not ignored.
     const bool isGet = request.command == CliRequest::Command::Get;
     const bool isShareAdd =
         request.command == CliRequest::Command::Share && request.shareAction == u"add";
-    if ((parser.isSet(to) || parser.isSet(resume)) && !isGet) {
-        result.error = text(u"--to 와 --resume 은 get 명령에만 씁니다.");
+    if ((parser.isSet(to) || parser.isSet(resume) || parser.isSet(noClobber)) && !isGet) {
+        result.error = tr("--to, --resume, --no-clobber 는 get 명령에만 씁니다.");
+        return result;
+    }
+    if (request.resume && request.noClobber) {
+        result.error = tr("--resume 과 --no-clobber 는 함께 쓰지 않습니다.");
         return result;
     }
     if (parser.isSet(comment) && !isShareAdd) {
-        result.error = text(u"--comment 는 share add 명령에만 씁니다.");
+        result.error = tr("--comment 는 share add 명령에만 씁니다.");
         return result;
     }
     if (parser.isSet(password) && !isGet && !isShareAdd) {
-        result.error = text(u"--password 는 get 과 share add 명령에만 씁니다.");
+        result.error = tr("--password 는 get 과 share add 명령에만 씁니다.");
         return result;
     }
     if (isGet && parser.isSet(to) && request.targetFolder.isEmpty()) {
-        result.error = text(u"--to 에 받을 폴더를 주세요.");
+        result.error = tr("--to 에 받을 폴더를 주세요.");
         return result;
     }
     request.arguments = positional;

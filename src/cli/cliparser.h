@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -10,14 +11,31 @@ namespace corvina {
 // One command of corvina-cli, as the command line gives it.
 struct CliRequest
 {
-    enum class Command { Peers, List, Search, Get, Downloads, Start, Stop, Share, Check, Network };
+    enum class Command {
+        Peers,
+        List,
+        Search,
+        Get,
+        Downloads,
+        Start,
+        Stop,
+        Remove,
+        Clear,
+        Share,
+        Check,
+        Network,
+        Ping,
+        Info,
+        Quit,
+    };
     Command command = Command::Peers;
-    QString shareAction; // share: "list", "add" or "remove"
+    QString shareAction; // share: "list", "add", "remove", "comment" or "password"
     QStringList arguments;
-    QString targetFolder; // get --to; empty: the running program's download folder
+    QString targetFolder; // get --to; empty: the current folder
     QString comment;      // share add --comment
     bool askPassword = false;
     bool resume = false;
+    bool noClobber = false;
     bool json = false;
     bool plain = false;    // tab-separated, unpadded rows
     bool noHeader = false; // tables without their header line
@@ -28,12 +46,20 @@ struct CliParse
     std::optional<CliRequest> request;
     QString error; // for the user, when the command line is not one
     bool help = false;
+    QString helpCommand; // help for one command, or empty for all
     bool version = false;
 };
 
-// Reads the arguments after the program's name.
-CliParse parseCli(const QStringList &arguments);
-// What --help prints.
-QString cliHelpText();
+// The command line's words: its parsing, its help.
+class CliParser
+{
+    Q_DECLARE_TR_FUNCTIONS(CliParser)
+public:
+    // Reads the arguments after the program's name.
+    static CliParse parse(const QStringList &arguments);
+    // What --help prints: every command, or one command in full. Empty for
+    // a command that is none.
+    static QString helpText(const QString &command = {});
+};
 
 } // namespace corvina

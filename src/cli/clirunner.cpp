@@ -1,4 +1,5 @@
 #include "clirunner.h"
+#include "downloadfollower.h"
 #include "terminalecho.h"
 #include "terminaltext.h"
 
@@ -6,87 +7,181 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
-#include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSet>
-#include <QTimer>
+#include <QFileInfo>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 
 namespace corvina {
 
 namespace {
 
-QString text(const char16_t *t)
+QString key(const char *name)
 {
-    return QString::fromUtf16(t);
+    return QLatin1StringView(name);
 }
 
-// Columns line up on a terminal: Korean and other wide characters take two.
-int displayWidth(const QString &s)
+QString textOf(const QVariantMap &map, const char *name)
 {
-    int width = 0;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
-                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
-                          (u >= 0xFF00 && u <= 0xFF60);
-        width += wide ? 2 : 1;
+    return map.value(key(name)).toString();
+}
+
+// The errors that mean the program is no longer there.
+bool meansGone(const QString &errorName)
+{
+    return errorName == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
+           errorName == u"org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           errorName == u"org.freedesktop.DBus.Error.NoReply" ||
+           errorName == u"org.freedesktop.DBus.Error.Disconnected" ||
+           errorName == u"org.freedesktop.DBus.Error.UnknownObject";
+}
+
+// A path on the owner as it travels: the owner's own form (with '\'), or
+// a Unix path of a computer like this one, which travels on drive Z:.
+QString wireFormOf(const QString &path)
+{
+    if (path.startsWith(u'/')) {
+        QString wire = QStringLiteral("Z:") + path;
+        wire.replace(u'/', u'\\');
+        return wire;
     }
-    return width;
+    return path;
 }
 
-// Columns of a download row.
-constexpr int NameColumn = 0;
-constexpr int ReceivedColumn = 2;
-constexpr int ProgressColumn = 3;
-constexpr int StatusColumn = 4;
-constexpr int IdColumn = 9;
-constexpr int StateColumn = 10;
-
-bool isBusy(const QString &state)
+bool namesFolder(const QString &path)
 {
-    return state == u"connecting" || state == u"receiving";
+    return path.endsWith(u'\\') || path.endsWith(u'/');
+}
+
+// Connections to lambdas that hold a command's locals: gone with them.
+class ScopedConnections
+{
+public:
+    ~ScopedConnections()
+    {
+        for (const QMetaObject::Connection &c : std::as_const(m_connections))
+            QObject::disconnect(c);
+    }
+    void add(QMetaObject::Connection c) { m_connections.append(c); }
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+};
+
+bool isBareName(const QString &path)
+{
+    QString inner = path;
+    if (namesFolder(inner))
+        inner.chop(1);
+    return !inner.contains(u'\\') && !inner.contains(u'/') && !inner.contains(u':');
 }
 
 } // namespace
 
 CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QObject *parent)
-    : QObject(parent), m_bus(bus), m_core(QLatin1StringView(BusService), QLatin1StringView(BusPath),
-                                          QLatin1StringView(BusInterface), bus),
-      m_out(out), m_err(err)
+    : QObject(parent), m_bus(bus),
+      m_core(QLatin1StringView(BusServiceName), QLatin1StringView(BusPath), bus), m_out(out),
+      m_err(err)
 {
+    qDBusRegisterMetaType<QList<QVariantMap>>();
+    qDBusRegisterMetaType<QList<qulonglong>>();
     m_core.setTimeout(60000);
-    const auto listen = [this](const char *signal, const char *slot) {
-        m_bus.connect(QLatin1StringView(BusService), QLatin1StringView(BusPath),
-                      QLatin1StringView(BusInterface), QLatin1StringView(signal), this, slot);
-    };
-    listen("AnswersEnded", SLOT(onAnswersEnded(qulonglong)));
+    connect(&m_core, &CoreProxy::RecordsAdded, this, &CliRunner::onRecordsAdded);
+    connect(&m_core, &CoreProxy::RequestEnded, this, &CliRunner::onRequestEnded);
+    m_bus.connect(QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                  QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
-void CliRunner::onAnswersEnded(qulonglong request)
+void CliRunner::onRecordsAdded(qulonglong request, const QList<QVariantMap> &records)
 {
-    m_endedRequests.insert(request);
+    m_records[request] += records;
+}
+
+void CliRunner::onRequestEnded(qulonglong request, const QString &outcome)
+{
+    m_outcomes.insert(request, outcome);
+}
+
+void CliRunner::onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                    const QStringList &)
+{
+    if (interface == QLatin1StringView(BusInterface) && changed.contains(key("QueueRunning")))
+        Q_EMIT queueRunningChanged(changed.value(key("QueueRunning")).toBool());
+}
+
+template <typename Reply>
+bool CliRunner::succeeded(Reply &reply)
+{
+    reply.waitForFinished();
+    if (!reply.isError())
+        return true;
+    m_failureName = reply.error().name();
+    if (meansGone(m_failureName)) {
+        if (!std::exchange(m_vanished, true))
+            m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
+        m_failure = NoInstance;
+        return false;
+    }
+    m_failure = m_failureName == QLatin1StringView(BusErrorInvalidArgs) ? Usage : Failed;
+    m_err << visibleText(reply.error().message()) << Qt::endl;
+    return false;
+}
+
+bool CliRunner::waitFor(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QDBusServiceWatcher watcher(QLatin1StringView(BusServiceName), m_bus,
+                                QDBusServiceWatcher::WatchForUnregistration);
+    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [this, &loop] {
+        if (!std::exchange(m_vanished, true) && !m_endingIt)
+            m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
+        m_failure = NoInstance;
+        loop.quit();
+    });
+    QTimer check; // signals arrive between the loop's turns; look after each
+    connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(20);
+    if (!done() && !m_vanished)
+        loop.exec();
+    return !m_vanished && done();
+}
+
+int CliRunner::reach()
+{
+    if (!m_bus.isConnected()) {
+        m_err << tr("세션 버스에 연결할 수 없습니다: %1\ncorvina-cli는 로그인한 세션에서, "
+                    "또는 'dbus-run-session' 안에서 씁니다.")
+                     .arg(m_bus.lastError().message())
+              << Qt::endl;
+        return NoBus;
+    }
+    QDBusConnectionInterface *bus = m_bus.interface();
+    if (bus && bus->isServiceRegistered(QLatin1StringView(BusServiceName)))
+        return Success;
+    // Where the bus knows how, the call starts corvina --headless.
+    const QDBusReply<void> started =
+        bus ? bus->startService(QLatin1StringView(BusServiceName)) : QDBusReply<void>();
+    if (started.isValid())
+        return Success;
+    m_err << tr("실행 중인 corvina가 없습니다. 먼저 'corvina --headless'로 (또는 창으로) "
+                "시작하세요.")
+          << Qt::endl;
+    return NoInstance;
 }
 
 int CliRunner::run(const CliRequest &request)
 {
-    if (!m_bus.isConnected() || !m_bus.interface() ||
-        !m_bus.interface()->isServiceRegistered(QLatin1StringView(BusService))) {
-        m_err << text(u"실행 중인 corvina가 없습니다. 먼저 'corvina --headless'로 (또는 창으로) "
-                      u"시작하세요.")
-              << Qt::endl;
-        return NoInstance;
-    }
+    if (const int reached = reach(); reached != Success)
+        return reached;
     switch (request.command) {
     case CliRequest::Command::Peers:
         return peers(request);
@@ -99,210 +194,132 @@ int CliRunner::run(const CliRequest &request)
     case CliRequest::Command::Downloads:
         return downloads(request);
     case CliRequest::Command::Start:
-        return call(QStringLiteral("StartAll"), {}) ? Success : Failed;
+        return start(request);
     case CliRequest::Command::Stop:
-        return call(QStringLiteral("Stop"), {}) ? Success : Failed;
+        return stop(request);
+    case CliRequest::Command::Remove:
+        return remove(request);
+    case CliRequest::Command::Clear:
+        return clear();
     case CliRequest::Command::Share:
         return share(request);
     case CliRequest::Command::Check:
         return check(request);
     case CliRequest::Command::Network:
         return network(request);
+    case CliRequest::Command::Ping:
+        return ping(request);
+    case CliRequest::Command::Info:
+        return info(request);
+    case CliRequest::Command::Quit:
+        return quit();
     }
     return Usage;
 }
 
-bool CliRunner::call(const QString &method, const QList<QVariant> &arguments, QVariant *result,
-                     QString *errorName)
+CliTable CliRunner::table(const QList<CliColumn> &columns, const CliRequest &request) const
 {
-    const QDBusMessage reply = m_core.callWithArgumentList(QDBus::Block, method, arguments);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (errorName)
-            *errorName = reply.errorName();
-        if (!errorName || !errorName->endsWith(u"PasswordNeeded"))
-            m_err << visibleText(reply.errorMessage()) << Qt::endl;
-        return false;
-    }
-    if (result && !reply.arguments().isEmpty())
-        *result = reply.arguments().first();
-    return true;
+    const CliTable::Form form = request.json    ? CliTable::Form::Json
+                                : request.plain ? CliTable::Form::Plain
+                                                : CliTable::Form::Padded;
+    return CliTable(columns, form, !request.noHeader);
 }
 
-namespace {
-
-QList<QStringList> tableOf(const QVariant &value)
+QList<qulonglong> CliRunner::idsOf(const QStringList &arguments)
 {
-    if (value.canConvert<QDBusArgument>())
-        return qdbus_cast<QList<QStringList>>(value.value<QDBusArgument>());
-    return value.value<QList<QStringList>>();
+    QList<qulonglong> ids;
+    for (const QString &id : arguments)
+        ids.append(id.toULongLong());
+    return ids;
 }
 
-} // namespace
-
-void CliRunner::printTable(const QStringList &headers, const QStringList &keys,
-                           const Table &peerRows, const CliRequest &request)
-{
-    if (request.json) {
-        const Table &rows = peerRows;
-        QJsonArray array;
-        for (const QStringList &row : rows) {
-            QJsonObject object;
-            for (qsizetype c = 0; c < keys.size(); ++c)
-                object.insert(keys[c], row.value(c));
-            array.append(object);
-        }
-        m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
-        return;
-    }
-    Table rows;
-    for (const QStringList &row : peerRows) {
-        QStringList shown;
-        for (const QString &cell : row)
-            shown.append(visibleText(cell));
-        rows.append(shown);
-    }
-    if (request.plain) {
-        if (!request.noHeader)
-            m_out << headers.join(u'\t') << Qt::endl;
-        for (const QStringList &row : rows)
-            m_out << row.mid(0, headers.size()).join(u'\t') << Qt::endl;
-        return;
-    }
-    QList<int> widths;
-    for (const QString &h : headers)
-        widths.append(displayWidth(h));
-    for (const QStringList &row : rows) {
-        for (qsizetype c = 0; c < headers.size(); ++c)
-            widths[c] = qMax(widths[c], displayWidth(row.value(c)));
-    }
-    const auto line = [&](const QStringList &cells) {
-        QString out;
-        for (qsizetype c = 0; c < headers.size(); ++c) {
-            const QString cell = cells.value(c);
-            out += cell;
-            if (c + 1 < headers.size())
-                out += QString(widths[c] - displayWidth(cell) + 2, u' ');
-        }
-        m_out << out.trimmed() << Qt::endl;
-    };
-    if (!request.noHeader)
-        line(headers);
-    for (const QStringList &row : rows)
-        line(row);
-}
-
-QStringList CliRunner::findPeer(const QString &computer)
-{
-    QVariant value;
-    if (!call(QStringLiteral("Peers"), {}, &value))
-        return {};
-    QList<QStringList> found;
-    for (const QStringList &peer : tableOf(value)) {
-        if (peer.value(2) == computer)
-            return peer; // an address names one computer
-        if (peer.value(1).compare(computer, Qt::CaseInsensitive) == 0)
-            found.append(peer);
-    }
-    if (found.size() == 1)
-        return found.first();
-    if (found.isEmpty()) {
-        m_err << text(u"알 수 없는 컴퓨터입니다: ") << visibleText(computer) << Qt::endl;
-        return {};
-    }
-    // Two computers claim the name: which one is meant only its address says.
-    QStringList addresses;
-    for (const QStringList &peer : std::as_const(found))
-        addresses.append(peer.value(2));
-    m_err << text(u"이 이름의 컴퓨터가 여럿입니다(") << visibleText(addresses.join(u", "))
-          << text(u"). 주소로 지정하세요: ") << visibleText(computer) << Qt::endl;
-    return {};
-}
+// --- Computers, lists and searches ---
 
 int CliRunner::peers(const CliRequest &request)
 {
-    QVariant value;
-    if (!call(QStringLiteral("Peers"), {}, &value))
-        return Failed;
-    printTable({text(u"작업그룹"), text(u"컴퓨터"), text(u"주소")},
-               {QStringLiteral("workgroup"), QStringLiteral("name"), QStringLiteral("address")},
-               tableOf(value), request);
+    QDBusPendingReply<QList<QVariantMap>> reply = m_core.Peers();
+    if (!succeeded(reply))
+        return m_failure;
+    table({{tr("작업그룹"), key("workgroup")},
+           {tr("컴퓨터"), key("name")},
+           {tr("주소"), key("address")}},
+          request)
+        .print(m_out, reply.value());
     return Success;
 }
 
-qulonglong CliRunner::startRequest(const QString &method, const QString &argument)
+QString CliRunner::awaitRecords(qulonglong request,
+                                const std::function<bool(const QList<QVariantMap> &)> &enough)
 {
-    QVariant value;
-    if (!call(method, {argument}, &value))
-        return 0;
-    return value.toULongLong();
+    waitFor([&] {
+        return m_outcomes.contains(request) || (enough && enough(m_records.value(request)));
+    });
+    return m_outcomes.value(request);
 }
 
-bool CliRunner::waitForAnswers(qulonglong request, int limitMs)
+int CliRunner::listingOutcome(const QString &computer, const QString &outcome)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_endedRequests.contains(request) && clock.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
+    if (outcome == u"no-answer") {
+        m_err << tr("%1이(가) 답하지 않습니다: 꺼져 있거나, corvina가 실행 중이 아니거나, 방화벽이 "
+                    "막고 있습니다('corvina-cli check %1'로 점검합니다).")
+                     .arg(visibleText(computer))
+              << Qt::endl;
+        return NoAnswer;
     }
-    return m_endedRequests.contains(request);
+    if (outcome == u"no-shares")
+        m_err << tr("공개한 파일이 하나도 없습니다") << Qt::endl;
+    return Success;
 }
 
 namespace {
 
-const QStringList RecordKeys = {QStringLiteral("name"),     QStringLiteral("size"),
-                                QStringLiteral("comment"),  QStringLiteral("folder"),
-                                QStringLiteral("owner"),    QStringLiteral("address"),
-                                QStringLiteral("protected")};
-
-QString asFolder(QString folder)
+QList<CliColumn> recordColumns()
 {
-    folder.replace(u'/', u'\\');
-    return folder.endsWith(u'\\') ? folder : folder + u'\\';
+    return {{CliRunner::tr("파일"), key("name")},         {CliRunner::tr("크기"), key("size")},
+            {CliRunner::tr("설명"), key("comment")},      {CliRunner::tr("경로"), key("path")},
+            {CliRunner::tr("소유자"), key("owner")},      {CliRunner::tr("주소"), key("address")},
+            {CliRunner::tr("비밀번호"), key("protected")}};
 }
 
 } // namespace
 
 int CliRunner::list(const CliRequest &request)
 {
-    const QStringList peer = findPeer(request.arguments.value(0));
-    if (peer.isEmpty())
-        return Failed;
-    const qulonglong requestId = startRequest(QStringLiteral("ListShares"), peer[2]);
-    if (requestId == 0)
-        return Failed;
-    waitForAnswers(requestId, 120000);
-    QVariant value;
-    if (!call(QStringLiteral("Records"), {requestId}, &value))
-        return Failed;
-    const QString folder =
-        request.arguments.size() > 1 ? asFolder(request.arguments[1]) : QString();
-    Table rows;
-    for (const QStringList &r : tableOf(value)) {
-        if (r.value(5) == peer[2] && (folder.isEmpty() || r.value(3) == folder))
+    const QString computer = request.arguments.value(0);
+    QDBusPendingReply<qulonglong> started = m_core.ListShares(computer);
+    if (!succeeded(started))
+        return m_failure;
+    const qulonglong id = started.value();
+    const QString outcome = awaitRecords(id);
+    if (m_vanished)
+        return NoInstance;
+    QString folder = request.arguments.size() > 1 ? wireFormOf(request.arguments[1]) : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'\\'))
+        folder += u'\\';
+    QList<QVariantMap> rows;
+    for (const QVariantMap &r : m_records.value(id)) {
+        if (folder.isEmpty() || textOf(r, "folder") == folder)
             rows.append(r);
     }
-    printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
-                text(u"주소"), text(u"비밀번호")},
-               RecordKeys, rows, request);
-    return Success;
+    table(recordColumns(), request).print(m_out, rows);
+    return listingOutcome(computer, outcome);
 }
 
 int CliRunner::search(const CliRequest &request)
 {
-    const qulonglong requestId = startRequest(QStringLiteral("Search"), request.arguments.value(0));
-    if (requestId == 0)
-        return Failed;
-    waitForAnswers(requestId, 120000);
-    QVariant value;
-    if (!call(QStringLiteral("Records"), {requestId}, &value))
-        return Failed;
-    printTable({text(u"파일"), text(u"크기"), text(u"설명"), text(u"폴더"), text(u"소유자"),
-                text(u"주소"), text(u"비밀번호")},
-               RecordKeys, tableOf(value), request);
+    QDBusPendingReply<qulonglong> started = m_core.Search(request.arguments.value(0));
+    if (!succeeded(started))
+        return m_failure;
+    const QString outcome = awaitRecords(started.value());
+    if (m_vanished)
+        return NoInstance;
+    table(recordColumns(), request).print(m_out, m_records.value(started.value()));
+    if (outcome == u"nothing-found")
+        m_err << tr("조건에 맞는 공개된 파일이 없습니다") << Qt::endl;
     return Success;
 }
+
+// --- Downloads ---
 
 QString CliRunner::readPassword(const QString &prompt)
 {
@@ -324,245 +341,430 @@ QString CliRunner::readPassword(const QString &prompt)
 
 int CliRunner::get(const CliRequest &request)
 {
-    const QStringList peer = findPeer(request.arguments.value(0));
-    if (peer.isEmpty())
+    // What can be told without the owner is told first.
+    const QString folder = QDir::cleanPath(QDir(QDir::currentPath())
+                                               .absoluteFilePath(request.targetFolder.isEmpty()
+                                                                     ? QDir::currentPath()
+                                                                     : request.targetFolder));
+    if (!QFileInfo(folder).isDir()) {
+        m_err << tr("받을 폴더를 정확히 지정하세요") << u": " << visibleText(request.targetFolder)
+              << Qt::endl;
         return Failed;
-    QString folder = request.targetFolder;
-    if (folder.isEmpty())
-        folder = QDir::currentPath();
-    folder = QDir(QDir::currentPath()).absoluteFilePath(folder);
+    }
+    const QString computer = request.arguments.value(0);
+    const QStringList asked = request.arguments.mid(1);
     QString password;
     if (request.askPassword)
-        password = readPassword(text(u"비밀번호: "));
+        password = readPassword(tr("비밀번호: "));
 
-    // The owner's list first: what is fetched is what it offers.
-    const qulonglong requestId = startRequest(QStringLiteral("ListShares"), peer[2]);
-    if (requestId == 0)
-        return Failed;
+    QDBusPendingReply<qulonglong> started = m_core.ListShares(computer);
+    if (!succeeded(started))
+        return m_failure;
+    const qulonglong requestId = started.value();
+    // Full paths are found as soon as they come; names and folders need
+    // the whole list (a name must be the only one of its kind).
+    bool needsWholeList = false;
+    QSet<QString> wanted;
+    for (const QString &path : asked) {
+        if (isBareName(path) || namesFolder(path))
+            needsWholeList = true;
+        else
+            wanted.insert(wireFormOf(path));
+    }
+    const QString outcome = awaitRecords(requestId, [&](const QList<QVariantMap> &records) {
+        if (needsWholeList)
+            return false;
+        QSet<QString> found;
+        for (const QVariantMap &r : records)
+            found.insert(textOf(r, "path"));
+        return found.contains(wanted);
+    });
+    if (m_vanished)
+        return NoInstance;
+    const QList<QVariantMap> records = m_records.value(requestId);
+    if (records.isEmpty() && !outcome.isEmpty()) {
+        const int told = listingOutcome(computer, outcome);
+        if (told != Success)
+            return told;
+    }
+
     QStringList files;
     QStringList folders;
-    for (const QString &path : request.arguments.mid(1))
-        (path.endsWith(u'\\') || path.endsWith(u'/') ? folders : files).append(path);
-    const auto allFilesListed = [&] {
-        QVariant value;
-        if (!call(QStringLiteral("Records"), {requestId}, &value))
-            return false;
-        QSet<QString> offered;
-        for (const QStringList &r : tableOf(value)) {
-            if (r.value(5) == peer[2])
-                offered.insert(r.value(3) + r.value(0));
-        }
-        for (const QString &f : files) {
-            if (!offered.contains(f))
-                return false;
-        }
-        return true;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_endedRequests.contains(requestId) && waited.elapsed() < 120000 &&
-           !(folders.isEmpty() && allFilesListed()))
-        waitForAnswers(requestId, qMin<qint64>(500, 120000 - waited.elapsed()));
-
-    QList<qulonglong> added;
-    const auto queue = [&](const QString &method, const QList<QVariant> &arguments) {
-        QString error;
-        QVariant value;
-        if (call(method, arguments, &value, &error)) {
-            added += qdbus_cast<QList<qulonglong>>(value);
-            return true;
-        }
-        if (!error.endsWith(u"PasswordNeeded") || !password.isEmpty())
-            return false;
-        password = readPassword(text(u"비밀번호: "));
-        QList<QVariant> again = arguments;
-        again[5 + (method == u"QueueFolder" ? 1 : 0)] = password;
-        if (!call(method, again, &value))
-            return false;
-        added += qdbus_cast<QList<qulonglong>>(value);
-        return true;
-    };
-    bool ok = true;
-    if (!files.isEmpty())
-        ok &= queue(QStringLiteral("QueueFiles"),
-                    {requestId, peer[2], files, folder, !request.resume, password});
-    for (const QString &f : std::as_const(folders))
-        ok &= queue(QStringLiteral("QueueFolder"),
-                    {requestId, peer[2], asFolder(f), folder, !request.resume, true, password});
-    if (added.isEmpty())
-        return Failed;
-    const int outcome = followDownloads(added);
-    return ok ? outcome : Failed;
-}
-
-// Shows the entries' progress until each has ended; success only when every
-// one ended complete. Entries are followed by their ids, whatever others do
-// to the list meanwhile.
-int CliRunner::followDownloads(const QList<qulonglong> &ids)
-{
-    const bool terminal = ::isatty(STDOUT_FILENO);
-    QHash<qulonglong, QString> shown;
-    QHash<qulonglong, QStringList> lastSeen;
-    QElapsedTimer idle; // how long nothing of the list has been under way
-    idle.start();
-    bool restarted = false;
-    for (;;) {
-        QVariant value;
-        if (!call(QStringLiteral("Downloads"), {}, &value))
-            return Failed;
-        const Table table = tableOf(value);
-        QHash<qulonglong, QStringList> byId;
-        bool anyBusy = false;
-        for (const QStringList &entry : table) {
-            byId.insert(entry.value(IdColumn).toULongLong(), entry);
-            anyBusy |= isBusy(entry.value(StateColumn));
-        }
-        if (anyBusy)
-            idle.restart();
-        int ended = 0;
-        int complete = 0;
-        QStringList progress;
-        for (qulonglong id : ids) {
-            // An entry another caller removed ends as it was last seen.
-            const bool gone = !byId.contains(id);
-            const QStringList entry = gone ? lastSeen.value(id) : byId.value(id);
-            lastSeen.insert(id, entry);
-            const QString state = entry.value(StateColumn);
-            const QString status = entry.value(StatusColumn);
-            if (gone || (state != u"waiting" && !isBusy(state))) {
-                ++ended;
-                complete += state == u"complete";
+    QString owner;
+    bool protectedChosen = false;
+    int exitCode = Success;
+    for (const QString &path : asked) {
+        const QString form = wireFormOf(path);
+        QStringList matches;
+        if (namesFolder(path)) {
+            QString inner = form;
+            inner.chop(1);
+            for (const QVariantMap &r : records) {
+                const QString dir = textOf(r, "folder");
+                const bool same = isBareName(path)
+                                      ? dir.section(u'\\', -2, -2) == inner
+                                      : dir == inner + u'\\' || dir.startsWith(inner + u'\\');
+                if (same) {
+                    const QString named = isBareName(path) ? dir : inner + u'\\';
+                    if (!matches.contains(named))
+                        matches.append(named);
+                    protectedChosen |= r.value(key("protected")).toBool();
+                    owner = textOf(r, "address");
+                }
             }
-            if (terminal) {
-                if (isBusy(state))
-                    progress.append(visibleText(entry.value(NameColumn)) + u' ' +
-                                    entry.value(ProgressColumn) + u' ' + status);
-            } else if (!gone && shown.value(id) != status) {
-                shown.insert(id, status);
-                m_out << visibleText(entry.value(NameColumn)) << u'\t'
-                      << (status.isEmpty() ? text(u"대기") : status) << u'\t'
-                      << entry.value(ReceivedColumn) << Qt::endl;
+        } else {
+            for (const QVariantMap &r : records) {
+                if ((isBareName(path) ? textOf(r, "name") == path : textOf(r, "path") == form)) {
+                    matches.append(textOf(r, "path"));
+                    protectedChosen |= r.value(key("protected")).toBool();
+                    owner = textOf(r, "address");
+                }
             }
         }
-        if (terminal) {
-            const int percent = ids.isEmpty() ? 100 : ended * 100 / int(ids.size());
-            const int filled = percent / 5;
-            m_out << u'\r' << u'[' << QString(filled, u'#') << QString(20 - filled, u' ')
-                  << QStringLiteral("] ") << ended << u'/' << ids.size() << QStringLiteral("  ")
-                  << progress.join(u", ") << QStringLiteral("\x1b[K") << Qt::flush;
+        if (matches.size() == 1) {
+            (namesFolder(path) ? folders : files).append(matches.first());
+        } else if (matches.isEmpty()) {
+            m_err << tr("목록에 없는 파일입니다: %1").arg(visibleText(path)) << Qt::endl;
+            exitCode = Failed;
+        } else {
+            m_err << tr("이 이름은 여럿입니다. 경로로 지정하세요: %1").arg(visibleText(path))
+                  << Qt::endl;
+            for (const QString &match : std::as_const(matches))
+                m_err << u"  " << visibleText(match) << Qt::endl;
+            exitCode = Failed;
         }
-        if (ended == ids.size()) {
-            if (terminal)
-                m_out << Qt::endl;
-            for (qulonglong id : ids) {
-                const QStringList entry = lastSeen.value(id);
-                if (entry.value(StateColumn) != u"complete")
-                    m_err << visibleText(entry.value(NameColumn)) << QStringLiteral(": ")
-                          << (byId.contains(id) ? entry.value(StatusColumn)
-                                                : text(u"목록에서 지워졌습니다"))
-                          << Qt::endl;
-            }
-            return complete == ids.size() ? Success : Failed;
-        }
-        // Nothing under way, ours still waiting: the queue was stopped.
-        if (idle.elapsed() > 3000) {
-            if (restarted) {
-                if (terminal)
-                    m_out << Qt::endl;
-                m_err << text(u"다운로드가 멈춰 있습니다. 'corvina-cli start'로 다시 시작하세요.")
-                      << Qt::endl;
-                return Failed;
-            }
-            call(QStringLiteral("StartAll"), {});
-            restarted = true;
-            idle.restart();
-        }
-        QEventLoop loop;
-        QTimer::singleShot(250, &loop, &QEventLoop::quit);
-        loop.exec();
     }
+    if (files.isEmpty() && folders.isEmpty())
+        return exitCode == Success ? Failed : exitCode;
+    if (protectedChosen && password.isEmpty())
+        password = readPassword(tr("비밀번호: "));
+
+    // Subscribed before the entries exist, so that no change goes unseen.
+    QList<qulonglong> follow;
+    DownloadFollower *follower = nullptr;
+    QList<QVariantMap> early;
+    const auto changed = [&](const QVariantMap &entry) {
+        if (follower)
+            follower->entryChanged(entry);
+        else
+            early.append(entry);
+    };
+    ScopedConnections connections;
+    connections.add(connect(&m_core, &CoreProxy::DownloadChanged, this, changed));
+    connections.add(connect(&m_core, &CoreProxy::DownloadAdded, this, changed));
+
+    QVariantMap options{{key("overwrite"), !request.resume && !request.noClobber},
+                        {key("noClobber"), request.noClobber}};
+    if (!password.isEmpty())
+        options.insert(key("password"), password);
+    const auto queued = [&](QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> &reply) {
+        if (!succeeded(reply)) {
+            exitCode = m_failure;
+            return;
+        }
+        follow += reply.argumentAt<0>();
+        for (const QVariantMap &n : reply.argumentAt<1>()) {
+            const QString reason = textOf(n, "reason");
+            // The entry in the way writes the very file asked for: it is ours.
+            if (reason == u"already-listed" && textOf(n, "entryTarget") == textOf(n, "target")) {
+                follow.append(n.value(key("id")).toULongLong());
+                continue;
+            }
+            m_err << visibleText(textOf(n, "message")) << Qt::endl;
+            if (reason != u"exists")
+                exitCode = Failed;
+        }
+    };
+    if (!files.isEmpty()) {
+        QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
+            m_core.QueueFiles(requestId, owner, files, folder, options);
+        queued(reply);
+    }
+    QVariantMap folderOptions = options;
+    folderOptions.insert(key("withSubfolders"), true);
+    for (const QString &f : std::as_const(folders)) {
+        QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
+            m_core.QueueFolder(requestId, owner, f, folder, folderOptions);
+        queued(reply);
+    }
+    if (m_vanished)
+        return NoInstance;
+    if (follow.isEmpty())
+        return exitCode;
+
+    // Ours are fetched even when the queue was stopped.
+    QDBusPendingReply<QList<qulonglong>> restarted = m_core.StartDownloads(follow);
+    if (!succeeded(restarted))
+        return m_failure;
+    DownloadFollower watching(follow, m_out, m_err);
+    connect(&m_core, &CoreProxy::DownloadRemoved, &watching, &DownloadFollower::entryRemoved);
+    connect(this, &CliRunner::queueRunningChanged, &watching,
+            &DownloadFollower::queueRunningChanged);
+    QDBusPendingReply<QList<QVariantMap>> list = m_core.Downloads();
+    if (!succeeded(list))
+        return m_failure;
+    follower = &watching;
+    watching.takeList(list.value());
+    for (const QVariantMap &entry : std::as_const(early))
+        watching.entryChanged(entry);
+    if (!m_core.queueRunning())
+        watching.queueRunningChanged(false);
+    if (!waitFor([&] { return watching.isDone(); }))
+        return NoInstance;
+    watching.tellWhatFailed();
+    return watching.outcome() == DownloadFollower::Outcome::AllComplete ? exitCode : Failed;
 }
 
 int CliRunner::downloads(const CliRequest &request)
 {
-    QVariant value;
-    if (!call(QStringLiteral("Downloads"), {}, &value))
-        return Failed;
-    printTable({text(u"파일"), text(u"크기"), text(u"받은량"), text(u"진행"), text(u"상태"),
-                text(u"저장 위치"), text(u"소유자"), text(u"소유자 IP"), text(u"원본 위치")},
-               {QStringLiteral("name"), QStringLiteral("size"), QStringLiteral("received"),
-                QStringLiteral("progress"), QStringLiteral("status"), QStringLiteral("target"),
-                QStringLiteral("owner"), QStringLiteral("address"), QStringLiteral("folder")},
-               tableOf(value), request);
+    QDBusPendingReply<QList<QVariantMap>> reply = m_core.Downloads();
+    if (!succeeded(reply))
+        return m_failure;
+    QList<QVariantMap> rows = reply.value();
+    for (QVariantMap &row : rows) {
+        const int percent = row.value(key("percent")).toInt();
+        row.insert(key("progressText"), percent < 0 ? QString() : QString::number(percent) + u" %");
+    }
+    QList<CliColumn> columns = {{key("ID"), key("id")},
+                                {tr("파일"), key("name")},
+                                {tr("크기"), key("size")},
+                                {tr("받은량"), key("received")},
+                                {tr("진행"), key("progressText")},
+                                {tr("상태"), key("status")},
+                                {tr("저장 위치"), key("target")},
+                                {tr("소유자"), key("owner")},
+                                {tr("소유자 IP"), key("address")},
+                                {tr("원본 위치"), key("folder")}};
+    if (request.json) {
+        for (QVariantMap &row : rows)
+            row.remove(key("progressText"));
+    }
+    table(columns, request).print(m_out, rows);
     return Success;
 }
 
+int CliRunner::start(const CliRequest &request)
+{
+    QDBusPendingReply<QList<qulonglong>> reply = m_core.StartDownloads(idsOf(request.arguments));
+    if (!succeeded(reply))
+        return m_failure;
+    // Named entries that could not start are said; without names, a list
+    // with nothing to start is no failure.
+    for (qulonglong id : idsOf(request.arguments)) {
+        if (!reply.value().contains(id)) {
+            m_err << tr("시작할 수 없는 항목입니다(완료되었거나 같은 파일을 다른 항목이 받습니다): "
+                        "%1")
+                         .arg(id)
+                  << Qt::endl;
+            m_failure = Failed;
+        }
+    }
+    return reply.value().size() >= request.arguments.size() ? Success : Failed;
+}
+
+int CliRunner::stop(const CliRequest &request)
+{
+    QDBusPendingReply<QList<qulonglong>> reply = m_core.StopDownloads(idsOf(request.arguments));
+    return succeeded(reply) ? Success : m_failure;
+}
+
+int CliRunner::remove(const CliRequest &request)
+{
+    QDBusPendingReply<QList<qulonglong>> reply = m_core.RemoveDownloads(idsOf(request.arguments));
+    if (!succeeded(reply))
+        return m_failure;
+    int code = Success;
+    for (qulonglong id : idsOf(request.arguments)) {
+        if (!reply.value().contains(id)) {
+            m_err << tr("받는 중인 항목은 지울 수 없습니다. 먼저 'corvina-cli stop %1'.").arg(id)
+                  << Qt::endl;
+            code = Failed;
+        }
+    }
+    return code;
+}
+
+int CliRunner::clear()
+{
+    QDBusPendingReply<QList<qulonglong>> reply = m_core.ClearFinished();
+    return succeeded(reply) ? Success : m_failure;
+}
+
+// --- Shares, the network, ping and the program ---
+
 int CliRunner::share(const CliRequest &request)
 {
-    if (request.shareAction == u"list") {
-        QVariant value;
-        if (!call(QStringLiteral("Shares"), {}, &value))
-            return Failed;
-        printTable({text(u"경로"), text(u"종류"), text(u"크기"), text(u"설명"), text(u"비밀번호")},
-                   {QStringLiteral("path"), QStringLiteral("kind"), QStringLiteral("size"),
-                    QStringLiteral("comment"), QStringLiteral("protected")},
-                   tableOf(value), request);
+    const QString &action = request.shareAction;
+    if (action == u"list") {
+        QDBusPendingReply<QList<QVariantMap>> reply = m_core.Shares();
+        if (!succeeded(reply))
+            return m_failure;
+        QList<QVariantMap> rows = reply.value();
+        for (QVariantMap &row : rows) {
+            if (!request.json)
+                row.insert(key("kindText"),
+                           textOf(row, "kind") == u"folder" ? tr("폴더") : tr("파일"));
+            if (!request.json && textOf(row, "kind") == u"folder")
+                row.insert(key("size"), tr("%n개 파일", nullptr, row.value(key("files")).toInt()));
+        }
+        table({{tr("경로"), key("path")},
+               {tr("종류"), key("kindText")},
+               {tr("크기"), key("size")},
+               {tr("설명"), key("comment")},
+               {tr("비밀번호"), key("protected")}},
+              request)
+            .print(m_out, rows);
         return Success;
     }
-    const QString path = QDir(QDir::currentPath()).absoluteFilePath(request.arguments.value(0));
-    if (request.shareAction == u"remove")
-        return call(QStringLiteral("RemoveShare"), {path}) ? Success : Failed;
+    const QString path =
+        QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(request.arguments.value(0)));
+    if (action == u"remove") {
+        QDBusPendingReply<> reply = m_core.RemoveShare(path);
+        return succeeded(reply) ? Success : m_failure;
+    }
+    if (action == u"comment") {
+        QDBusPendingReply<> reply = m_core.SetShareComment(path, request.arguments.value(1));
+        return succeeded(reply) ? Success : m_failure;
+    }
     QString password;
-    if (request.askPassword) {
-        password = readPassword(text(u"비밀번호: "));
-        if (::isatty(STDIN_FILENO) && readPassword(text(u"비밀번호 확인: ")) != password) {
-            m_err << text(u"비밀번호가 일치하지 않습니다.") << Qt::endl;
+    if (request.askPassword || action == u"password") {
+        password = readPassword(tr("비밀번호: "));
+        if (::isatty(STDIN_FILENO) && readPassword(tr("비밀번호 확인: ")) != password) {
+            m_err << tr("비밀번호가 일치하지 않습니다.") << Qt::endl;
             return Failed;
         }
     }
-    return call(QStringLiteral("AddShare"), {path, request.comment, password}) ? Success : Failed;
+    if (action == u"password") {
+        QDBusPendingReply<> reply = m_core.SetSharePassword(path, password);
+        return succeeded(reply) ? Success : m_failure;
+    }
+    QDBusPendingReply<> reply = m_core.AddShare(path, request.comment, password);
+    return succeeded(reply) ? Success : m_failure;
 }
 
 int CliRunner::check(const CliRequest &request)
 {
-    QVariant value;
-    Table rows;
+    QList<QVariantMap> rows;
     if (request.arguments.isEmpty()) {
-        if (!call(QStringLiteral("CheckNetwork"), {}, &value))
-            return Failed;
-        rows = tableOf(value);
+        QDBusPendingReply<QList<QVariantMap>> reply = m_core.CheckNetwork();
+        if (!succeeded(reply))
+            return m_failure;
+        rows = reply.value();
     } else {
-        if (!call(QStringLiteral("Probe"), {request.arguments[0]}, &value))
-            return Failed;
-        rows.append(QStringList{text(u"컴퓨터 ") + request.arguments[0]} + value.toStringList());
+        QDBusPendingReply<QVariantMap> reply = m_core.Probe(request.arguments[0]);
+        if (!succeeded(reply))
+            return m_failure;
+        rows.append(reply.value());
     }
-    printTable({text(u"점검"), text(u"결과"), text(u"내용"), text(u"할 일")},
-               {QStringLiteral("check"), QStringLiteral("verdict"), QStringLiteral("finding"),
-                QStringLiteral("advice")},
-               rows, request);
-    for (const QStringList &row : std::as_const(rows)) {
-        if (row.value(1) == u"문제")
-            return Failed;
+    table({{tr("점검"), key("title")},
+           {tr("결과"), key("verdictText")},
+           {tr("내용"), key("finding")},
+           {tr("할 일"), key("advice")}},
+          request)
+        .print(m_out, rows);
+    for (const QVariantMap &row : std::as_const(rows)) {
+        if (textOf(row, "verdict") == u"problem")
+            return textOf(row, "check") == u"computer" ? NoAnswer : Failed;
     }
     return Success;
 }
 
 int CliRunner::network(const CliRequest &request)
 {
-    if (request.arguments.value(0) == u"allow")
-        return call(QStringLiteral("AllowNetwork"), {}) ? Success : Failed;
-    if (request.arguments.value(0) == u"everywhere")
-        return call(QStringLiteral("ShareOnEveryNetwork"), {request.arguments.value(1) == u"on"})
-                   ? Success
-                   : Failed;
-    QVariant value;
-    if (!call(QStringLiteral("SharingNetwork"), {}, &value))
-        return Failed;
-    const QStringList state = value.toStringList();
-    printTable({text(u"네트워크"), text(u"공유"), text(u"모든 네트워크")},
-               {QStringLiteral("network"), QStringLiteral("sharing"), QStringLiteral("everywhere")},
-               {state}, request);
+    if (request.arguments.value(0) == u"allow") {
+        QDBusPendingReply<> reply = m_core.AllowNetwork();
+        return succeeded(reply) ? Success : m_failure;
+    }
+    if (request.arguments.value(0) == u"everywhere") {
+        QDBusPendingReply<> reply = m_core.ShareOnEveryNetwork(request.arguments.value(1) == u"on");
+        return succeeded(reply) ? Success : m_failure;
+    }
+    const QVariantMap values = {{key("network"), m_core.network()},
+                                {key("sharesHere"), m_core.sharesHere()},
+                                {key("sharesEverywhere"), m_core.sharesEverywhere()}};
+    if (m_core.lastError().isValid() && meansGone(m_core.lastError().name()))
+        return NoInstance;
+    table({{tr("네트워크"), key("network")},
+           {tr("공유"), key("sharesHere")},
+           {tr("모든 네트워크"), key("sharesEverywhere")}},
+          request)
+        .print(m_out, {values});
     return Success;
+}
+
+int CliRunner::ping(const CliRequest &request)
+{
+    QVariantMap statistics;
+    bool ended = false;
+    qulonglong id = 0;
+    QList<std::pair<qulonglong, QString>> early; // lines before the id was known
+    ScopedConnections connections;
+    connections.add(
+        connect(&m_core, &CoreProxy::PingLine, this, [&](qulonglong request, const QString &line) {
+            if (id == 0)
+                early.append({request, line});
+            else if (request == id)
+                m_out << visibleText(line) << Qt::endl;
+        }));
+    connections.add(connect(&m_core, &CoreProxy::PingEnded, this,
+                            [&](qulonglong request, const QVariantMap &figures) {
+                                if (request == id) {
+                                    statistics = figures;
+                                    ended = true;
+                                }
+                            }));
+    QDBusPendingReply<qulonglong> started = m_core.Ping(request.arguments.value(0));
+    if (!succeeded(started))
+        return m_failure;
+    id = started.value();
+    for (const auto &[request, line] : std::as_const(early)) {
+        if (request == id)
+            m_out << visibleText(line) << Qt::endl;
+    }
+    if (!waitFor([&] { return ended; }))
+        return NoInstance;
+    return statistics.value(key("received")).toInt() > 0 ? Success : NoAnswer;
+}
+
+int CliRunner::info(const CliRequest &request)
+{
+    const QVariantMap values = {{key("version"), m_core.version()},
+                                {key("computerName"), m_core.computerName()},
+                                {key("workgroup"), m_core.workgroup()},
+                                {key("address"), m_core.address()},
+                                {key("downloadFolder"), m_core.downloadFolder()},
+                                {key("queueRunning"), m_core.queueRunning()},
+                                {key("network"), m_core.network()},
+                                {key("sharesHere"), m_core.sharesHere()},
+                                {key("sharesEverywhere"), m_core.sharesEverywhere()}};
+    if (m_core.lastError().isValid() && meansGone(m_core.lastError().name()))
+        return NoInstance;
+    const CliTable::Form form = request.json    ? CliTable::Form::Json
+                                : request.plain ? CliTable::Form::Plain
+                                                : CliTable::Form::Padded;
+    CliTable::printObject(m_out,
+                          {{tr("버전"), key("version")},
+                           {tr("컴퓨터"), key("computerName")},
+                           {tr("작업그룹"), key("workgroup")},
+                           {tr("주소"), key("address")},
+                           {tr("받을 폴더"), key("downloadFolder")},
+                           {tr("다운로드 중"), key("queueRunning")},
+                           {tr("네트워크"), key("network")},
+                           {tr("여기서 공유"), key("sharesHere")},
+                           {tr("모든 네트워크에서 공유"), key("sharesEverywhere")}},
+                          values, form);
+    return Success;
+}
+
+int CliRunner::quit()
+{
+    m_endingIt = true;
+    QDBusPendingReply<> reply = m_core.Quit();
+    if (!succeeded(reply))
+        return m_failure;
+    // Done once the program has left the bus.
+    waitFor([] { return false; });
+    return m_failure == NoInstance ? Success : Failed;
 }
 
 } // namespace corvina

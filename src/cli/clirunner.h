@@ -1,67 +1,95 @@
 #pragma once
 
 #include "cliparser.h"
+#include "clitable.h"
+#include "coreproxy.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QList>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
 namespace corvina {
 
 // Carries out one command against the running corvina on the bus and says
-// how it went: the exit code of corvina-cli.
+// how it went: the exit code of corvina-cli. It waits on the program's
+// signals, never by asking again and again.
 class CliRunner : public QObject
 {
     Q_OBJECT
 public:
-    enum ExitCode { Success = 0, Failed = 1, Usage = 2, NoInstance = 3 };
+    enum ExitCode {
+        Success = 0,
+        Failed = 1,
+        Usage = 2,
+        NoInstance = 3, // none runs and none could be started, or it went away
+        NoAnswer = 4,   // the computer asked did not answer
+        NoBus = 5,      // no session bus to reach one on
+    };
 
     CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QObject *parent = nullptr);
 
     int run(const CliRequest &request);
 
 private Q_SLOTS:
-    void onAnswersEnded(qulonglong request);
+    void onRecordsAdded(qulonglong request, const QList<QVariantMap> &records);
+    void onRequestEnded(qulonglong request, const QString &outcome);
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                             const QStringList &invalidated);
+
+Q_SIGNALS:
+    void queueRunningChanged(bool running);
 
 private:
-    using Table = QList<QStringList>;
+    // Reaches the running program, starting it where the bus can: Success
+    // or the exit code after telling why not.
+    int reach();
+    // Waits for the reply; on an error tells it and notes the exit code.
+    template <typename Reply>
+    bool succeeded(Reply &reply);
+    // Runs the event loop until done() holds or the program went away.
+    bool waitFor(const std::function<bool()> &done);
 
     int peers(const CliRequest &request);
     int list(const CliRequest &request);
     int search(const CliRequest &request);
     int get(const CliRequest &request);
     int downloads(const CliRequest &request);
+    int start(const CliRequest &request);
+    int stop(const CliRequest &request);
+    int remove(const CliRequest &request);
+    int clear();
     int share(const CliRequest &request);
     int check(const CliRequest &request);
     int network(const CliRequest &request);
+    int ping(const CliRequest &request);
+    int info(const CliRequest &request);
+    int quit();
 
-    // The computer's row of the peer tree (by name or address), or empty.
-    QStringList findPeer(const QString &computer);
-    // Asks for a list or a search: the request's id, or 0 after telling why
-    // not.
-    qulonglong startRequest(const QString &method, const QString &argument);
-    // Waits for the end of the answers of this caller's request; false when
-    // the time is up first.
-    bool waitForAnswers(qulonglong request, int limitMs);
-    // Sends a request and tells its error, if any: true when it went well.
-    bool call(const QString &method, const QList<QVariant> &arguments, QVariant *result = nullptr,
-              QString *errorName = nullptr);
+    // A list request's or search's records until it ends, or until enough
+    // says they suffice; the outcome, or empty when not ended.
+    QString awaitRecords(qulonglong request,
+                         const std::function<bool(const QList<QVariantMap> &)> &enough = {});
+    // Tells what an ended listing means; Success or the exit code.
+    int listingOutcome(const QString &computer, const QString &outcome);
     QString readPassword(const QString &prompt);
-    int followDownloads(const QList<qulonglong> &ids);
-    // As the request asks: padded columns, tab-separated rows or JSON; the
-    // texts made visible for a terminal except in JSON, which escapes them.
-    void printTable(const QStringList &headers, const QStringList &keys, const Table &rows,
-                    const CliRequest &request);
+    CliTable table(const QList<CliColumn> &columns, const CliRequest &request) const;
+    static QList<qulonglong> idsOf(const QStringList &arguments);
 
     QDBusConnection m_bus;
-    QDBusInterface m_core;
+    CoreProxy m_core;
     QTextStream &m_out;
     QTextStream &m_err;
-    QSet<qulonglong> m_endedRequests;
+    bool m_vanished = false;
+    bool m_endingIt = false; // quit: the program is to go
+    int m_failure = Failed;  // the exit code of the last error
+    QString m_failureName;   // the D-Bus name of the last error
+    QHash<qulonglong, QList<QVariantMap>> m_records;
+    QHash<qulonglong, QString> m_outcomes;
 };
 
 } // namespace corvina

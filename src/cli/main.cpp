@@ -3,7 +3,6 @@
 #include "programidentity.h"
 
 #include <QCoreApplication>
-#include <QDBusMetaType>
 #include <QTextStream>
 
 #include <cstdio>
@@ -15,13 +14,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvina-cli"));
     QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
-    qDBusRegisterMetaType<QList<QStringList>>();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const CliParse parsed = parseCli(QCoreApplication::arguments().mid(1));
+    const CliParse parsed = CliParser::parse(QCoreApplication::arguments().mid(1));
     if (parsed.help) {
-        out << cliHelpText();
+        out << CliParser::helpText(parsed.helpCommand);
         return CliRunner::Success;
     }
     if (parsed.version) {

@@ -1,4 +1,4 @@
-#include "bus/busadaptor.h"
+#include "bus/busservice.h"
 #include "commandline.h"
 #include "headless.h"
 #include "koreanui.h"
@@ -83,7 +83,9 @@ int main(int argc, char *argv[])
         mainForm.raise();
         mainForm.activateWindow();
     });
-    if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+    if (BusService *service = BusService::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+        QObject::connect(service, &BusService::quitRequested, &mainForm, &MainWindow::quit);
+    else
         qWarning("corvina: not on the session bus; corvina-cli cannot reach this instance");
     if (startsMinimized(parser))
         mainForm.startInBackground();

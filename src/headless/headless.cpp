@@ -1,7 +1,7 @@
 #include "headless.h"
 
 #include "app/corvinacore.h"
-#include "bus/busadaptor.h"
+#include "bus/busservice.h"
 #include "commandline.h"
 #include "singleinstance.h"
 #include "terminaltext.h"
@@ -109,7 +109,9 @@ int runHeadless(int argc, char *argv[])
     QObject::connect(&core.chat(), &ChatSession::askedBy, &core.chat(), &ChatSession::refuse,
                      Qt::QueuedConnection);
     QObject busHost;
-    if (!BusAdaptor::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+    if (BusService *service = BusService::exportCore(core, &busHost, QDBusConnection::sessionBus()))
+        QObject::connect(service, &BusService::quitRequested, &app, &QCoreApplication::quit);
+    else
         say(QString::fromUtf16(u"세션 버스에 연결할 수 없어 corvina-cli로는 다룰 수 없습니다."));
 
     say(QString::fromUtf16(u"시작했습니다: ") + core.env().computerName + u" (" +

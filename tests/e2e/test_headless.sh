@@ -10,6 +10,10 @@
 #    why it shows nothing and exits non-zero;
 #  - host 1 serves although its environment names the xcb platform and no
 #    display exists (its file servers must not need one);
+#  - a file that arrived is fetched again when asked for again; a stopped
+#    entry starts again by its id; a computer switched off is "no answer"
+#    (exit 4); without a session bus the command line says so (exit 5);
+#  - a call on a bus that knows the service starts corvina --headless;
 #  - SIGTERM and SIGHUP end the headless program cleanly;
 #  - --help and --version print without a display.
 source "$(dirname "$0")/harness.sh"
@@ -18,11 +22,13 @@ command -v dbus-daemon >/dev/null || e2e_skip "no dbus-daemon"
 e2e_host 1 PC-ONE office
 e2e_host 2 PC-TWO office
 e2e_host 3 PC-WIN office
+e2e_host 4 PC-AUTO office
 one=$(e2e_ip 1)
 dir1=$(e2e_dir 1)
 mkdir -p "$dir1/share" "$dir1/locked"
 head -c 500000 /dev/urandom >"$dir1/share/report.bin"
 echo "second file" >"$dir1/share/notes.txt"
+head -c 8000000 /dev/urandom >"$dir1/share/big.bin"
 echo "the plan" >"$dir1/locked/plan.txt"
 # plan.txt is protected by the password "pw" (in the settings file's form).
 cat >"$dir1/program/Corvina.ini" <<INI
@@ -65,7 +71,7 @@ e2e_check "and fetches nothing" test ! -e "$in2/plan.txt"
 # The window host: the same records for the same computer.
 e2e_check "the window host sees the headless host" e2e_wait 3 peers "^OFFICE	PC-ONE	$one\$" 10
 e2e_ctl 3 list "$one" >/dev/null
-e2e_check "the window lists it" e2e_wait 3 count '^3$' 8
+e2e_check "the window lists it" e2e_wait 3 count '^4$' 8
 window_names=$(e2e_ctl 3 records | cut -f1 | sort | tr '\n' ' ')
 cli_names=$(e2e_cli 2 --json ls PC-ONE | python3 -c \
     'import json, sys; print(" ".join(sorted(r["name"] for r in json.load(sys.stdin))), end=" ")')
@@ -79,6 +85,86 @@ e2e_check "the window host downloads from the headless host" e2e_wait_for arrive
 e2e_ctl 3 chat "$one" >/dev/null
 e2e_check "a chat request to the headless host is refused at once" \
     e2e_wait 3 messages "^PC-ONE\\($one\\)님이 1:1 채팅를 거절하셨습니다.\$" 5
+
+# Asked again, a file that arrived comes again.
+rm -f "$in2/report.bin"
+e2e_cli 2 get PC-ONE "$(wire "$dir1/share/report.bin")" --to "$in2" >"$E2E_ROOT/again.out" 2>&1
+status=$?
+cat "$E2E_ROOT/again.out"
+e2e_check "a file asked for again exits 0" test "$status" -eq 0
+e2e_check "and arrives again" cmp -s "$dir1/share/report.bin" "$in2/report.bin"
+
+# Stopped by its id, started by its id, over a slow link.
+ip netns exec "$(e2e_ns 1)" tc qdisc replace dev eth0 root tbf rate 16mbit burst 32kbit latency 400ms
+e2e_cli 2 get PC-ONE big.bin --to "$in2" >"$E2E_ROOT/big.out" 2>&1 &
+getter=$!
+part_here() { [ "$(stat -c %s "$in2/big.bin" 2>/dev/null || echo 0)" -gt 500000 ]; }
+e2e_check "a file named by its name alone is under way" e2e_wait_for part_here 20
+big=$(e2e_cli 2 --json downloads | python3 -c 'import json, sys
+print([e["id"] for e in json.load(sys.stdin) if e["name"] == "big.bin"][-1])')
+e2e_check "stop ID exits 0" e2e_cli 2 stop "$big"
+wait "$getter"
+status=$?
+cat "$E2E_ROOT/big.out"
+e2e_check "the get of the stopped file exits 1" test "$status" -eq 1
+e2e_check "saying which did not arrive" grep -q "^big.bin: " "$E2E_ROOT/big.out"
+e2e_check "start ID exits 0" e2e_cli 2 start "$big"
+big_here() { cmp -s "$dir1/share/big.bin" "$in2/big.bin"; }
+e2e_check "and the file arrives whole" e2e_wait_for big_here 30
+ip netns exec "$(e2e_ns 1)" tc qdisc del dev eth0 root 2>/dev/null
+
+# A computer switched off is no answer, an error of its own.
+e2e_kill 3
+gone=$(e2e_cli 2 ls "$(e2e_ip 3)" 2>&1)
+status=$?
+echo "$gone"
+e2e_check "ls of a computer switched off exits 4" test "$status" -eq 4
+e2e_check "saying it does not answer" grep -q "답하지 않습니다" <<<"$gone"
+
+# No session bus at all is not "no instance".
+nobus=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+    XDG_RUNTIME_DIR="$(e2e_dir 2)/home" ASAN_OPTIONS=detect_leaks=0 \
+    "$(e2e_dir 2)/program/corvina-cli" peers 2>&1)
+status=$?
+echo "$nobus"
+e2e_check "without a session bus the command line exits 5" test "$status" -eq 5
+e2e_check "saying so, not to start another" grep -q "세션 버스" <<<"$nobus"
+
+# Started on demand: host 4's bus knows the service and starts it.
+dir4=$(e2e_dir 4)
+mkdir -p "$dir4/services"
+cat >"$dir4/start-corvina" <<SCRIPT
+#!/bin/sh
+exec env -i PATH=/usr/bin:/bin HOME="$dir4/home" XDG_CONFIG_HOME="$dir4/config" \
+    XDG_RUNTIME_DIR="$dir4/home" DBUS_SESSION_BUS_ADDRESS="\$DBUS_STARTER_ADDRESS" \
+    ASAN_OPTIONS=detect_leaks=0 "$dir4/program/corvina" --headless --smb-conf "$dir4/smb.conf" \
+    >"$dir4/corvina.log" 2>&1
+SCRIPT
+chmod +x "$dir4/start-corvina"
+printf '[D-BUS Service]\nName=org.example.corvina\nExec=%s\n' "$dir4/start-corvina" \
+    >"$dir4/services/org.example.corvina.service"
+cat >"$dir4/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>
+<servicedir>$dir4/services</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy>
+</busconfig>
+CONF
+ip netns exec "$(e2e_ns 4)" dbus-daemon --config-file="$dir4/bus.conf" --nofork --nopidfile \
+    --print-address >"$dir4/bus" 2>"$dir4/bus.log" &
+E2E_PIDS+=("$!")
+bus_up() { [ -s "$dir4/bus" ]; }
+e2e_wait_for bus_up 5
+started=$(e2e_cli 4 --plain info 2>&1)
+status=$?
+echo "$started"
+e2e_check "a call with nothing running starts corvina --headless" test "$status" -eq 0
+e2e_check "which then answers" grep -q "$(e2e_ip 4)" <<<"$started"
+e2e_check "quit ends it" e2e_cli 4 quit
+ended() { ! ip netns pids "$(e2e_ns 4)" | xargs -r ps -o comm= -p | grep -q '^corvina$'; }
+e2e_check "and it is gone" e2e_wait_for ended 10
 
 # One instance per user, whichever kind.
 second=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \

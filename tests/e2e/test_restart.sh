@@ -46,7 +46,10 @@ kept_state() {
 print([e["state"] for e in json.load(open(sys.argv[1]))["entries"] if e["name"] == sys.argv[2]][0])' \
         "$list_file" "$1"
 }
-status_of() { e2e_cli 2 --plain --no-header downloads | awk -F'\t' -v n="$1" '$1 == n { print $5 }'; }
+state_of() { # NAME: the state token of the last entry of that name
+    e2e_cli 2 --json downloads | python3 -c 'import json, sys
+print(([e["state"] for e in json.load(sys.stdin) if e["name"] == sys.argv[1]] or [""])[-1])' "$1"
+}
 restart() {
     e2e_start_headless 2 || return 1
 }
@@ -68,20 +71,24 @@ both() { arrived a.bin && arrived b.bin; }
 e2e_check "after the restart both files arrive byte-exact by themselves" e2e_wait_for both 60
 after=$(kept)
 e2e_check "with the same ids in the same order" test "$before" = "$after"
-e2e_check "the entries say so" test "$(status_of a.bin)$(status_of b.bin)" = "전송완료전송완료"
+e2e_check "the entries say so" test "$(state_of a.bin) $(state_of b.bin)" = "complete complete"
 
-# 2. Ended cleanly during a transfer (d), with c stopped before. The
-# restarted host hears host 1 again at its next announcement.
+# 2. Ended cleanly during a transfer (d), with c stopped before (by its id:
+# the queue goes on with d). The restarted host hears host 1 again at its
+# next announcement.
 e2e_check "host 2 sees host 1 again" e2e_wait_for seen 40
 e2e_cli 2 get PC-ONE "$(wire "$dir1/share/c.bin")" "$(wire "$dir1/share/d.bin")" \
     --to "$dir2/in" >"$E2E_ROOT/get2.out" 2>&1 &
 under_way_c() { under_way c.bin; }
 e2e_check "c is under way" e2e_wait_for under_way_c 30
-e2e_cli 2 stop
-stopped_c() { [ "$(status_of c.bin)" = "중지됨" ]; }
+id_of() { # NAME: the id of the last entry of that name
+    e2e_cli 2 --json downloads | python3 -c 'import json, sys
+print([e["id"] for e in json.load(sys.stdin) if e["name"] == sys.argv[1]][-1])' "$1"
+}
+e2e_cli 2 stop "$(id_of c.bin)"
+stopped_c() { [ "$(state_of c.bin)" = stopped ]; }
 e2e_check "c is stopped" e2e_wait_for stopped_c 10
 stopped_at=$(size_of c.bin)
-e2e_cli 2 start
 under_way_d() { under_way d.bin; }
 e2e_check "d is under way" e2e_wait_for under_way_d 30
 before=$(kept)
@@ -93,7 +100,7 @@ e2e_check "the entry under way is kept as under way" test "$(kept_state d.bin)" 
 restart || exit 1
 d_arrived() { arrived d.bin; }
 e2e_check "after the restart d arrives byte-exact by itself" e2e_wait_for d_arrived 60
-e2e_check "c stays stopped" test "$(status_of c.bin)" = "중지됨"
+e2e_check "c stays stopped" test "$(state_of c.bin)" = stopped
 e2e_check "and nothing more of it came" test "$(size_of c.bin)" -eq "$stopped_at"
 after=$(kept)
 e2e_check "ids and order again the same" test "$before" = "$after"

@@ -261,8 +261,10 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 0);
 
     edit->setText(u"report"_s);
-    QTest::keyClick(edit, Qt::Key_Return); // returns after the 4 s pumped wait
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->browsePage().browser().fileCount(), 1, 3000);
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The answerer waits a random time below 4 s before it answers.
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->browsePage().browser().fileCount(), 1,
+                              ShareBrowser::AnswerWait);
     QCOMPARE(m_form->browsePage().browser().list().record(0).name, u"report.doc"_s);
     QCOMPARE(child<QLabel>("browseTitleLabel")->text(), u"report"_s);
     QTest::qWait(2000); // the rest of the wait: nothing else arrives

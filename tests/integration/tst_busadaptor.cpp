@@ -1,31 +1,41 @@
 #include "app/corvinacore.h"
 #include "browsepage.h"
-#include "bus/busadaptor.h"
+#include "bus/busservice.h"
 #include "busnames.h"
 #include "loopbackcoreoptions.h"
 #include "mainwindow.h"
 #include "privatebus.h"
+#include "programidentity.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "testports.h"
-#include <QDBusInterface>
-#include <QDBusPendingCall>
-#include <QLabel>
-#include <memory>
 
 #include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QNetworkDatagram>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <csignal>
+#include <fcntl.h>
+#include <memory>
 #include <pty.h>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -39,6 +49,8 @@ quint16 testPort()
 
 const QHostAddress A(u"127.0.0.2"_s);
 const QHostAddress B(u"127.0.0.3"_s);
+// A computer that announced itself and then went quiet.
+const QHostAddress Gone(u"127.0.0.4"_s);
 
 struct CliRun
 {
@@ -58,44 +70,92 @@ QString wire(QString native)
     return u"Z:"_s + native.replace(u'/', u'\\');
 }
 
+QString text(const QVariantMap &map, const char *key)
+{
+    return map.value(QLatin1StringView(key)).toString();
+}
+
 } // namespace
 
+// What PropertiesChanged said, in order.
+class PropertyWatch : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+public Q_SLOTS:
+    void changed(const QString &, const QVariantMap &values, const QStringList &)
+    {
+        changes.append(values);
+    }
+};
+
 // A core's bus interface on a session bus of the test's own, driven by the
-// real corvina-cli: another core on loopback is the computer it lists,
-// searches and downloads from.
+// real corvina-cli and by plain D-Bus calls as a script makes them:
+// another core on loopback is the computer it lists, searches and
+// downloads from.
 class tst_BusAdaptor : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void introspectionAndProperties();
     void peersAndSearch();
     void getWithProgress();
+    void pathsAsTheOwnerWritesThem_data();
+    void pathsAsTheOwnerWritesThem();
+    void plainFieldsStayWhole();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
     void passwordRefusedThenRight();
     void interruptedPasswordPromptRestoresTheTerminal_data();
     void interruptedPasswordPromptRestoresTheTerminal();
+    void resumeAndNoClobber();
+    void getAFolder();
     void twoCallersAtOnce();
     void askingAgainForAFinishedFile();
+    void aFileAlreadyQueuedIsTold();
     void anotherCallersRemovalDuringGet();
+    void stopThenStart();
+    void removeAndClear();
+    void unreachableComputer();
     void busSearchLeavesTheWindowAlone();
     void badInputIsTold_data();
     void badInputIsTold();
+    void malformedCallsAreInvalidArgs_data();
+    void malformedCallsAreInvalidArgs();
     void sharesAndFurtherAddresses();
-    void noInstance();
+    void networkCheck();
+    void computersComeAndGoBySignal();
+    void quitEndsTheProgram();
+    void instanceGoneMidCommand();
+    void noInstanceAndNoBus();
 
 private:
     CliRun cli(const QStringList &arguments, const QByteArray &input = {},
                const QString &busAddress = {});
     // Several command lines side by side; each one's outcome.
     QList<CliRun> clis(const QList<QStringList> &commands);
+    QDBusConnection bus(const QString &name);
+    // A call as a script makes it, answered from this test's event loop
+    // (a blocking call would wait for the very loop that answers it).
+    QDBusPendingCall asyncCall(const QString &method, const QVariantList &arguments = {});
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {});
+    // One of this test's own list requests of PC-B, with its records in.
+    qulonglong listB();
+    QString folder(const QString &name);
 
     PrivateBus m_bus;
     QString m_address;
     QTemporaryDir m_dir;
     CorvinaCore *m_a = nullptr;
     CorvinaCore *m_b = nullptr;
+    BusService *m_service = nullptr;
     QObject m_host;
-    QString m_report; // on B: a shared file, 300 KB
+    QUdpSocket m_gone;
+    QString m_share;  // on B: a shared folder
+    QString m_report; // in it: 300 KB
     QString m_plan;   // on B: shared with the password "pw"
 };
 
@@ -104,12 +164,16 @@ void tst_BusAdaptor::initTestCase()
     if (!m_bus.start())
         return;
     m_address = m_bus.address();
-    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"tst-bus"_s);
-    QVERIFY2(bus.isConnected(), qPrintable(m_address));
+    qDBusRegisterMetaType<QList<QVariantMap>>();
+    qDBusRegisterMetaType<QList<qulonglong>>();
+    QDBusConnection connection = bus(u"tst-bus"_s);
+    QVERIFY2(connection.isConnected(), qPrintable(m_address));
 
-    const QString share = m_dir.filePath(u"b/share"_s);
-    m_report = share + u"/report.txt"_s;
+    m_share = m_dir.filePath(u"b/share"_s);
+    m_report = m_share + u"/report.txt"_s;
     QVERIFY(writeFile(m_report, patternBytes(300000, 4)));
+    QVERIFY(writeFile(m_share + u"/docs/notes.txt"_s, "notes"));
+    QVERIFY(writeFile(m_share + u"/docs/deeper/more.txt"_s, "more notes"));
     m_plan = m_dir.filePath(u"b/locked/plan.txt"_s);
     QVERIFY(writeFile(m_plan, "the plan"));
     for (const auto &[core, address, name] :
@@ -121,20 +185,72 @@ void tst_BusAdaptor::initTestCase()
         (*core)->resolvePaths();
         QCOMPARE((*core)->startUp(), CorvinaCore::StartupResult::Started);
     }
-    QCOMPARE(m_b->registry().addEntry(share, u"보고서"_s, {}, ShareKind::Folder),
-             AddShareResult::Added);
+    // A shared folder offers its own files; its folders are shares of their own.
+    for (const QString &shared :
+         QStringList{m_share, m_share + u"/docs"_s, m_share + u"/docs/deeper"_s})
+        QCOMPARE(m_b->registry().addEntry(shared, u"보고서"_s, {}, ShareKind::Folder),
+                 AddShareResult::Added);
     QCOMPARE(m_b->registry().addEntry(m_plan, {}, scramblePassword(u"pw"_s), ShareKind::File),
              AddShareResult::Added);
-    QVERIFY(BusAdaptor::exportCore(*m_a, &m_host, bus));
+    m_service = BusService::exportCore(*m_a, &m_host, connection);
+    QVERIFY(m_service);
     m_b->announceNow();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_a->persons().rowCount(m_a->persons().index(0, 0, m_a->persons().root())), 2, 5000);
+    // A computer that announces itself once and never answers anything.
+    QVERIFY(m_gone.bind(Gone, testPort()));
+    m_gone.writeDatagram("@_&#;@_&F;OFFICE;PC-GONE", A, testPort());
+    QTRY_COMPARE_WITH_TIMEOUT(m_a->persons().computerCount(), 3, 5000);
 }
 
 void tst_BusAdaptor::cleanupTestCase()
 {
     delete m_a;
     delete m_b;
+}
+
+QDBusConnection tst_BusAdaptor::bus(const QString &name)
+{
+    return QDBusConnection::connectToBus(m_address, name);
+}
+
+QDBusPendingCall tst_BusAdaptor::asyncCall(const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QLatin1StringView(BusServiceName),
+                                                          QLatin1StringView(BusPath),
+                                                          QLatin1StringView(BusInterface), method);
+    message.setArguments(arguments);
+    return bus(u"tst-caller"_s).asyncCall(message);
+}
+
+QDBusMessage tst_BusAdaptor::call(const QString &method, const QVariantList &arguments)
+{
+    QDBusPendingCall pending = asyncCall(method, arguments);
+    // The service answers from this test's event loop: keep it running.
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 30000))
+        return {};
+    return pending.reply();
+}
+
+QString tst_BusAdaptor::folder(const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+qulonglong tst_BusAdaptor::listB()
+{
+    QSignalSpy ended(m_service, &BusService::RequestEnded);
+    QDBusPendingReply<qulonglong> started = asyncCall(u"ListShares"_s, {u"PC-B"_s});
+    if (!QTest::qWaitFor([&] { return started.isFinished(); }, 10000) || started.isError())
+        return 0;
+    const qulonglong id = started.value();
+    const bool done = QTest::qWaitFor(
+        [&] {
+            return std::any_of(ended.begin(), ended.end(),
+                               [id](const QList<QVariant> &s) { return s[0] == id; });
+        },
+        20000);
+    return done ? id : 0;
 }
 
 CliRun tst_BusAdaptor::cli(const QStringList &arguments, const QByteArray &input,
@@ -188,88 +304,58 @@ QList<CliRun> tst_BusAdaptor::clis(const QList<QStringList> &commands)
     return runs;
 }
 
-// A search and a listing at once each print their own rows: the search's
-// pattern matches nothing, the listing shows everything of PC-B.
-void tst_BusAdaptor::twoCallersAtOnce()
+// What clients read: a versioned interface, typed and named, without the
+// toolkit's own notes; properties that answer.
+void tst_BusAdaptor::introspectionAndProperties()
 {
-    const QList<CliRun> runs = clis({{u"--plain"_s, u"--no-header"_s, u"search"_s, u"zzz*"_s},
-                                     {u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-B"_s}});
-    QCOMPARE(runs[0].exitCode, 0);
-    QVERIFY2(runs[0].out.isEmpty(), qPrintable(runs[0].out));
-    QCOMPARE(runs[1].exitCode, 0);
-    QVERIFY2(runs[1].out.contains(u"report.txt"_s) && runs[1].out.contains(u"plan.txt"_s),
-             qPrintable(runs[1].out));
-}
-
-// A finished entry never stands in the way of fetching the file again.
-void tst_BusAdaptor::askingAgainForAFinishedFile()
-{
-    for (const QString &name : {u"again-1"_s, u"again-2"_s}) {
-        const QString into = m_dir.filePath(name);
-        QVERIFY(QDir().mkpath(into));
-        const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
-    }
-}
-
-// While one caller's get runs, another removes the entries before it from
-// the list: the get follows its own entry by its id and ends well.
-void tst_BusAdaptor::anotherCallersRemovalDuringGet()
-{
-    DownloadEngine &engine = m_a->downloads();
-    QVERIFY(engine.queue().rowCount() > 0); // the finished entries of earlier tests
-    QMetaObject::Connection removal =
-        connect(&engine.queue(), &DownloadQueueModel::entryAdded, this, [&engine](quint64 added) {
-            QList<quint64> others;
-            for (const DownloadEntry &e : engine.queue().entries()) {
-                if (e.id != added)
-                    others.append(e.id);
-            }
-            engine.remove(others);
-        });
-    const QString into = m_dir.filePath(u"removed-meanwhile"_s);
-    QVERIFY(QDir().mkpath(into));
-    const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
-    disconnect(removal);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QCOMPARE(engine.queue().rowCount(), 1);
-    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
-}
-
-// A script's search on the bus never touches the window: its page, its
-// title and its screen stay as the user left them.
-void tst_BusAdaptor::busSearchLeavesTheWindowAlone()
-{
-    ScriptedPrompter prompter;
-    MainWindow window(*m_a, prompter);
-    QLabel *title = window.findChild<QLabel *>(u"browseTitleLabel"_s);
-    QVERIFY(title);
-    title->setText(u"the user's own"_s);
-    const int rowsBefore = window.browsePage().browser().fileCount();
-    const QList<CliRun> runs = clis({{u"search"_s, u"zzz*"_s}, {u"ls"_s, u"PC-B"_s}});
-    QCOMPARE(runs[0].exitCode, 0);
-    QCOMPARE(runs[1].exitCode, 0);
-    QCOMPARE(title->text(), u"the user's own"_s);
-    QVERIFY(window.browsePage().isEnabled());
-    QCOMPARE(window.browsePage().browser().fileCount(), rowsBefore);
-    QVERIFY2(prompter.informations.isEmpty(), qPrintable(prompter.informations.join(u'\n')));
-    // An empty removal from the bus answers at once and shows nothing.
-    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"tst-bus-empty"_s);
-    QDBusInterface core(QLatin1StringView(BusService), QLatin1StringView(BusPath),
-                        QLatin1StringView(BusInterface), bus);
-    QDBusPendingCall pending =
-        core.asyncCall(u"RemoveDownloads"_s, QVariant::fromValue(QList<qulonglong>{}));
+    QDBusMessage introspect = QDBusMessage::createMethodCall(
+        QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+        u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+    QDBusPendingCall pending = bus(u"tst-introspect"_s).asyncCall(introspect);
     QTRY_VERIFY(pending.isFinished());
-    QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
-    QVERIFY(prompter.informations.isEmpty());
+    const QString all = pending.reply().arguments().value(0).toString();
+    const qsizetype from = all.indexOf(u"<interface name=\"org.example.corvina.Core1\">"_s);
+    QVERIFY2(from >= 0, qPrintable(all));
+    // (The bus's standard interfaces that the toolkit describes are its own.)
+    const QString xml = all.mid(from, all.indexOf(u"</interface>"_s, from) - from);
+    QVERIFY2(!xml.contains(u"org.qtproject"_s), "no toolkit annotations");
+    QVERIFY(!xml.contains(u"type=\"aas\""_s));
+    const QRegularExpression peers(u"<arg [^>]*name=\"peers\"[^>]*/>"_s);
+    QVERIFY2(peers.match(xml).captured().contains(u"type=\"aa{sv}\""_s), qPrintable(xml));
+
+    const QDBusMessage getAll = QDBusMessage::createMethodCall(
+                                    QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+                                    u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s)
+                                << QString::fromLatin1(BusInterface);
+    QDBusPendingReply<QVariantMap> properties = bus(u"tst-introspect"_s).asyncCall(getAll);
+    QTRY_VERIFY(properties.isFinished());
+    QVERIFY2(!properties.isError(), qPrintable(properties.error().message()));
+    const QVariantMap values = properties.value();
+    QCOMPARE(values.value(u"ComputerName"_s).toString(), u"PC-A"_s);
+    QCOMPARE(values.value(u"Address"_s).toString(), u"127.0.0.2"_s);
+    QCOMPARE(values.value(u"Version"_s).toString(), QLatin1StringView(ProgramVersion));
+    QCOMPARE(values.value(u"QueueRunning"_s).metaType().id(), QMetaType::Bool);
+    QCOMPARE(values.value(u"SharesHere"_s).metaType().id(), QMetaType::Bool);
+    QVERIFY(values.contains(u"DownloadFolder"_s) && values.contains(u"Workgroup"_s));
+
+    const CliRun run = cli({u"--json"_s, u"info"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject info = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(info.value(u"computerName"_s).toString(), u"PC-A"_s);
+    QVERIFY(info.value(u"queueRunning"_s).isBool());
 }
 
 void tst_BusAdaptor::peersAndSearch()
 {
-    CliRun run = cli({u"peers"_s});
+    CliRun run = cli({u"--json"_s, u"peers"_s});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(u"PC-B"_s) && run.out.contains(u"127.0.0.3"_s), qPrintable(run.out));
+    const QJsonArray peers = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    const auto b = std::find_if(peers.begin(), peers.end(), [](const QJsonValue &p) {
+        return p.toObject().value(u"name"_s) == u"PC-B"_s;
+    });
+    QVERIFY2(b != peers.end(), qPrintable(run.out));
+    QCOMPARE(b->toObject().value(u"address"_s).toString(), u"127.0.0.3"_s);
+    QVERIFY(b->toObject().value(u"lastHeard"_s).toDouble() > 1.7e12); // ms since 1970
 
     run = cli({u"--json"_s, u"search"_s, u"report"_s});
     QCOMPARE(run.exitCode, 0);
@@ -279,29 +365,112 @@ void tst_BusAdaptor::peersAndSearch()
     QCOMPARE(row.value(u"name"_s).toString(), u"report.txt"_s);
     QCOMPARE(row.value(u"address"_s).toString(), u"127.0.0.3"_s);
     QCOMPARE(row.value(u"comment"_s).toString(), u"보고서"_s);
-    QCOMPARE(row.value(u"size"_s).toString(), u"300000"_s);
+    QCOMPARE(row.value(u"size"_s).toDouble(), 300000.0); // a number, not a text
+    QCOMPARE(row.value(u"protected"_s).toBool(true), false);
+    QCOMPARE(row.value(u"path"_s).toString(), wire(m_report));
 
     run = cli({u"ls"_s, u"PC-B"_s});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(u"report.txt"_s) && run.out.contains(u"plan.txt"_s),
+    QVERIFY2(run.out.contains(u"report.txt"_s) && run.out.contains(u"plan.txt"_s) &&
+                 run.out.contains(wire(m_report)), // the path to copy
              qPrintable(run.out));
 }
 
 void tst_BusAdaptor::getWithProgress()
 {
-    const QString into = m_dir.filePath(u"into"_s);
-    QVERIFY(QDir().mkpath(into));
+    const QString into = folder(u"into"_s);
     const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
-    // Not a terminal: a plain line for each status.
+    // Not a terminal: a plain line for each state.
     QVERIFY2(run.out.contains(u"report.txt\t전송완료\t300000"_s), qPrintable(run.out));
+}
+
+void tst_BusAdaptor::pathsAsTheOwnerWritesThem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("the owner's form") << u"owner"_s;
+    QTest::newRow("a Unix path") << u"unix"_s;
+    QTest::newRow("a name only one file has") << u"report.txt"_s;
+}
+
+void tst_BusAdaptor::pathsAsTheOwnerWritesThem()
+{
+    QFETCH(QString, path);
+    if (path == u"owner")
+        path = wire(m_report);
+    else if (path == u"unix")
+        path = m_report;
+    const QString into = folder(u"forms-"_s + QString::fromLatin1(QTest::currentDataTag()));
+    const CliRun run = cli({u"get"_s, u"PC-B"_s, path, u"--to"_s, into});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+}
+
+// Tab-separated fields may hold blanks: each stays one field.
+void tst_BusAdaptor::plainFieldsStayWhole()
+{
+    const CliRun run = cli({u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-B"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    const auto report = std::find_if(
+        lines.begin(), lines.end(), [](const QString &l) { return l.startsWith(u"report.txt"_s); });
+    QVERIFY2(report != lines.end(), qPrintable(run.out));
+    const QStringList fields = report->split(u'\t');
+    QCOMPARE(fields.value(2), u"보고서"_s);
+    QCOMPARE(fields.value(3), wire(m_report));
+}
+
+void tst_BusAdaptor::progressOnATerminal_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::newRow("a terminal") << u"xterm"_s;
+    QTest::newRow("a dumb terminal") << u"dumb"_s;
+}
+
+// The progress goes to standard error, only when that is a terminal, in
+// bytes with the rate; never an escape code on a dumb terminal.
+void tst_BusAdaptor::progressOnATerminal()
+{
+    QFETCH(QString, term);
+    int master = -1;
+    int slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    env.insert(u"TERM"_s, term);
+    process.setProcessEnvironment(env);
+    process.setStandardErrorFile(QString::fromLocal8Bit(::ttyname(slave)));
+    const QString into = folder(u"terminal-"_s + term);
+    process.start(QStringLiteral(CLI_PATH), {u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+    QVERIFY(process.waitForStarted(5000));
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QByteArray shown;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            drain(); // the terminal holds only so much
+            return process.state() == QProcess::NotRunning;
+        },
+        60000));
+    QCOMPARE(process.exitCode(), 0);
+    drain();
+    ::close(slave);
+    ::close(master);
+    QVERIFY2(shown.contains("KiB") && shown.contains("1/1"), shown.constData());
+    QCOMPARE(shown.contains("\x1b["), term != u"dumb");
+    QVERIFY2(!process.readAllStandardOutput().contains("KiB"), "no progress on standard output");
 }
 
 void tst_BusAdaptor::passwordRefusedThenRight()
 {
-    const QString into = m_dir.filePath(u"locked-into"_s);
-    QVERIFY(QDir().mkpath(into));
+    const QString into = folder(u"locked-into"_s);
     CliRun run =
         cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into, u"--password"_s}, "wrong\n");
     QCOMPARE(run.exitCode, 1);
@@ -312,6 +481,21 @@ void tst_BusAdaptor::passwordRefusedThenRight()
     run = cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into}, "pw\n");
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QCOMPARE(readFile(into + u"/plan.txt"_s), QByteArray("the plan"));
+
+    // On the bus a wrong password and a missing one are errors of their own.
+    const qulonglong request = listB();
+    QVERIFY(request != 0);
+    for (const auto &[given, error] :
+         {std::pair{QString(), "org.example.corvina.Error.PasswordNeeded"},
+          std::pair{u"wrong"_s, "org.example.corvina.Error.WrongPassword"}}) {
+        QVariantMap options;
+        if (!given.isEmpty())
+            options.insert(u"password"_s, given);
+        QDBusPendingCall pending = asyncCall(
+            u"QueueFiles"_s, {request, B.toString(), QStringList{wire(m_plan)}, into, options});
+        QTRY_VERIFY(pending.isFinished());
+        QCOMPARE(pending.error().name(), QLatin1StringView(error));
+    }
 }
 
 void tst_BusAdaptor::interruptedPasswordPromptRestoresTheTerminal_data()
@@ -359,6 +543,230 @@ void tst_BusAdaptor::interruptedPasswordPromptRestoresTheTerminal()
     ::close(master);
 }
 
+// --resume continues what is here (a wrong first part stays: only the
+// rest is fetched); without it the file comes anew; --no-clobber leaves
+// it alone.
+void tst_BusAdaptor::resumeAndNoClobber()
+{
+    const QString into = folder(u"resumed"_s);
+    const QString target = into + u"/report.txt"_s;
+    const QByteArray whole = readFile(m_report);
+    const QByteArray partial = QByteArray(1000, 'x');
+    QVERIFY(writeFile(target, partial));
+    CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--resume"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(readFile(target), partial + whole.mid(1000));
+
+    QVERIFY(writeFile(target, partial));
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--no-clobber"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.err.contains(u"이미 있는 파일이라 받지 않습니다"_s), qPrintable(run.err));
+    QCOMPARE(readFile(target), partial);
+
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(readFile(target), whole);
+}
+
+// A folder comes with everything below it, below a folder of its name.
+void tst_BusAdaptor::getAFolder()
+{
+    const QString into = folder(u"a-folder"_s);
+    for (const QString &given : {wire(m_share + u"/docs/"_s), u"docs/"_s}) {
+        QDir(into).removeRecursively();
+        QDir().mkpath(into);
+        const CliRun run = cli({u"get"_s, u"PC-B"_s, given, u"--to"_s, into});
+        QVERIFY2(run.exitCode == 0, qPrintable(given + u'\n' + run.out + run.err));
+        QCOMPARE(readFile(into + u"/docs/notes.txt"_s), QByteArray("notes"));
+        QCOMPARE(readFile(into + u"/docs/deeper/more.txt"_s), QByteArray("more notes"));
+    }
+}
+
+// A search and a listing at once each print their own rows: the search's
+// pattern matches nothing, the listing shows everything of PC-B.
+void tst_BusAdaptor::twoCallersAtOnce()
+{
+    const QList<CliRun> runs = clis({{u"--plain"_s, u"--no-header"_s, u"search"_s, u"zzz*"_s},
+                                     {u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-B"_s}});
+    QCOMPARE(runs[0].exitCode, 0);
+    QVERIFY2(runs[0].out.isEmpty(), qPrintable(runs[0].out));
+    QCOMPARE(runs[1].exitCode, 0);
+    QVERIFY2(runs[1].out.contains(u"report.txt"_s) && runs[1].out.contains(u"plan.txt"_s),
+             qPrintable(runs[1].out));
+}
+
+// A finished entry never stands in the way of fetching the file again.
+void tst_BusAdaptor::askingAgainForAFinishedFile()
+{
+    for (const QString &name : {u"again-1"_s, u"again-2"_s}) {
+        const QString into = folder(name);
+        const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+    }
+}
+
+// Of two files asked for, one whose entry already waits for another
+// folder is not fetched again: get says so and does not claim success.
+void tst_BusAdaptor::aFileAlreadyQueuedIsTold()
+{
+    const qulonglong request = listB();
+    QVERIFY(request != 0);
+    // The queue is stopped, so that the first entry waits.
+    m_a->downloads().stop();
+    const QString elsewhere = folder(u"queued-elsewhere"_s);
+    QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued =
+        asyncCall(u"QueueFiles"_s,
+                  {request, B.toString(), QStringList{wire(m_report)}, elsewhere, QVariantMap{}});
+    QTRY_VERIFY(queued.isFinished());
+    QVERIFY2(!queued.isError(), qPrintable(queued.error().message()));
+    QCOMPARE(queued.argumentAt<0>().size(), 1);
+
+    const QString into = folder(u"queued-here"_s);
+    const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report),
+                            wire(m_share + u"/docs/notes.txt"_s), u"--to"_s, into});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"다운로드 목록에 있습니다"_s), qPrintable(run.err));
+    QCOMPARE(readFile(into + u"/notes.txt"_s), QByteArray("notes"));
+    QVERIFY(!QFile::exists(into + u"/report.txt"_s));
+    // The entry that waited runs too once the queue runs again.
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(elsewhere + u"/report.txt"_s), readFile(m_report), 20000);
+}
+
+// While one caller's get runs, another removes the entries before it from
+// the list: the get follows its own entry by its id and ends well.
+void tst_BusAdaptor::anotherCallersRemovalDuringGet()
+{
+    DownloadEngine &engine = m_a->downloads();
+    QVERIFY(engine.queue().rowCount() > 0); // the finished entries of earlier tests
+    QMetaObject::Connection removal =
+        connect(&engine.queue(), &DownloadQueueModel::entryAdded, this, [&engine](quint64 added) {
+            QList<quint64> others;
+            for (const DownloadEntry &e : engine.queue().entries()) {
+                if (e.id != added)
+                    others.append(e.id);
+            }
+            engine.remove(others);
+        });
+    const QString into = folder(u"removed-meanwhile"_s);
+    const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+    disconnect(removal);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(engine.queue().rowCount(), 1);
+    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+}
+
+// A stopped entry starts again by its id, and get --resume may ask for it
+// again; stop and start report through the signals and the property.
+void tst_BusAdaptor::stopThenStart()
+{
+    const qulonglong request = listB();
+    QVERIFY(request != 0);
+    QSignalSpy changed(m_service, &BusService::DownloadChanged);
+    PropertyWatch watch;
+    QVERIFY(bus(u"tst-watch"_s)
+                .connect(QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+                         u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s, &watch,
+                         SLOT(changed(QString, QVariantMap, QStringList))));
+    m_a->downloads().stop();
+    const QString into = folder(u"stopped"_s);
+    QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued = asyncCall(
+        u"QueueFiles"_s, {request, B.toString(), QStringList{wire(m_report)}, into, QVariantMap{}});
+    QTRY_VERIFY(queued.isFinished());
+    QCOMPARE(queued.argumentAt<0>().size(), 1);
+    const qulonglong id = queued.argumentAt<0>().first();
+    CliRun run = cli({u"stop"_s, QString::number(id)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_a->downloads().queue().entryWithId(id)->state, DownloadState::Stopped);
+    QVERIFY(std::any_of(changed.begin(), changed.end(), [id](const QList<QVariant> &s) {
+        const QVariantMap entry = s[0].toMap();
+        return entry.value(u"id"_s) == id && text(entry, "state") == u"stopped";
+    }));
+
+    run = cli({u"start"_s, QString::number(id)});
+    QCOMPARE(run.exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_a->downloads().queue().entryWithId(id)->state,
+                              DownloadState::Complete, 20000);
+    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+    // The queue ran and ended: both told as the property changed.
+    QTRY_VERIFY(watch.changes.size() >= 2);
+    QCOMPARE(watch.changes.first().value(u"QueueRunning"_s), QVariant(true));
+    QTRY_COMPARE(watch.changes.last().value(u"QueueRunning"_s), QVariant(false));
+
+    // Stopped, then asked for again in resume mode: not refused.
+    QVERIFY(QFile::remove(into + u"/report.txt"_s));
+    m_a->downloads().stop();
+    queued = asyncCall(u"QueueFiles"_s,
+                       {request, B.toString(), QStringList{wire(m_report)}, into, QVariantMap{}});
+    QTRY_VERIFY(queued.isFinished());
+    QCOMPARE(cli({u"stop"_s}).exitCode, 0);
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--resume"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
+}
+
+void tst_BusAdaptor::removeAndClear()
+{
+    QVERIFY(m_a->downloads().queue().rowCount() > 0);
+    const DownloadEntry first = m_a->downloads().queue().entry(0);
+    QSignalSpy removed(m_service, &BusService::DownloadRemoved);
+    CliRun run = cli({u"remove"_s, QString::number(first.id)});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!m_a->downloads().queue().entryWithId(first.id));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().first().toULongLong(), first.id);
+    run = cli({u"remove"_s, QString::number(first.id)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QString::number(first.id)), qPrintable(run.err));
+
+    run = cli({u"--json"_s, u"downloads"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray entries = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    QVERIFY(!entries.isEmpty());
+    const QJsonObject entry = entries.first().toObject();
+    QVERIFY(entry.value(u"id"_s).isDouble() && entry.value(u"size"_s).isDouble() &&
+            entry.value(u"overwrite"_s).isBool());
+    QVERIFY(!entry.value(u"state"_s).toString().isEmpty());
+    QCOMPARE(cli({u"clear"_s}).exitCode, 0);
+    for (const DownloadEntry &e : m_a->downloads().queue().entries())
+        QVERIFY(e.state != DownloadState::Complete);
+}
+
+// A computer that does not answer is an error of its own.
+void tst_BusAdaptor::unreachableComputer()
+{
+    CliRun run = cli({u"ls"_s, u"PC-GONE"_s});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(u"답하지 않습니다"_s), qPrintable(run.err));
+    run = cli({u"get"_s, u"PC-GONE"_s, u"Z:\\a.txt"_s, u"--to"_s, m_dir.path()});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(!run.err.contains(u"목록에 없는"_s), qPrintable(run.err));
+}
+
+// A script's search on the bus never touches the window: its page, its
+// title and its screen stay as the user left them.
+void tst_BusAdaptor::busSearchLeavesTheWindowAlone()
+{
+    ScriptedPrompter prompter;
+    MainWindow window(*m_a, prompter);
+    QLabel *title = window.findChild<QLabel *>(u"browseTitleLabel"_s);
+    QVERIFY(title);
+    title->setText(u"the user's own"_s);
+    const int rowsBefore = window.browsePage().browser().fileCount();
+    const QList<CliRun> runs = clis({{u"search"_s, u"zzz*"_s}, {u"ls"_s, u"PC-B"_s}});
+    QCOMPARE(runs[0].exitCode, 0);
+    QCOMPARE(runs[1].exitCode, 0);
+    QCOMPARE(title->text(), u"the user's own"_s);
+    QVERIFY(window.browsePage().isEnabled());
+    QCOMPARE(window.browsePage().browser().fileCount(), rowsBefore);
+    QVERIFY2(prompter.informations.isEmpty(), qPrintable(prompter.informations.join(u'\n')));
+    // An empty removal from the bus answers at once and shows nothing.
+    const QDBusMessage reply =
+        call(u"RemoveDownloads"_s, {QVariant::fromValue(QList<qulonglong>{})});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(prompter.informations.isEmpty());
+}
+
 void tst_BusAdaptor::badInputIsTold_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -376,6 +784,11 @@ void tst_BusAdaptor::badInputIsTold_data()
         << QStringList{u"search"_s, u"*.*"_s} << 1 << u"모든 파일(*.*)은 검색할 수 없습니다"_s;
     QTest::newRow("a command that is none")
         << QStringList{u"fetch"_s} << 2 << u"알 수 없는 명령입니다: fetch"_s;
+    QTest::newRow("an address that is none")
+        << QStringList{u"check"_s, u"foo"_s} << 2 << u"주소 형식이 올바르지 않습니다"_s;
+    QTest::newRow("an entry the list does not have")
+        << QStringList{u"start"_s, u"999999"_s} << 1
+        << u"다운로드 목록에 없는 항목입니다: 999999"_s;
 }
 
 void tst_BusAdaptor::badInputIsTold()
@@ -390,40 +803,184 @@ void tst_BusAdaptor::badInputIsTold()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
 }
 
+void tst_BusAdaptor::malformedCallsAreInvalidArgs_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::newRow("a relative share")
+        << u"AddShare"_s << QVariantList{u"share/here"_s, QString(), QString()};
+    QTest::newRow("a probe of no address") << u"Probe"_s << QVariantList{u"foo"_s};
+    QTest::newRow("a probe of a network") << u"Probe"_s << QVariantList{u"10.2.0.0/16"_s};
+    QTest::newRow("a further address that is none")
+        << u"SetFurtherAddresses"_s << QVariantList{QStringList{u"10.2.0.15"_s, u"foo"_s}};
+    QTest::newRow("an owner that is no address")
+        << u"QueueFiles"_s
+        << QVariantList{qulonglong(1), u"PC-B"_s, QStringList{}, u"/tmp"_s, QVariantMap{}};
+    QTest::newRow("a relative folder")
+        << u"QueueFiles"_s
+        << QVariantList{qulonglong(1), u"127.0.0.3"_s, QStringList{}, u"in"_s, QVariantMap{}};
+    QTest::newRow("an option that is none")
+        << u"QueueFiles"_s
+        << QVariantList{qulonglong(1), u"127.0.0.3"_s, QStringList{}, u"/tmp"_s,
+                        QVariantMap{{u"force"_s, true}}};
+}
+
+void tst_BusAdaptor::malformedCallsAreInvalidArgs()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    const QList<FurtherAddress> before = m_a->furtherAddresses();
+    const QDBusMessage reply = call(method, arguments);
+    QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_s);
+    QVERIFY(!reply.errorMessage().isEmpty());
+    QCOMPARE(m_a->furtherAddresses(), before); // all or nothing
+}
+
 void tst_BusAdaptor::sharesAndFurtherAddresses()
 {
-    const QString folder = m_dir.filePath(u"a-share"_s);
-    QVERIFY(QDir().mkpath(folder));
-    CliRun run = cli({u"share"_s, u"add"_s, folder, u"--comment"_s, u"모음;집"_s});
+    const QString shared = folder(u"a-share"_s);
+    CliRun run = cli({u"share"_s, u"add"_s, shared, u"--comment"_s, u"모음;집"_s});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_a->registry().rowCount(), 1);
     QCOMPARE(m_a->registry().entry(0).comment, u"모음 집"_s); // ';' as a blank, as typed in
-    run = cli({u"share"_s, u"add"_s, folder});
+    run = cli({u"share"_s, u"add"_s, shared});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"이미 공유하고 있습니다"_s), qPrintable(run.err));
+    run = cli({u"share"_s, u"comment"_s, shared, u"새 설명"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(m_a->registry().entry(0).comment, u"새 설명"_s);
+    run = cli({u"share"_s, u"password"_s, shared}, "secret\n");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!m_a->registry().entry(0).password.isEmpty());
     run = cli({u"--json"_s, u"share"_s, u"list"_s});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).array().first().toObject().value(u"path"_s),
-             folder);
-    run = cli({u"share"_s, u"remove"_s, folder});
+    const QJsonObject share = QJsonDocument::fromJson(run.out.toUtf8()).array().first().toObject();
+    QCOMPARE(share.value(u"path"_s).toString(), shared);
+    QCOMPARE(share.value(u"kind"_s).toString(), u"folder"_s);
+    QCOMPARE(share.value(u"protected"_s).toBool(), true);
+    QVERIFY(share.value(u"files"_s).isDouble());
+    run = cli({u"share"_s, u"remove"_s, shared});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_a->registry().rowCount(), 0);
-    run = cli({u"share"_s, u"remove"_s, folder});
+    run = cli({u"share"_s, u"remove"_s, shared});
     QCOMPARE(run.exitCode, 1);
+    for (const char *method : {"SetShareComment", "SetSharePassword"}) {
+        const QDBusMessage reply = call(QLatin1StringView(method), {shared, u"x"_s});
+        QCOMPARE(reply.errorName(), u"org.example.corvina.Error.NotFound"_s);
+    }
+
+    QDBusMessage reply =
+        call(u"SetFurtherAddresses"_s, {QStringList{u"10.2.0.15"_s, u"10.3.0.0/16"_s}});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    reply = call(u"FurtherAddresses"_s);
+    QCOMPARE(reply.arguments().value(0).toStringList(),
+             (QStringList{u"10.2.0.15"_s, u"10.3.0.0/16"_s}));
+    QCOMPARE(call(u"SetFurtherAddresses"_s, {QStringList{}}).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(m_a->furtherAddresses().isEmpty());
 }
 
-void tst_BusAdaptor::noInstance()
+void tst_BusAdaptor::networkCheck()
 {
-    const CliRun run = cli({u"peers"_s}, {}, u"unix:path=/nonexistent/bus"_s);
-    QCOMPARE(run.exitCode, 3);
-    QVERIFY2(run.err.contains(u"corvina --headless"_s), qPrintable(run.err));
+    CliRun run = cli({u"--json"_s, u"check"_s});
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 1, qPrintable(run.err));
+    const QJsonArray rows = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    QStringList checks;
+    for (const QJsonValue &row : rows)
+        checks.append(row.toObject().value(u"check"_s).toString());
+    QVERIFY2(checks.contains(u"receiving"_s) && checks.contains(u"file-server-ports"_s) &&
+                 checks.contains(u"receive-buffer"_s),
+             qPrintable(run.out));
+    for (const QJsonValue &row : rows) {
+        const QString verdict = row.toObject().value(u"verdict"_s).toString();
+        QVERIFY(verdict.isEmpty() || verdict == u"ok" || verdict == u"warning" ||
+                verdict == u"problem");
+    }
+    // A probe of one computer (loopback computers are not probed: the
+    // probes' own tests use test networks).
+    run = cli({u"check"_s, B.toString()});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"루프백"_s), qPrintable(run.err));
+}
 
-    // A bus where nobody answers for corvina.
-    QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"tst-bus"_s);
-    QVERIFY(bus.unregisterService(u"org.example.corvina"_s));
+void tst_BusAdaptor::computersComeAndGoBySignal()
+{
+    QSignalSpy appeared(m_service, &BusService::PeerAppeared);
+    QSignalSpy left(m_service, &BusService::PeerLeft);
+    QUdpSocket newcomer;
+    QVERIFY(newcomer.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
+    newcomer.writeDatagram("@_&#;@_&F;LAB;PC-NEW", A, testPort());
+    QVERIFY(appeared.wait(5000));
+    const QVariantMap peer = appeared.first().first().toMap();
+    QCOMPARE(text(peer, "name"), u"PC-NEW"_s);
+    QCOMPARE(text(peer, "workgroup"), u"LAB"_s);
+    QCOMPARE(text(peer, "address"), u"127.0.0.6"_s);
+    QVERIFY(peer.value(u"lastHeard"_s).toLongLong() > 0);
+
+    PersonTreeModel &tree = m_a->persons();
+    const QModelIndex root = tree.root();
+    for (int g = 0; g < tree.rowCount(root); ++g) {
+        if (tree.info(tree.index(g, 0, root))->name == u"LAB")
+            tree.removeNode(tree.index(g, 0, root));
+    }
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(text(left.first().first().toMap(), "name"), u"PC-NEW"_s);
+}
+
+void tst_BusAdaptor::quitEndsTheProgram()
+{
+    QSignalSpy quit(m_service, &BusService::quitRequested);
+    const QDBusMessage reply = call(u"Quit"_s);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage); // the reply first
+    QTRY_COMPARE(quit.size(), 1);
+}
+
+// The program leaving the bus in the middle of a command is told as such.
+void tst_BusAdaptor::instanceGoneMidCommand()
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    process.setProcessEnvironment(env);
+    while (m_gone.hasPendingDatagrams())
+        m_gone.receiveDatagram();
+    process.start(QStringLiteral(CLI_PATH), {u"ls"_s, u"PC-GONE"_s}); // waits its 6 s
+    QVERIFY(process.waitForStarted(5000));
+    // Once its request is under way: the list request reached PC-GONE.
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            while (m_gone.hasPendingDatagrams()) {
+                if (m_gone.receiveDatagram().data().startsWith("@_+L"))
+                    return true;
+            }
+            return false;
+        },
+        10000));
+    QDBusConnection connection = bus(u"tst-bus"_s);
+    QVERIFY(connection.unregisterService(QLatin1StringView(BusServiceName)));
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000));
+    QVERIFY(connection.registerService(QLatin1StringView(BusServiceName)));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 3);
+    QVERIFY2(err.contains(u"실행 중이던 corvina가 끝났습니다."_s), qPrintable(err));
+    QVERIFY2(!err.contains(u"service files"_s), qPrintable(err));
+}
+
+void tst_BusAdaptor::noInstanceAndNoBus()
+{
+    const CliRun noBus = cli({u"peers"_s}, {}, u"unix:path=/nonexistent/bus"_s);
+    QCOMPARE(noBus.exitCode, 5);
+    QVERIFY2(noBus.err.contains(u"세션 버스"_s), qPrintable(noBus.err));
+    QVERIFY2(!noBus.err.contains(u"corvina --headless"_s), "no advice that loops");
+
+    // A bus where nobody answers for corvina, and nothing starts one.
+    QDBusConnection connection = bus(u"tst-bus"_s);
+    QVERIFY(connection.unregisterService(QLatin1StringView(BusServiceName)));
     const CliRun none = cli({u"downloads"_s});
-    QVERIFY(bus.registerService(u"org.example.corvina"_s));
+    QVERIFY(connection.registerService(QLatin1StringView(BusServiceName)));
     QCOMPARE(none.exitCode, 3);
+    QVERIFY2(none.err.contains(u"corvina --headless"_s), qPrintable(none.err));
 }
 
 QTEST_MAIN(tst_BusAdaptor)

@@ -141,7 +141,11 @@ public:
 
     // The folder the user confirmed last: proposed next time, and opened by
     // the download list's folder button. Not saved.
-    void setDownloadDir(const QString &folder) { m_env.downloadDir = folder; }
+    void setDownloadDir(const QString &folder)
+    {
+        if (std::exchange(m_env.downloadDir, folder) != folder)
+            Q_EMIT downloadDirChanged(folder);
+    }
 
     // --- State the views show ---
 
@@ -168,6 +172,7 @@ Q_SIGNALS:
     void beep();
     // This computer's address changed while running (the network changed).
     void localAddressChanged(const QString &address);
+    void downloadDirChanged(const QString &folder);
     // This computer shares on its present network, or has gone quiet there
     // (a network it never shared on).
     void sharingChanged(bool sharesHere);

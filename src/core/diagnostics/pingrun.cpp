@@ -120,6 +120,18 @@ void PingRun::echoFinished(const EchoReply &reply)
         nextEcho();
 }
 
+PingRun::Statistics PingRun::statistics() const
+{
+    Statistics s;
+    s.transmitted = m_transmitted;
+    s.received = m_received;
+    s.lost = m_lost;
+    s.smallestMs = qMax<qint64>(m_smallest, 0);
+    s.largestMs = qMax<qint64>(m_largest, 0);
+    s.averageMs = m_received > 0 ? qint64(m_timeSum / quint64(m_received)) : 0;
+    return s;
+}
+
 void PingRun::finishRun()
 {
     const qint64 smallest = qMax<qint64>(m_smallest, 0);

@@ -35,6 +35,17 @@ public:
     // Ends the run after the echo in progress; its statistics still come.
     void stop() { m_stop = true; }
     bool isRunning() const { return m_running; }
+    struct Statistics
+    {
+        int transmitted = 0;
+        int received = 0;
+        int lost = 0;
+        qint64 smallestMs = 0;
+        qint64 averageMs = 0;
+        qint64 largestMs = 0;
+    };
+    // The figures of the last run, as its statistics lines give them.
+    Statistics statistics() const;
     const QStringList &output() const { return m_output; }
 
 Q_SIGNALS:

@@ -109,9 +109,30 @@ void DownloadEngine::setStartEnabled(bool enabled)
 void DownloadEngine::switchSchedulerOn()
 {
     m_schedulerTimer.start();
+    noteRunning();
+}
+
+bool DownloadEngine::isQueueRunning() const
+{
+    return m_flag == Running && (isBusy() || m_schedulerTimer.isActive());
+}
+
+void DownloadEngine::noteRunning()
+{
+    const bool running = isQueueRunning();
+    if (running != m_runningTold) {
+        m_runningTold = running;
+        Q_EMIT queueRunningChanged(running);
+    }
 }
 
 void DownloadEngine::onSchedulerTick()
+{
+    takeNextEntry();
+    noteRunning();
+}
+
+void DownloadEngine::takeNextEntry()
 {
     m_schedulerTimer.stop();
     if (m_flag == StopRequested || m_answerTimer.isActive() || m_connectTimer.isActive() ||
@@ -291,9 +312,11 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
         break;
     case Outcome::CannotCreateFile:
         setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
+        noteRunning();
         return; // the scheduler stays off
     case Outcome::CannotWriteFile:
         setCurrentState(DownloadState::Failed, DownloadFailure::CannotWriteFile);
+        noteRunning();
         return; // a full disk fails every further download: stay off
     case Outcome::NoSocket:
         setCurrentState(DownloadState::Failed, DownloadFailure::NoSocket);
@@ -302,6 +325,7 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
                 m_queue.setRowState(row, DownloadState::Failed, FailedIcon,
                                     DownloadFailure::NoSocket);
         }
+        noteRunning();
         return;
     }
     switchSchedulerOn();
@@ -322,6 +346,7 @@ void DownloadEngine::stop()
     m_flag = StopRequested;
     setStartEnabled(true);
     m_receiver.stop();
+    noteRunning();
 }
 
 void DownloadEngine::startAll()
@@ -329,6 +354,79 @@ void DownloadEngine::startAll()
     m_flag = Running;
     setStartEnabled(false);
     switchSchedulerOn();
+}
+
+QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
+{
+    QList<quint64> started;
+    for (int row = 0; row < m_queue.rowCount(); ++row) {
+        const DownloadEntry &e = m_queue.entry(row);
+        if (!ids.isEmpty() && !ids.contains(e.id))
+            continue;
+        if (e.state == DownloadState::Waiting) {
+            started.append(e.id);
+            continue;
+        }
+        if ((e.state == DownloadState::Stopped || e.state == DownloadState::Failed) &&
+            !m_queue.clashesWithActive(row)) {
+            m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
+            started.append(e.id);
+        }
+    }
+    m_flag = Running;
+    updateCounters();
+    if (!m_answerTimer.isActive() && !m_connectTimer.isActive() && !m_receiver.isRunning())
+        switchSchedulerOn();
+    noteRunning();
+    return started;
+}
+
+void DownloadEngine::stopCurrentBeforeTransfer()
+{
+    m_answerTimer.stop();
+    m_connectTimer.stop();
+    setCurrentState(DownloadState::Stopped);
+    switchSchedulerOn();
+}
+
+QList<quint64> DownloadEngine::stopEntries(const QList<quint64> &ids)
+{
+    QList<quint64> stopped;
+    bool current = false;
+    for (int row = 0; row < m_queue.rowCount(); ++row) {
+        const DownloadEntry &e = m_queue.entry(row);
+        if (!ids.isEmpty() && !ids.contains(e.id))
+            continue;
+        if (e.state == DownloadState::Waiting) {
+            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
+            stopped.append(e.id);
+        } else if (e.isBusy() && e.id == m_current.id) {
+            current = true;
+            stopped.append(e.id);
+        }
+    }
+    if (current) {
+        // A transfer under way ends through the receiver, as the stop
+        // button's does; one still asked for ends here.
+        if (m_receiver.isRunning())
+            m_receiver.stop();
+        else
+            stopCurrentBeforeTransfer();
+    }
+    updateCounters();
+    noteRunning();
+    return stopped;
+}
+
+QList<quint64> DownloadEngine::clearFinished()
+{
+    QList<quint64> complete;
+    for (const DownloadEntry &e : m_queue.entries()) {
+        if (e.state == DownloadState::Complete)
+            complete.append(e.id);
+    }
+    remove(complete);
+    return complete;
 }
 
 DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)

@@ -58,6 +58,20 @@ public:
     // as it is.
     enum class StartOutcome { Started, Busy };
     StartOutcome start(const QList<quint64> &ids);
+    // These entries (every one when none is named) wait to be fetched again
+    // if they waited, stopped or failed, and the queue runs; the others stay
+    // as they are. An entry whose file or local file another waiting or
+    // running entry has is left as it is. The ids that wait now.
+    QList<quint64> requeue(const QList<quint64> &ids);
+    // These entries (every one when none is named) stop: one that waits
+    // waits no more, the one under way ends (its part kept for a resume);
+    // the queue goes on with the others that wait. The ids stopped.
+    QList<quint64> stopEntries(const QList<quint64> &ids);
+    // The complete entries leave the list; their ids.
+    QList<quint64> clearFinished();
+    // The queue fetches: an entry is asked for or received, or the next
+    // one follows shortly.
+    bool isQueueRunning() const;
     // The list is open: counters, and the queue runs unless it already does.
     void runQueue();
     void updateCounters();
@@ -112,6 +126,7 @@ Q_SIGNALS:
     void queueFinished();
     // An entry ended: complete, stopped or failed.
     void entryEnded(quint64 id);
+    void queueRunningChanged(bool running);
 
 private:
     struct CurrentDownload
@@ -134,6 +149,7 @@ private:
     };
 
     void onSchedulerTick();
+    void takeNextEntry();
     void onAnswerTimeout();
     void failLocalFileLonger();
     void onConnectDelayElapsed();
@@ -144,6 +160,10 @@ private:
     bool isAnswerFromCurrentOwner(const PeerDatagram &datagram) const;
     void transferFinished(FileReceiver::Outcome outcome, qint64 received);
     void showProgress(qint64 received);
+    // Tells queueRunningChanged when the answer changed.
+    void noteRunning();
+    // The current download, before its transfer began, ends stopped.
+    void stopCurrentBeforeTransfer();
 
     const PeerEndpoint &m_endpoint;
     const AppEnvironment &m_env;
@@ -154,6 +174,7 @@ private:
     bool m_startEnabled = false;
     quint64 m_runCount = 0;
     bool m_startedSinceFinished = false;
+    bool m_runningTold = false;
     bool m_descending[DownloadQueueModel::ColumnCount] = {};
     QTimer m_schedulerTimer;
     QTimer m_answerTimer;

@@ -66,6 +66,7 @@ public:
     // The clock of heardAtMs (milliseconds, steady); a clock of the
     // model's own by default.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+    qint64 clockMs() const { return m_now(); }
     int computerCount() const { return m_computers; }
 
     const PersonInfo *info(const QModelIndex &index) const;

@@ -1,0 +1,118 @@
+#include "cliprogress.h"
+
+#include "clitable.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace corvina {
+
+namespace {
+
+constexpr qint64 RateWindowMs = 3000;
+
+int terminalColumns(FILE *stream)
+{
+    winsize size{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
+        return size.ws_col;
+    return 80;
+}
+
+} // namespace
+
+CliProgress::CliProgress(FILE *stream) : m_stream(stream)
+{
+    m_terminal = ::isatty(::fileno(stream)) == 1;
+    const QByteArray term = qgetenv("TERM");
+    m_dumb = term.isEmpty() || term == "dumb";
+    m_clock.start();
+}
+
+QString CliProgress::byteText(double bytes)
+{
+    const char *const units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    while (bytes >= 1024 && unit < 4) {
+        bytes /= 1024;
+        ++unit;
+    }
+    return (unit == 0 ? QString::number(qint64(bytes)) : QString::number(bytes, 'f', 1)) + u' ' +
+           QLatin1StringView(units[unit]);
+}
+
+QString CliProgress::durationText(qint64 seconds)
+{
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    const QString mm = QString::number(m).rightJustified(h > 0 ? 2 : 1, u'0');
+    const QString ss = QString::number(s).rightJustified(2, u'0');
+    const QString minutes = mm + u':' + ss;
+    return h > 0 ? QString::number(h) + u':' + minutes : minutes;
+}
+
+QString CliProgress::line(qint64 received, qint64 total, double bytesPerSecond, int filesDone,
+                          int files, const QString &current, int columns)
+{
+    QString text;
+    if (total > 0) {
+        const int percent = int(qMin(received, total) * 100 / total);
+        const int filled = percent / 5;
+        text = u'[' + QString(filled, u'#') + QString(20 - filled, u' ') + u"] " +
+               QString::number(percent).rightJustified(3) + u"% " + byteText(double(received)) +
+               u" / " + byteText(double(total));
+    } else {
+        text = byteText(double(received));
+    }
+    if (bytesPerSecond > 0) {
+        text += u"  " + byteText(bytesPerSecond) + u"/s";
+        if (total > received)
+            text += u"  " + tr("%1 남음").arg(durationText(
+                                qint64(double(total - received) / bytesPerSecond + 0.5)));
+    }
+    text += QStringLiteral("  %1/%2").arg(filesDone).arg(files);
+    if (!current.isEmpty())
+        text += u"  " + current;
+    // Never wider than the terminal, or the line would wrap and pile up.
+    while (CliTable::displayWidth(text) > columns - 1 && !text.isEmpty())
+        text.chop(1);
+    return text;
+}
+
+void CliProgress::show(qint64 received, qint64 total, int filesDone, int files,
+                       const QString &current)
+{
+    if (!m_terminal)
+        return;
+    const qint64 now = m_clock.elapsed();
+    m_samples.append({now, received});
+    while (m_samples.size() > 2 && now - m_samples.first().ms > RateWindowMs)
+        m_samples.removeFirst();
+    double rate = 0;
+    if (m_samples.size() >= 2 && now - m_samples.first().ms >= 250)
+        rate = double(received - m_samples.first().bytes) * 1000.0 /
+               double(now - m_samples.first().ms);
+    const QString text =
+        line(received, total, rate, filesDone, files, current, terminalColumns(m_stream));
+    const int length = CliTable::displayWidth(text);
+    QByteArray bytes = "\r" + text.toLocal8Bit();
+    if (m_dumb)
+        bytes += QByteArray(qMax(0, m_lastLength - length), ' '); // blanks over the rest
+    else
+        bytes += "\x1b[K";
+    m_lastLength = length;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_stream);
+    std::fflush(m_stream);
+}
+
+void CliProgress::finish()
+{
+    if (m_terminal && m_lastLength > 0) {
+        std::fputc('\n', m_stream);
+        std::fflush(m_stream);
+    }
+    m_lastLength = 0;
+}
+
+} // namespace corvina

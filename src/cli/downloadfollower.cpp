@@ -1,0 +1,170 @@
+#include "downloadfollower.h"
+
+#include "terminaltext.h"
+
+namespace corvina {
+
+namespace {
+
+QString textOf(const QVariantMap &entry, const char *key)
+{
+    return entry.value(QLatin1StringView(key)).toString();
+}
+
+qint64 numberOf(const QVariantMap &entry, const char *key)
+{
+    return entry.value(QLatin1StringView(key)).toLongLong();
+}
+
+bool hasEnded(const QString &state)
+{
+    return state == u"complete" || state == u"stopped" || state == u"failed";
+}
+
+bool isUnderWay(const QString &state)
+{
+    return state == u"connecting" || state == u"receiving";
+}
+
+} // namespace
+
+DownloadFollower::DownloadFollower(const QList<qulonglong> &ids, QTextStream &out, QTextStream &err,
+                                   QObject *parent)
+    : QObject(parent), m_ids(ids), m_out(out), m_err(err)
+{}
+
+void DownloadFollower::takeList(const QList<QVariantMap> &entries)
+{
+    QList<qulonglong> present;
+    for (const QVariantMap &entry : entries) {
+        present.append(entry.value(QStringLiteral("id")).toULongLong());
+        take(entry);
+    }
+    for (qulonglong id : std::as_const(m_ids)) {
+        if (!present.contains(id) && !m_removed.contains(id))
+            m_removed.append(id);
+    }
+    check();
+}
+
+void DownloadFollower::take(const QVariantMap &entry)
+{
+    const qulonglong id = entry.value(QStringLiteral("id")).toULongLong();
+    if (!m_ids.contains(id))
+        return;
+    m_entries.insert(id, entry);
+    const QString state = textOf(entry, "state");
+    if (!m_progress.isShown() && m_toldState.value(id) != state) {
+        m_toldState.insert(id, state);
+        const QString status = textOf(entry, "status");
+        m_out << visibleText(textOf(entry, "name")) << u'\t'
+              << (status.isEmpty() ? tr("대기") : status) << u'\t'
+              << (numberOf(entry, "received") < 0 ? QString()
+                                                  : QString::number(numberOf(entry, "received")))
+              << Qt::endl;
+    }
+}
+
+void DownloadFollower::entryChanged(const QVariantMap &entry)
+{
+    if (m_done)
+        return;
+    take(entry);
+    showProgress();
+    check();
+}
+
+void DownloadFollower::entryRemoved(qulonglong id)
+{
+    if (m_done || !m_ids.contains(id))
+        return;
+    m_removed.append(id);
+    check();
+}
+
+void DownloadFollower::queueRunningChanged(bool running)
+{
+    if (m_done || running)
+        return;
+    // Nothing of ours is under way and the queue fetches nothing more:
+    // what still waits would wait for ever.
+    for (qulonglong id : std::as_const(m_ids)) {
+        if (!m_removed.contains(id) && isUnderWay(textOf(m_entries.value(id), "state")))
+            return;
+    }
+    m_stopped = true;
+    check();
+}
+
+void DownloadFollower::showProgress()
+{
+    qint64 received = 0;
+    qint64 total = 0;
+    bool totalKnown = true;
+    int ended = 0;
+    QString current;
+    for (qulonglong id : std::as_const(m_ids)) {
+        const QVariantMap entry = m_entries.value(id);
+        const QString state = textOf(entry, "state");
+        const qint64 size = numberOf(entry, "size");
+        received += qMax<qint64>(numberOf(entry, "received"), 0);
+        if (size < 0)
+            totalKnown = false;
+        total += qMax<qint64>(size, 0);
+        if (m_removed.contains(id) || hasEnded(state))
+            ++ended;
+        if (isUnderWay(state))
+            current = visibleText(textOf(entry, "name"));
+    }
+    m_progress.show(received, totalKnown ? total : -1, ended, int(m_ids.size()), current);
+}
+
+void DownloadFollower::check()
+{
+    if (m_done)
+        return;
+    bool allEnded = true;
+    for (qulonglong id : std::as_const(m_ids)) {
+        if (!m_removed.contains(id) && !hasEnded(textOf(m_entries.value(id), "state")))
+            allEnded = false;
+    }
+    if (!allEnded && !m_stopped)
+        return;
+    m_done = true;
+    m_progress.finish();
+    Q_EMIT done();
+}
+
+DownloadFollower::Outcome DownloadFollower::outcome() const
+{
+    bool all = true;
+    for (qulonglong id : m_ids) {
+        if (m_removed.contains(id) || textOf(m_entries.value(id), "state") != u"complete")
+            all = false;
+    }
+    if (all)
+        return Outcome::AllComplete;
+    return m_stopped ? Outcome::QueueStopped : Outcome::SomeNot;
+}
+
+void DownloadFollower::tellWhatFailed()
+{
+    for (qulonglong id : std::as_const(m_ids)) {
+        const QVariantMap entry = m_entries.value(id);
+        const QString state = textOf(entry, "state");
+        if (state == u"complete")
+            continue;
+        const QString name = visibleText(textOf(entry, "name"));
+        if (m_removed.contains(id))
+            m_err << tr("%1: 목록에서 지워졌습니다").arg(name) << Qt::endl;
+        else if (hasEnded(state))
+            m_err << QStringLiteral("%1: %2 (%3)")
+                         .arg(name, textOf(entry, "status"),
+                              textOf(entry, "reason").isEmpty() ? state : textOf(entry, "reason"))
+                  << Qt::endl;
+    }
+    if (m_stopped)
+        m_err << tr("다운로드가 멈춰 있습니다. 'corvina-cli start'로 다시 시작하세요.") << Qt::endl;
+}
+
+} // namespace corvina

@@ -1,0 +1,876 @@
+#include "bus/busservice.h"
+
+#include "app/corvinacore.h"
+#include "bus/bustexts.h"
+#include "bus/busvalues.h"
+#include "bus/core1adaptor.h"
+#include "common/asciitext.h"
+#include "diagnostics/networkchecktexts.h"
+#include "registry/registrytexts.h"
+#include "registry/sharepassword.h"
+
+#include "busnames.h"
+#include "programidentity.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvina {
+
+namespace {
+
+QString key(const char *name)
+{
+    return QLatin1StringView(name);
+}
+
+bool isIpv4Address(const QString &text)
+{
+    QHostAddress address;
+    return text.count(u'.') == 3 && address.setAddress(text) &&
+           address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+QVariantMap notQueuedEntry(const QString &path, const char *reason, const QString &message,
+                           const QString &target)
+{
+    return {{key("path"), path},
+            {key("reason"), key(reason)},
+            {key("message"), message},
+            {key("target"), target}};
+}
+
+} // namespace
+
+BusService::BusService(CorvinaCore &core, QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_core(core), m_bus(std::move(bus))
+{
+    qDBusRegisterMetaType<QList<QVariantMap>>();
+    qDBusRegisterMetaType<QList<qulonglong>>();
+    DownloadEngine &engine = m_core.downloads();
+    DownloadQueueModel &queue = engine.queue();
+    connect(&queue, &DownloadQueueModel::entryAdded, this, [this](quint64 id) {
+        if (const DownloadEntry *e = m_core.downloads().queue().entryWithId(id))
+            Q_EMIT DownloadAdded(busDownload(*e));
+    });
+    connect(&queue, &DownloadQueueModel::entryChanged, this, [this](quint64 id) {
+        if (const DownloadEntry *e = m_core.downloads().queue().entryWithId(id))
+            Q_EMIT DownloadChanged(busDownload(*e));
+    });
+    connect(&queue, &DownloadQueueModel::entryRemoved, this,
+            [this](quint64 id) { Q_EMIT DownloadRemoved(id); });
+    connect(&engine, &DownloadEngine::queueFinished, this, &BusService::QueueFinished);
+    connect(&engine, &DownloadEngine::queueRunningChanged, this,
+            &BusService::tellChangedProperties);
+    connect(&m_core, &CorvinaCore::localAddressChanged, this, &BusService::tellChangedProperties);
+    connect(&m_core, &CorvinaCore::sharingChanged, this, &BusService::tellChangedProperties);
+    connect(&m_core, &CorvinaCore::downloadDirChanged, this, &BusService::tellChangedProperties);
+    m_toldProperties = properties();
+    watchPeers();
+    m_callers = new QDBusServiceWatcher(this);
+    m_callers->setConnection(m_bus);
+    m_callers->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_callers, &QDBusServiceWatcher::serviceUnregistered, this, &BusService::forgetCaller);
+}
+
+BusService::~BusService() = default;
+
+BusService *BusService::exportCore(CorvinaCore &core, QObject *owner, QDBusConnection bus)
+{
+    if (!bus.isConnected())
+        return nullptr;
+    auto *service = new BusService(core, bus, owner);
+    new Core1Adaptor(service);
+    if (!bus.registerObject(QLatin1StringView(BusPath), service) ||
+        !bus.registerService(QLatin1StringView(BusServiceName))) {
+        bus.unregisterObject(QLatin1StringView(BusPath));
+        delete service;
+        return nullptr;
+    }
+    return service;
+}
+
+bool BusService::fail(const char *error, const QString &text)
+{
+    if (calledFromDBus())
+        sendErrorReply(QLatin1StringView(error), text);
+    return false;
+}
+
+bool BusService::invalid(const QString &text)
+{
+    return fail(BusErrorInvalidArgs, text);
+}
+
+// --- Properties ---
+
+QString BusService::version() const
+{
+    return QLatin1StringView(ProgramVersion);
+}
+
+QString BusService::computerName() const
+{
+    return m_core.env().computerName;
+}
+
+QString BusService::workgroup() const
+{
+    return m_core.env().workgroupName;
+}
+
+QString BusService::address() const
+{
+    return m_core.env().localIp;
+}
+
+QString BusService::downloadFolder() const
+{
+    return m_core.env().downloadDir;
+}
+
+bool BusService::queueRunning() const
+{
+    return m_core.downloads().isQueueRunning();
+}
+
+QString BusService::network() const
+{
+    const NetworkIdentity present = m_core.thisNetwork();
+    return present.isValid() ? present.text() : QString();
+}
+
+bool BusService::sharesHere() const
+{
+    return m_core.sharesOnThisNetwork();
+}
+
+bool BusService::sharesEverywhere() const
+{
+    return m_core.sharesOnEveryNetwork();
+}
+
+QVariantMap BusService::properties() const
+{
+    return {{key("Version"), version()},
+            {key("ComputerName"), computerName()},
+            {key("Workgroup"), workgroup()},
+            {key("Address"), address()},
+            {key("DownloadFolder"), downloadFolder()},
+            {key("QueueRunning"), queueRunning()},
+            {key("Network"), network()},
+            {key("SharesHere"), sharesHere()},
+            {key("SharesEverywhere"), sharesEverywhere()}};
+}
+
+void BusService::tellChangedProperties()
+{
+    const QVariantMap now = properties();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (m_toldProperties.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    }
+    m_toldProperties = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QLatin1StringView(BusPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(BusInterface) << changed << QStringList();
+    m_bus.send(signal);
+}
+
+// --- Computers ---
+
+QVariantMap BusService::peerOf(const QModelIndex &computer) const
+{
+    const PersonTreeModel &tree = m_core.persons();
+    const PersonInfo *info = tree.info(computer);
+    const PersonInfo *group = tree.info(computer.parent());
+    const qint64 ago = tree.clockMs() - info->heardAtMs;
+    return busPeer(group ? group->name : QString(), *info,
+                   QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0));
+}
+
+void BusService::watchPeers()
+{
+    PersonTreeModel &tree = m_core.persons();
+    // Computers are the nodes two levels below the root.
+    const auto isGroup = [&tree](const QModelIndex &index) {
+        return index.isValid() && index.parent().isValid() && !index.parent().parent().isValid();
+    };
+    const auto isRoot = [](const QModelIndex &index) {
+        return index.isValid() && !index.parent().isValid();
+    };
+    connect(&tree, &QAbstractItemModel::rowsInserted, this,
+            [this, &tree, isGroup](const QModelIndex &parent, int first, int last) {
+                if (!isGroup(parent))
+                    return;
+                for (int row = first; row <= last; ++row)
+                    Q_EMIT PeerAppeared(peerOf(tree.index(row, 0, parent)));
+            });
+    connect(&tree, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, &tree, isGroup, isRoot](const QModelIndex &parent, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    const QModelIndex node = tree.index(row, 0, parent);
+                    if (isGroup(parent)) {
+                        Q_EMIT PeerLeft(peerOf(node));
+                    } else if (isRoot(parent)) {
+                        for (int c = 0; c < tree.rowCount(node); ++c)
+                            Q_EMIT PeerLeft(peerOf(tree.index(c, 0, node)));
+                    }
+                }
+            });
+}
+
+QList<QVariantMap> BusService::Peers()
+{
+    QList<QVariantMap> peers;
+    const PersonTreeModel &tree = m_core.persons();
+    const QModelIndex root = tree.root();
+    for (int g = 0; g < tree.rowCount(root); ++g) {
+        const QModelIndex group = tree.index(g, 0, root);
+        for (int c = 0; c < tree.rowCount(group); ++c)
+            peers.append(peerOf(tree.index(c, 0, group)));
+    }
+    return peers;
+}
+
+QString BusService::computerAddress(const QString &computer)
+{
+    const QString wanted = trimBlanks(computer);
+    if (wanted.isEmpty()) {
+        invalid(BusTexts::unknownComputer(computer));
+        return {};
+    }
+    QStringList byName;
+    for (const QVariantMap &peer : Peers()) {
+        const QString address = peer.value(key("address")).toString();
+        if (address == wanted)
+            return address;
+        if (asciiUpper(peer.value(key("name")).toString()) == asciiUpper(wanted))
+            byName.append(address);
+    }
+    if (byName.size() == 1)
+        return byName.first();
+    // Two computers claim the name: an impostor may be the first heard.
+    fail(BusErrorNotFound, byName.size() > 1 ? BusTexts::ambiguousName(computer, byName)
+                                             : BusTexts::unknownComputer(computer));
+    return {};
+}
+
+// --- Lists and searches ---
+
+BusService::Request &BusService::newRequest()
+{
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    // The oldest requests go first: neither one caller nor many hold more
+    // rows than a few windows would.
+    int callersCount = 0;
+    for (const auto &[id, request] : m_requests)
+        callersCount += request.caller == caller ? 1 : 0;
+    for (auto it = m_requests.begin();
+         it != m_requests.end() &&
+         (callersCount >= RequestsPerCaller || int(m_requests.size()) >= RequestsInAll);) {
+        if (it->second.caller == caller || int(m_requests.size()) >= RequestsInAll) {
+            callersCount -= it->second.caller == caller ? 1 : 0;
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto browser = std::make_unique<ShareBrowser>();
+    ShareBrowser &request = *browser;
+    const qulonglong id = request.id();
+    connect(&request, &ShareBrowser::rowsAdded, this, [this, &request, id](int first, int count) {
+        QList<QVariantMap> records;
+        for (int row = first; row < first + count && row < request.list().rowCount(); ++row)
+            records.append(busRecord(request.list().record(row)));
+        Q_EMIT RecordsAdded(id, records);
+    });
+    connect(&request, &ShareBrowser::noSharesAnswered, this, [this, id] {
+        const auto it = m_requests.find(id);
+        if (it != m_requests.end())
+            it->second.noShares = true;
+    });
+    const auto ended = [this, id, &request] {
+        const auto it = m_requests.find(id);
+        if (it == m_requests.end())
+            return;
+        const bool listing = request.asked() == ShareBrowser::Asked::OneComputer;
+        const QString outcome = request.list().rowCount() > 0 ? key("answered")
+                                : it->second.noShares         ? key("no-shares")
+                                : listing                     ? key("no-answer")
+                                                              : key("nothing-found");
+        endRequest(id, outcome);
+    };
+    connect(&request, &ShareBrowser::answersEnded, this, ended);
+    connect(&request, &ShareBrowser::nothingFound, this, ended);
+    Request &kept = m_requests[id];
+    kept.caller = caller;
+    kept.browser = std::move(browser);
+    if (!caller.isEmpty() && !m_callers->watchedServices().contains(caller)) {
+        m_callers->addWatchedService(caller);
+        // A caller that left before it was watched is never reported.
+        if (m_bus.interface() && !m_bus.interface()->isServiceRegistered(caller))
+            QMetaObject::invokeMethod(
+                this, [this, caller] { forgetCaller(caller); }, Qt::QueuedConnection);
+    }
+    return kept;
+}
+
+void BusService::endRequest(qulonglong id, const QString &outcome)
+{
+    const auto it = m_requests.find(id);
+    if (it == m_requests.end() || std::exchange(it->second.ended, true))
+        return;
+    Q_EMIT RequestEnded(id, outcome);
+}
+
+ShareBrowser *BusService::callersBrowser(qulonglong id)
+{
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    const auto it = m_requests.find(id);
+    if (it == m_requests.end() || it->second.caller != caller) {
+        fail(BusErrorNotFound, BusTexts::unknownRequest(id));
+        return nullptr;
+    }
+    return it->second.browser.get();
+}
+
+void BusService::forgetCaller(const QString &caller)
+{
+    std::erase_if(m_requests, [&](const auto &entry) { return entry.second.caller == caller; });
+    std::erase_if(m_pings, [&](const auto &entry) { return entry.second.caller == caller; });
+    m_callers->removeWatchedService(caller);
+}
+
+qulonglong BusService::ListShares(const QString &computer)
+{
+    // An address not heard yet may be asked as well: only its own answers
+    // are taken.
+    const QString wanted = trimBlanks(computer);
+    const QString address = isIpv4Address(wanted) ? wanted : computerAddress(computer);
+    if (address.isEmpty())
+        return 0;
+    Request &request = newRequest();
+    m_core.listShares(*request.browser, address);
+    return request.browser->id();
+}
+
+qulonglong BusService::Search(const QString &pattern)
+{
+    // A query the rules refuse makes no request (and ends none of the caller's).
+    const SearchQueryCheck check = checkSearchQuery(pattern);
+    if (check.refused) {
+        fail(BusErrorRefused, check.message.isEmpty() ? BusTexts::refusedQuery() : check.message);
+        return 0;
+    }
+    Request &request = newRequest();
+    m_core.searchShares(*request.browser, pattern);
+    return request.browser->id();
+}
+
+QList<QVariantMap> BusService::Records(qulonglong requestId)
+{
+    QList<QVariantMap> records;
+    if (ShareBrowser *request = callersBrowser(requestId)) {
+        for (const ShareRecord &record : request->list().records())
+            records.append(busRecord(record));
+    }
+    return records;
+}
+
+void BusService::EndRequest(qulonglong requestId)
+{
+    if (callersBrowser(requestId))
+        m_requests.erase(requestId);
+}
+
+// --- Downloads ---
+
+std::optional<BusService::QueueOptions> BusService::queueOptions(const QVariantMap &options,
+                                                                 bool folder)
+{
+    QueueOptions o;
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        const QMetaType type = it.value().metaType();
+        const bool boolean = type.id() == QMetaType::Bool;
+        if (it.key() == u"overwrite" && boolean)
+            o.overwrite = it.value().toBool();
+        else if (it.key() == u"noClobber" && boolean)
+            o.noClobber = it.value().toBool();
+        else if (it.key() == u"withSubfolders" && boolean && folder)
+            o.withSubfolders = it.value().toBool();
+        else if (it.key() == u"password" && type.id() == QMetaType::QString)
+            o.password = it.value().toString();
+        else {
+            invalid(BusTexts::unknownOption(it.key()));
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+QString BusService::checkedFolder(const QString &folder)
+{
+    if (!QDir::isAbsolutePath(folder)) {
+        invalid(BusTexts::notAbsolute(folder));
+        return {};
+    }
+    const QString clean = QDir::cleanPath(folder);
+    if (!QFileInfo(clean).isDir()) {
+        fail(BusErrorNotFound, BusTexts::noSuchFolder(folder));
+        return {};
+    }
+    return clean;
+}
+
+bool BusService::checkedOwner(const QString &owner)
+{
+    return isIpv4Address(owner) || invalid(BusTexts::notAnAddress(owner));
+}
+
+// Hands the plan to the queue; what is not queued is told with its reason.
+QList<qulonglong> BusService::queue(const QList<PlannedDownload> &plan,
+                                    const QStringList &unplanned, const QueueOptions &options,
+                                    QList<QVariantMap> &notQueued)
+{
+    for (const QString &path : unplanned)
+        notQueued.append(notQueuedEntry(path, "unsafe-name", BusTexts::unsafeName(path), {}));
+    QList<qulonglong> ids;
+    PasswordCheck check;
+    DownloadEngine &engine = m_core.downloads();
+    for (const PlannedDownload &planned : plan) {
+        const ShareRecord &r = planned.record;
+        const QString path = r.directory + r.name;
+        if (options.noClobber && QFileInfo::exists(planned.localTarget)) {
+            notQueued.append(notQueuedEntry(path, "exists", BusTexts::exists(planned.localTarget),
+                                            planned.localTarget));
+            continue;
+        }
+        const DownloadEngine::Addition addition = engine.addDownload(
+            r.name, r.owner, r.ownerIp, r.directory, planned.localTarget, options.overwrite,
+            check.protects(r) ? scramblePassword(options.password) : QString());
+        if (addition.added()) {
+            ids.append(addition.id);
+            continue;
+        }
+        const DownloadEntry *inTheWay = engine.queue().entryWithId(addition.id);
+        const bool listed = addition.outcome == DownloadEngine::Addition::Outcome::AlreadyListed;
+        QVariantMap entry = notQueuedEntry(
+            path, listed ? "already-listed" : "same-target",
+            listed ? BusTexts::alreadyListed(elidedPeerText(r.owner), elidedPeerText(r.name, 80))
+                   : BusTexts::sameTarget(planned.localTarget),
+            planned.localTarget);
+        entry.insert(key("id"), QVariant::fromValue<qulonglong>(addition.id));
+        entry.insert(key("entryTarget"), inTheWay ? inTheWay->localTarget : QString());
+        notQueued.append(entry);
+    }
+    if (!ids.isEmpty())
+        engine.handOver();
+    return ids;
+}
+
+QList<qulonglong> BusService::QueueFiles(qulonglong requestId, const QString &owner,
+                                         const QStringList &paths, const QString &folder,
+                                         const QVariantMap &optionMap,
+                                         QList<QVariantMap> &notQueued)
+{
+    const std::optional<QueueOptions> options = queueOptions(optionMap, false);
+    if (!options || !checkedOwner(owner))
+        return {};
+    const QString destination = checkedFolder(folder);
+    ShareBrowser *request = destination.isEmpty() ? nullptr : callersBrowser(requestId);
+    if (!request)
+        return {};
+    const ShareListModel &list = request->list();
+    QList<ShareRecord> chosen;
+    PasswordCheck check;
+    for (const QString &path : paths) {
+        const ShareRecord *found = nullptr;
+        for (const ShareRecord &r : list.records()) {
+            if (r.ownerIp == owner && r.directory + r.name == path) {
+                found = &r;
+                break;
+            }
+        }
+        if (!found) {
+            fail(BusErrorNotFound, BusTexts::notListedFile(path));
+            return {};
+        }
+        // Passwords are judged before anything is queued, so a retry with
+        // the right one finds nothing half done.
+        if (check.protects(*found) && options->password.isEmpty()) {
+            fail(BusErrorPasswordNeeded, BusTexts::passwordNeeded(path));
+            return {};
+        }
+        if (check.protects(*found) && !check.matches(*found, options->password)) {
+            fail(BusErrorWrongPassword, BusTexts::wrongPassword());
+            return {};
+        }
+        chosen.append(*found);
+    }
+    const QList<PlannedDownload> plan = planFiles(chosen, {destination, options->overwrite});
+    QStringList unplanned;
+    for (const ShareRecord &r : std::as_const(chosen)) {
+        if (std::none_of(plan.begin(), plan.end(),
+                         [&](const PlannedDownload &p) { return p.record == r; }))
+            unplanned.append(r.directory + r.name);
+    }
+    return queue(plan, unplanned, *options, notQueued);
+}
+
+QList<qulonglong> BusService::QueueFolder(qulonglong requestId, const QString &owner,
+                                          const QString &folder, const QString &target,
+                                          const QVariantMap &optionMap,
+                                          QList<QVariantMap> &notQueued)
+{
+    const std::optional<QueueOptions> options = queueOptions(optionMap, true);
+    if (!options || !checkedOwner(owner))
+        return {};
+    const QString destination = checkedFolder(target);
+    ShareBrowser *request = destination.isEmpty() ? nullptr : callersBrowser(requestId);
+    if (!request)
+        return {};
+    QString ownerName;
+    PasswordCheck check;
+    bool needsPassword = false;
+    bool wrongPassword = false;
+    for (const ShareRecord &r : request->list().records()) {
+        if (r.ownerIp != owner)
+            continue;
+        ownerName = r.owner;
+        const bool inside =
+            options->withSubfolders ? r.directory.startsWith(folder) : r.directory == folder;
+        if (inside && check.protects(r)) {
+            needsPassword |= options->password.isEmpty();
+            wrongPassword |= !options->password.isEmpty() && !check.matches(r, options->password);
+        }
+    }
+    const QModelIndex node = request->tree().indexOfFolder(ownerName, folder);
+    if (ownerName.isEmpty() || !node.isValid()) {
+        fail(BusErrorNotFound, BusTexts::notListedFolder(folder));
+        return {};
+    }
+    if (needsPassword) {
+        fail(BusErrorPasswordNeeded, BusTexts::passwordNeededInFolder(folder));
+        return {};
+    }
+    if (wrongPassword) {
+        fail(BusErrorWrongPassword, BusTexts::wrongPassword());
+        return {};
+    }
+    const NodePlan plan =
+        planNode(request->list(), request->tree(), node, options->withSubfolders ? 2 : 1,
+                 {destination, options->overwrite});
+    QList<PlannedDownload> files;
+    for (const QList<PlannedDownload> &walk : plan.walks)
+        files += walk;
+    return queue(files, {}, *options, notQueued);
+}
+
+QList<QVariantMap> BusService::Downloads()
+{
+    QList<QVariantMap> entries;
+    for (const DownloadEntry &e : m_core.downloads().queue().entries())
+        entries.append(busDownload(e));
+    return entries;
+}
+
+std::optional<QList<quint64>> BusService::knownIds(const QList<qulonglong> &ids)
+{
+    QStringList unknown;
+    QList<quint64> known;
+    for (qulonglong id : ids) {
+        if (m_core.downloads().queue().entryWithId(id))
+            known.append(id);
+        else
+            unknown.append(QString::number(id));
+    }
+    if (!unknown.isEmpty()) {
+        fail(BusErrorNotFound, BusTexts::unknownEntries(unknown.join(u", ")));
+        return std::nullopt;
+    }
+    return known;
+}
+
+QList<qulonglong> BusService::StartDownloads(const QList<qulonglong> &ids)
+{
+    const std::optional<QList<quint64>> known = knownIds(ids);
+    if (!known)
+        return {};
+    const QList<quint64> started = m_core.downloads().requeue(*known);
+    return {started.begin(), started.end()};
+}
+
+QList<qulonglong> BusService::StopDownloads(const QList<qulonglong> &ids)
+{
+    const std::optional<QList<quint64>> known = knownIds(ids);
+    if (!known)
+        return {};
+    const QList<quint64> stopped = m_core.downloads().stopEntries(*known);
+    return {stopped.begin(), stopped.end()};
+}
+
+QList<qulonglong> BusService::RemoveDownloads(const QList<qulonglong> &ids)
+{
+    const std::optional<QList<quint64>> known = knownIds(ids);
+    if (!known)
+        return {};
+    const QList<quint64> kept = m_core.downloads().remove(*known);
+    QList<qulonglong> removed;
+    for (quint64 id : *known) {
+        if (!kept.contains(id))
+            removed.append(id);
+    }
+    return removed;
+}
+
+QList<qulonglong> BusService::ClearFinished()
+{
+    const QList<quint64> removed = m_core.downloads().clearFinished();
+    return {removed.begin(), removed.end()};
+}
+
+// --- Shares ---
+
+QList<QVariantMap> BusService::Shares()
+{
+    QList<QVariantMap> shares;
+    for (const ShareEntry &e : m_core.registry().entries())
+        shares.append(busShare(e));
+    return shares;
+}
+
+int BusService::shareRow(const QString &path) const
+{
+    const QString wanted = QDir::cleanPath(path);
+    const QList<ShareEntry> &entries = m_core.registry().entries();
+    for (int row = 0; row < entries.size(); ++row) {
+        if (QDir::cleanPath(ShareRegistryModel::fullPath(entries[row])) == wanted)
+            return row;
+    }
+    return -1;
+}
+
+void BusService::AddShare(const QString &path, const QString &comment, const QString &password)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        invalid(BusTexts::notAbsolute(path));
+        return;
+    }
+    const QString clean = QDir::cleanPath(path);
+    const bool folder = QFileInfo(clean).isDir();
+    switch (m_core.registry().addEntry(clean, comment,
+                                       password.isEmpty() ? QString() : scramblePassword(password),
+                                       folder ? ShareKind::Folder : ShareKind::File)) {
+    case AddShareResult::Added:
+        return;
+    case AddShareResult::Missing:
+        fail(BusErrorNotFound, BusTexts::noSuchPath(path));
+        return;
+    case AddShareResult::Duplicate:
+        fail(BusErrorRefused, BusTexts::alreadyShared(path));
+        return;
+    case AddShareResult::Unstorable:
+        fail(BusErrorRefused, BusTexts::unstorableName(path));
+        return;
+    case AddShareResult::Full:
+        fail(BusErrorRefused, RegistryTexts::full(ShareRegistryLimit));
+        return;
+    }
+}
+
+void BusService::RemoveShare(const QString &path)
+{
+    const int row = shareRow(path);
+    if (row < 0)
+        fail(BusErrorNotFound, BusTexts::notShared(path));
+    else
+        m_core.registry().removeRowList({row});
+}
+
+void BusService::SetShareComment(const QString &path, const QString &comment)
+{
+    const int row = shareRow(path);
+    if (row < 0)
+        fail(BusErrorNotFound, BusTexts::notShared(path));
+    else
+        m_core.registry().setComment({row}, comment);
+}
+
+void BusService::SetSharePassword(const QString &path, const QString &password)
+{
+    const int row = shareRow(path);
+    if (row < 0)
+        fail(BusErrorNotFound, BusTexts::notShared(path));
+    else
+        m_core.registry().setPassword({row}, password);
+}
+
+// --- Further addresses and the network ---
+
+QStringList BusService::FurtherAddresses()
+{
+    QStringList texts;
+    for (const FurtherAddress &entry : m_core.furtherAddresses())
+        texts.append(entry.text());
+    return texts;
+}
+
+void BusService::SetFurtherAddresses(const QStringList &addresses)
+{
+    QList<FurtherAddress> list;
+    QStringList refused;
+    for (const QString &entry : addresses) {
+        const FurtherAddressParse parsed = m_core.checkFurtherAddress(entry, list);
+        if (parsed.entry)
+            list.append(*parsed.entry);
+        else
+            refused.append(parsed.error);
+    }
+    if (!refused.isEmpty()) {
+        invalid(refused.join(u'\n'));
+        return;
+    }
+    if (!m_core.setFurtherAddresses(list))
+        fail(BusErrorFailed, FurtherAddressTexts::cannotSave(m_core.env().iniPath));
+}
+
+QList<QVariantMap> BusService::CheckNetwork()
+{
+    NetworkCheck &check = m_core.networkCheck();
+    const NetworkSummary summary = check.summary();
+    QList<QVariantMap> rows;
+    rows.append(busCheck(key("address"), NetworkCheckTexts::ownAddressCheck(), std::nullopt,
+                         summary.localIp +
+                             (summary.interfaceName.isEmpty()
+                                  ? QString()
+                                  : u" (" + summary.interfaceName + u", " + summary.network + u')'),
+                         {}));
+    for (const FurtherAddressUse &f : summary.further)
+        rows.append(busCheck(key("further-address"), NetworkCheckTexts::furtherAddressCheck(),
+                             std::nullopt, f.text + u" -> " + f.target, f.unused));
+    rows.append(busCheck(key("file-server-ports"), NetworkCheckTexts::fileServerPortsCheck(),
+                         check.checkFileServerPorts()));
+    rows.append(busCheck(key("receive-buffer"), NetworkCheckTexts::receiveBufferCheck(),
+                         check.checkReceiveBuffer()));
+    for (const HeardComputer &h : check.recentlyHeard())
+        rows.append(busCheck(key("heard-computer"), NetworkCheckTexts::heardComputerCheck(),
+                             std::nullopt, h.address + u' ' + h.name + u' ' + h.workgroup, {}));
+
+    // The reply waits for this computer's own announcement to come back.
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        &check, &NetworkCheck::receivingChecked, this,
+        [this, call, rows, connection](const CheckResult &result) mutable {
+            QObject::disconnect(*connection);
+            rows.insert(1, busCheck(key("receiving"), NetworkCheckTexts::receivingCheck(), result));
+            m_bus.send(call.createReply(QVariant::fromValue(rows)));
+        });
+    check.checkReceiving();
+    return {};
+}
+
+QVariantMap BusService::Probe(const QString &address)
+{
+    const FurtherAddressParse parsed = parseFurtherAddress(address);
+    if (!parsed.entry || parsed.entry->isNetwork()) {
+        invalid(parsed.entry ? NetworkCheckTexts::notOneComputer(address).finding : parsed.error);
+        return {};
+    }
+    NetworkCheck &check = m_core.networkCheck();
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    // Each caller's probe runs on its own; its result is known by its id.
+    const quint64 probe = check.probe(address);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        connect(&check, &NetworkCheck::probeFinished, this,
+                [this, call, connection, probe, address](quint64 id, const QString &,
+                                                         const CheckResult &result) {
+                    if (id != probe)
+                        return;
+                    QObject::disconnect(*connection);
+                    m_bus.send(call.createReply(QVariant::fromValue(busCheck(
+                        key("computer"), NetworkCheckTexts::computerCheck(address), result))));
+                });
+    return {};
+}
+
+void BusService::AllowNetwork()
+{
+    if (!m_core.allowThisNetwork())
+        fail(BusErrorFailed, BusTexts::networkNotSaved());
+    tellChangedProperties();
+}
+
+void BusService::ShareOnEveryNetwork(bool everywhere)
+{
+    if (!m_core.setShareOnEveryNetwork(everywhere))
+        fail(BusErrorFailed, BusTexts::choiceNotSaved());
+    tellChangedProperties();
+}
+
+// --- Ping and the end ---
+
+qulonglong BusService::Ping(const QString &computer)
+{
+    const QString wanted = trimBlanks(computer);
+    const QString address = isIpv4Address(wanted) ? wanted : computerAddress(computer);
+    if (address.isEmpty())
+        return 0;
+    std::unique_ptr<PingRun> run = m_core.createPingRun();
+    QString failure;
+    if (!run->setUp(&failure)) {
+        fail(BusErrorFailed, failure);
+        return 0;
+    }
+    const qulonglong id = ++m_lastPingId;
+    PingRun *pinging = run.get();
+    connect(pinging, &PingRun::lineAdded, this,
+            [this, id](const QString &line) { Q_EMIT PingLine(id, line); });
+    connect(pinging, &PingRun::runningChanged, this, [this, id, pinging](bool running) {
+        if (running)
+            return;
+        const PingRun::Statistics s = pinging->statistics();
+        Q_EMIT PingEnded(id, {{key("transmitted"), s.transmitted},
+                              {key("received"), s.received},
+                              {key("lost"), s.lost},
+                              {key("min"), s.smallestMs},
+                              {key("avg"), s.averageMs},
+                              {key("max"), s.largestMs}});
+        // The run goes from the event loop: it is the one reporting now.
+        QMetaObject::invokeMethod(
+            this, [this, id] { m_pings.erase(id); }, Qt::QueuedConnection);
+    });
+    const QString caller = calledFromDBus() ? message().service() : QString();
+    m_pings[id] = PingRequest{caller, std::move(run)};
+    if (!caller.isEmpty() && !m_callers->watchedServices().contains(caller))
+        m_callers->addWatchedService(caller);
+    // The caller has the id before the first line comes.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, address] {
+            const auto it = m_pings.find(id);
+            if (it != m_pings.end())
+                it->second.run->start(address);
+        },
+        Qt::QueuedConnection);
+    return id;
+}
+
+void BusService::Quit()
+{
+    QMetaObject::invokeMethod(this, &BusService::quitRequested, Qt::QueuedConnection);
+}
+
+} // namespace corvina

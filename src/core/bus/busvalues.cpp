@@ -1,0 +1,111 @@
+#include "bus/busvalues.h"
+
+#include "diagnostics/networkchecktexts.h"
+#include "downloads/downloadplan.h"
+#include "downloads/downloadtexts.h"
+#include "peers/persontreemodel.h"
+
+#include "common/asciitext.h"
+
+#include "bytecount.h"
+
+namespace corvina {
+
+namespace {
+
+QString key(const char *name)
+{
+    return QLatin1StringView(name);
+}
+
+// The leading count of a text such as "3 files", or -1.
+qint64 leadingNumber(const QString &text)
+{
+    const QString digits = text.section(u' ', 0, 0);
+    return parseByteCount(digits).value_or(-1);
+}
+
+} // namespace
+
+QVariantMap busPeer(const QString &workgroup, const PersonInfo &computer, qint64 lastHeardMs)
+{
+    return {{key("workgroup"), workgroup},
+            {key("name"), computer.name},
+            {key("address"), computer.address},
+            {key("lastHeard"), lastHeardMs}};
+}
+
+QVariantMap busRecord(const ShareRecord &record)
+{
+    return {{key("name"), record.name},
+            {key("path"), QString(record.directory + record.name)},
+            {key("folder"), record.directory},
+            {key("size"), parseByteCount(record.size).value_or(qint64(-1))},
+            {key("comment"), record.comment},
+            {key("owner"), record.owner},
+            {key("address"), record.ownerIp},
+            {key("protected"), PasswordCheck().protects(record)}};
+}
+
+QVariantMap busDownload(const DownloadEntry &e)
+{
+    return {{key("id"), QVariant::fromValue<qulonglong>(e.id)},
+            {key("name"), e.fileName},
+            {key("folder"), e.sourceFolder},
+            {key("path"), e.remotePath()},
+            {key("owner"), e.ownerName},
+            {key("address"), e.ownerIp},
+            {key("target"), e.localTarget},
+            {key("size"), e.size},
+            {key("received"), e.received},
+            {key("percent"), e.percent()},
+            {key("overwrite"), e.overwrite},
+            {key("protected"), e.isProtected || !e.password.isEmpty()},
+            {key("state"), downloadStateToken(e.state)},
+            {key("reason"),
+             e.state == DownloadState::Failed ? downloadFailureToken(e.failure) : QString()},
+            {key("status"), downloadStateText(e)}};
+}
+
+QVariantMap busShare(const ShareEntry &e)
+{
+    const bool folder = e.isFolder();
+    return {{key("path"), ShareRegistryModel::fullPath(e)},
+            {key("kind"), folder ? key("folder") : key("file")},
+            {key("size"), folder ? qint64(-1) : leadingNumber(e.sizeText)},
+            {key("files"), folder ? int(qMax<qint64>(leadingNumber(e.sizeText), 0)) : 1},
+            {key("comment"), e.comment},
+            {key("protected"), !trimBlanks(e.password).isEmpty()}};
+}
+
+QString verdictToken(CheckResult::Verdict verdict)
+{
+    switch (verdict) {
+    case CheckResult::Verdict::Good:
+        return key("ok");
+    case CheckResult::Verdict::Warning:
+        return key("warning");
+    case CheckResult::Verdict::Bad:
+        break;
+    }
+    return key("problem");
+}
+
+QVariantMap busCheck(const QString &check, const QString &title,
+                     std::optional<CheckResult::Verdict> verdict, const QString &finding,
+                     const QString &advice)
+{
+    return {{key("check"), check},
+            {key("title"), title},
+            {key("verdict"), verdict ? verdictToken(*verdict) : QString()},
+            {key("verdictText"), verdict ? NetworkCheckTexts::verdict(*verdict) : QString()},
+            {key("finding"), finding},
+            {key("advice"), advice}};
+}
+
+QVariantMap busCheck(const QString &check, const QString &title, const CheckResult &result)
+{
+    return busCheck(check, title, result.verdict, result.finding, result.advice);
+}
+
+} // namespace corvina
