@@ -38,7 +38,8 @@ for f in ./usr/bin/corvina ./usr/bin/corvina-cli ./usr/libexec/corvina/quenby \
     ./usr/share/icons/hicolor/48x48/apps/org.example.corvina.png \
     ./usr/share/man/man1/corvina.1 ./usr/lib/sysctl.d/60-corvina.conf \
     ./usr/share/dbus-1/services/org.example.corvina.service \
-    ./usr/share/dbus-1/interfaces/org.example.corvina.Core1.xml; do
+    ./usr/share/dbus-1/interfaces/org.example.corvina.Core1.xml \
+    ./usr/share/corvina/translations/corvina_en.qm; do
     grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends lacks the Qt libraries"
@@ -96,6 +97,12 @@ version=$(chroot "$root" env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb /usr/bin/
 [ "$version" = "Corvina 1.0" ] || fail "corvina --version printed '$version'"
 chroot "$root" env -i PATH=/usr/bin:/bin /usr/bin/corvina --help | grep -q -- '--headless' ||
     fail "corvina --help without a display"
+
+step "the language follows the locale"
+chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/corvina-cli --help |
+    grep -q '^Usage: corvina-cli' || fail "corvina-cli --help is not English under C.UTF-8"
+chroot "$root" env -i PATH=/usr/bin:/bin LANG=ko_KR.UTF-8 /usr/bin/corvina-cli --help |
+    grep -q '^사용법: corvina-cli' || fail "corvina-cli --help is not Korean under ko_KR.UTF-8"
 
 step "the installed corvina announces itself"
 # Two test hosts on one link: the program's and a listener's.

@@ -1,6 +1,7 @@
 #include "cliparser.h"
 #include "clirunner.h"
 #include "programidentity.h"
+#include "uilanguage.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     using namespace corvina;
     QCoreApplication app(argc, argv);
+    installUiLanguage(app);
     QCoreApplication::setApplicationName(QStringLiteral("corvina-cli"));
     QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
 

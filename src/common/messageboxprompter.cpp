@@ -3,11 +3,22 @@
 #include "folderdialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
 namespace corvina {
+
+namespace {
+
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(MessageBoxPrompter)
+};
+
+} // namespace
 
 void MessageBoxPrompter::information(const QString &text)
 {
@@ -45,8 +56,7 @@ QStringList MessageBoxPrompter::openFiles(const QString &dialogTitle, const QStr
 QString MessageBoxPrompter::folder(const QString &dialogTitle, const QString &start)
 {
     FolderDialog dialog(m_parent, dialogTitle, start, [this](const QString &path) {
-        return question(QStringLiteral("'") + path +
-                        QString::fromUtf16(u"' 폴더가 없습니다. 새로 만드시겠습니까?"));
+        return question(Texts::tr("'%1' 폴더가 없습니다. 새로 만드시겠습니까?").arg(path));
     });
     if (dialog.exec() != QDialog::Accepted)
         return {};

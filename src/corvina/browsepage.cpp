@@ -49,8 +49,7 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
             Q_EMIT statusMessage(QString());
     });
     connect(&m_browser, &ShareBrowser::rowsLimited, this, [this](int rowsHeld) {
-        Q_EMIT statusMessage(uiText(u"파일이 너무 많아 ") + QString::number(rowsHeld) +
-                             uiText(u"개까지만 보여 줍니다."));
+        Q_EMIT statusMessage(tr("파일이 너무 많아 %1개까지만 보여 줍니다.").arg(rowsHeld));
     });
     connect(&m_browser, &ShareBrowser::noSharesAnswered, this, &BrowsePage::onNoSharesAnswered);
     connect(&m_browser, &ShareBrowser::nothingFound, this, &BrowsePage::onNothingFound);
@@ -60,28 +59,28 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
 QLayout *BrowsePage::buildSearchBar()
 {
     auto *bar = new QHBoxLayout;
-    auto *searchCaption = new QLabel(uiText(u"검색어"));
+    auto *searchCaption = new QLabel(tr("검색어"));
     searchCaption->setStatusTip(
-        uiText(u"파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
+        tr("파일명, 파일설명, 파일 소유자의 이름에서 대소문자 구분없이 검색합니다"));
     searchEdit = new QLineEdit;
     searchEdit->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit->setStatusTip(uiText(u"복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
+    searchEdit->setStatusTip(tr("복수 검색어인 경우는 ',' 문자로 분리해서 입력하세요"));
     searchButton = new QToolButton;
     searchButton->setObjectName(QStringLiteral("searchButton"));
-    searchButton->setText(uiText(u"검색"));
-    searchButton->setStatusTip(uiText(u"검색을 시작합니다."));
+    searchButton->setText(tr("검색"));
+    searchButton->setStatusTip(tr("검색을 시작합니다."));
     connect(searchButton, &QToolButton::clicked, this, &BrowsePage::onSearchClicked);
     // Enter starts the search (and is taken, so nothing beeps).
     connect(searchEdit, &QLineEdit::returnPressed, this, &BrowsePage::onSearchClicked);
     downloadFolderButton = new QToolButton;
     downloadFolderButton->setObjectName(QStringLiteral("downloadFolderButton"));
     downloadFolderButton->setIcon(folderTreeImages().value(ShareTreeModel::FolderImage));
-    downloadFolderButton->setStatusTip(uiText(u"받은 파일들이 저장된 파일받기 폴더를 엽니다."));
+    downloadFolderButton->setStatusTip(tr("받은 파일들이 저장된 파일받기 폴더를 엽니다."));
     connect(downloadFolderButton, &QToolButton::clicked, this, &BrowsePage::openDownloadFolder);
     downloadListButton = new QToolButton;
     downloadListButton->setObjectName(QStringLiteral("downloadListButton"));
     downloadListButton->setIcon(namedIcon("downloadlist"));
-    downloadListButton->setStatusTip(uiText(u"다운로드 목록 화면을 보여줍니다."));
+    downloadListButton->setStatusTip(tr("다운로드 목록 화면을 보여줍니다."));
     connect(downloadListButton, &QToolButton::clicked, this, &BrowsePage::downloadListRequested);
     browseTitleLabel = new QLabel;
     browseTitleLabel->setObjectName(QStringLiteral("browseTitleLabel"));
@@ -115,17 +114,18 @@ void BrowsePage::buildFolderTree()
 
     folderTreeMenu = new QMenu(m_folderTree);
     folderTreeMenu->setObjectName(QStringLiteral("folderTreeMenu"));
-    downloadFolderAction = makeAction(this, "downloadFolderAction", u"다운받기",
-                                      u"선택한 항목의 파일(들)만 다운받습니다");
+    downloadFolderAction = makeAction(this, "downloadFolderAction", tr("다운받기"),
+                                      tr("선택한 항목의 파일(들)만 다운받습니다"));
     downloadFolderAction->setData(1);
-    downloadFolderTreeAction = makeAction(this, "downloadFolderTreeAction", u"다운받기(하위포함)",
-                                          u"선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다");
+    downloadFolderTreeAction =
+        makeAction(this, "downloadFolderTreeAction", tr("다운받기(하위포함)"),
+                   tr("선택한 항목과 하위 항목(들)의 파일(들)을 다운받습니다"));
     downloadFolderTreeAction->setData(2);
     for (QAction *action : {downloadFolderAction, downloadFolderTreeAction})
         connect(action, &QAction::triggered, this,
                 [this, action] { onDownloadFolderTriggered(action->data().toInt()); });
-    removeFolderRowsAction = makeAction(this, "removeFolderRowsAction", u"삭제",
-                                        u"선택한 항목과 관련 파일(들)을 삭제합니다");
+    removeFolderRowsAction = makeAction(this, "removeFolderRowsAction", tr("삭제"),
+                                        tr("선택한 항목과 관련 파일(들)을 삭제합니다"));
     removeFolderRowsAction->setShortcut(QKeySequence::Delete);
     removeFolderRowsAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(removeFolderRowsAction, &QAction::triggered, this,
@@ -180,20 +180,20 @@ void BrowsePage::buildFileList()
 
     fileListMenu = new QMenu(m_fileList);
     fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
-    downloadFilesAction = makeAction(this, "downloadFilesAction", u"선택한 파일 다운받기",
-                                     u"선택한 파일을 이 컴퓨터로 가져옵니다.");
+    downloadFilesAction = makeAction(this, "downloadFilesAction", tr("선택한 파일 다운받기"),
+                                     tr("선택한 파일을 이 컴퓨터로 가져옵니다."));
     connect(downloadFilesAction, &QAction::triggered, this, &BrowsePage::onDownloadFilesTriggered);
     connect(m_fileList, &QAbstractItemView::doubleClicked, this,
             &BrowsePage::onDownloadFilesTriggered);
-    QAction *selectAll =
-        makeAction(this, "selectAllFilesAction", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+    QAction *selectAll = makeAction(this, "selectAllFilesAction", tr("전체 선택(&A)"),
+                                    tr("모든 파일을 선택합니다."));
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAll, &QAction::triggered, this, &BrowsePage::onSelectAllFilesTriggered);
-    QAction *invert = makeAction(fileListMenu, "invertSelectionAction", u"선택 반전(&I)",
-                                 u"선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다.");
+    QAction *invert = makeAction(fileListMenu, "invertSelectionAction", tr("선택 반전(&I)"),
+                                 tr("선택하지 않은 파일를 선택하고 선택한 파일을 선택해제합니다."));
     connect(invert, &QAction::triggered, this, &BrowsePage::onInvertSelectionTriggered);
-    QAction *removeRows =
-        makeAction(this, "removeRowsAction", u"삭제", u"선택된 파일(들)을 목록에서 삭제합니다.");
+    QAction *removeRows = makeAction(this, "removeRowsAction", tr("삭제"),
+                                     tr("선택된 파일(들)을 목록에서 삭제합니다."));
     removeRows->setShortcut(QKeySequence::Delete);
     connect(removeRows, &QAction::triggered, this, &BrowsePage::onRemoveRowsTriggered);
     fileListMenu->addAction(downloadFilesAction);
@@ -247,23 +247,22 @@ void BrowsePage::onSearchClicked()
     }
     browseTitleLabel->setText(query);
     lock(true);
-    tellWaiting(uiText(u"조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
+    tellWaiting(tr("조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
     // The page shows itself locked before the answers start coming in.
     QTimer::singleShot(0, this, [this, query] { m_core.searchShares(m_browser, query); });
 }
 
 void BrowsePage::listShares(const QString &computerName, const QString &address)
 {
-    browseTitleLabel->setText(elidedPeerText(computerName) + uiText(u" 님의 공개 파일"));
+    browseTitleLabel->setText(tr("%1 님의 공개 파일").arg(elidedPeerText(computerName)));
     lock(true);
-    tellWaiting(uiText(u"공개한 파일의 목록을 가져오고 있습니다. "));
+    tellWaiting(tr("공개한 파일의 목록을 가져오고 있습니다. "));
     QTimer::singleShot(0, this, [this, address] { m_core.listShares(m_browser, address); });
 }
 
 void BrowsePage::tellWaiting(const QString &what)
 {
-    Q_EMIT statusMessage(what + QString::number(ShareBrowser::AnswerWait / 1000) +
-                         uiText(u"초 동안만 기다리세요"));
+    Q_EMIT statusMessage(what + tr("%1초 동안만 기다리세요").arg(ShareBrowser::AnswerWait / 1000));
 }
 
 void BrowsePage::onNoSharesAnswered()
@@ -274,14 +273,14 @@ void BrowsePage::onNoSharesAnswered()
     if (m_noSharesShown)
         return;
     m_noSharesShown = true;
-    m_prompter.information(uiText(u"공개한 파일이 하나도 없습니다"));
+    m_prompter.information(tr("공개한 파일이 하나도 없습니다"));
     m_noSharesShown = false;
 }
 
 void BrowsePage::onNothingFound()
 {
     Q_EMIT statusMessage(QString());
-    m_prompter.information(uiText(u"조건에 맞는 공개된 파일이 없습니다"));
+    m_prompter.information(tr("조건에 맞는 공개된 파일이 없습니다"));
 }
 
 void BrowsePage::lock(bool locked)
@@ -346,7 +345,7 @@ void BrowsePage::onRemoveFolderRowsTriggered()
 void BrowsePage::onRemoveRowsTriggered()
 {
     if (!m_fileList->selectionModel()->hasSelection()) {
-        m_prompter.information(uiText(u"삭제할 파일(들)을 선택하세요."));
+        m_prompter.information(tr("삭제할 파일(들)을 선택하세요."));
         return;
     }
     removeSelectedFileRows();
@@ -381,7 +380,7 @@ void BrowsePage::onDownloadFilesTriggered()
 {
     const QList<int> rows = selectedFileRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 다운받을 파일(들)을 리스트에서 선택하세요."));
+        m_prompter.information(tr("먼저 다운받을 파일(들)을 리스트에서 선택하세요."));
         return;
     }
     if (rows.size() == 1) {

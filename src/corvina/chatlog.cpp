@@ -35,7 +35,7 @@ ChatLog::ChatLog(ChatSession &session, QObject *parent) : QObject(parent), m_ses
                 add(line);
             });
     connect(&session, &ChatSession::partnerLeftTheConversation, this, [this] {
-        add({QString::fromUtf16(u"** 상대방이 대화를 중단하였습니다 **"), std::nullopt});
+        add({tr("** 상대방이 대화를 중단하였습니다 **"), std::nullopt});
     });
     connect(&session, &ChatSession::conversationStarted, this,
             [this](const QString &, bool askedByPartner) {

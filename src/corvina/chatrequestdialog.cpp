@@ -14,13 +14,13 @@ ChatRequestDialog::ChatRequestDialog(QWidget *parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("chatRequestDialog"));
-    setWindowTitle(uiText(u"1:1 채팅 신청이 왔습니다"));
+    setWindowTitle(tr("1:1 채팅 신청이 왔습니다"));
     titleLabel = new QLabel;
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setTextFormat(Qt::PlainText); // a name another computer sent
     titleLabel->setAlignment(Qt::AlignCenter);
-    auto *line2 = new QLabel(uiText(u"1:1 채팅을 신청하셨습니다"));
-    auto *line3 = new QLabel(uiText(u"신청을 받으시겠습니까?"));
+    auto *line2 = new QLabel(tr("1:1 채팅을 신청하셨습니다"));
+    auto *line3 = new QLabel(tr("신청을 받으시겠습니까?"));
     for (QLabel *label : {line2, line3})
         label->setAlignment(Qt::AlignCenter);
     nameLabel = new QLabel(this);
@@ -32,13 +32,13 @@ ChatRequestDialog::ChatRequestDialog(QWidget *parent)
     addressLabel->setObjectName(QStringLiteral("addressLabel"));
     addressLabel->hide();
 
-    auto *acceptButton = new QPushButton(uiText(u"예"));
+    auto *acceptButton = new QPushButton(tr("예"));
     acceptButton->setObjectName(QStringLiteral("acceptButton"));
     acceptButton->setDefault(true);
-    acceptButton->setStatusTip(uiText(u"1:1 채팅을 시작합니다."));
-    auto *refuseButton = new QPushButton(uiText(u"아니오"));
+    acceptButton->setStatusTip(tr("1:1 채팅을 시작합니다."));
+    auto *refuseButton = new QPushButton(tr("아니오"));
     refuseButton->setObjectName(QStringLiteral("refuseButton"));
-    refuseButton->setStatusTip(uiText(u"1:1 채팅 신청을 거절합니다."));
+    refuseButton->setStatusTip(tr("1:1 채팅 신청을 거절합니다."));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -60,7 +60,7 @@ ChatRequestDialog::ChatRequestDialog(QWidget *parent)
 
 void ChatRequestDialog::showRequester(const QString &name, const QString &address)
 {
-    titleLabel->setText(name + u'(' + address + uiText(u")님께서"));
+    titleLabel->setText(tr("%1(%2)님께서").arg(name, address));
     nameLabel->setText(name);
     addressLabel->setText(address);
 }

@@ -34,9 +34,9 @@ ChatWaitWindow::ChatWaitWindow(QWidget *parent)
     auto *waitImage = new QLabel;
     waitImage->setObjectName(QStringLiteral("waitImage"));
     waitImage->setPixmap(namedIcon("chatwait").pixmap(32, 32));
-    auto *waitLabel = new QLabel(uiText(u"상대방의 응답을 기다리고 있습니다"));
+    auto *waitLabel = new QLabel(tr("상대방의 응답을 기다리고 있습니다"));
     waitLabel->setObjectName(QStringLiteral("waitLabel"));
-    auto *second = new QLabel(uiText(u"잠시만 기다려 주십시오"));
+    auto *second = new QLabel(tr("잠시만 기다려 주십시오"));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

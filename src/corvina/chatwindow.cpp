@@ -22,7 +22,7 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_session(session), m_log(session)
 {
     setObjectName(QStringLiteral("chatWindow"));
-    setWindowTitle(uiText(u"1:1 채팅"));
+    setWindowTitle(tr("1:1 채팅"));
     setWindowIcon(applicationIcon());
     resize(282, 406);
 
@@ -35,24 +35,24 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
     chatLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     chatLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    const auto toggle = [](const char *name, const char *icon, const char16_t *hint) {
+    const auto toggle = [](const char *name, const char *icon, const QString &hint) {
         auto *button = new QToolButton;
         button->setObjectName(QLatin1StringView(name));
         button->setIcon(namedIcon(icon));
         button->setAutoRaise(true);
-        button->setStatusTip(uiText(hint));
+        button->setStatusTip(hint);
         return button;
     };
     showNamesButton =
-        toggle("showNamesButton", "names", u"채팅 메시지에 채팅 참가자의 이름을 표시합니다");
+        toggle("showNamesButton", "names", tr("채팅 메시지에 채팅 참가자의 이름을 표시합니다"));
     colourLinesButton =
-        toggle("colourLinesButton", "colours", u"채팅 글자색을 참가자별로 다르게 표시합니다");
+        toggle("colourLinesButton", "colours", tr("채팅 글자색을 참가자별로 다르게 표시합니다"));
     for (QToolButton *button : {showNamesButton, colourLinesButton}) {
         button->setCheckable(true);
         button->setChecked(true);
     }
-    auto *clearButton = toggle("clearButton", "clear", u"채팅 메시지를 지웁니다.");
-    auto *leaveButton = new QPushButton(uiText(u"끝내기"));
+    auto *clearButton = toggle("clearButton", "clear", tr("채팅 메시지를 지웁니다."));
+    auto *leaveButton = new QPushButton(tr("끝내기"));
     leaveButton->setObjectName(QStringLiteral("leaveButton"));
 
     lineEdit = new QLineEdit;

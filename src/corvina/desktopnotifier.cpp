@@ -41,9 +41,8 @@ bool DesktopNotifier::notify(Kind kind, const QString &title, const QString &bod
     last.start();
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    call << QString::fromUtf16(u"코르비나") << uint(0) << QStringLiteral("org.example.corvina")
-         << title << plain(body)
-         << QStringList{QStringLiteral("default"), QString::fromUtf16(u"열기")} << QVariantMap()
+    call << tr("코르비나") << uint(0) << QStringLiteral("org.example.corvina") << title
+         << plain(body) << QStringList{QStringLiteral("default"), tr("열기")} << QVariantMap()
          << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

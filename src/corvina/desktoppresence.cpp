@@ -21,16 +21,16 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
       m_settings(loadDesktopSettings(core.env().iniPath)),
       m_notifier(new DesktopNotifier(QDBusConnection::sessionBus(), this))
 {
-    m_closeToTray = makeAction(this, "closeToTrayAction", u"창을 닫으면 트레이로(&T)",
-                               u"창을 닫아도 프로그램은 트레이에서 계속 실행됩니다.");
+    m_closeToTray = makeAction(this, "closeToTrayAction", tr("창을 닫으면 트레이로(&T)"),
+                               tr("창을 닫아도 프로그램은 트레이에서 계속 실행됩니다."));
     m_closeToTray->setCheckable(true);
     m_closeToTray->setChecked(m_settings.closeToTray);
     connect(m_closeToTray, &QAction::toggled, this, [this](bool on) {
         m_settings.closeToTray = on;
         saveSettings();
     });
-    m_startAtLogin = makeAction(this, "startAtLoginAction", u"로그인할 때 시작(&L)",
-                                u"로그인하면 프로그램이 트레이에서 시작됩니다.");
+    m_startAtLogin = makeAction(this, "startAtLoginAction", tr("로그인할 때 시작(&L)"),
+                                tr("로그인하면 프로그램이 트레이에서 시작됩니다."));
     m_startAtLogin->setCheckable(true);
     m_startAtLogin->setChecked(isAutostartEnabled(m_core.options().configHome));
     connect(m_startAtLogin, &QAction::toggled, this, [this](bool on) {
@@ -41,8 +41,8 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
             m_startAtLogin->blockSignals(true);
             m_startAtLogin->setChecked(!on);
             m_startAtLogin->blockSignals(false);
-            Q_EMIT statusMessage(QString::fromUtf16(u"자동 시작 설정을 바꿀 수 없습니다: ") +
-                                 autostartEntryPath(home));
+            Q_EMIT statusMessage(
+                tr("자동 시작 설정을 바꿀 수 없습니다: %1").arg(autostartEntryPath(home)));
         }
     });
 
@@ -50,18 +50,16 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
     connect(&m_core.chat(), &ChatSession::askedBy, this, &DesktopPresence::onChatRequest);
     connect(&m_core.downloads(), &DownloadEngine::queueFinished, this, [this] {
         const DownloadCounters c = m_core.downloads().queue().counters();
-        m_notifier->notify(DesktopNotifier::Kind::QueueFinished,
-                           QString::fromUtf16(u"다운로드가 끝났습니다"),
-                           QString::fromUtf16(u"완료: ") + QString::number(c.complete) +
-                               QString::fromUtf16(u", 실패: ") + QString::number(c.failed) +
-                               QString::fromUtf16(u", 중지: ") + QString::number(c.stopped));
+        m_notifier->notify(DesktopNotifier::Kind::QueueFinished, tr("다운로드가 끝났습니다"),
+                           tr("완료: %1, 실패: %2, 중지: %3")
+                               .arg(QString::number(c.complete), QString::number(c.failed),
+                                    QString::number(c.stopped)));
     });
     connect(&m_core.downloads(), &DownloadEngine::entryEnded, this, [this](quint64 id) {
         const DownloadEntry *entry = m_core.downloads().queue().entryWithId(id);
         if (!entry || entry->state != DownloadState::Failed)
             return;
-        m_notifier->notify(DesktopNotifier::Kind::DownloadFailed,
-                           QString::fromUtf16(u"다운로드 실패"),
+        m_notifier->notify(DesktopNotifier::Kind::DownloadFailed, tr("다운로드 실패"),
                            elidedPeerText(entry->fileName, 80) + u": " + downloadStateText(*entry));
     });
     wireNotifier();
@@ -95,12 +93,13 @@ void DesktopPresence::setTrayAvailable(bool available)
     if (!m_trayMenu) {
         m_trayMenu = new QMenu;
         m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
-        QAction *open = makeAction(this, "openWindowAction", u"창 열기", u"창을 엽니다.");
+        QAction *open = makeAction(this, "openWindowAction", tr("창 열기"), tr("창을 엽니다."));
         connect(open, &QAction::triggered, this, &DesktopPresence::showWindowRequested);
-        QAction *downloads = makeAction(this, "trayDownloadListAction", u"다운로드 목록",
-                                        u"다운로드 목록을 봅니다.");
+        QAction *downloads = makeAction(this, "trayDownloadListAction", tr("다운로드 목록"),
+                                        tr("다운로드 목록을 봅니다."));
         connect(downloads, &QAction::triggered, this, &DesktopPresence::downloadListRequested);
-        QAction *quit = makeAction(this, "trayQuitAction", u"끝내기", u"프로그램을 끝냅니다.");
+        QAction *quit =
+            makeAction(this, "trayQuitAction", tr("끝내기"), tr("프로그램을 끝냅니다."));
         connect(quit, &QAction::triggered, this, &DesktopPresence::quitRequested);
         m_trayMenu->addAction(open);
         m_trayMenu->addAction(downloads);
@@ -108,7 +107,7 @@ void DesktopPresence::setTrayAvailable(bool available)
         m_trayMenu->addAction(quit);
     }
     m_tray = new QSystemTrayIcon(applicationIcon());
-    m_tray->setToolTip(QString::fromUtf16(u"코르비나"));
+    m_tray->setToolTip(tr("코르비나"));
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -126,10 +125,9 @@ void DesktopPresence::windowClosedToTray()
         return;
     m_settings.trayNoticeShown = true;
     saveSettings();
-    const QString title = QString::fromUtf16(u"코르비나는 계속 실행됩니다");
-    const QString text =
-        QString::fromUtf16(u"창을 닫아도 트레이에서 파일을 공유하고 채팅 신청을 받습니다. 끝내려면 "
-                           u"트레이 메뉴의 '끝내기'를 누르세요.");
+    const QString title = tr("코르비나는 계속 실행됩니다");
+    const QString text = tr("창을 닫아도 트레이에서 파일을 공유하고 채팅 신청을 받습니다. 끝내려면 "
+                            "트레이 메뉴의 '끝내기'를 누르세요.");
     if (!m_notifier->notify(DesktopNotifier::Kind::TrayNotice, title, text) && m_tray)
         m_tray->showMessage(title, text);
 }
@@ -145,17 +143,15 @@ void DesktopPresence::onChatRequest(const QString &name, const QString &address)
 {
     if (m_windowIsActive && m_windowIsActive())
         return;
-    m_notifier->notify(DesktopNotifier::Kind::ChatRequest,
-                       QString::fromUtf16(u"1:1 채팅 신청이 왔습니다"),
-                       elidedPeerText(name) + u'(' + address +
-                           QString::fromUtf16(u")님께서 1:1 채팅을 신청하셨습니다"));
+    m_notifier->notify(
+        DesktopNotifier::Kind::ChatRequest, tr("1:1 채팅 신청이 왔습니다"),
+        tr("%1(%2)님께서 1:1 채팅을 신청하셨습니다").arg(elidedPeerText(name), address));
 }
 
 void DesktopPresence::saveSettings()
 {
     if (!saveDesktopSettings(m_settings, m_core.env().iniPath))
-        Q_EMIT statusMessage(QString::fromUtf16(u"설정을 저장할 수 없습니다: ") +
-                             m_core.env().iniPath);
+        Q_EMIT statusMessage(tr("설정을 저장할 수 없습니다: %1").arg(m_core.env().iniPath));
 }
 
 } // namespace corvina

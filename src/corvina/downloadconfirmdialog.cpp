@@ -3,6 +3,7 @@
 #include "imagelists.h"
 #include "pathshortener.h"
 #include "prompter.h"
+#include "userinterface.h"
 #include "viewhelpers.h"
 
 #include <QApplication>
@@ -44,9 +45,9 @@ DownloadConfirmDialog::DownloadConfirmDialog(Prompter &prompter, QWidget *parent
       m_prompter(prompter)
 {
     setObjectName(QStringLiteral("downloadConfirmDialog"));
-    setWindowTitle(uiText(u"다운받기 확인"));
+    setWindowTitle(tr("다운받기 확인"));
     setModal(true);
-    QFont fixed(uiText(u"굴림체"));
+    QFont fixed(fixedPitchFontFamily());
     fixed.setPixelSize(12);
     setFont(fixed);
 
@@ -54,29 +55,29 @@ DownloadConfirmDialog::DownloadConfirmDialog(Prompter &prompter, QWidget *parent
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setPixmap(applicationIcon().pixmap(32, 32));
     auto *headingLabel =
-        plainLabel(uiText(u"선택한 파일(들)을 지정한 폴더에 다운로드 받습니다"), "headingLabel");
+        plainLabel(tr("선택한 파일(들)을 지정한 폴더에 다운로드 받습니다"), "headingLabel");
 
-    ownerLabel = plainLabel(uiText(u"<소유자>"), "ownerLabel");
-    sourceLabel = plainLabel(uiText(u"<선택한 파일>"), "sourceLabel");
+    ownerLabel = plainLabel(tr("<소유자>"), "ownerLabel");
+    sourceLabel = plainLabel(tr("<선택한 파일>"), "sourceLabel");
     sourceLabel->setMinimumWidth(10);
     folderEdit = new QLineEdit;
     folderEdit->setObjectName(QStringLiteral("folderEdit"));
     folderEdit->setInputMethodHints(Qt::ImhPreferLatin);
-    auto *browseButton = new QPushButton(uiText(u"탐색..."));
+    auto *browseButton = new QPushButton(tr("탐색..."));
     browseButton->setObjectName(QStringLiteral("browseButton"));
     browseButton->setAutoDefault(false);
-    nameEdit = new QLineEdit(uiText(u"<원본 파일명과 동일>"));
+    nameEdit = new QLineEdit(tr("<원본 파일명과 동일>"));
     nameEdit->setObjectName(QStringLiteral("nameEdit"));
     nameEdit->setEnabled(false);
-    overwriteButton = new QRadioButton(uiText(u"덮어쓰기"));
+    overwriteButton = new QRadioButton(tr("덮어쓰기"));
     overwriteButton->setObjectName(QStringLiteral("overwriteButton"));
     overwriteButton->setChecked(true);
-    resumeButton = new QRadioButton(uiText(u"이어받기"));
+    resumeButton = new QRadioButton(tr("이어받기"));
     resumeButton->setObjectName(QStringLiteral("resumeButton"));
-    okButton = new QPushButton(uiText(u"확인"));
+    okButton = new QPushButton(tr("확인"));
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
-    auto *closeButton = new QPushButton(uiText(u"닫기"));
+    auto *closeButton = new QPushButton(tr("닫기"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setAutoDefault(false);
 
@@ -85,19 +86,19 @@ DownloadConfirmDialog::DownloadConfirmDialog(Prompter &prompter, QWidget *parent
     heading->addWidget(headingLabel, 1);
 
     auto *grid = new QGridLayout;
-    grid->addWidget(plainLabel(uiText(u"소유자:"), "ownerCaption"), 0, 0);
+    grid->addWidget(plainLabel(tr("소유자:"), "ownerCaption"), 0, 0);
     grid->addWidget(ownerLabel, 0, 1, 1, 2);
-    grid->addWidget(plainLabel(uiText(u"원본 파일:"), "sourceCaption"), 1, 0);
+    grid->addWidget(plainLabel(tr("원본 파일:"), "sourceCaption"), 1, 0);
     grid->addWidget(sourceLabel, 1, 1, 1, 2);
-    grid->addWidget(plainLabel(uiText(u"받을 폴더:"), "folderCaption"), 2, 0);
+    grid->addWidget(plainLabel(tr("받을 폴더:"), "folderCaption"), 2, 0);
     grid->addWidget(folderEdit, 2, 1);
     grid->addWidget(browseButton, 2, 2);
-    grid->addWidget(plainLabel(uiText(u"받을 이름:"), "nameCaption"), 3, 0);
+    grid->addWidget(plainLabel(tr("받을 이름:"), "nameCaption"), 3, 0);
     grid->addWidget(nameEdit, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     auto *mode = new QHBoxLayout;
-    mode->addWidget(plainLabel(uiText(u"받을 파일이 이미 있으면"), "modeCaption"));
+    mode->addWidget(plainLabel(tr("받을 파일이 이미 있으면"), "modeCaption"));
     mode->addWidget(overwriteButton);
     mode->addWidget(resumeButton);
     mode->addStretch(1);
@@ -163,7 +164,7 @@ void DownloadConfirmDialog::showEvent(QShowEvent *event)
 
 void DownloadConfirmDialog::onBrowseClicked()
 {
-    const QString chosen = m_prompter.folder(uiText(u"받을 폴더를 선택하세요"), folderEdit->text());
+    const QString chosen = m_prompter.folder(tr("받을 폴더를 선택하세요"), folderEdit->text());
     if (!chosen.isEmpty())
         folderEdit->setText(withoutTrailingSeparator(chosen));
 }
@@ -174,12 +175,12 @@ void DownloadConfirmDialog::onOkClicked()
     // "." or ".." in it would make targets the queue refuses.
     const QString typed = folderEdit->text();
     if (!QDir::isAbsolutePath(typed) || !QFileInfo(QDir::cleanPath(typed)).isDir()) {
-        m_prompter.information(uiText(u"받을 폴더를 정확히 지정하세요"));
+        m_prompter.information(tr("받을 폴더를 정확히 지정하세요"));
         folderEdit->setFocus();
         return;
     }
     if (nameEdit->isEnabled() && nameEdit->text().isEmpty()) {
-        m_prompter.information(uiText(u"받을 이름을 정확히 입력하세요"));
+        m_prompter.information(tr("받을 이름을 정확히 입력하세요"));
         nameEdit->setFocus();
         return;
     }

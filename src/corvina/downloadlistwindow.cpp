@@ -4,6 +4,7 @@
 
 #include "downloads/downloadengine.h"
 #include "imagelists.h"
+#include "userinterface.h"
 #include "viewhelpers.h"
 
 #include <QAction>
@@ -59,24 +60,24 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     : QWidget(parent, Qt::Window), m_engine(engine), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("downloadListWindow"));
-    setWindowTitle(uiText(u"다운로드 목록"));
+    setWindowTitle(tr("다운로드 목록"));
     setWindowIcon(applicationIcon());
     resize(660, 453);
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
-    stopButton = addButton("stopButton", "stop", u"모든 다운로드를 중지합니다.");
-    startAllButton =
-        addButton("startAllButton", "startall", u"아직 받지 않은 파일들의 다운로드를 시작합니다.");
+    stopButton = addButton("stopButton", "stop", tr("모든 다운로드를 중지합니다."));
+    startAllButton = addButton("startAllButton", "startall",
+                               tr("아직 받지 않은 파일들의 다운로드를 시작합니다."));
     startSelectedButton =
-        addButton("startSelectedButton", "start", u"선택한 파일들만 다운받습니다.");
+        addButton("startSelectedButton", "start", tr("선택한 파일들만 다운받습니다."));
     moveUpButton =
-        addButton("moveUpButton", "upward", u"선택한 파일들의 다운로드 순서를 올립니다.");
+        addButton("moveUpButton", "upward", tr("선택한 파일들의 다운로드 순서를 올립니다."));
     moveDownButton =
-        addButton("moveDownButton", "downward", u"선택한 파일들의 다운로드 순서를 내립니다.");
-    openButton = addButton("openButton", "open", u"선택한 파일을 엽니다.");
+        addButton("moveDownButton", "downward", tr("선택한 파일들의 다운로드 순서를 내립니다."));
+    openButton = addButton("openButton", "open", tr("선택한 파일을 엽니다."));
     openFolderButton = addButton("openFolderButton", "openfolder",
-                                 u"가장 최근에 받은 파일이 저장된 폴더를 엽니다.");
+                                 tr("가장 최근에 받은 파일이 저장된 폴더를 엽니다."));
     for (QToolButton *button : {stopButton, startAllButton, startSelectedButton, moveUpButton,
                                 moveDownButton, openButton, openFolderButton})
         bar->addWidget(button);
@@ -85,7 +86,7 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
 
     entryList = new QTableView;
     entryList->setObjectName(QStringLiteral("entryList"));
-    QFont fixed(QString::fromUtf16(u"굴림체"));
+    QFont fixed(fixedPitchFontFamily());
     fixed.setPixelSize(12);
     entryList->setFont(fixed);
     entryList->setShowGrid(true);
@@ -112,13 +113,13 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     entryMenu = new QMenu(entryList);
     entryMenu->setObjectName(QStringLiteral("entryMenu"));
     selectAllAction =
-        makeAction(this, "selectAllAction", u"전체 선택(&A)", u"모든 파일을 선택합니다.");
+        makeAction(this, "selectAllAction", tr("전체 선택(&A)"), tr("모든 파일을 선택합니다."));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    removeFromListAction = makeAction(this, "removeFromListAction", u"리스트에서 삭제",
-                                      u"선택한 파일들을 리스트에서 삭제합니다.");
+    removeFromListAction = makeAction(this, "removeFromListAction", tr("리스트에서 삭제"),
+                                      tr("선택한 파일들을 리스트에서 삭제합니다."));
     removeFromListAction->setShortcut(QKeySequence::Delete);
-    deleteFilesAction = makeAction(this, "deleteFilesAction", u"다운받은 파일 삭제",
-                                   u"다운받은 선택한 파일들을 이 컴퓨터에서 실제로 삭제합니다.");
+    deleteFilesAction = makeAction(this, "deleteFilesAction", tr("다운받은 파일 삭제"),
+                                   tr("다운받은 선택한 파일들을 이 컴퓨터에서 실제로 삭제합니다."));
     entryMenu->addAction(selectAllAction);
     entryMenu->addSeparator();
     entryMenu->addAction(removeFromListAction);
@@ -141,10 +142,14 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     auto *counterBar = new QStatusBar;
     counterBar->setObjectName(QStringLiteral("counterBar"));
     counterBar->setSizeGripEnabled(false);
+    const QStringList captions = counterCaptions();
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel;
         m_panels[i]->setObjectName(QStringLiteral("counterPanel%1").arg(i));
-        m_panels[i]->setFixedWidth(70);
+        // As wide as the list shows them, or wider where a language's
+        // caption needs it.
+        m_panels[i]->setFixedWidth(
+            qMax(70, m_panels[i]->fontMetrics().horizontalAdvance(captions[i] + u"0000") + 8));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         counterBar->addWidget(m_panels[i]);
@@ -184,14 +189,14 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QToolButton *DownloadListWindow::addButton(const char *name, const char *icon, const char16_t *hint)
+QToolButton *DownloadListWindow::addButton(const char *name, const char *icon, const QString &hint)
 {
     auto *button = new QToolButton;
     button->setObjectName(QLatin1StringView(name));
     button->setAutoRaise(true);
     button->setIcon(namedIcon(icon));
     button->setIconSize(QSize(24, 24));
-    button->setStatusTip(uiText(hint));
+    button->setStatusTip(hint);
     return button;
 }
 
@@ -236,13 +241,18 @@ void DownloadListWindow::selectRows(const QList<int> &rows)
                                                      QItemSelectionModel::NoUpdate);
 }
 
+QStringList DownloadListWindow::counterCaptions()
+{
+    return {tr("전체: "), tr("완료: "), tr("대기: "), tr("실패: "), tr("중지: ")};
+}
+
 void DownloadListWindow::showCounters(const DownloadCounters &counters)
 {
-    const char16_t *captions[5] = {u"전체: ", u"완료: ", u"대기: ", u"실패: ", u"중지: "};
+    const QStringList captions = counterCaptions();
     const int values[5] = {counters.total, counters.complete, counters.waiting, counters.failed,
                            counters.stopped};
     for (int i = 0; i < 5; ++i)
-        m_panels[i]->setText(uiText(captions[i]) + QString::number(values[i]));
+        m_panels[i]->setText(captions[i] + QString::number(values[i]));
     const bool any = counters.total > 0;
     for (QToolButton *button :
          {stopButton, startAllButton, moveUpButton, moveDownButton, openButton})
@@ -270,13 +280,13 @@ void DownloadListWindow::onOpenClicked()
             QDesktopServices::openUrl(QUrl::fromLocalFile(entry->localTarget));
         return;
     case DownloadEngine::OpenRefusal::NothingChosen:
-        return m_prompter.information(uiText(u"열기할 파일을 선택하세요."));
+        return m_prompter.information(tr("열기할 파일을 선택하세요."));
     case DownloadEngine::OpenRefusal::SeveralChosen:
-        return m_prompter.information(uiText(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+        return m_prompter.information(tr("파일을 하나만 선택해서 이 기능을 사용하세요."));
     case DownloadEngine::OpenRefusal::NoFile:
-        return m_prompter.information(uiText(u"아직 다운받지 않거나 파일이 없습니다."));
+        return m_prompter.information(tr("아직 다운받지 않거나 파일이 없습니다."));
     case DownloadEngine::OpenRefusal::Transferring:
-        return m_prompter.information(uiText(u"전송이 진행중인 파일은 열 수 없습니다."));
+        return m_prompter.information(tr("전송이 진행중인 파일은 열 수 없습니다."));
     }
 }
 
@@ -297,7 +307,7 @@ void DownloadListWindow::onRemoveFromListTriggered()
 {
     const QList<quint64> chosen = selectedIds();
     if (chosen.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 리스트에서 삭제할 파일들을 선택하세요."));
+        m_prompter.information(tr("먼저 리스트에서 삭제할 파일들을 선택하세요."));
         return;
     }
     selectIds(m_engine.remove(chosen));
@@ -307,16 +317,15 @@ void DownloadListWindow::onDeleteFilesTriggered()
 {
     const QList<quint64> chosen = selectedIds();
     if (chosen.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
+        m_prompter.information(tr("먼저 리스트에서 실제로 삭제할 파일들을 선택하세요."));
         return;
     }
     const std::optional<int> deleted = m_engine.deleteDownloadedFiles(chosen);
     if (!deleted) {
-        m_prompter.information(uiText(u"전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
+        m_prompter.information(tr("전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
         return;
     }
-    m_prompter.information(uiText(u"총 ") + QString::number(*deleted) +
-                           uiText(u" 개의 파일을 컴퓨터에서 삭제하였습니다."));
+    m_prompter.information(tr("총 %1 개의 파일을 컴퓨터에서 삭제하였습니다.").arg(*deleted));
 }
 
 QList<quint64> DownloadListWindow::selectedIds() const

@@ -49,7 +49,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QToolButton *addButton(const char *name, const char *icon, const char16_t *hint);
+    // The captions of the five counters: total, complete, waiting, failed, stopped.
+    static QStringList counterCaptions();
+    QToolButton *addButton(const char *name, const char *icon, const QString &hint);
     void showCounters(const DownloadCounters &counters);
 
     DownloadEngine &m_engine;

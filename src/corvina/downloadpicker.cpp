@@ -6,16 +6,26 @@
 #include "registry/sharepassword.h"
 
 #include "prompter.h"
+#include <QCoreApplication>
 
 namespace corvina {
 
 namespace {
 
-const QString PasswordPrompt = QString::fromUtf16(u"파일의 접근권한 암호: ");
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(DownloadPicker)
+};
+
+QString passwordPrompt()
+{
+    return Texts::tr("파일의 접근권한 암호: ");
+}
 
 QString wrongPassword()
 {
-    return QString::fromUtf16(u"비밀번호가 일치하지 않습니다.");
+    return Texts::tr("비밀번호가 일치하지 않습니다.");
 }
 
 } // namespace
@@ -34,7 +44,7 @@ std::optional<QString> DownloadPicker::singleFilePassword(const ShareRecord &rec
     if (!m_check.protects(record))
         return QString();
     const std::optional<QString> typed =
-        m_prompter.input(QString::fromUtf16(u"비공개 파일"), PasswordPrompt, QString(), true);
+        m_prompter.input(Texts::tr("비공개 파일"), passwordPrompt(), QString(), true);
     const QString password = typed ? trimBlanks(*typed) : QString();
     if (password.isEmpty())
         return std::nullopt;
@@ -56,15 +66,15 @@ void DownloadPicker::add(const ShareRecord &record, const QString &localTarget, 
         return;
     case DownloadEngine::Addition::Outcome::AlreadyListed:
         m_engine.pointOut(addition.id);
-        m_prompter.information(QString::fromUtf16(u"이미 '") + elidedPeerText(record.owner) +
-                               QString::fromUtf16(u"'님의 \"") + elidedPeerText(record.name, 80) +
-                               QString::fromUtf16(u"\"파일은\n다운로드 목록에 있습니다."));
+        m_prompter.information(
+            Texts::tr("이미 '%1'님의 \"%2\"파일은\n다운로드 목록에 있습니다.")
+                .arg(elidedPeerText(record.owner), elidedPeerText(record.name, 80)));
         return;
     case DownloadEngine::Addition::Outcome::SameTarget:
         m_engine.pointOut(addition.id);
-        m_prompter.information(QString::fromUtf16(u"다운로드 목록의 다른 파일이 이미 같은 곳에 "
-                                                  u"저장됩니다:\n") +
-                               localTarget);
+        m_prompter.information(
+            Texts::tr("다운로드 목록의 다른 파일이 이미 같은 곳에 저장됩니다:\n%1")
+                .arg(localTarget));
         return;
     }
 }
@@ -81,14 +91,13 @@ DownloadPicker::Step DownloadPicker::offer(const PlannedDownload &planned, bool 
     const ShareRecord &record = planned.record;
     if (m_check.protects(record) && !m_check.matches(record, m_remembered)) {
         m_remembered.clear();
-        const std::optional<QString> typed =
-            m_prompter.input(elidedPeerText(record.owner) + QString::fromUtf16(u"님의 \"") +
-                                 elidedPeerText(record.name, 80) + u'"',
-                             PasswordPrompt, QString(), true);
+        const std::optional<QString> typed = m_prompter.input(
+            Texts::tr("%1님의 \"%2\"")
+                .arg(elidedPeerText(record.owner), elidedPeerText(record.name, 80)),
+            passwordPrompt(), QString(), true);
         m_remembered = typed ? trimBlanks(*typed) : QString();
         if (!m_check.matches(record, m_remembered)) {
-            return m_prompter.question(wrongPassword() + u'\n' +
-                                       QString::fromUtf16(u"계속 진행할까요?"))
+            return m_prompter.question(wrongPassword() + u'\n' + Texts::tr("계속 진행할까요?"))
                        ? Step::Skipped
                        : Step::Stop;
         }
@@ -135,7 +144,7 @@ void DownloadPicker::queueNode(const ShareListModel &list, const ShareTreeModel 
     }
     m_engine.handOver();
     if (m_handedOver == 0)
-        m_prompter.information(QString::fromUtf16(u"다운받을 파일이 하나도 없습니다"));
+        m_prompter.information(Texts::tr("다운받을 파일이 하나도 없습니다"));
 }
 
 } // namespace corvina

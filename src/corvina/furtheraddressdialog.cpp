@@ -19,25 +19,25 @@ FurtherAddressDialog::FurtherAddressDialog(CorvinaCore &core, QWidget *parent)
     : QDialog(parent), m_core(core), m_entries(core.furtherAddresses())
 {
     setObjectName(QStringLiteral("FurtherAddressDialog"));
-    setWindowTitle(uiText(u"추가 주소"));
+    setWindowTitle(tr("추가 주소"));
     setModal(true);
 
-    auto *intro = new QLabel(uiText(
-        u"라우터 너머 다른 네트워크의 컴퓨터가 보이지 않으면 그 컴퓨터의 주소(예: 10.2.0.15)나 "
-        u"네트워크(예: 10.2.0.0/16)를 넣으세요. 이 컴퓨터의 알림과 검색이 그곳으로도 갑니다. "
-        u"네트워크로 보내려면 라우터가 그 네트워크의 방송을 전달해야 합니다."));
+    auto *intro = new QLabel(
+        tr("라우터 너머 다른 네트워크의 컴퓨터가 보이지 않으면 그 컴퓨터의 주소(예: 10.2.0.15)나 "
+           "네트워크(예: 10.2.0.0/16)를 넣으세요. 이 컴퓨터의 알림과 검색이 그곳으로도 갑니다. "
+           "네트워크로 보내려면 라우터가 그 네트워크의 방송을 전달해야 합니다."));
     intro->setWordWrap(true);
     addressList = new QListWidget;
     addressList->setObjectName(QStringLiteral("addressList"));
     addressList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     addressEdit = new QLineEdit;
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
-    addressEdit->setPlaceholderText(uiText(u"주소 또는 네트워크"));
-    addressEdit->setStatusTip(uiText(u"예: 10.2.0.15 또는 10.2.0.0/16 (/16부터 /30까지)"));
-    addButton = new QPushButton(uiText(u"추가"));
+    addressEdit->setPlaceholderText(tr("주소 또는 네트워크"));
+    addressEdit->setStatusTip(tr("예: 10.2.0.15 또는 10.2.0.0/16 (/16부터 /30까지)"));
+    addButton = new QPushButton(tr("추가"));
     addButton->setObjectName(QStringLiteral("addButton"));
     addButton->setAutoDefault(false);
-    removeButton = new QPushButton(uiText(u"삭제"));
+    removeButton = new QPushButton(tr("삭제"));
     removeButton->setObjectName(QStringLiteral("removeButton"));
     removeButton->setAutoDefault(false);
     problemLabel = new QLabel;
@@ -45,10 +45,10 @@ FurtherAddressDialog::FurtherAddressDialog(CorvinaCore &core, QWidget *parent)
     problemLabel->setTextFormat(Qt::PlainText);
     problemLabel->setWordWrap(true);
     problemLabel->setStyleSheet(QStringLiteral("color: #b00020"));
-    auto *ok = new QPushButton(uiText(u"확인"));
+    auto *ok = new QPushButton(tr("확인"));
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(uiText(u"취소"));
+    auto *cancel = new QPushButton(tr("취소"));
     cancel->setObjectName(QStringLiteral("closeButton"));
     cancel->setAutoDefault(false);
 
@@ -122,9 +122,9 @@ void FurtherAddressDialog::showEntries()
     for (const FurtherAddress &entry : std::as_const(m_entries)) {
         QString line = entry.text();
         if (entry.isNetwork())
-            line += uiText(u"  (방송 주소 ") + entry.target().toString() + u')';
+            line += tr("  (방송 주소 %1)").arg(entry.target().toString());
         if (const QString unused = m_core.furtherAddressUnused(entry); !unused.isEmpty())
-            line += uiText(u"  - 보내지 않음: ") + unused;
+            line += tr("  - 보내지 않음: %1").arg(unused);
         addressList->addItem(line);
     }
 }

@@ -1,11 +1,11 @@
 #include "bus/busservice.h"
 #include "commandline.h"
 #include "headless.h"
-#include "koreanui.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
 #include "programidentity.h"
 #include "singleinstance.h"
+#include "userinterface.h"
 #include "viewhelpers.h"
 
 #include <QApplication>
@@ -17,6 +17,12 @@
 
 namespace {
 
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(Corvina)
+};
+
 // The user started a window while the same user's corvina runs without one:
 // no window can come to the front, so say why nothing shows and how to end
 // the other one.
@@ -26,8 +32,9 @@ void tellHeadlessInstanceRuns(qint64 pid)
     const QString how = pid > 0 ? QStringLiteral("kill %1").arg(pid)
                                 : QStringLiteral("systemctl --user stop corvina-headless");
     const QString text =
-        uiText(u"창 없이 실행 중인 corvina(corvina --headless)가 이미 있어 창을 띄울 수 없습니다. "
-               u"창으로 쓰려면 먼저 그것을 끝내세요: %1")
+        Texts::tr(
+            "창 없이 실행 중인 corvina(corvina --headless)가 이미 있어 창을 띄울 수 없습니다. "
+            "창으로 쓰려면 먼저 그것을 끝내세요: %1")
             .arg(how);
     std::fprintf(stderr, "corvina: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -50,7 +57,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
-    installKoreanUi(app);
+    installUserInterface(app);
     // The program ends when the user ends it, not when its last window
     // closes: it may live in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -63,8 +63,8 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     pages->setObjectName(QStringLiteral("pages"));
     m_peerTree = new PeerTreeView(m_core, m_prompter);
     m_browsePage = new BrowsePage(m_core, m_prompter, m_peerTree);
-    pages->addTab(m_browsePage, uiText(u"공유검색"));
-    pages->addTab(buildSetSharePage(), uiText(u"공유설정"));
+    pages->addTab(m_browsePage, tr("공유검색"));
+    pages->addTab(buildSetSharePage(), tr("공유설정"));
     setCentralWidget(pages);
     buildStatusBar();
 
@@ -140,42 +140,42 @@ void MainWindow::onFurtherAddressesTriggered()
 
 void MainWindow::buildMenu()
 {
-    QMenu *file = menuBar()->addMenu(uiText(u"파일(&F)"));
-    file->menuAction()->setStatusTip(uiText(u"환경설정을 변경합니다"));
+    QMenu *file = menuBar()->addMenu(tr("파일(&F)"));
+    file->menuAction()->setStatusTip(tr("환경설정을 변경합니다"));
     file->addAction(m_presence->closeToTrayAction());
     file->addAction(m_presence->startAtLoginAction());
     file->addSeparator();
     QAction *quitAction =
-        makeAction(this, "quitAction", u"프로그램 종료", u"프로그램을 종료합니다");
+        makeAction(this, "quitAction", tr("프로그램 종료"), tr("프로그램을 종료합니다"));
     connect(quitAction, &QAction::triggered, this, &MainWindow::quit);
     file->addAction(quitAction);
 
-    QMenu *view = menuBar()->addMenu(uiText(u"보기(&V)"));
+    QMenu *view = menuBar()->addMenu(tr("보기(&V)"));
     QAction *expand =
-        makeAction(this, "expandAllAction", u"전부 펼치기(&E)", u"트리형태를 전부 펼칩니다.");
+        makeAction(this, "expandAllAction", tr("전부 펼치기(&E)"), tr("트리형태를 전부 펼칩니다."));
     connect(expand, &QAction::triggered, this, &MainWindow::onExpandAllTriggered);
     QAction *collapse =
-        makeAction(this, "collapseAllAction", u"전부 접기(&C)", u"트리형태를 전부 접습니다.");
+        makeAction(this, "collapseAllAction", tr("전부 접기(&C)"), tr("트리형태를 전부 접습니다."));
     connect(collapse, &QAction::triggered, this, &MainWindow::onCollapseAllTriggered);
     view->addAction(expand);
     view->addAction(collapse);
 
-    QMenu *tools = menuBar()->addMenu(uiText(u"도구(&T)"));
-    QAction *check = makeAction(this, "networkCheckAction", u"네트워크 점검(&K)...",
-                                u"다른 컴퓨터가 보이지 않는 까닭을 찾습니다.");
+    QMenu *tools = menuBar()->addMenu(tr("도구(&T)"));
+    QAction *check = makeAction(this, "networkCheckAction", tr("네트워크 점검(&K)..."),
+                                tr("다른 컴퓨터가 보이지 않는 까닭을 찾습니다."));
     connect(check, &QAction::triggered, this, &MainWindow::onNetworkCheckTriggered);
-    QAction *further = makeAction(this, "furtherAddressesAction", u"추가 주소(&A)...",
-                                  u"라우터 너머 다른 네트워크의 컴퓨터에도 알림과 검색을 "
-                                  u"보냅니다.");
+    QAction *further = makeAction(this, "furtherAddressesAction", tr("추가 주소(&A)..."),
+                                  tr("라우터 너머 다른 네트워크의 컴퓨터에도 알림과 검색을 "
+                                     "보냅니다."));
     connect(further, &QAction::triggered, this, &MainWindow::onFurtherAddressesTriggered);
-    m_shareHereAction = makeAction(this, "shareHereAction", u"이 네트워크에서 공유(&S)",
-                                   u"처음 보는 지금 네트워크에서도 이 컴퓨터를 알리고 파일을 "
-                                   u"공유합니다.");
+    m_shareHereAction = makeAction(this, "shareHereAction", tr("이 네트워크에서 공유(&S)"),
+                                   tr("처음 보는 지금 네트워크에서도 이 컴퓨터를 알리고 파일을 "
+                                      "공유합니다."));
     m_shareHereAction->setEnabled(false);
     connect(m_shareHereAction, &QAction::triggered, this, &MainWindow::onShareHereTriggered);
     m_shareEverywhereAction =
-        makeAction(this, "shareEverywhereAction", u"모든 네트워크에서 공유(&E)",
-                   u"어느 네트워크에 연결되든 공유합니다(옮겨 다니지 않는 컴퓨터에).");
+        makeAction(this, "shareEverywhereAction", tr("모든 네트워크에서 공유(&E)"),
+                   tr("어느 네트워크에 연결되든 공유합니다(옮겨 다니지 않는 컴퓨터에)."));
     m_shareEverywhereAction->setCheckable(true);
     connect(m_shareEverywhereAction, &QAction::toggled, this,
             &MainWindow::onShareEverywhereToggled);
@@ -185,18 +185,18 @@ void MainWindow::buildMenu()
     tools->addAction(m_shareHereAction);
     tools->addAction(m_shareEverywhereAction);
 
-    QMenu *help = menuBar()->addMenu(uiText(u"도움말(&H)"));
-    auto *download = new QAction(uiText(u"최신버전 다운받기(&N)"), this);
+    QMenu *help = menuBar()->addMenu(tr("도움말(&H)"));
+    auto *download = new QAction(tr("최신버전 다운받기(&N)"), this);
     download->setObjectName(QStringLiteral("newDownloadsAction"));
     download->setStatusTip(WebAddress);
     connect(download, &QAction::triggered, this,
             [download] { QDesktopServices::openUrl(QUrl(download->statusTip())); });
     help->addAction(download);
     help->addSeparator();
-    QAction *about = makeAction(this, "aboutAction", u"About", u"버전정보");
+    QAction *about = makeAction(this, "aboutAction", QStringLiteral("About"), tr("버전정보"));
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QString::fromUtf8(ApplicationTitle),
-                           QString::fromUtf8(ApplicationTitle) + u'\n' + uiText(u"프로그램 설명"));
+                           QString::fromUtf8(ApplicationTitle) + u'\n' + tr("프로그램 설명"));
     });
     help->addAction(about);
 }
@@ -289,11 +289,11 @@ void MainWindow::onSharingChanged(bool sharesHere)
     m_networksAskedAbout.append(network.text());
     const QString where =
         network.network +
-        (network.gateway.isEmpty() ? QString() : uiText(u", 게이트웨이 ") + network.gateway);
-    if (m_prompter.question(uiText(u"처음 보는 네트워크(%1)에 연결되었습니다. 이 네트워크에서는 "
-                                   u"이 컴퓨터를 알리지도, 파일을 공유하지도 않습니다.\n\n"
-                                   u"이 네트워크에서 공유할까요? (나중에 도구 메뉴에서도 "
-                                   u"정할 수 있습니다)")
+        (network.gateway.isEmpty() ? QString() : tr(", 게이트웨이 %1").arg(network.gateway));
+    if (m_prompter.question(tr("처음 보는 네트워크(%1)에 연결되었습니다. 이 네트워크에서는 "
+                               "이 컴퓨터를 알리지도, 파일을 공유하지도 않습니다.\n\n"
+                               "이 네트워크에서 공유할까요? (나중에 도구 메뉴에서도 "
+                               "정할 수 있습니다)")
                                 .arg(where)))
         onShareHereTriggered();
 }
@@ -301,14 +301,14 @@ void MainWindow::onSharingChanged(bool sharesHere)
 void MainWindow::onShareHereTriggered()
 {
     if (!m_core.allowThisNetwork())
-        m_prompter.information(uiText(u"설정 파일에 저장할 수 없어 이번 실행에서만 이 "
-                                      u"네트워크에서 공유합니다."));
+        m_prompter.information(tr("설정 파일에 저장할 수 없어 이번 실행에서만 이 "
+                                  "네트워크에서 공유합니다."));
 }
 
 void MainWindow::onShareEverywhereToggled(bool everywhere)
 {
     if (!m_core.setShareOnEveryNetwork(everywhere))
-        m_prompter.information(uiText(u"설정 파일에 저장할 수 없어 이번 실행에서만 적용합니다."));
+        m_prompter.information(tr("설정 파일에 저장할 수 없어 이번 실행에서만 적용합니다."));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -377,17 +377,16 @@ void MainWindow::buildChatWindows()
                 m_chatWaitWindow->setVisible(state.testFlag(ChatSession::Asking));
             });
     connect(&chat, &ChatSession::requestTimedOut, this, [this] {
-        m_prompter.information(uiText(u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
+        m_prompter.information(tr("대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
     });
-    connect(&chat, &ChatSession::refusedBy, this,
-            [this](const QString &name, const QString &address) {
-                // The box waits in a nested event loop: never one on top of another.
-                if (std::exchange(m_refusalShown, true))
-                    return;
-                m_prompter.information(name + u'(' + address +
-                                       uiText(u")님이 1:1 채팅를 거절하셨습니다."));
-                m_refusalShown = false;
-            });
+    connect(
+        &chat, &ChatSession::refusedBy, this, [this](const QString &name, const QString &address) {
+            // The box waits in a nested event loop: never one on top of another.
+            if (std::exchange(m_refusalShown, true))
+                return;
+            m_prompter.information(tr("%1(%2)님이 1:1 채팅를 거절하셨습니다.").arg(name, address));
+            m_refusalShown = false;
+        });
     // The request dialog is made for the first request, kept for the next
     // ones and destroyed only when a request is withdrawn.
     connect(&chat, &ChatSession::askedBy, this,

@@ -1,4 +1,5 @@
 #include "networkcheckwindow.h"
+#include "diagnostics/networkchecktexts.h"
 
 #include "app/corvinacore.h"
 #include "furtheraddressdialog.h"
@@ -6,6 +7,8 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -21,6 +24,12 @@
 namespace corvina {
 
 namespace {
+
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(NetworkCheckWindowTexts)
+};
 
 QLabel *valueLabel(const char *name)
 {
@@ -47,7 +56,7 @@ QColor verdictColour(CheckResult::Verdict verdict)
 
 QString secondsAgo(qint64 ms)
 {
-    return QString::number(qMax<qint64>(0, ms) / 1000) + uiText(u"초 전");
+    return Texts::tr("%1초 전").arg(qMax<qint64>(0, ms) / 1000);
 }
 
 } // namespace
@@ -56,34 +65,42 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     : QDialog(parent), m_core(core)
 {
     setObjectName(QStringLiteral("NetworkCheckWindow"));
-    setWindowTitle(uiText(u"네트워크 점검"));
+    setWindowTitle(tr("네트워크 점검"));
 
-    auto *self = new QGroupBox(uiText(u"이 컴퓨터"));
+    auto *self = new QGroupBox(tr("이 컴퓨터"));
     auto *form = new QFormLayout(self);
     localIpLabel = valueLabel("localIpLabel");
     interfaceLabel = valueLabel("interfaceLabel");
     networkLabel = valueLabel("networkLabel");
     broadcastLabel = valueLabel("broadcastLabel");
     furtherLabel = valueLabel("furtherLabel");
-    form->addRow(uiText(u"IP 주소"), localIpLabel);
-    form->addRow(uiText(u"네트워크 카드"), interfaceLabel);
-    form->addRow(uiText(u"네트워크"), networkLabel);
-    form->addRow(uiText(u"방송 주소"), broadcastLabel);
-    form->addRow(uiText(u"추가 주소"), furtherLabel);
+    form->addRow(tr("IP 주소"), localIpLabel);
+    form->addRow(tr("네트워크 카드"), interfaceLabel);
+    form->addRow(tr("네트워크"), networkLabel);
+    form->addRow(tr("방송 주소"), broadcastLabel);
+    form->addRow(tr("추가 주소"), furtherLabel);
 
     checkList = new QTreeWidget;
     checkList->setObjectName(QStringLiteral("checkList"));
     checkList->setRootIsDecorated(false);
     checkList->setWordWrap(true);
-    checkList->setHeaderLabels(
-        {uiText(u"점검"), uiText(u"결과"), uiText(u"내용"), uiText(u"할 일")});
+    checkList->setHeaderLabels({tr("점검"), tr("결과"), tr("내용"), tr("할 일")});
     checkList->header()->setSectionResizeMode(QHeaderView::Interactive);
-    checkList->setColumnWidth(0, 150);
-    checkList->setColumnWidth(1, 50);
+    m_receiveRow = checkRow(NetworkCheckTexts::receivingCheck());
+    m_portRow = checkRow(NetworkCheckTexts::fileServerPortsCheck());
+    m_bufferRow = checkRow(NetworkCheckTexts::receiveBufferCheck());
+    // Wide enough for the names of the checks and the verdicts in any
+    // language (English ones are longer than Korean ones).
+    const QFontMetrics metrics(checkList->font());
+    int verdictWidth = 0;
+    for (const auto verdict :
+         {CheckResult::Verdict::Good, CheckResult::Verdict::Warning, CheckResult::Verdict::Bad})
+        verdictWidth =
+            qMax(verdictWidth, metrics.horizontalAdvance(NetworkCheckTexts::verdict(verdict)));
+    checkList->resizeColumnToContents(0);
+    checkList->setColumnWidth(0, qMax(150, checkList->columnWidth(0) + 12));
+    checkList->setColumnWidth(1, qMax(50, verdictWidth + 16));
     checkList->setColumnWidth(2, 330);
-    m_receiveRow = checkRow(uiText(u"이 컴퓨터의 받기"));
-    m_portRow = checkRow(uiText(u"파일서버 포트"));
-    m_bufferRow = checkRow(uiText(u"받기 버퍼"));
 
     detailLabel = new QLabel;
     detailLabel->setObjectName(QStringLiteral("detailLabel"));
@@ -100,10 +117,10 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     probeCombo->setObjectName(QStringLiteral("probeCombo"));
     probeCombo->setEditable(true);
     probeCombo->setInsertPolicy(QComboBox::NoInsert);
-    probeCombo->lineEdit()->setPlaceholderText(uiText(u"점검할 컴퓨터의 주소"));
-    probeCombo->setStatusTip(uiText(u"주소를 넣거나 최근에 들린 컴퓨터를 고르세요. 그 컴퓨터에만 "
-                                    u"공개 파일 목록 요청을 보내 답이 오는지 봅니다."));
-    probeButton = new QPushButton(uiText(u"컴퓨터 점검"));
+    probeCombo->lineEdit()->setPlaceholderText(tr("점검할 컴퓨터의 주소"));
+    probeCombo->setStatusTip(tr("주소를 넣거나 최근에 들린 컴퓨터를 고르세요. 그 컴퓨터에만 "
+                                "공개 파일 목록 요청을 보내 답이 오는지 봅니다."));
+    probeButton = new QPushButton(tr("컴퓨터 점검"));
     probeButton->setObjectName(QStringLiteral("probeButton"));
     probeButton->setAutoDefault(false);
     auto *probe = new QHBoxLayout;
@@ -113,20 +130,20 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     heardList = new QTreeWidget;
     heardList->setObjectName(QStringLiteral("heardList"));
     heardList->setRootIsDecorated(false);
-    heardList->setHeaderLabels({uiText(u"주소"), uiText(u"컴퓨터"), uiText(u"작업 그룹"),
-                                uiText(u"마지막으로 들린 때"), uiText(u"받은 메시지")});
+    heardList->setHeaderLabels(
+        {tr("주소"), tr("컴퓨터"), tr("작업 그룹"), tr("마지막으로 들린 때"), tr("받은 메시지")});
     auto *heard = new QGroupBox;
     m_heardBox = heard;
     auto *heardLayout = new QVBoxLayout(heard);
     heardLayout->addWidget(heardList);
 
-    auto *recheck = new QPushButton(uiText(u"다시 점검"));
+    auto *recheck = new QPushButton(tr("다시 점검"));
     recheck->setObjectName(QStringLiteral("recheckButton"));
     recheck->setAutoDefault(false);
-    auto *further = new QPushButton(uiText(u"추가 주소..."));
+    auto *further = new QPushButton(tr("추가 주소..."));
     further->setObjectName(QStringLiteral("furtherAddressesButton"));
     further->setAutoDefault(false);
-    auto *close = new QPushButton(uiText(u"닫기"));
+    auto *close = new QPushButton(tr("닫기"));
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
@@ -151,7 +168,7 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
             [this](quint64 id, const QString &address, const CheckResult &result) {
                 if (id != m_probeId)
                     return; // another caller's probe
-                showResult(checkRow(uiText(u"컴퓨터 ") + address), result);
+                showResult(checkRow(NetworkCheckTexts::computerCheck(address)), result);
                 probeButton->setEnabled(true);
                 showHeard();
             });
@@ -193,14 +210,14 @@ void NetworkCheckWindow::showDetail(QTreeWidgetItem *row)
     }
     QString text = row->text(0) + u": " + row->text(1) + u'\n' + row->text(2);
     if (!row->text(3).isEmpty())
-        text += u'\n' + uiText(u"할 일: ") + row->text(3);
+        text += u'\n' + tr("할 일: %1").arg(row->text(3));
     detailLabel->setText(text);
 }
 
 void NetworkCheckWindow::onRecheckClicked()
 {
     showSummary();
-    m_receiveRow->setText(1, uiText(u"점검 중"));
+    m_receiveRow->setText(1, tr("점검 중"));
     m_receiveRow->setText(2, {});
     m_receiveRow->setText(3, {});
     m_core.networkCheck().checkReceiving();
@@ -220,8 +237,8 @@ void NetworkCheckWindow::onProbeClicked()
     // The result comes under the address as the check writes it ("/32" gone).
     if (const auto parsed = parseFurtherAddress(address).entry; parsed && !parsed->isNetwork())
         address = parsed->text();
-    QTreeWidgetItem *row = checkRow(uiText(u"컴퓨터 ") + address);
-    row->setText(1, uiText(u"점검 중"));
+    QTreeWidgetItem *row = checkRow(NetworkCheckTexts::computerCheck(address));
+    row->setText(1, tr("점검 중"));
     row->setText(2, {});
     row->setText(3, {});
     probeButton->setEnabled(false);
@@ -249,7 +266,7 @@ QStringList NetworkCheckWindow::checkLines() const
 void NetworkCheckWindow::showSummary()
 {
     const NetworkSummary s = m_core.networkCheck().summary();
-    const QString unknown = uiText(u"알 수 없음");
+    const QString unknown = tr("알 수 없음");
     localIpLabel->setText(s.localIp);
     interfaceLabel->setText(s.interfaceName.isEmpty() ? unknown : s.interfaceName);
     networkLabel->setText(s.network.isEmpty() ? unknown : s.network);
@@ -258,12 +275,12 @@ void NetworkCheckWindow::showSummary()
     for (const FurtherAddressUse &f : s.further) {
         QString line = f.text;
         if (f.text != f.target)
-            line += uiText(u" (방송 주소 ") + f.target + u')';
+            line += tr(" (방송 주소 %1)").arg(f.target);
         if (!f.unused.isEmpty())
-            line += uiText(u" - 보내지 않음: ") + f.unused;
+            line += tr(" - 보내지 않음: %1").arg(f.unused);
         further.append(line);
     }
-    furtherLabel->setText(further.isEmpty() ? uiText(u"없음") : further.join(u'\n'));
+    furtherLabel->setText(further.isEmpty() ? tr("없음") : further.join(u'\n'));
 }
 
 void NetworkCheckWindow::showHeard()
@@ -271,8 +288,7 @@ void NetworkCheckWindow::showHeard()
     const NetworkCheck &check = m_core.networkCheck();
     const QList<HeardComputer> heard = check.recentlyHeard();
     heardList->clear();
-    m_heardBox->setTitle(uiText(u"최근 5분 동안 들린 컴퓨터: ") + QString::number(heard.size()) +
-                         uiText(u"대"));
+    m_heardBox->setTitle(tr("최근 5분 동안 들린 컴퓨터: %1대").arg(heard.size()));
     const QString typed = probeCombo->currentText();
     probeCombo->clear();
     for (const HeardComputer &c : heard) {

@@ -27,14 +27,14 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
 
     peerTreeMenu = new QMenu(this);
     peerTreeMenu->setObjectName(QStringLiteral("peerTreeMenu"));
-    listSharesAction = makeAction(this, "listSharesAction", u"공개한 파일목록 보기",
-                                  u"선택한 컴퓨터의 공개된 파일목록을 가져옵니다.");
-    chatAction = makeAction(this, "chatAction", u"1:1 채팅 신청하기",
-                            u"선택한 사용자에게 1:1 채팅을 신청합니다.");
-    pingAction = makeAction(this, "pingAction", u"사용자 컴퓨터 Ping",
-                            u"선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다.");
-    removeNodeAction =
-        makeAction(this, "removeNodeAction", u"삭제", u"선택한 그룹 또는 컴퓨터를 삭제합니다.");
+    listSharesAction = makeAction(this, "listSharesAction", tr("공개한 파일목록 보기"),
+                                  tr("선택한 컴퓨터의 공개된 파일목록을 가져옵니다."));
+    chatAction = makeAction(this, "chatAction", tr("1:1 채팅 신청하기"),
+                            tr("선택한 사용자에게 1:1 채팅을 신청합니다."));
+    pingAction = makeAction(this, "pingAction", tr("사용자 컴퓨터 Ping"),
+                            tr("선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다."));
+    removeNodeAction = makeAction(this, "removeNodeAction", tr("삭제"),
+                                  tr("선택한 그룹 또는 컴퓨터를 삭제합니다."));
     connect(listSharesAction, &QAction::triggered, this, &PeerTreeView::onListSharesTriggered);
     connect(chatAction, &QAction::triggered, this, &PeerTreeView::onChatTriggered);
     connect(pingAction, &QAction::triggered, this, &PeerTreeView::onPingTriggered);
@@ -106,8 +106,8 @@ void PeerTreeView::onRemoveNodeTriggered()
         return;
     const QPersistentModelIndex above = indexAbove(current);
     if (m_proxy->rowCount(current) > 0 &&
-        !m_prompter.question(uiText(u"선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n' +
-                             uiText(u"삭제하시겠습니까?")))
+        !m_prompter.question(tr("선택한 그룹에 포함된 컴퓨터가 있습니다") + u'\n' +
+                             tr("삭제하시겠습니까?")))
         return;
     setUpdatesEnabled(false);
     m_core.persons().removeNode(m_proxy->mapToSource(current));

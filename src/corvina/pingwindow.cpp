@@ -32,18 +32,18 @@ PingWindow::PingWindow(std::unique_ptr<PingRun> run, const QString &name, const 
     output->setLineWrapMode(QPlainTextEdit::NoWrap);
     output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     output->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    startButton = new QPushButton(uiText(u"시작"));
+    startButton = new QPushButton(tr("시작"));
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setDefault(true);
-    startButton->setStatusTip(uiText(u"수신자의 PC에 Ping 또는 Trace Route 를 시작합니다"));
-    stopButton = new QPushButton(uiText(u"중지"));
+    startButton->setStatusTip(tr("수신자의 PC에 Ping 또는 Trace Route 를 시작합니다"));
+    stopButton = new QPushButton(tr("중지"));
     stopButton->setObjectName(QStringLiteral("stopButton"));
     stopButton->setAutoDefault(false);
-    stopButton->setStatusTip(uiText(u"Ping 또는 Trace Route 를 중지합니다"));
-    closeButton = new QPushButton(uiText(u"닫기"));
+    stopButton->setStatusTip(tr("Ping 또는 Trace Route 를 중지합니다"));
+    closeButton = new QPushButton(tr("닫기"));
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setAutoDefault(false);
-    closeButton->setStatusTip(uiText(u"현재 화면을 닫습니다"));
+    closeButton->setStatusTip(tr("현재 화면을 닫습니다"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -3,6 +3,7 @@
 #include "registry/folderlisting.h"
 #include "viewhelpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,14 +17,20 @@ namespace corvina {
 
 namespace {
 
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(SharePropertiesTexts)
+};
+
 QString bytesText(qint64 bytes)
 {
-    return QLocale().toString(bytes) + uiText(u" 바이트");
+    return Texts::tr("%1 바이트").arg(QLocale().toString(bytes));
 }
 
 QString timeText(const QDateTime &time)
 {
-    return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : uiText(u"알 수 없음");
+    return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : Texts::tr("알 수 없음");
 }
 
 QString permissionText(QFileDevice::Permissions p)
@@ -49,31 +56,31 @@ SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *paren
     // A folder entered with a trailing separator is still that folder.
     const QFileInfo info(QDir::cleanPath(path));
     const QString name = info.fileName().isEmpty() ? info.filePath() : info.fileName();
-    setWindowTitle(name + uiText(u" 등록 정보"));
+    setWindowTitle(tr("%1 등록 정보").arg(name));
 
     QList<std::pair<QString, QString>> rows;
-    rows.append({uiText(u"이름"), name});
-    rows.append({uiText(u"위치"), QDir::toNativeSeparators(info.absolutePath())});
+    rows.append({tr("이름"), name});
+    rows.append({tr("위치"), QDir::toNativeSeparators(info.absolutePath())});
     if (!info.exists()) {
-        rows.append({uiText(u"종류"), uiText(u"찾을 수 없음")});
+        rows.append({tr("종류"), tr("찾을 수 없음")});
     } else if (info.isDir()) {
         const QList<FolderFile> files = listFolderFiles(path);
         qint64 total = 0;
         for (const FolderFile &f : files)
             total += f.size;
-        rows.append({uiText(u"종류"), uiText(u"폴더")});
-        rows.append({uiText(u"크기"), bytesText(total)});
-        rows.append({uiText(u"내용"), uiText(u"파일 %1개").arg(files.size())});
+        rows.append({tr("종류"), tr("폴더")});
+        rows.append({tr("크기"), bytesText(total)});
+        rows.append({tr("내용"), tr("파일 %1개").arg(files.size())});
     } else {
-        rows.append({uiText(u"종류"), info.isSymLink() ? uiText(u"파일 (링크)") : uiText(u"파일")});
-        rows.append({uiText(u"크기"), bytesText(info.size())});
+        rows.append({tr("종류"), info.isSymLink() ? tr("파일 (링크)") : tr("파일")});
+        rows.append({tr("크기"), bytesText(info.size())});
     }
     if (info.exists()) {
-        rows.append({uiText(u"만든 날짜"), timeText(info.birthTime())});
-        rows.append({uiText(u"수정한 날짜"), timeText(info.lastModified())});
-        rows.append({uiText(u"액세스한 날짜"), timeText(info.lastRead())});
-        rows.append({uiText(u"권한"), permissionText(info.permissions())});
-        rows.append({uiText(u"소유자"), info.owner() + u':' + info.group()});
+        rows.append({tr("만든 날짜"), timeText(info.birthTime())});
+        rows.append({tr("수정한 날짜"), timeText(info.lastModified())});
+        rows.append({tr("액세스한 날짜"), timeText(info.lastRead())});
+        rows.append({tr("권한"), permissionText(info.permissions())});
+        rows.append({tr("소유자"), info.owner() + u':' + info.group()});
     }
 
     auto *form = new QFormLayout;

@@ -9,6 +9,7 @@
 #include "viewhelpers.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
@@ -27,8 +28,11 @@ namespace corvina {
 
 namespace {
 
-const char16_t AddFileHint[] = u"새로운 파일(들)을 공유합니다.";
-const char16_t AddDirHint[] = u"새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다).";
+const char *const AddFileHint =
+    QT_TRANSLATE_NOOP("corvina::ShareSettingsPage", "새로운 파일(들)을 공유합니다.");
+const char *const AddDirHint =
+    QT_TRANSLATE_NOOP("corvina::ShareSettingsPage",
+                      "새로운 폴더를 공유합니다(하위 폴더는 자동으로 공유되지 않습니다).");
 
 } // namespace
 
@@ -77,8 +81,8 @@ void ShareSettingsPage::buildList()
             &ShareSettingsPage::updateFileListMenu);
 }
 
-QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption,
-                                       const char16_t *hint, void (ShareSettingsPage::*handler)())
+QAction *ShareSettingsPage::makeAction(const char *name, const QString &caption,
+                                       const QString &hint, void (ShareSettingsPage::*handler)())
 {
     QAction *action = corvina::makeAction(this, name, caption, hint);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -89,29 +93,29 @@ QAction *ShareSettingsPage::makeAction(const char *name, const char16_t *caption
 
 void ShareSettingsPage::buildMenu()
 {
-    addFileAction = makeAction("addFileAction", u"공유추가(파일)", AddFileHint,
+    addFileAction = makeAction("addFileAction", tr("공유추가(파일)"), tr(AddFileHint),
                                &ShareSettingsPage::onAddFileTriggered);
     addFileAction->setShortcut(QKeySequence(Qt::Key_Insert));
-    addFolderAction = makeAction("addFolderAction", u"공유추가(폴더)", AddDirHint,
+    addFolderAction = makeAction("addFolderAction", tr("공유추가(폴더)"), tr(AddDirHint),
                                  &ShareSettingsPage::onAddFolderTriggered);
     addFolderAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    unshareAction = makeAction("unshareAction", u"공유해제", u"공유를 해제합니다.",
+    unshareAction = makeAction("unshareAction", tr("공유해제"), tr("공유를 해제합니다."),
                                &ShareSettingsPage::onUnshareTriggered);
     unshareAction->setShortcut(QKeySequence(Qt::Key_Delete));
     selectAllAction =
-        makeAction("selectAllAction", u"전체 선택(&A)", u"모든 파일과 폴더를 선택합니다.",
+        makeAction("selectAllAction", tr("전체 선택(&A)"), tr("모든 파일과 폴더를 선택합니다."),
                    &ShareSettingsPage::onSelectAllTriggered);
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    setCommentAction = makeAction("setCommentAction", u"설명 넣기",
-                                  u"선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다.",
+    setCommentAction = makeAction("setCommentAction", tr("설명 넣기"),
+                                  tr("선택한 파일 또는 폴더에 설명을 입력/수정/삭제합니다."),
                                   &ShareSettingsPage::onSetCommentTriggered);
-    setPasswordAction = makeAction("setPasswordAction", u"비밀번호 넣기",
-                                   u"선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다.",
+    setPasswordAction = makeAction("setPasswordAction", tr("비밀번호 넣기"),
+                                   tr("선택한 파일 또는 폴더에 비밀번호를 입력/수정/삭제합니다."),
                                    &ShareSettingsPage::onSetPasswordTriggered);
-    propertiesAction = makeAction("propertiesAction", u"등록 정보",
-                                  u"선택한 파일 또는 폴더의 등록 정보를 표시합니다.",
+    propertiesAction = makeAction("propertiesAction", tr("등록 정보"),
+                                  tr("선택한 파일 또는 폴더의 등록 정보를 표시합니다."),
                                   &ShareSettingsPage::onPropertiesTriggered);
-    openAction = makeAction("openAction", u"열기", u"선택한 파일 또는 폴더를 엽니다.",
+    openAction = makeAction("openAction", tr("열기"), tr("선택한 파일 또는 폴더를 엽니다."),
                             &ShareSettingsPage::onOpenTriggered);
 
     fileListMenu = new QMenu(this);
@@ -129,23 +133,23 @@ void ShareSettingsPage::buildMenu()
 
 QWidget *ShareSettingsPage::buildButtons()
 {
-    const auto button = [this](const char *name, const char16_t *caption, const char16_t *hint,
+    const auto button = [this](const char *name, const QString &caption, const QString &hint,
                                void (ShareSettingsPage::*handler)()) {
-        auto *b = new QPushButton(uiText(caption));
+        auto *b = new QPushButton(caption);
         b->setObjectName(QLatin1StringView(name));
-        b->setStatusTip(uiText(hint));
+        b->setStatusTip(hint);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    addFileButton = button("addFileButton", u"공유추가(파일)", AddFileHint,
+    addFileButton = button("addFileButton", tr("공유추가(파일)"), tr(AddFileHint),
                            &ShareSettingsPage::onAddFileTriggered);
-    addFolderButton = button("addFolderButton", u"공유추가(폴더)", AddDirHint,
+    addFolderButton = button("addFolderButton", tr("공유추가(폴더)"), tr(AddDirHint),
                              &ShareSettingsPage::onAddFolderTriggered);
-    importSambaButton =
-        button("importSambaButton", u"공유추가(윈도우즈)",
-               u"윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다).",
-               &ShareSettingsPage::onImportSambaClicked);
-    unshareButton = button("unshareButton", u"공유해제", u"공유된 파일(들)을 해제합니다.",
+    importSambaButton = button(
+        "importSambaButton", tr("공유추가(윈도우즈)"),
+        tr("윈도우즈의 공유 폴더를 이곳에 등록합니다(하위 폴더는 자동으로 공유되지 않습니다)."),
+        &ShareSettingsPage::onImportSambaClicked);
+    unshareButton = button("unshareButton", tr("공유해제"), tr("공유된 파일(들)을 해제합니다."),
                            &ShareSettingsPage::onUnshareTriggered);
 
     auto *bar = new QWidget;
@@ -203,8 +207,8 @@ void ShareSettingsPage::dropUrls(const QList<QUrl> &urls)
     for (const QUrl &url : urls) {
         const QFileInfo info(url.toLocalFile());
         if (!url.isLocalFile() || !url.host().isEmpty() || !info.exists()) {
-            m_prompter.information(uiText(u"이 컴퓨터에 있는 파일과 폴더만 공유할 수 있습니다: ") +
-                                   url.toDisplayString());
+            m_prompter.information(tr("이 컴퓨터에 있는 파일과 폴더만 공유할 수 있습니다: %1")
+                                       .arg(url.toDisplayString()));
             return;
         }
         (info.isDir() ? folders : files).append(QDir::cleanPath(info.absoluteFilePath()));
@@ -241,7 +245,7 @@ void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
 void ShareSettingsPage::onAddFileTriggered()
 {
     const QString folder = m_fileDialogFolder.isEmpty() ? QDir::homePath() : m_fileDialogFolder;
-    const QStringList files = m_prompter.openFiles(uiText(u"공유할 파일(들)을 선택하세요"), folder);
+    const QStringList files = m_prompter.openFiles(tr("공유할 파일(들)을 선택하세요"), folder);
     if (files.isEmpty())
         return;
     m_fileDialogFolder = QFileInfo(files.first()).absolutePath();
@@ -253,7 +257,7 @@ void ShareSettingsPage::onAddFileTriggered()
 
 void ShareSettingsPage::onAddFolderTriggered()
 {
-    const QString folder = m_prompter.folder(uiText(u"공유할 폴더를 선택하세요"), QString());
+    const QString folder = m_prompter.folder(tr("공유할 폴더를 선택하세요"), QString());
     if (folder.isEmpty())
         return;
     addEntries({folder}, ShareKind::Folder);
@@ -269,7 +273,7 @@ void ShareSettingsPage::onUnshareTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(tr("먼저 공유삭제(해제)할 파일 또는 폴더를 선택하세요."));
         return;
     }
     shareList->setUpdatesEnabled(false);
@@ -292,10 +296,10 @@ void ShareSettingsPage::onSetCommentTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 설명을 넣을 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(tr("먼저 설명을 넣을 파일 또는 폴더를 선택하세요."));
         return;
     }
-    const auto text = m_prompter.input(uiText(u"설명넣기"), uiText(u"참고사항: "),
+    const auto text = m_prompter.input(tr("설명넣기"), tr("참고사항: "),
                                        m_registry.entry(rows.first()).comment, false);
     if (!text)
         return;
@@ -306,12 +310,12 @@ void ShareSettingsPage::onSetPasswordTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
+        m_prompter.information(tr("먼저 비밀번호를 넣을 파일 또는 폴더를 선택하세요."));
         return;
     }
     const QString current = unscramblePassword(m_registry.entry(rows.first()).password.trimmed());
     const auto text =
-        m_prompter.input(uiText(u"비밀번호넣기"), uiText(u"공유파일의 비밀번호: "), current, true);
+        m_prompter.input(tr("비밀번호넣기"), tr("공유파일의 비밀번호: "), current, true);
     if (!text)
         return;
     m_registry.setPassword(rows, *text);
@@ -321,11 +325,11 @@ void ShareSettingsPage::onPropertiesTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"파일을 선택하세요."));
+        m_prompter.information(tr("파일을 선택하세요."));
         return;
     }
     if (rows.size() > 1) {
-        m_prompter.information(uiText(u"파일을 하나만 선택해서 이 기능을 사용하세요."));
+        m_prompter.information(tr("파일을 하나만 선택해서 이 기능을 사용하세요."));
         return;
     }
     auto *dialog = new SharePropertiesDialog(
@@ -338,11 +342,11 @@ void ShareSettingsPage::onOpenTriggered()
 {
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) {
-        m_prompter.information(uiText(u"파일 또는 폴더를 선택하세요."));
+        m_prompter.information(tr("파일 또는 폴더를 선택하세요."));
         return;
     }
     if (rows.size() > 1) {
-        m_prompter.information(uiText(u"파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요."));
+        m_prompter.information(tr("파일 또는 폴더를 하나만 선택해서 이 기능을 사용하세요."));
         return;
     }
     QDesktopServices::openUrl(

@@ -55,7 +55,7 @@ private:
     void buildList();
     void buildMenu();
     QWidget *buildButtons();
-    QAction *makeAction(const char *name, const char16_t *caption, const char16_t *hint,
+    QAction *makeAction(const char *name, const QString &caption, const QString &hint,
                         void (ShareSettingsPage::*handler)());
     // Registry rows of the selection, ascending.
     QList<int> selectedRows() const;

@@ -7,12 +7,11 @@
 
 namespace corvina {
 
-QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
-                    const char16_t *hint)
+QAction *makeAction(QObject *parent, const char *name, const QString &caption, const QString &hint)
 {
-    auto *action = new QAction(uiText(caption), parent);
+    auto *action = new QAction(caption, parent);
     action->setObjectName(QLatin1StringView(name));
-    action->setStatusTip(uiText(hint));
+    action->setStatusTip(hint);
     return action;
 }
 

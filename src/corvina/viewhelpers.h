@@ -10,16 +10,9 @@ class QWidget;
 
 namespace corvina {
 
-// A text of the user interface, written in the source as a UTF-16 literal.
-inline QString uiText(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
 // A menu command with its object name, caption and hint (shown in the status
 // panel while the mouse is over it).
-QAction *makeAction(QObject *parent, const char *name, const char16_t *caption,
-                    const char16_t *hint);
+QAction *makeAction(QObject *parent, const char *name, const QString &caption, const QString &hint);
 
 // Every hint of a window (the status tip of its widgets and actions) also
 // shows as a tool tip while the mouse rests on the control, menu items

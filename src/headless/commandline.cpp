@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "programidentity.h"
+#include "uilanguage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +9,12 @@
 namespace corvina {
 
 namespace {
+
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 const QString SambaConfigOption = QStringLiteral("smb-conf");
 const QString AddressOption = QStringLiteral("address");
@@ -19,23 +26,21 @@ const QString MinimizedOption = QStringLiteral("minimized");
 void addCoreOptions(QCommandLineParser &parser)
 {
     parser.addOption({SambaConfigOption,
-                      QString::fromUtf16(u"작업 그룹을 읽을 Samba 설정 파일입니다 "
-                                         u"(기본값: /etc/samba/smb.conf)."),
-                      QString::fromUtf16(u"파일")});
-    parser.addOption({AddressOption, QString::fromUtf16(u"이 컴퓨터의 IP 주소를 직접 지정합니다."),
+                      Texts::tr("작업 그룹을 읽을 Samba 설정 파일입니다 "
+                                "(기본값: /etc/samba/smb.conf)."),
+                      Texts::tr("파일")});
+    parser.addOption({AddressOption, Texts::tr("이 컴퓨터의 IP 주소를 직접 지정합니다."),
                       QStringLiteral("A.B.C.D")});
-    parser.addOption(
-        {HeadlessOption, QString::fromUtf16(u"창 없이 실행합니다(화면이 필요 없습니다). "
-                                            u"corvina-cli로 다룹니다.")});
-    parser.addOption(
-        {MinimizedOption, QString::fromUtf16(u"창을 띄우지 않고 트레이에서(트레이가 없으면 "
-                                             u"최소화해서) 시작합니다.")});
+    parser.addOption({HeadlessOption, Texts::tr("창 없이 실행합니다(화면이 필요 없습니다). "
+                                                "corvina-cli로 다룹니다.")});
+    parser.addOption({MinimizedOption, Texts::tr("창을 띄우지 않고 트레이에서(트레이가 없으면 "
+                                                 "최소화해서) 시작합니다.")});
 }
 
 void setUpProgramParser(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QString::fromUtf16(
-        u"같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
+    parser.setApplicationDescription(
+        Texts::tr("같은 LAN의 컴퓨터들과 파일을 공유하고, 검색하고, 받고, 1:1 채팅을 합니다."));
     parser.addHelpOption();
     parser.addVersionOption();
     addCoreOptions(parser);
@@ -57,6 +62,7 @@ bool asksOnlyForText(int argc, char *argv[])
 int printHelpOrVersion(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    installUiLanguage(app);
     // The name once, beside the version ("Corvina 1.0").
     QCoreApplication::setApplicationName(QStringLiteral("Corvina"));
     QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));

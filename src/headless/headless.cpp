@@ -7,6 +7,7 @@
 #include "terminaltext.h"
 
 #include "programidentity.h"
+#include "uilanguage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,6 +22,12 @@
 namespace corvina {
 
 namespace {
+
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(Headless)
+};
 
 // What the window would show goes to the standard error, as a service's
 // log.
@@ -53,6 +60,7 @@ void say(const QString &text)
 int runHeadless(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    installUiLanguage(app);
     QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QCoreApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
     QCommandLineParser parser;
@@ -63,7 +71,7 @@ int runHeadless(int argc, char *argv[])
 
     SingleInstance instance;
     if (instance.askRunningInstance() != SingleInstance::Running::None) {
-        say(QString::fromUtf16(u"이미 실행 중입니다."));
+        say(Texts::tr("이미 실행 중입니다."));
         return 1;
     }
     instance.listen(SingleInstance::Kind::Headless);
@@ -95,12 +103,11 @@ int runHeadless(int argc, char *argv[])
     }
     const auto tellSharing = [&core](bool sharesHere) {
         if (!sharesHere)
-            say(QString::fromUtf16(u"처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 "
-                                   u"않습니다: ") +
-                core.thisNetwork().text() +
-                QString::fromUtf16(u". 이 네트워크에서 공유하려면 'corvina-cli network allow'."));
+            say(Texts::tr("처음 보는 네트워크라 이 컴퓨터를 알리지도, 공유하지도 않습니다: %1. "
+                          "이 네트워크에서 공유하려면 'corvina-cli network allow'.")
+                    .arg(core.thisNetwork().text()));
         else
-            say(QString::fromUtf16(u"이 네트워크에서 공유합니다."));
+            say(Texts::tr("이 네트워크에서 공유합니다."));
     };
     QObject::connect(&core, &CorvinaCore::sharingChanged, &core, tellSharing);
     if (!core.sharesOnThisNetwork())
@@ -112,13 +119,12 @@ int runHeadless(int argc, char *argv[])
     if (BusService *service = BusService::exportCore(core, &busHost, QDBusConnection::sessionBus()))
         QObject::connect(service, &BusService::quitRequested, &app, &QCoreApplication::quit);
     else
-        say(QString::fromUtf16(u"세션 버스에 연결할 수 없어 corvina-cli로는 다룰 수 없습니다."));
+        say(Texts::tr("세션 버스에 연결할 수 없어 corvina-cli로는 다룰 수 없습니다."));
 
-    say(QString::fromUtf16(u"시작했습니다: ") + core.env().computerName + u" (" +
-        core.env().localIp + u')');
+    say(Texts::tr("시작했습니다: %1 (%2)").arg(core.env().computerName, core.env().localIp));
     const int result = QCoreApplication::exec();
     core.shutDown();
-    say(QString::fromUtf16(u"끝났습니다."));
+    say(Texts::tr("끝났습니다."));
     return result;
 }
 

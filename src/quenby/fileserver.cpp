@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <QCoreApplication>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The words of this file for the user, through the translation.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(FileServer)
+};
+
+} // namespace
 
 namespace quenby {
 
@@ -27,39 +38,37 @@ constexpr qint64 SendBudgetPerWake = 8 * 1024 * 1024;
 
 QString noSocketCaption()
 {
-    return QString::fromUtf16(u"통신오류: 데이터 소켓핸들을 얻을 수 없습니다.");
+    return Texts::tr("통신오류: 데이터 소켓핸들을 얻을 수 없습니다.");
 }
 
 QString bindFailedCaption()
 {
-    return QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다.");
+    return Texts::tr("통신오류: 데이터 바인딩을 못했습니다.");
 }
 
 QString cannotReceiveCaption()
 {
-    return QString::fromUtf16(u"통신오류: 데이터를 받을 수 없습니다.");
+    return Texts::tr("통신오류: 데이터를 받을 수 없습니다.");
 }
 
 QString waitTimedOutCaption()
 {
-    return QString::fromUtf16(u"통신오류: 대기시간 초과입니다.");
+    return Texts::tr("통신오류: 대기시간 초과입니다.");
 }
 
 QString sendFailedCaption()
 {
-    return QString::fromUtf16(u"통신오류: 데이타를 전송할 수 없는 상태입니다.");
+    return Texts::tr("통신오류: 데이타를 전송할 수 없는 상태입니다.");
 }
 
 QString fileUnusableCaption(const QString &path)
 {
-    return QString::fromUtf16(u"로컬의 파일 '") + path +
-           QString::fromUtf16(u"'를 사용할 수 없습니다.");
+    return Texts::tr("로컬의 파일 '%1'를 사용할 수 없습니다.").arg(path);
 }
 
 QString readFailedCaption(const QString &path)
 {
-    return QString::fromUtf16(u"로컬의 파일 '") + path +
-           QString::fromUtf16(u"'를 읽을 수 없습니다.");
+    return Texts::tr("로컬의 파일 '%1'를 읽을 수 없습니다.").arg(path);
 }
 
 bool isWouldBlock(int error)

@@ -4,6 +4,7 @@
 #include "messageboxprompter.h"
 #include "pathshortener.h"
 #include "programidentity.h"
+#include "userinterface.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ QString kilobytes(qint64 bytes)
 
 QFont gulimFont()
 {
-    QFont font(QString::fromUtf16(u"굴림체"));
+    QFont font(corvina::fixedPitchFontFamily());
     font.setPixelSize(12);
     return font;
 }
@@ -75,14 +76,14 @@ void FileServerWindow::buildComponents()
     copyAnimation->setObjectName(QStringLiteral("copyAnimation"));
     copyAnimation->setGeometry(22, 2, 272, 60);
 
-    recipientLabel = new QLabel(QString::fromUtf16(u"받는사람"), this);
+    recipientLabel = new QLabel(tr("받는사람"), this);
     recipientLabel->setObjectName(QStringLiteral("recipientLabel"));
     recipientLabel->setGeometry(8, 64, 300, 18);
     recipientLabel->setAlignment(Qt::AlignCenter);
     recipientLabel->setTextFormat(Qt::PlainText);
     recipientLabel->setFont(gulimFont());
 
-    fileNameLabel = new QLabel(QString::fromUtf16(u"전송중인 파일명"), this);
+    fileNameLabel = new QLabel(tr("전송중인 파일명"), this);
     fileNameLabel->setObjectName(QStringLiteral("fileNameLabel"));
     fileNameLabel->setGeometry(8, 84, 300, 16);
     fileNameLabel->setAlignment(Qt::AlignCenter);
@@ -101,7 +102,7 @@ void FileServerWindow::buildComponents()
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countLabel->setTextFormat(Qt::PlainText);
 
-    stopButton = new QPushButton(QString::fromUtf16(u"중지(&C)"), this);
+    stopButton = new QPushButton(tr("중지(&C)"), this);
     stopButton->setObjectName(QStringLiteral("stopButton"));
     stopButton->setGeometry(118, 141, 80, 25);
     stopButton->setFont(gulimFont());
@@ -129,7 +130,7 @@ void FileServerWindow::onFirstTick()
     m_firstTickTimer->stop();
     m_serving = parseServerArguments(m_arguments);
     if (!m_serving) {
-        const QString text = QString::fromUtf16(u"이 프로그램은 독립적으로 실행할 수 없습니다.");
+        const QString text = tr("이 프로그램은 독립적으로 실행할 수 없습니다.");
         Q_EMIT finalMessage(text);
         m_prompter->information(text);
         closeSoon();

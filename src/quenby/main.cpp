@@ -1,6 +1,6 @@
 #include "fileserverwindow.h"
-#include "koreanui.h"
 #include "programidentity.h"
+#include "userinterface.h"
 
 #include <QApplication>
 
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
 
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
-    corvina::installKoreanUi(app);
+    corvina::installUserInterface(app);
 
     // Peers may close their end of anything at any time: a write to a closed
     // pipe or connection is an error to handle, not the end of the program.

@@ -121,6 +121,8 @@ e2e_host_folder() {
                 || cp "$BIN_DIR/$program" "$dir/program/$program"
         fi
     done
+    # The translations beside the programs, as in the build.
+    [ -d "$BIN_DIR/translations" ] && cp -r "$BIN_DIR/translations" "$dir/program/"
     printf '[global]\n   workgroup = %s\n' "$workgroup" > "$dir/smb.conf"
     echo "$name" > "$dir/hostname"
 }
@@ -188,6 +190,10 @@ e2e_dead_name_server() {
 }
 e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 
+# The test hosts are Korean desktops (LANG=ko_KR.UTF-8, or E2E_LANG): what
+# the programs print and show are the system's own texts.
+export E2E_LANG=${E2E_LANG:-ko_KR.UTF-8}
+
 # e2e_start N [USER]: starts the program on host N and waits until its core
 # has started. With USER it runs as that user (its host folder becomes theirs),
 # as on a desktop, where the program cannot read every file as root can.
@@ -202,7 +208,7 @@ e2e_start() {
     fi
     ip netns exec "$ns" unshare --uts sh -c '
         hostname "$(cat "$1/hostname")"
-        exec $2 env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
+        exec $2 env -i LANG="$E2E_LANG" PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
             XDG_RUNTIME_DIR="$1/home" QT_QPA_PLATFORM=offscreen \
             ASAN_OPTIONS="$3" \
             "$1/program/corvina-testhost" --smb-conf "$1/smb.conf" --control "$1/control"
@@ -250,7 +256,7 @@ e2e_start_headless() {
         hostname "$(cat "$1/hostname")"
         dir=$1 asan=$2
         shift 2
-        exec env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
+        exec env -i LANG="$E2E_LANG" PATH=/usr/bin:/bin HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" \
             XDG_RUNTIME_DIR="$dir/home" DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")" \
             ASAN_OPTIONS="$asan" "$@" "$dir/program/corvina" --headless --smb-conf "$dir/smb.conf"
     ' sh "$dir" "${E2E_ASAN_OPTIONS:-detect_leaks=0}" "$@" >"$dir/corvina.log" 2>&1 &
@@ -269,7 +275,7 @@ e2e_start_headless() {
 e2e_cli() {
     local n=$1 dir="$E2E_ROOT/host$1"
     shift
-    ip netns exec "${E2E_ID}-h$n" env -i PATH=/usr/bin:/bin HOME="$dir/home" \
+    ip netns exec "${E2E_ID}-h$n" env -i LANG="$E2E_LANG" PATH=/usr/bin:/bin HOME="$dir/home" \
         DBUS_SESSION_BUS_ADDRESS="$(cat "$dir/bus")" ASAN_OPTIONS=detect_leaks=0 \
         "$dir/program/corvina-cli" "$@"
 }

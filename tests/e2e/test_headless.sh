@@ -122,7 +122,7 @@ e2e_check "ls of a computer switched off exits 4" test "$status" -eq 4
 e2e_check "saying it does not answer" grep -q "답하지 않습니다" <<<"$gone"
 
 # No session bus at all is not "no instance".
-nobus=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+nobus=$(ip netns exec "$(e2e_ns 2)" env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
     XDG_RUNTIME_DIR="$(e2e_dir 2)/home" ASAN_OPTIONS=detect_leaks=0 \
     "$(e2e_dir 2)/program/corvina-cli" peers 2>&1)
 status=$?
@@ -135,7 +135,7 @@ dir4=$(e2e_dir 4)
 mkdir -p "$dir4/services"
 cat >"$dir4/start-corvina" <<SCRIPT
 #!/bin/sh
-exec env -i PATH=/usr/bin:/bin HOME="$dir4/home" XDG_CONFIG_HOME="$dir4/config" \
+exec env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$dir4/home" XDG_CONFIG_HOME="$dir4/config" \
     XDG_RUNTIME_DIR="$dir4/home" DBUS_SESSION_BUS_ADDRESS="\$DBUS_STARTER_ADDRESS" \
     ASAN_OPTIONS=detect_leaks=0 "$dir4/program/corvina" --headless --smb-conf "$dir4/smb.conf" \
     >"$dir4/corvina.log" 2>&1
@@ -167,7 +167,7 @@ ended() { ! ip netns pids "$(e2e_ns 4)" | xargs -r ps -o comm= -p | grep -q '^co
 e2e_check "and it is gone" e2e_wait_for ended 10
 
 # One instance per user, whichever kind.
-second=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+second=$(ip netns exec "$(e2e_ns 2)" env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
     XDG_CONFIG_HOME="$(e2e_dir 2)/config" XDG_RUNTIME_DIR="$(e2e_dir 2)/home" \
     ASAN_OPTIONS=detect_leaks=0 timeout 10 "$(e2e_dir 2)/program/corvina" --headless 2>&1)
 status=$?
@@ -177,7 +177,7 @@ e2e_check "a second start of the same user ends at once" \
 e2e_check "saying an instance runs" grep -q "이미 실행 중입니다" <<<"$second"
 
 # A window of the same user while the headless instance runs.
-window=$(ip netns exec "$(e2e_ns 2)" env -i PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
+window=$(ip netns exec "$(e2e_ns 2)" env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \
     XDG_CONFIG_HOME="$(e2e_dir 2)/config" XDG_RUNTIME_DIR="$(e2e_dir 2)/home" \
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
     timeout 10 "$(e2e_dir 2)/program/corvina" 2>&1)
@@ -190,7 +190,7 @@ e2e_check "saying why and how to end the other" \
 
 # Help and version need no display (none here, and the platform names xcb).
 for option in --help --version; do
-    out=$(env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+    out=$(env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
         "$(e2e_dir 2)/program/corvina" "$option" 2>&1)
     status=$?
     e2e_check "corvina $option without a display exits 0" test "$status" -eq 0

@@ -13,7 +13,7 @@ ns=$(e2e_ns 1)
 start_corvina() {
     ip netns exec "$ns" unshare --uts sh -c '
         hostname "$(cat "$1/hostname")"
-        exec env -i PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
+        exec env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$1/home" XDG_CONFIG_HOME="$1/config" \
             XDG_RUNTIME_DIR="$1/home" QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
             "$1/program/corvina" --smb-conf "$1/smb.conf"
     ' sh "$dir"

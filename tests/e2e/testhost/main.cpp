@@ -2,11 +2,11 @@
 // prompts recorded instead of shown (a box nobody can click would stop the
 // host) and a control socket through which a test drives it.
 #include "commandline.h"
-#include "koreanui.h"
 #include "mainwindow.h"
 #include "scriptedprompter.h"
 #include "testcontrol.h"
 #include "timedapplication.h"
+#include "userinterface.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     using namespace corvina;
     TimedApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    installKoreanUi(app);
+    installUserInterface(app);
 
     QCommandLineParser parser;
     parser.addHelpOption();

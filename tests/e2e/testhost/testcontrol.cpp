@@ -2,21 +2,23 @@
 #include "timedapplication.h"
 
 #include "browsepage.h"
-#include "downloads/downloadtexts.h"
-
-#include "browsepage.h"
 #include "chatrequestdialog.h"
+#include "chatwaitwindow.h"
 #include "chatwindow.h"
 #include "common/itemroles.h"
 #include "diagnostics/pingrun.h"
+#include "downloadconfirmdialog.h"
 #include "downloadlistwindow.h"
+#include "downloads/downloadtexts.h"
 #include "furtheraddressdialog.h"
 #include "mainwindow.h"
 #include "messaging/peerendpoint.h"
 #include "networkcheckwindow.h"
 #include "peertreeview.h"
+#include "pingwindow.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
+#include "sharepropertiesdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -179,16 +181,27 @@ QString TestControl::run(const QString &line)
         return {};
     }
     if (command == u"screenshot") {
-        // screenshot PATH [downloads|chat|request|netcheck|further]: the main
-        // window or another.
+        // screenshot PATH [downloads|chat|request|netcheck|further|confirm|
+        // wait|ping|properties FILE]: the main window or another.
         const QString path = argument.section(u' ', 0, 0);
-        const QString which = argument.section(u' ', 1);
+        const QString which = argument.section(u' ', 1, 1);
         QWidget *window = &m_form;
-        std::optional<FurtherAddressDialog> further; // shown without its modal loop
-        if (which == u"further") {
-            further.emplace(m_form.core());
-            further->show();
-            window = &*further;
+        // Dialogs are shown without their modal loops.
+        std::unique_ptr<QWidget> dialog;
+        if (which == u"further")
+            dialog = std::make_unique<FurtherAddressDialog>(m_form.core());
+        else if (which == u"confirm")
+            dialog = std::make_unique<DownloadConfirmDialog>(m_prompter);
+        else if (which == u"wait")
+            dialog = std::make_unique<ChatWaitWindow>();
+        else if (which == u"ping")
+            dialog = std::make_unique<PingWindow>(m_form.core().createPingRun(), u"PC-X"_s,
+                                                  m_form.core().env().localIp, m_prompter);
+        else if (which == u"properties")
+            dialog = std::make_unique<SharePropertiesDialog>(argument.section(u' ', 2));
+        if (dialog) {
+            dialog->show();
+            window = dialog.get();
         }
         if (which == u"downloads")
             window = &m_form.downloadListWindow();
