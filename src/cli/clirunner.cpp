@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QEventLoop>
@@ -122,7 +123,10 @@ bool CliRunner::succeeded(Reply &reply)
     if (!reply.isError())
         return true;
     m_failureName = reply.error().name();
-    if (meansGone(m_failureName)) {
+    // No reply is also what a call that took too long ends with.
+    const bool gone = meansGone(m_failureName) &&
+                      (m_failureName != u"org.freedesktop.DBus.Error.NoReply" || !isRunning());
+    if (gone) {
         if (!std::exchange(m_vanished, true))
             m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
         m_failure = NoInstance;
@@ -138,12 +142,16 @@ bool CliRunner::waitFor(const std::function<bool()> &done)
     QEventLoop loop;
     QDBusServiceWatcher watcher(QLatin1StringView(BusServiceName), m_bus,
                                 QDBusServiceWatcher::WatchForUnregistration);
-    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [this, &loop] {
+    const auto vanished = [this, &loop] {
         if (!std::exchange(m_vanished, true) && !m_endingIt)
             m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
         m_failure = NoInstance;
         loop.quit();
-    });
+    };
+    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, vanished);
+    // It may have left before the watcher was there.
+    if (!m_vanished && !isRunning())
+        vanished();
     QTimer check; // signals arrive between the loop's turns; look after each
     connect(&check, &QTimer::timeout, &loop, [&] {
         if (done())
@@ -153,6 +161,13 @@ bool CliRunner::waitFor(const std::function<bool()> &done)
     if (!done() && !m_vanished)
         loop.exec();
     return !m_vanished && done();
+}
+
+bool CliRunner::isRunning()
+{
+    const QDBusReply<bool> registered =
+        m_bus.interface()->isServiceRegistered(QLatin1StringView(BusServiceName));
+    return registered.isValid() && registered.value();
 }
 
 int CliRunner::reach()

@@ -53,6 +53,8 @@ private:
     bool succeeded(Reply &reply);
     // Runs the event loop until done() holds or the program went away.
     bool waitFor(const std::function<bool()> &done);
+    // Whether the program holds its name on the bus now.
+    bool isRunning();
 
     int peers(const CliRequest &request);
     int list(const CliRequest &request);

@@ -11,9 +11,11 @@ namespace corvina {
 UiLanguage chooseUiLanguage(const QStringList &uiLanguages)
 {
     for (const QString &language : uiLanguages) {
-        if (language.startsWith(u"ko", Qt::CaseInsensitive))
+        // "ko", "ko-KR", "ko_KR.UTF-8"; not "kok" (Konkani).
+        const QString code = language.section(u'-', 0, 0).section(u'_', 0, 0).section(u'.', 0, 0);
+        if (code.compare(u"ko", Qt::CaseInsensitive) == 0)
             return UiLanguage::Korean;
-        if (language.startsWith(u"en", Qt::CaseInsensitive))
+        if (code.compare(u"en", Qt::CaseInsensitive) == 0)
             return UiLanguage::English;
     }
     return UiLanguage::English;

@@ -8,6 +8,7 @@
 #include "programidentity.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
+#include "sharelists/sharelistpacker.h"
 #include "testfiles.h"
 #include "testports.h"
 
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void interruptedPasswordPromptRestoresTheTerminal();
     void resumeAndNoClobber();
     void getAFolder();
+    void aFolderNamesWhatItCannotFetch();
     void twoCallersAtOnce();
     void askingAgainForAFinishedFile();
     void aFileAlreadyQueuedIsTold();
@@ -580,6 +582,55 @@ void tst_BusAdaptor::getAFolder()
         QCOMPARE(readFile(into + u"/docs/notes.txt"_s), QByteArray("notes"));
         QCOMPARE(readFile(into + u"/docs/deeper/more.txt"_s), QByteArray("more notes"));
     }
+}
+
+// A folder holding a file whose name cannot be a local one: that file is
+// named among those not queued (a script must not take the folder for
+// whole), the others are queued, and only the address asked for counts.
+void tst_BusAdaptor::aFolderNamesWhatItCannotFetch()
+{
+    const QHostAddress odd(u"127.0.0.5"_s);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(odd, testPort()));
+    connect(&peer, &QUdpSocket::readyRead, &peer, [&] {
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram(); // whatever it was asked, it lists its folder
+            ShareListPacker packer = ShareListPacker::forDatagrams(
+                [&](const QByteArray &datagram) { peer.writeDatagram(datagram, A, testPort()); },
+                [](int) { return true; });
+            for (const QString &name : {u"fine.txt"_s, u"bad\x01name.txt"_s}) {
+                const ShareRecord record{name,        u"5"_s,         {}, u"Z:\\odd\\"_s,
+                                         u"PC-ODD"_s, odd.toString(), {}};
+                packer.appendShareRecord(*shareRecordText(record));
+            }
+            packer.finish();
+        }
+    });
+    QSignalSpy ended(m_service, &BusService::RequestEnded);
+    QDBusPendingReply<qulonglong> started = asyncCall(u"ListShares"_s, {odd.toString()});
+    QTRY_VERIFY(started.isFinished());
+    QVERIFY2(!started.isError(), qPrintable(started.error().message()));
+    const qulonglong request = started.value();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(ended.begin(), ended.end(),
+                                         [&](const QList<QVariant> &s) { return s[0] == request; }),
+                             20000);
+
+    m_a->downloads().stop(); // the good file waits; nobody would serve it
+    QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued =
+        asyncCall(u"QueueFolder"_s, {request, odd.toString(), u"Z:\\odd\\"_s,
+                                     folder(u"odd-folder"_s), QVariantMap{}});
+    QTRY_VERIFY(queued.isFinished());
+    QVERIFY2(!queued.isError(), qPrintable(queued.error().message()));
+    const QList<qulonglong> ids = queued.argumentAt<0>();
+    const QList<QVariantMap> notQueued = queued.argumentAt<1>();
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(notQueued.size(), 1);
+    QCOMPARE(text(notQueued[0], "reason"), u"unsafe-name"_s);
+    QVERIFY2(text(notQueued[0], "path").endsWith(u"bad\x01name.txt"_s),
+             qPrintable(text(notQueued[0], "path")));
+    QVERIFY(!call(u"RemoveDownloads"_s, {QVariant::fromValue(ids)}).arguments().isEmpty());
+    QVERIFY(!m_a->downloads().queue().entryWithId(ids[0]));
+    m_a->downloads().startAll();
 }
 
 // A search and a listing at once each print their own rows: the search's

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void writtenWhenItMatters();
     void killedWhileWritingLeavesAWholeList();
     void damagedFileIsKeptAsideAndToldOnce();
+    void forgottenPasswordIsNeverSent();
 };
 
 void tst_DownloadListFile::roundTrip()
@@ -228,6 +229,9 @@ void tst_DownloadListFile::writtenWhenItMatters()
     queue.setState(id, DownloadState::Transferring, DownloadFailure::None, 1000);
     QTRY_COMPARE(DownloadListFile::read(path).list.entries.value(0).state,
                  DownloadState::Transferring);
+    // Which file there is the list's own partial file: at once, before a byte.
+    queue.noteTargetWritten(id, FileIdentity{1, 2});
+    QTRY_VERIFY(DownloadListFile::read(path).list.entries.value(0).writtenFile.has_value());
     for (int received = 1; received <= 200; ++received)
         queue.setReceived(id, received);
     QCOMPARE(DownloadListFile::read(path).list.entries.value(0).received, 0);
@@ -290,6 +294,33 @@ void tst_DownloadListFile::damagedFileIsKeptAsideAndToldOnce()
     QTRY_COMPARE(DownloadListFile::read(path).list.entries.size(), 1);
     QCOMPARE(readAll(aside), damaged);
     QCOMPARE(told.size(), 1);
+}
+
+// A protected entry taken up without its password is never started (the
+// owner would count the empty password as a wrong guess), by any caller.
+void tst_DownloadListFile::forgottenPasswordIsNeverSent()
+{
+    QTemporaryDir dir;
+    CoreOptions options = loopbackCoreOptions(dir.path(), QHostAddress(u"127.0.0.2"_s), u"PC-A"_s,
+                                              testPort(4530), {});
+    DownloadListFile list;
+    list.entries = {entry(1, u"plan.txt"_s, DownloadState::Stopped)};
+    list.entries[0].isProtected = true;
+    list.entries[0].ownerIp = u"127.0.0.3"_s;
+    list.lastId = 1;
+    QVERIFY(list.write(options.stateHome + u"/Corvina/downloads.json"_s));
+
+    CorvinaCore core(options);
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    const auto state = [&core] { return core.downloads().queue().entry(0); };
+    QCOMPARE(state().state, DownloadState::Stopped); // stopped stays stopped
+    QVERIFY(core.downloads().requeue({1}).isEmpty());
+    QCOMPARE(state().state, DownloadState::Failed);
+    QCOMPARE(state().failure, DownloadFailure::PasswordForgotten);
+    QCOMPARE(core.downloads().start({1}), DownloadEngine::StartOutcome::Started);
+    QCOMPARE(state().state, DownloadState::Failed);
+    QVERIFY(core.downloads().requeue({}).isEmpty());
+    QCOMPARE(state().failure, DownloadFailure::PasswordForgotten);
 }
 
 namespace {

@@ -76,6 +76,8 @@ void tst_UiLanguage::chosenByTheLocale_data()
         << QStringList{u"fr"_s, u"fr-FR"_s, u"ko"_s, u"ko-KR"_s} << UiLanguage::Korean;
     QTest::newRow("LANGUAGE: English before Korean")
         << QStringList{u"en"_s, u"ko"_s} << UiLanguage::English;
+    QTest::newRow("Konkani is not Korean")
+        << QStringList{u"kok-IN"_s, u"kok"_s} << UiLanguage::English;
     QTest::newRow("nothing") << QStringList{} << UiLanguage::English;
 }
 

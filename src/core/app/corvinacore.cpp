@@ -55,7 +55,10 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
     connect(&m_downloadList, &DownloadListKeeper::writeFailed, this, [this](const QString &path) {
-        Q_EMIT statusMessage(CoreTexts::downloadListUnsaved(path));
+        // Told once until a write succeeds again, also to the headless log.
+        const QString text = CoreTexts::downloadListUnsaved(path);
+        Q_EMIT statusMessage(text);
+        inform(text);
     });
     connect(&m_registryStore, &ShareRegistryStore::loadFailed, this, [this](const QString &path) {
         Q_EMIT statusMessage(CoreTexts::unreadableSettings(path));

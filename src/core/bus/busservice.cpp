@@ -569,10 +569,26 @@ QList<qulonglong> BusService::QueueFolder(qulonglong requestId, const QString &o
     const NodePlan plan =
         planNode(request->list(), request->tree(), node, options->withSubfolders ? 2 : 1,
                  {destination, options->overwrite});
+    // Only this address's files (two computers may answer with one name);
+    // a file whose name cannot be a local one is said, not dropped.
     QList<PlannedDownload> files;
-    for (const QList<PlannedDownload> &walk : plan.walks)
-        files += walk;
-    return queue(files, {}, *options, notQueued);
+    for (const QList<PlannedDownload> &walk : plan.walks) {
+        for (const PlannedDownload &p : walk) {
+            if (p.record.ownerIp == owner)
+                files.append(p);
+        }
+    }
+    const QString nodeFolder = request->tree().nodePath(node).path;
+    QStringList unplanned;
+    for (const ShareRecord &r : request->list().records()) {
+        const bool inside = options->withSubfolders ? r.directory.startsWith(nodeFolder)
+                                                    : r.directory == nodeFolder;
+        if (r.ownerIp == owner && inside &&
+            std::none_of(files.begin(), files.end(),
+                         [&](const PlannedDownload &p) { return p.record == r; }))
+            unplanned.append(r.directory + r.name);
+    }
+    return queue(files, unplanned, *options, notQueued);
 }
 
 QList<QVariantMap> BusService::Downloads()

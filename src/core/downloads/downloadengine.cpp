@@ -367,8 +367,13 @@ QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
             started.append(e.id);
             continue;
         }
-        if ((e.state == DownloadState::Stopped || e.state == DownloadState::Failed) &&
-            !m_queue.clashesWithActive(row)) {
+        if (e.state != DownloadState::Stopped && e.state != DownloadState::Failed)
+            continue;
+        if (e.lacksPassword()) {
+            refuseForgottenPassword(row);
+            continue;
+        }
+        if (!m_queue.clashesWithActive(row)) {
             m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
             started.append(e.id);
         }
@@ -379,6 +384,13 @@ QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
         switchSchedulerOn();
     noteRunning();
     return started;
+}
+
+void DownloadEngine::refuseForgottenPassword(int row)
+{
+    if (m_queue.entry(row).failure != DownloadFailure::PasswordForgotten)
+        m_queue.setRowState(row, DownloadState::Failed, FailedIcon,
+                            DownloadFailure::PasswordForgotten);
 }
 
 void DownloadEngine::stopCurrentBeforeTransfer()
@@ -445,7 +457,11 @@ DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
             m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
     }
     for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (ids.contains(m_queue.entry(row).id) && !m_queue.clashesWithActive(row))
+        if (!ids.contains(m_queue.entry(row).id))
+            continue;
+        if (m_queue.entry(row).lacksPassword())
+            refuseForgottenPassword(row);
+        else if (!m_queue.clashesWithActive(row))
             m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
     }
     m_flag = Running;

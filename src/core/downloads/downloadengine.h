@@ -164,6 +164,9 @@ private:
     void noteRunning();
     // The current download, before its transfer began, ends stopped.
     void stopCurrentBeforeTransfer();
+    // A protected entry whose password was not kept fails again instead
+    // of starting.
+    void refuseForgottenPassword(int row);
 
     const PeerEndpoint &m_endpoint;
     const AppEnvironment &m_env;

@@ -67,6 +67,9 @@ struct DownloadEntry
     {
         return state == DownloadState::Connecting || state == DownloadState::Transferring;
     }
+    // Protected, and its password was not kept: the owner would take an
+    // empty password for a wrong guess.
+    bool lacksPassword() const { return isProtected && password.isEmpty(); }
     // Waiting or busy: another request for the same file is refused.
     bool isActive() const { return state == DownloadState::Waiting || isBusy(); }
     // The per cent received, or -1 before the transfer started once.

@@ -56,7 +56,8 @@ std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 minimum)
         return std::nullopt;
     const double d = value.toDouble();
     constexpr double Exact = 9007199254740992.0; // 2^53
-    if (d != double(qint64(d)) || d < double(minimum) || d > Exact)
+    // The range first: a cast of a value beyond qint64 is undefined.
+    if (!(d >= double(minimum) && d <= Exact) || d != double(qint64(d)))
         return std::nullopt;
     return qint64(d);
 }

@@ -16,6 +16,8 @@ DownloadListKeeper::DownloadListKeeper(DownloadQueueModel &queue, QObject *paren
     connect(&m_queue, &QAbstractItemModel::rowsRemoved, this, matters);
     connect(&m_queue, &QAbstractItemModel::layoutChanged, this, matters);
     connect(&m_queue, &QAbstractItemModel::modelReset, this, matters);
+    // A restart resumes a partial file only when the list knew it as its own.
+    connect(&m_queue, &DownloadQueueModel::targetWrittenNoted, this, matters);
     connect(&m_queue, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
                 // The received count alone changes many times a second.

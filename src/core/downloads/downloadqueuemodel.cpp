@@ -135,7 +135,7 @@ void DownloadQueueModel::restore(const QList<DownloadEntry> &entries, quint64 la
             if (e.overwrite && e.writtenFile &&
                 isRegularFileWithIdentity(e.localTarget, *e.writtenFile))
                 e.overwrite = false; // the partial file is this list's own
-            if (e.isProtected && e.password.isEmpty()) {
+            if (e.lacksPassword()) {
                 e.state = DownloadState::Failed;
                 e.failure = DownloadFailure::PasswordForgotten;
             }
@@ -205,8 +205,10 @@ void DownloadQueueModel::setRowState(int row, DownloadState state, std::optional
 
 void DownloadQueueModel::noteTargetWritten(quint64 id, const FileIdentity &file)
 {
-    if (const std::optional<int> row = rowOf(id))
+    if (const std::optional<int> row = rowOf(id)) {
         m_rows[*row].writtenFile = file;
+        Q_EMIT targetWrittenNoted(id);
+    }
 }
 
 std::optional<int> DownloadQueueModel::findTarget(const QString &localTarget) const

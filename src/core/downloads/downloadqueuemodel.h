@@ -111,6 +111,8 @@ Q_SIGNALS:
     void entryAdded(quint64 id);
     void entryChanged(quint64 id);
     void entryRemoved(quint64 id);
+    // The local file an entry writes is known (no column shows it).
+    void targetWrittenNoted(quint64 id);
 
 private:
     void swapRows(int a, int b);
