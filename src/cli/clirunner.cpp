@@ -362,8 +362,8 @@ int CliRunner::get(const CliRequest &request)
                                                                      ? QDir::currentPath()
                                                                      : request.targetFolder));
     if (!QFileInfo(folder).isDir()) {
-        m_err << tr("받을 폴더를 정확히 지정하세요") << u": " << visibleText(request.targetFolder)
-              << Qt::endl;
+        m_err << tr("받을 폴더를 정확히 지정하세요") << QStringView(u": ")
+              << visibleText(request.targetFolder) << Qt::endl;
         return Failed;
     }
     const QString computer = request.arguments.value(0);
@@ -445,7 +445,7 @@ int CliRunner::get(const CliRequest &request)
             m_err << tr("이 이름은 여럿입니다. 경로로 지정하세요: %1").arg(visibleText(path))
                   << Qt::endl;
             for (const QString &match : std::as_const(matches))
-                m_err << u"  " << visibleText(match) << Qt::endl;
+                m_err << QStringView(u"  ") << visibleText(match) << Qt::endl;
             exitCode = Failed;
         }
     }

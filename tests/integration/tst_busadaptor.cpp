@@ -176,6 +176,9 @@ void tst_BusAdaptor::initTestCase()
     QVERIFY(writeFile(m_report, patternBytes(300000, 4)));
     QVERIFY(writeFile(m_share + u"/docs/notes.txt"_s, "notes"));
     QVERIFY(writeFile(m_share + u"/docs/deeper/more.txt"_s, "more notes"));
+    // One name in two folders.
+    QVERIFY(writeFile(m_share + u"/docs/twice.txt"_s, "once"));
+    QVERIFY(writeFile(m_share + u"/docs/deeper/twice.txt"_s, "twice"));
     m_plan = m_dir.filePath(u"b/locked/plan.txt"_s);
     QVERIFY(writeFile(m_plan, "the plan"));
     for (const auto &[core, address, name] :
@@ -830,7 +833,10 @@ void tst_BusAdaptor::badInputIsTold_data()
         << u"목록에 없는 파일입니다: Z:\\nothing.txt"_s;
     QTest::newRow("a folder that does not exist")
         << QStringList{u"get"_s, u"PC-B"_s, u"REPORT"_s, u"--to"_s, u"/nonexistent/in"_s} << 1
-        << u"받을 폴더를 정확히 지정하세요"_s;
+        << u"받을 폴더를 정확히 지정하세요: /nonexistent/in\n"_s;
+    QTest::newRow("a name two files have")
+        << QStringList{u"get"_s, u"PC-B"_s, u"twice.txt"_s, u"--to"_s, u"/tmp"_s} << 1
+        << u"이 이름은 여럿입니다. 경로로 지정하세요: twice.txt\n  Z:"_s;
     QTest::newRow("a pattern the search refuses")
         << QStringList{u"search"_s, u"*.*"_s} << 1 << u"모든 파일(*.*)은 검색할 수 없습니다"_s;
     QTest::newRow("a command that is none")
