@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
@@ -512,18 +513,44 @@ int CliRunner::get(const CliRequest &request)
     if (!succeeded(restarted))
         return m_failure;
     DownloadFollower watching(follow, m_out, m_err);
-    connect(&m_core, &CoreProxy::DownloadRemoved, &watching, &DownloadFollower::entryRemoved);
-    connect(this, &CliRunner::queueRunningChanged, &watching,
-            &DownloadFollower::queueRunningChanged);
-    QDBusPendingReply<QList<QVariantMap>> list = m_core.Downloads();
-    if (!succeeded(list))
-        return m_failure;
     follower = &watching;
-    watching.takeList(list.value());
     for (const QVariantMap &entry : std::as_const(early))
         watching.entryChanged(entry);
-    if (!m_core.queueRunning())
-        watching.queueRunningChanged(false);
+    connect(&m_core, &CoreProxy::DownloadRemoved, &watching, &DownloadFollower::entryRemoved);
+    // The list and the queue's state are asked for without blocking: their
+    // answers then come in turn with the signals sent before them, so no
+    // older signal is taken after them (a blocking call's answer overtakes
+    // the signals that wait in the queue meanwhile).
+    bool queueKnown = false;
+    connect(this, &CliRunner::queueRunningChanged, &watching, [&](bool running) {
+        if (queueKnown)
+            watching.queueRunningChanged(running);
+    });
+    bool listed = false;
+    QDBusPendingCallWatcher list(m_core.Downloads());
+    connect(&list, &QDBusPendingCallWatcher::finished, &watching, [&] {
+        const QDBusPendingReply<QList<QVariantMap>> reply = list;
+        if (!reply.isError())
+            watching.takeList(reply.value());
+        listed = true;
+    });
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QLatin1StringView(BusInterface) << QStringLiteral("QueueRunning");
+    QDBusPendingCallWatcher running(m_bus.asyncCall(get));
+    connect(&running, &QDBusPendingCallWatcher::finished, &watching, [&] {
+        const QDBusPendingReply<QDBusVariant> reply = running;
+        queueKnown = true;
+        if (!reply.isError() && !reply.value().variant().toBool())
+            watching.queueRunningChanged(false);
+    });
+    if (!waitFor([&] { return listed && queueKnown; }))
+        return NoInstance;
+    QDBusPendingReply<QList<QVariantMap>> listReply = list;
+    QDBusPendingReply<QDBusVariant> runningReply = running;
+    if (!succeeded(listReply) || !succeeded(runningReply))
+        return m_failure;
     if (!waitFor([&] { return watching.isDone(); }))
         return NoInstance;
     watching.tellWhatFailed();

@@ -387,8 +387,16 @@ void tst_BusAdaptor::getWithProgress()
     const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
-    // Not a terminal: a plain line for each state.
-    QVERIFY2(run.out.contains(u"report.txt\t전송완료\t300000"_s), qPrintable(run.out));
+    // Not a terminal: a plain line for each state, in the order they came
+    // (a signal older than the list asked for never shows an earlier state).
+    const QStringList order{u"대기"_s, u"접속중"_s, u"전송중"_s, u"전송완료"_s};
+    int last = -1;
+    for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const int at = order.indexOf(line.section(u'\t', 1, 1));
+        QVERIFY2(at > last, qPrintable(run.out));
+        last = at;
+    }
+    QVERIFY2(run.out.endsWith(u"report.txt\t전송완료\t300000\n"_s), qPrintable(run.out));
 }
 
 void tst_BusAdaptor::pathsAsTheOwnerWritesThem_data()
