@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMap>
 
 #include <iostream>
 #include <string>
@@ -140,28 +141,26 @@ bool CliRunner::succeeded(Reply &reply)
 
 bool CliRunner::waitFor(const std::function<bool()> &done)
 {
+    // No blocking call here: one made while signals stream in lets the
+    // later ones overtake those already queued.
     QEventLoop loop;
-    QDBusServiceWatcher watcher(QLatin1StringView(BusServiceName), m_bus,
-                                QDBusServiceWatcher::WatchForUnregistration);
-    const auto vanished = [this, &loop] {
-        if (!std::exchange(m_vanished, true) && !m_endingIt)
-            m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
-        m_failure = NoInstance;
-        loop.quit();
-    };
-    connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, vanished);
-    // It may have left before the watcher was there.
-    if (!m_vanished && !isRunning())
-        vanished();
+    connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, &QEventLoop::quit);
     QTimer check; // signals arrive between the loop's turns; look after each
     connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
+        if (m_vanished || done())
             loop.quit();
     });
     check.start(20);
     if (!done() && !m_vanished)
         loop.exec();
     return !m_vanished && done();
+}
+
+void CliRunner::onInstanceGone()
+{
+    if (!std::exchange(m_vanished, true) && !m_endingIt)
+        m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
+    m_failure = NoInstance;
 }
 
 bool CliRunner::isRunning()
@@ -180,6 +179,12 @@ int CliRunner::reach()
               << Qt::endl;
         return NoBus;
     }
+    // Watched from before the first call: leaving at any moment is seen.
+    m_watcher.setConnection(m_bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    m_watcher.addWatchedService(QLatin1StringView(BusServiceName));
+    connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            &CliRunner::onInstanceGone);
     QDBusConnectionInterface *bus = m_bus.interface();
     if (bus && bus->isServiceRegistered(QLatin1StringView(BusServiceName)))
         return Success;
@@ -737,33 +742,49 @@ int CliRunner::network(const CliRequest &request)
 int CliRunner::ping(const CliRequest &request)
 {
     QVariantMap statistics;
-    bool ended = false;
+    qint64 lineCount = -1; // known at the end
     qulonglong id = 0;
-    QList<std::pair<qulonglong, QString>> early; // lines before the id was known
+    struct Line
+    {
+        qulonglong request;
+        uint index;
+        QString text;
+    };
+    QList<Line> early; // lines before the id was known
+    // A burst of signals may come in another order: the lines by their number.
+    QMap<uint, QString> waiting;
+    uint next = 0;
+    const auto take = [&](const Line &line) {
+        if (line.request != id)
+            return;
+        waiting.insert(line.index, line.text);
+        for (auto it = waiting.find(next); it != waiting.end(); it = waiting.find(++next)) {
+            m_out << visibleText(*it) << Qt::endl;
+            waiting.erase(it);
+        }
+    };
     ScopedConnections connections;
-    connections.add(
-        connect(&m_core, &CoreProxy::PingLine, this, [&](qulonglong request, const QString &line) {
-            if (id == 0)
-                early.append({request, line});
-            else if (request == id)
-                m_out << visibleText(line) << Qt::endl;
-        }));
+    connections.add(connect(&m_core, &CoreProxy::PingLine, this,
+                            [&](qulonglong request, uint index, const QString &line) {
+                                if (id == 0)
+                                    early.append({request, index, line});
+                                else
+                                    take({request, index, line});
+                            }));
     connections.add(connect(&m_core, &CoreProxy::PingEnded, this,
                             [&](qulonglong request, const QVariantMap &figures) {
                                 if (request == id) {
                                     statistics = figures;
-                                    ended = true;
+                                    lineCount = figures.value(key("lines")).toLongLong();
                                 }
                             }));
     QDBusPendingReply<qulonglong> started = m_core.Ping(request.arguments.value(0));
     if (!succeeded(started))
         return m_failure;
     id = started.value();
-    for (const auto &[request, line] : std::as_const(early)) {
-        if (request == id)
-            m_out << visibleText(line) << Qt::endl;
-    }
-    if (!waitFor([&] { return ended; }))
+    for (const Line &line : std::as_const(early))
+        take(line);
+    if (!waitFor([&] { return lineCount >= 0 && next >= lineCount; }))
         return NoInstance;
     return statistics.value(key("received")).toInt() > 0 ? Success : NoAnswer;
 }

@@ -5,6 +5,7 @@
 #include "coreproxy.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -55,6 +56,7 @@ private:
     bool waitFor(const std::function<bool()> &done);
     // Whether the program holds its name on the bus now.
     bool isRunning();
+    void onInstanceGone();
 
     int peers(const CliRequest &request);
     int list(const CliRequest &request);
@@ -83,6 +85,7 @@ private:
     static QList<qulonglong> idsOf(const QStringList &arguments);
 
     QDBusConnection m_bus;
+    QDBusServiceWatcher m_watcher;
     CoreProxy m_core;
     QTextStream &m_out;
     QTextStream &m_err;

@@ -4,6 +4,7 @@
 #include "busnames.h"
 #include "loopbackcoreoptions.h"
 #include "mainwindow.h"
+#include "platform/icmpecho.h"
 #include "privatebus.h"
 #include "programidentity.h"
 #include "registry/sharepassword.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void malformedCallsAreInvalidArgs();
     void sharesAndFurtherAddresses();
     void networkCheck();
+    void pingShowsTheWindowsLinesInOrder();
     void computersComeAndGoBySignal();
     void quitEndsTheProgram();
     void instanceGoneMidCommand();
@@ -966,6 +968,30 @@ void tst_BusAdaptor::networkCheck()
     run = cli({u"check"_s, B.toString()});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(u"루프백"_s), qPrintable(run.err));
+}
+
+// The lines of the window's ping, each once and in their order (a burst of
+// signals may reach the command line in another), then the exit code.
+void tst_BusAdaptor::pingShowsTheWindowsLinesInOrder()
+{
+    IcmpEcho echo;
+    if (!echo.open())
+        QSKIP("this user may open no ICMP socket here");
+    const QString b = B.toString();
+    for (int round = 0; round < 4; ++round) {
+        const CliRun run = cli({u"ping"_s, u"PC-B"_s});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(u'\n');
+        QCOMPARE(lines.size(), 17); // 16 lines and the end of the last
+        QCOMPARE(lines[0], u"56바이트의 데이터를 가진 %1 를 Ping 하는 중:"_s.arg(b));
+        QCOMPARE(lines[1], QString());
+        for (int i = 2; i < 12; ++i)
+            QVERIFY2(lines[i].startsWith(u"%1 로부터 응답: 바이트=56, "_s.arg(b)),
+                     qPrintable(run.out));
+        QCOMPARE(lines[13], u"PING Statistics for %1"_s.arg(b));
+        QCOMPARE(lines[14], u"10 packets transmitted, 10 packets received, 0% packet loss"_s);
+        QVERIFY2(lines[15].startsWith(u"round-trip (ms) min/avg/max = "_s), qPrintable(run.out));
+    }
 }
 
 void tst_BusAdaptor::computersComeAndGoBySignal()

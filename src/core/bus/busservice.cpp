@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace corvina {
 
@@ -852,9 +853,11 @@ qulonglong BusService::Ping(const QString &computer)
     }
     const qulonglong id = ++m_lastPingId;
     PingRun *pinging = run.get();
+    // Numbered: a client may get a burst of signals in another order.
+    const auto lines = std::make_shared<uint>(0);
     connect(pinging, &PingRun::lineAdded, this,
-            [this, id](const QString &line) { Q_EMIT PingLine(id, line); });
-    connect(pinging, &PingRun::runningChanged, this, [this, id, pinging](bool running) {
+            [this, id, lines](const QString &line) { Q_EMIT PingLine(id, (*lines)++, line); });
+    connect(pinging, &PingRun::runningChanged, this, [this, id, pinging, lines](bool running) {
         if (running)
             return;
         const PingRun::Statistics s = pinging->statistics();
@@ -863,7 +866,8 @@ qulonglong BusService::Ping(const QString &computer)
                               {key("lost"), s.lost},
                               {key("min"), s.smallestMs},
                               {key("avg"), s.averageMs},
-                              {key("max"), s.largestMs}});
+                              {key("max"), s.largestMs},
+                              {key("lines"), *lines}});
         // The run goes from the event loop: it is the one reporting now.
         QMetaObject::invokeMethod(
             this, [this, id] { m_pings.erase(id); }, Qt::QueuedConnection);

@@ -95,7 +95,7 @@ Q_SIGNALS:
     void DownloadChanged(const QVariantMap &entry);
     void DownloadRemoved(qulonglong id);
     void QueueFinished();
-    void PingLine(qulonglong request, const QString &line);
+    void PingLine(qulonglong request, uint index, const QString &line);
     void PingEnded(qulonglong request, const QVariantMap &statistics);
     // A caller asked the program to end; its reply has gone.
     void quitRequested();
