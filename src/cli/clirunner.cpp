@@ -103,7 +103,8 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
 
 void CliRunner::onRecordsAdded(qulonglong request, const QList<QVariantMap> &records)
 {
-    m_records[request] += records;
+    if (!m_whole.contains(request))
+        m_records[request] += records;
 }
 
 void CliRunner::onRequestEnded(qulonglong request, const QString &outcome)
@@ -275,6 +276,15 @@ QString CliRunner::awaitRecords(qulonglong request,
     waitFor([&] {
         return m_outcomes.contains(request) || (enough && enough(m_records.value(request)));
     });
+    // Its end may overtake its last rows on the way: once it ended, all of
+    // them are asked for.
+    if (m_outcomes.contains(request)) {
+        QDBusPendingReply<QList<QVariantMap>> all = m_core.Records(request);
+        if (!succeeded(all))
+            return m_vanished ? QString() : m_outcomes.value(request);
+        m_records[request] = all.value();
+        m_whole.insert(request);
+    }
     return m_outcomes.value(request);
 }
 
