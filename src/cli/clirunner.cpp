@@ -103,8 +103,7 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
 
 void CliRunner::onRecordsAdded(qulonglong request, const QList<QVariantMap> &records)
 {
-    if (!m_whole.contains(request))
-        m_records[request] += records;
+    m_records[request] += records;
 }
 
 void CliRunner::onRequestEnded(qulonglong request, const QString &outcome)
@@ -277,13 +276,12 @@ QString CliRunner::awaitRecords(qulonglong request,
         return m_outcomes.contains(request) || (enough && enough(m_records.value(request)));
     });
     // Its end may overtake its last rows on the way: once it ended, all of
-    // them are asked for.
+    // them are asked for (the callers read them before the next signal).
     if (m_outcomes.contains(request)) {
         QDBusPendingReply<QList<QVariantMap>> all = m_core.Records(request);
         if (!succeeded(all))
             return m_vanished ? QString() : m_outcomes.value(request);
         m_records[request] = all.value();
-        m_whole.insert(request);
     }
     return m_outcomes.value(request);
 }

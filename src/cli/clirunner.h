@@ -95,7 +95,6 @@ private:
     QString m_failureName;   // the D-Bus name of the last error
     QHash<qulonglong, QList<QVariantMap>> m_records;
     QHash<qulonglong, QString> m_outcomes;
-    QSet<qulonglong> m_whole; // requests whose rows were all asked for at their end
 };
 
 } // namespace corvina
