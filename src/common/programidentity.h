@@ -15,10 +15,18 @@ inline constexpr char LaunchToken[] = "QNB7x2";
 // file it approved ("device:inode"): the file server serves that file or
 // nothing, whatever has been put at its path since.
 inline constexpr char ApprovedFileVariable[] = "CORVINA_APPROVED_FILE";
-// The environment variable that names the descriptor of a pipe through which
-// a file server tells corvina, with FileServerReadyWord, that it listens on
-// its port: only then is the port told to the requester.
-inline constexpr char ReadyDescriptorVariable[] = "CORVINA_READY_FD";
+// The environment variable that names the descriptor of a pipe through
+// which a file server tells corvina how it fares: FileServerReadyWord once
+// it listens on its port (only then is the port told to the requester),
+// FileServerConnectedWord once the requester connected; the pipe's end is
+// the server's end. So corvina knows every file server it started without
+// looking at the processes.
+inline constexpr char StatusDescriptorVariable[] = "CORVINA_STATUS_FD";
 inline constexpr char FileServerReadyWord[] = "listening\n";
+inline constexpr char FileServerConnectedWord[] = "connected\n";
+// The environment variable that names the descriptor of the file itself,
+// as corvina opened it when it checked the request: the file server serves
+// from it and never resolves the path again.
+inline constexpr char ServedFileVariable[] = "CORVINA_SERVED_FD";
 
 } // namespace corvina

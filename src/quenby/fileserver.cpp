@@ -177,14 +177,19 @@ void FileServer::acceptConnection()
 }
 
 // Regular files only: a pipe or a device would block the event loop or
-// stream without end. The open itself must not block on a FIFO either. A
-// link at the path is never followed, and the file opened must be the one
-// the owner approved: whoever can write into a shared folder cannot swap
-// the file for another between the grant and the connection.
+// stream without end. The open itself must not block on a FIFO either. The
+// file is the one the owner opened when it checked the request, when it
+// gave one; otherwise a link at the path is never followed. Either way the
+// file must be the one the owner approved: whoever can write into a shared
+// folder cannot swap the file for another between the grant and the
+// connection.
 bool FileServer::openFile()
 {
-    m_file.reset(::open(QFile::encodeName(m_filePath).constData(),
-                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (m_servedFile.isValid())
+        m_file = std::move(m_servedFile);
+    else
+        m_file.reset(::open(QFile::encodeName(m_filePath).constData(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
     if (!m_file.isValid())
         return false;
     struct stat status

@@ -17,6 +17,8 @@ class QSocketNotifier;
 
 namespace quenby {
 
+using corvina::UniqueFd;
+
 // One serving run: listens on every IPv4 address, accepts one connection
 // from the requester only, and streams the file's raw bytes from the resume
 // offset to its end. Driven by the event loop; every path ends in exactly
@@ -54,6 +56,9 @@ public:
     // The file the owner approved: the one opened must be it. Without one,
     // any regular file at the path that is no link is served.
     void setApprovedFile(const corvina::FileIdentity &identity) { m_approved = identity; }
+    // The file as the owner opened it when it checked the request: served
+    // from this descriptor, the path is never opened again.
+    void setServedFile(UniqueFd file) { m_servedFile = std::move(file); }
     // Ends a running serve at once, closing the connection as at the end of
     // the file; does nothing otherwise.
     void stop();
@@ -95,6 +100,7 @@ private:
     UniqueFd m_listener;
     UniqueFd m_connection;
     UniqueFd m_file;
+    UniqueFd m_servedFile;
     QSocketNotifier *m_listenerNotifier = nullptr;
     QSocketNotifier *m_connectionNotifier = nullptr;
     QTimer m_connectionWait;

@@ -12,17 +12,25 @@
 
 namespace {
 
-// The pipe corvina gave this file server to say that it listens; -1 when
-// none was given (a start by hand).
-int readyDescriptor()
+// A descriptor corvina handed down under the variable's name; -1 when none
+// was given (a start by hand). Nothing this program starts gets it.
+int inheritedDescriptor(const char *variable)
 {
     bool ok = false;
-    const int fd = qEnvironmentVariableIntValue(corvina::ReadyDescriptorVariable, &ok);
-    qunsetenv(corvina::ReadyDescriptorVariable);
+    const int fd = qEnvironmentVariableIntValue(variable, &ok);
+    qunsetenv(variable);
     if (!ok || fd <= STDERR_FILENO || ::fcntl(fd, F_GETFD) < 0)
         return -1;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC); // nothing this program starts gets it
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
+}
+
+void say(int status, const char *word)
+{
+    if (status < 0)
+        return;
+    const QByteArrayView text(word);
+    [[maybe_unused]] const ssize_t written = ::write(status, text.data(), size_t(text.size()));
 }
 
 } // namespace
@@ -48,17 +56,18 @@ int main(int argc, char *argv[])
     // Peers may close their end of anything at any time: a write to a closed
     // pipe or connection is an error to handle, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
-    const int ready = readyDescriptor();
+    // Corvina tells the requester the port only once this server holds it,
+    // and counts it as in use once the requester came; the pipe stays open
+    // until this program ends.
+    const int status = inheritedDescriptor(corvina::StatusDescriptorVariable);
+    const int served = inheritedDescriptor(corvina::ServedFileVariable);
     quenby::FileServerWindow form(arguments);
-    // Corvina tells the requester the port only once this server holds it.
-    if (ready >= 0) {
-        QObject::connect(&form.server(), &quenby::FileServer::listening, [ready] {
-            const QByteArrayView word(corvina::FileServerReadyWord);
-            [[maybe_unused]] const ssize_t written =
-                ::write(ready, word.data(), size_t(word.size()));
-            ::close(ready);
-        });
-    }
+    if (served >= 0)
+        form.server().setServedFile(corvina::UniqueFd(served));
+    QObject::connect(&form.server(), &quenby::FileServer::listening,
+                     [status] { say(status, corvina::FileServerReadyWord); });
+    QObject::connect(&form.server(), &quenby::FileServer::streaming,
+                     [status] { say(status, corvina::FileServerConnectedWord); });
     // The window's last word also goes to stderr, where whoever started the
     // program can read it after the window is gone.
     QObject::connect(&form, &quenby::FileServerWindow::finalMessage, [](const QString &text) {

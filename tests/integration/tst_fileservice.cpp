@@ -1,7 +1,8 @@
 #include "app/corvinacore.h"
+#include "messaging/peerendpoint.h"
 #include "downloads/fileservice.h"
 #include "loopbackcoreoptions.h"
-#include "platform/fileservers.h"
+#include "processcount.h"
 #include "platform/wirepath.h"
 #include "registry/sharepassword.h"
 #include "testfiles.h"
@@ -17,7 +18,10 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <sys/wait.h>
 #include <cstdio>
 #include <dirent.h>
 #include <memory>
@@ -85,6 +89,9 @@ private Q_SLOTS:
     void portHeldElsewhereIsNeverAnnounced();
     void aRequestersNextFileServerEndsItsLast();
     void resumeRequestsAreCheckedOnTheirOwn();
+    void aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing();
+    void aForgedResumeNeverEndsATransfer();
+    void serversNobodyCameForGiveWay();
 
 private:
     QByteArray ask(const QByteArray &datagram, int waitMs = 3000);
@@ -294,7 +301,6 @@ void tst_FileService::unreadableFileIsRefused()
         setup.endpoint = &endpoint;
         setup.registry = &registry;
         setup.fileServerPath = quenby;
-        setup.countFileServers = [](const QString &) { return FileServerCount{}; };
         FileService service(setup);
         service.fileRequest({Requester.toString(), "@_+S", u"@_+S;PC-R;OWNER;"_s + wire(file)});
         if (!requester.waitForReadyRead(3000))
@@ -366,7 +372,7 @@ void tst_FileService::swappedFileIsNotServed_data()
 }
 
 // The file is granted, then replaced before the requester connects: the
-// file server sends nothing of what is there now.
+// file server sends the file that was checked, nothing of what is there now.
 void tst_FileService::swappedFileIsNotServed()
 {
     QFETCH(QString, swap);
@@ -397,7 +403,7 @@ void tst_FileService::swappedFileIsNotServed()
     while (socket.waitForReadyRead(3000))
         got += socket.readAll();
     got += socket.readAll();
-    QCOMPARE(got, QByteArray());
+    QCOMPARE(got, QByteArray("shared bytes"));
 }
 
 void tst_FileService::noFileServerProgram()
@@ -539,6 +545,202 @@ void tst_FileService::resumeRequestsAreCheckedOnTheirOwn()
     const QByteArray answer =
         ask("@_+R;PC-R;" + wire(m_secret).toUtf8() + ";0;" + scramblePassword(u"pw"_s).toUtf8());
     QVERIFY(answer.startsWith("@_+K;9270;"));
+}
+
+namespace {
+
+// Reads what a file server on the port sends the requester, to its end.
+QByteArray readServed(quint16 port)
+{
+    QTcpSocket socket;
+    if (!QTest::qWaitFor(
+            [&] {
+                socket.abort();
+                socket.bind(Requester, 0);
+                socket.connectToHost(Owner, port);
+                return socket.waitForConnected(1000);
+            },
+            8000))
+        return "(no connection)";
+    QByteArray got;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    return got + socket.readAll();
+}
+
+// A child process that swaps a link between two targets with atomic
+// renames until it goes; as root it is another user, one who may write
+// into the shared folder but not read the owner's private file.
+class LinkSwapper
+{
+public:
+    LinkSwapper(const QString &link, const QString &inside, const QString &outside)
+    {
+        const QByteArray linkPath = QFile::encodeName(link);
+        const QByteArray next = linkPath + ".next";
+        const QByteArray targets[] = {QFile::encodeName(inside), QFile::encodeName(outside)};
+        m_child = ::fork();
+        if (m_child != 0)
+            return;
+        // Nothing of the test's sockets stays open in it.
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(1);
+        for (unsigned i = 0;; ++i) {
+            ::unlink(next.constData());
+            if (::symlink(targets[i % 2].constData(), next.constData()) == 0)
+                ::rename(next.constData(), linkPath.constData());
+        }
+    }
+    ~LinkSwapper()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    bool isRunning() const { return m_child > 0; }
+
+private:
+    pid_t m_child = -1;
+};
+
+} // namespace
+
+// A user who may write into a shared folder (a group folder) swaps a link
+// there between a shared file and the owner's private file while a peer
+// asks for the link, again and again: what is served is the shared file or
+// nothing, never a byte of the private one.
+void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
+{
+    const QString group = m_dir->filePath(u"group"_s);
+    QVERIFY(writeFile(group + u"/shared.txt"_s, "the shared file"));
+    const QString privateFile = m_dir->filePath(u"own/private.txt"_s);
+    QVERIFY(writeFile(privateFile, "THE OWNER'S PRIVATE FILE"));
+    QVERIFY(QFile::setPermissions(privateFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(group, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther));
+    // Others may pass into the test's folders, not read what the owner keeps.
+    for (const QString &folder : {m_dir->path(), m_dir->filePath(u"own"_s)})
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther));
+    QCOMPARE(m_core->registry().addEntry(group, {}, {}, ShareKind::Folder), AddShareResult::Added);
+    const QString link = group + u"/link.txt"_s;
+    QVERIFY(QFile::link(group + u"/shared.txt"_s, link));
+
+    PeerEndpoint endpoint;
+    QList<QByteArray> sent;
+    endpoint.setSendObserver(
+        [&sent](const QHostAddress &, const QByteArray &bytes) { sent.append(bytes); });
+    FileService::Setup setup;
+    setup.endpoint = &endpoint;
+    setup.registry = &m_core->registry();
+    setup.fileServerPath = quenbyHere();
+    setup.fileServerEnvironment = {u"QT_QPA_PLATFORM=offscreen"_s};
+    FileService service(setup);
+
+    auto swapper = std::make_unique<LinkSwapper>(link, group + u"/shared.txt"_s, privateFile);
+    QVERIFY(swapper->isRunning());
+    int served = 0, refused = 0;
+    QByteArray leaked;
+    // Requests as a peer sends them, each started and read to its end.
+    for (int round = 0; round < 40 && leaked.isEmpty(); ++round) {
+        sent.clear();
+        service.resumeRequest({Requester.toString(), "@_+R", u"@_+R;PC-R;"_s + wire(link) + u";0"_s});
+        if (service.runningFileServersFor(Requester.toString()) == 0) {
+            ++refused;
+            continue;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), 5000);
+        const QByteArray got = readServed(quint16(sent.constFirst().split(';').value(1).toUInt()));
+        if (got == "the shared file")
+            ++served;
+        else if (!got.isEmpty())
+            leaked = got;
+        QTRY_COMPARE_WITH_TIMEOUT(service.runningFileServers(), 0, 10000);
+    }
+    // And the walk alone, many times over, as every request takes it.
+    for (int i = 0; i < 20000 && leaked.isEmpty(); ++i) {
+        const auto shared = m_core->registry().openShared(link);
+        if (!shared)
+            continue;
+        char buffer[64] = {};
+        const ssize_t n = ::pread(shared->file.fd.get(), buffer, sizeof buffer - 1, 0);
+        if (QByteArray(buffer, int(std::max<ssize_t>(n, 0))) != "the shared file")
+            leaked = QByteArray(buffer);
+    }
+    swapper.reset();
+    // The folder is the test's again, to clean up.
+    QVERIFY(QFile::setPermissions(privateFile, QFile::permissions(privateFile) | QFileDevice::WriteUser));
+    qInfo("link race: %d requests served the shared file, %d refused", served, refused);
+    QVERIFY2(leaked.isEmpty(), leaked.constData());
+    QVERIFY(served > 0); // the race was real: both outcomes were seen
+}
+
+// A forged resume request with a downloading requester's address, naming
+// another shared file: the running transfer goes on to its end.
+void tst_FileService::aForgedResumeNeverEndsATransfer()
+{
+    const QByteArray big = patternBytes(8 * 1024 * 1024, 7);
+    const QString large = m_shared + u"/large.bin"_s;
+    QVERIFY(writeFile(large, big));
+    QVERIFY(ask("@_+R;PC-R;" + wire(large).toUtf8() + ";0").startsWith("@_+K;9270;"));
+    QTcpSocket socket;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            socket.abort();
+            socket.bind(Requester, 0);
+            socket.connectToHost(Owner, 9270);
+            return socket.waitForConnected(1000);
+        },
+        8000));
+    socket.setReadBufferSize(64 * 1024); // a slow requester: the transfer lasts
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor([&] { return (got += socket.readAll()).size() > 0; }, 5000));
+    // The forgery, as a stranger sends it: the requester's address, any file.
+    for (int i = 0; i < 5; ++i)
+        m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner, testPort());
+    QCOMPARE(ask("@_+S;PC-R;OWNER;Z:\\nothing"), QByteArray("@_+O;")); // they were taken
+    socket.setReadBufferSize(0);
+    while (got.size() < big.size() && socket.waitForReadyRead(5000))
+        got += socket.readAll();
+    QCOMPARE(got.size(), big.size());
+    QVERIFY(got == big);
+}
+
+// Three strangers' resume requests from made-up addresses hold every place
+// of a waiting file server; a real requester is refused only until they
+// have waited in vain, then served.
+void tst_FileService::serversNobodyCameForGiveWay()
+{
+    const QByteArray resume = "@_+R;PC-F;" + wire(m_report).toUtf8() + ";0";
+    std::vector<std::unique_ptr<QUdpSocket>> strangers;
+    for (const char *address : {"127.0.0.6", "127.0.0.8", "127.0.0.9"}) {
+        strangers.push_back(std::make_unique<QUdpSocket>());
+        QVERIFY(strangers.back()->bind(QHostAddress(QLatin1StringView(address)), testPort()));
+        strangers.back()->writeDatagram(resume, Owner, testPort());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(countRunningPrograms(quenbyHere()), 3, 8000);
+    const QByteArray fileRequest = "@_+S;PC-R;OWNER;" + wire(m_report).toUtf8();
+    QElapsedTimer since;
+    since.start();
+    // Busy while they are fresh; the place opens once one waited in vain.
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (answer = ask(fileRequest)).startsWith("@_+I;"); }, 8000));
+    QVERIFY(since.elapsed() >= FileService::StaleWaitMs / 2);
+    m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner, testPort());
+    QByteArray started;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            while (m_requester->hasPendingDatagrams() && !started.startsWith("@_+K;"))
+                started = m_requester->receiveDatagram().data();
+            return started.startsWith("@_+K;");
+        },
+        8000));
+    QCOMPARE(readServed(quint16(started.split(';').value(1).toUInt())), QByteArray("0123456789"));
+    QVERIFY(countRunningPrograms(quenbyHere()) <= 3);
 }
 
 QTEST_GUILESS_MAIN(tst_FileService)

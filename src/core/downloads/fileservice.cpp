@@ -2,20 +2,22 @@
 
 #include "common/asciitext.h"
 #include "common/logging.h"
-#include "downloads/fileserverstart.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 #include "messaging/wiremessages.h"
-#include "platform/fileservers.h"
 #include "platform/wirepath.h"
 #include "registry/shareregistrymodel.h"
 
 #include "bytecount.h"
 #include "programidentity.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace corvina {
 
@@ -42,48 +44,66 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
             QString::fromLatin1(LaunchToken)};
 }
 
+struct FileService::PendingStart
+{
+    FileServerProcess::Start start;
+    QElapsedTimer since;
+};
+
 FileService::FileService(Setup setup, QObject *parent) : QObject(parent), m_setup(std::move(setup))
 {
     m_clock.start();
     if (!m_setup.now)
         m_setup.now = [this] { return m_clock.elapsed(); };
-    if (!m_setup.countFileServers) {
-        const QString path = m_setup.fileServerPath;
-        m_setup.countFileServers = [path](const QString &requesterIp) {
-            return countRunningFileServers(path, requesterIp);
-        };
-    }
-    if (!m_setup.endFileServersFor) {
-        const QString path = m_setup.fileServerPath;
-        m_setup.endFileServersFor = [path](const QString &requesterIp) {
-            endRunningFileServersFor(path, requesterIp);
-        };
-    }
+    m_reviewTimer.setSingleShot(true);
+    connect(&m_reviewTimer, &QTimer::timeout, this, &FileService::reviewAll);
 }
 
 FileService::~FileService() = default;
 
-bool FileService::passwordAccepted(const QString &nativePath, const QString &password) const
+int FileService::runningFileServers() const
 {
-    const QList<const ShareEntry *> entries = m_setup.registry->entriesOffering(nativePath);
-    for (const ShareEntry *entry : entries) {
-        const QString stored = trimBlanks(entry->password);
-        if (stored.isEmpty() || stored == trimBlanks(password))
-            return true;
+    return int(m_servers.size());
+}
+
+int FileService::runningFileServersFor(const QString &requesterIp) const
+{
+    return int(std::count_if(m_servers.begin(), m_servers.end(), [&](const FileServerProcess *s) {
+        return s->requesterIp() == requesterIp;
+    }));
+}
+
+int FileService::othersRunning(const QString &requesterIp) const
+{
+    return runningFileServers() - runningFileServersFor(requesterIp);
+}
+
+FileServerProcess *FileService::staleServerOfOthers(const QString &requesterIp) const
+{
+    FileServerProcess *stalest = nullptr;
+    for (FileServerProcess *server : m_servers) {
+        if (server->requesterIp() == requesterIp ||
+            server->phase() == FileServerProcess::Phase::Connected ||
+            server->msInPhase() < StaleWaitMs)
+            continue;
+        if (!stalest || server->msInPhase() > stalest->msInPhase())
+            stalest = server;
     }
-    return false;
+    return stalest;
 }
 
-bool FileService::isProtected(const QString &nativePath) const
-{
-    return !passwordAccepted(nativePath, QString());
-}
-
-bool FileService::passwordAllowed(const QString &sender, const QString &nativePath,
+bool FileService::passwordAllowed(const QString &sender,
+                                  const QList<const ShareEntrySnapshot *> &entries,
                                   const QString &password)
 {
-    if (!isProtected(nativePath))
-        return true;
+    const auto accepts = [&entries](const QString &typed) {
+        return std::any_of(entries.begin(), entries.end(), [&typed](const ShareEntrySnapshot *e) {
+            const QString stored = trimBlanks(e->password);
+            return stored.isEmpty() || stored == trimBlanks(typed);
+        });
+    };
+    if (accepts(QString()))
+        return true; // not protected
     const qint64 now = m_setup.now();
     auto it = m_guesses.find(sender);
     if (it != m_guesses.end() && it->lockedUntilMs >= 0) {
@@ -92,7 +112,7 @@ bool FileService::passwordAllowed(const QString &sender, const QString &nativePa
         m_guesses.erase(it);
         it = m_guesses.end();
     }
-    if (passwordAccepted(nativePath, password))
+    if (accepts(password))
         return true;
     if (it == m_guesses.end()) {
         // What strangers can make this computer remember is bounded.
@@ -107,50 +127,46 @@ bool FileService::passwordAllowed(const QString &sender, const QString &nativePa
     return false;
 }
 
-bool FileService::isWithheld(const QFileInfo &file) const
+bool FileService::isWithheld(const FileIdentity &identity) const
 {
-    const QString canonical = file.canonicalFilePath();
     for (const QString &withheld : m_setup.withheldFiles) {
-        if (!canonical.isEmpty() && canonical == QFileInfo(withheld).canonicalFilePath())
+        struct stat status
+        {};
+        if (::stat(QFile::encodeName(withheld).constData(), &status) == 0 &&
+            FileIdentity{quint64(status.st_dev), quint64(status.st_ino)} == identity)
             return true;
     }
     return false;
 }
 
 FileService::Verdict FileService::check(const QString &sender, const QString &wirePath,
-                                        const QString &password, QString *nativePath, qint64 *size,
-                                        FileIdentity *identity)
+                                        const QString &password, Checked *checked)
 {
     const std::optional<QString> native = wirepath::toNative(wirePath);
-    if (!native || !m_setup.registry->isSharedPath(*native))
+    if (!native)
         return Verdict::NoFile;
-    const QFileInfo file(*native);
-    if (!file.isFile() || !file.isReadable() || isWithheld(file))
+    // One walk: what is checked here is what the file server sends.
+    std::optional<ShareRegistryModel::SharedFile> shared = m_setup.registry->openShared(*native);
+    if (!shared || isWithheld(shared->file.identity))
         return Verdict::NoFile;
     // A protected file is served only against its password, which comes
     // scrambled as the request's last field.
-    if (!passwordAllowed(sender, *native, password))
+    if (!passwordAllowed(sender, shared->entries, password))
         return Verdict::NoFile;
     if (m_setup.fileServerPath.isEmpty() || !QFileInfo(m_setup.fileServerPath).isFile())
         return Verdict::NoServer;
-    // The requester's own file server, if one runs, makes way for the new
-    // one: one file server a requester, and a queue that asks file after
-    // file never finds its own last one in the way.
-    const FileServerCount running = m_setup.countFileServers(sender);
-    const int own = running.forRequester + m_startsFor.value(sender);
-    m_windowCount = 2 * (running.all + m_startsUnderWay - own);
+    // The requester's own file server does not count: it makes way for its
+    // next one, or serves it now. A stale one of another gives way.
+    int others = othersRunning(sender);
+    if (2 * others > MaxFileServerWindows && staleServerOfOthers(sender))
+        --others;
+    m_windowCount = 2 * others;
     if (m_windowCount > MaxFileServerWindows)
         return Verdict::Busy;
-    // The file server gets the file itself: no link on its way, and the
-    // identity of what was checked here.
-    const QString resolved = file.canonicalFilePath();
-    const std::optional<FileIdentity> checked = identityOfEntry(resolved);
-    if (resolved.isEmpty() || !checked)
-        return Verdict::NoFile;
-    *nativePath = resolved;
-    *size = file.size();
-    if (identity)
-        *identity = *checked;
+    checked->nativePath = *native;
+    checked->size = shared->file.size;
+    checked->identity = shared->file.identity;
+    checked->file = std::make_shared<UniqueFd>(std::move(shared->file.fd));
     return Verdict::Granted;
 }
 
@@ -171,9 +187,8 @@ void FileService::fileRequest(const PeerDatagram &datagram)
 {
     const FileRequestMessage request = FileRequestMessage::parse(datagram.text);
     const QString &path = request.remotePath;
-    QString native;
-    qint64 size = 0;
-    switch (check(datagram.sender, path, request.password, &native, &size)) {
+    Checked checked;
+    switch (check(datagram.sender, path, request.password, &checked)) {
     case Verdict::NoFile:
         return reply(QLatin1StringView(Code::RefuseNoFile), datagram.sender);
     case Verdict::NoServer:
@@ -181,63 +196,120 @@ void FileService::fileRequest(const PeerDatagram &datagram)
     case Verdict::Busy:
         return reply(QLatin1StringView(Code::RefuseBusy), datagram.sender);
     case Verdict::Granted:
-        return m_setup.endpoint->send(GrantedMessage{path, QString::number(size)}, datagram.sender);
+        return m_setup.endpoint->send(GrantedMessage{path, QString::number(checked.size)},
+                                      datagram.sender);
     }
 }
 
 void FileService::resumeRequest(const PeerDatagram &datagram)
 {
     const ResumeRequestMessage request = ResumeRequestMessage::parse(datagram.text);
-    const QString &name = request.requesterName;
-    const QString &path = request.remotePath;
     const std::optional<qint64> offset = parseByteCount(request.offset);
-    const QString &password = request.password;
     if (!offset || *offset < 0) {
         qCDebug(lcDownloads) << "resume request with a bad offset from" << datagram.sender;
         return;
     }
     // This request carries no state from an earlier one: it is checked
-    // again in full, so a stream of them never starts more than three file
-    // servers, and an unanswerable one gets no reply.
-    // One start a requester at a time: a stream of resume requests starts
-    // nothing more while one is under way.
-    if (m_startsFor.value(datagram.sender) > 0)
+    // again in full, so an unanswerable one gets no reply and a stream of
+    // them never starts more than three file servers.
+    Checked checked;
+    if (check(datagram.sender, request.remotePath, request.password, &checked) !=
+        Verdict::Granted)
         return;
-    QString native;
-    qint64 size = 0;
-    FileIdentity identity;
-    if (check(datagram.sender, path, password, &native, &size, &identity) != Verdict::Granted)
+    // One request a requester waits for its place: the newest. What
+    // strangers can make wait (each holds its file open) is bounded.
+    if (m_pending.size() >= MaxPendingStarts && !m_pending.contains(datagram.sender))
         return;
-    FileServerStart::Start start{datagram.sender, name, path,    native,
-                                 identity,        size, *offset, m_windowCount};
-    ++m_startsUnderWay;
-    ++m_startsFor[datagram.sender];
-    m_setup.endFileServersFor(datagram.sender);
-    startWhenAlone(std::move(start), ReplaceWaitMs / ReplacePollMs);
+    PendingStart pending;
+    pending.start = {datagram.sender, request.requesterName, request.remotePath,
+                     checked.nativePath, checked.identity, checked.size, *offset, 0,
+                     checked.file};
+    pending.since.start();
+    m_pending.insert(datagram.sender, std::move(pending));
+    review(datagram.sender);
 }
 
-void FileService::startWhenAlone(FileServerStart::Start start, int pollsLeft)
+void FileService::review(const QString &requesterIp)
 {
-    // The requester's earlier file server was told to end: the new one
-    // starts once it has (its port and its place are free), or after a
-    // short wait in any case.
-    if (pollsLeft > 0 && m_setup.countFileServers(start.requesterIp).forRequester > 0) {
-        QTimer::singleShot(ReplacePollMs, this, [this, start = std::move(start), pollsLeft] {
-            startWhenAlone(start, pollsLeft - 1);
-        });
+    const auto it = m_pending.find(requesterIp);
+    if (it == m_pending.end())
+        return;
+    if (it->since.elapsed() >= PlaceWaitMs) {
+        qCDebug(lcDownloads) << "no place for the file server of" << requesterIp;
+        m_pending.erase(it);
         return;
     }
-    auto *launch = new FileServerStart(std::move(start), m_setup.fileServerPath,
-                                       m_setup.fileServerEnvironment, *m_setup.endpoint, this);
-    // From its end on, a started file server counts as a process.
-    connect(launch, &FileServerStart::ended, this, [this, launch] {
-        --m_startsUnderWay;
-        const QString requester = launch->start().requesterIp;
-        if (--m_startsFor[requester] <= 0)
-            m_startsFor.remove(requester);
-        launch->deleteLater();
+    bool waits = false;
+    qint64 nextLook = PlaceWaitMs - it->since.elapsed();
+    for (FileServerProcess *server : m_servers) {
+        if (server->requesterIp() != requesterIp)
+            continue;
+        waits = true;
+        // Whoever connected is served to the end: a forged request never
+        // ends a transfer. One still starting says soon whether it listens.
+        if (server->phase() != FileServerProcess::Phase::Listening)
+            continue;
+        // One that listens for its requester, who connects at once, gives
+        // way only once it has waited in vain; then its port and its place
+        // are the new one's.
+        if (server->msInPhase() >= StaleWaitMs)
+            server->end();
+        else
+            nextLook = std::min(nextLook, StaleWaitMs - server->msInPhase());
+    }
+    if (!waits && 2 * othersRunning(requesterIp) > MaxFileServerWindows) {
+        waits = true;
+        if (FileServerProcess *stale = staleServerOfOthers(requesterIp)) {
+            stale->end();
+        } else {
+            m_pending.erase(it);
+            return; // busy for real: the request was granted when it was not
+        }
+    }
+    if (waits) {
+        scheduleReview(nextLook);
+        return;
+    }
+    PendingStart pending = std::move(*it);
+    m_pending.erase(it);
+    launch(std::move(pending));
+}
+
+void FileService::reviewAll()
+{
+    const QStringList requesters = m_pending.keys();
+    for (const QString &requester : requesters)
+        review(requester);
+}
+
+void FileService::scheduleReview(qint64 inMs)
+{
+    inMs = std::max<qint64>(inMs, 1);
+    if (!m_reviewTimer.isActive() || m_reviewTimer.remainingTime() > inMs)
+        m_reviewTimer.start(int(inMs));
+}
+
+void FileService::launch(PendingStart pending)
+{
+    pending.start.windowCount = 2 * othersRunning(pending.start.requesterIp);
+    auto *server = new FileServerProcess(std::move(pending.start), m_setup.fileServerPath,
+                                         m_setup.fileServerEnvironment, this);
+    m_servers.append(server);
+    connect(server, &FileServerProcess::listening, this, [this, server] {
+        const FileServerProcess::Start &start = server->start();
+        m_setup.endpoint->send(ServerStartedMessage{QString::number(server->port()),
+                                                    start.wirePath, QString::number(start.size)},
+                               start.requesterIp);
+        // A request that waits behind it waits for it to go stale now.
+        review(start.requesterIp);
     });
-    launch->begin();
+    connect(server, &FileServerProcess::ended, this, [this, server] {
+        m_servers.removeOne(server);
+        server->deleteLater();
+        // Its place, and perhaps its port, are free.
+        reviewAll();
+    });
+    server->begin();
 }
 
 void FileService::reply(const QString &code, const QString &to, const QString &data) const

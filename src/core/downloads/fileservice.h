@@ -1,8 +1,8 @@
 #pragma once
 
-#include "downloads/fileserverstart.h"
+#include "downloads/fileserverprocess.h"
 #include "messaging/peerdatagram.h"
-#include "platform/fileservers.h"
+#include "registry/sharesnapshot.h"
 
 #include "fileidentity.h"
 
@@ -23,6 +23,7 @@ class PeerDispatcher;
 class PeerEndpoint;
 class ShareRegistryModel;
 
+
 // 9265 + the last octet of the requester's address + the file-server
 // window count, the octet read from the address's last three characters
 // (the part after a '.' among them; 0 when it is no number).
@@ -34,13 +35,19 @@ QStringList fileServerArguments(const QString &requesterIp, int port, const QStr
 
 // The owner's side of a download: answers "@_+S" with exactly one reply
 // and starts one file server for each acceptable "@_+R". Every request is
-// checked on its own: the path is shared (exactly, letter case counts), the
-// file exists as a regular file this program can read and is not one it
-// keeps for itself (the settings file), the password matches where the
-// share has one, the file server program exists and fewer than three file
-// servers run. A requester has one file server at a time: a new grant ends
-// its earlier one, so a stream of forged resume requests holds one file
-// server at most.
+// checked on its own, by one walk that also opens the file the server will
+// send: the path is shared (exactly, letter case counts), the file is a
+// regular file this program can read and not one it keeps for itself (the
+// settings file), the password matches where the share has one, the file
+// server program exists and fewer than three file servers of other
+// requesters run.
+//
+// What a forged datagram can do is delay, never end or refuse: a
+// requester's earlier file server gives way to its next request only while
+// nobody connected to it, and when every place is taken a file server that
+// has waited StaleWaitMs for a requester who never came gives way to a new
+// request. The file servers are known from their start: counting them
+// reads no process table.
 class FileService : public QObject
 {
     Q_OBJECT
@@ -50,11 +57,6 @@ public:
         const PeerEndpoint *endpoint = nullptr;
         const ShareRegistryModel *registry = nullptr;
         QString fileServerPath;
-        // Processes running the file server program now, in all and for one
-        // requester; the platform's count by default.
-        std::function<FileServerCount(const QString &requesterIp)> countFileServers;
-        // Tells the file servers of one requester to end.
-        std::function<void(const QString &requesterIp)> endFileServersFor;
         // Never served, even from a shared folder: the settings file.
         QStringList withheldFiles;
         // "NAME=value" entries the file server gets beside this program's
@@ -71,9 +73,14 @@ public:
     // protected files are refused for a while, however right.
     static constexpr int WrongPasswordLimit = 5;
     static constexpr int PasswordLockMs = 60 * 1000;
-    // How long a new file server waits for the requester's earlier one to end.
-    static constexpr int ReplaceWaitMs = 1000;
-    static constexpr int ReplacePollMs = 50;
+    // A file server nobody connected to for this long gives way to a new
+    // request.
+    static constexpr int StaleWaitMs = 2000;
+    // How long a resume request waits for the place it needs (its
+    // requester's earlier file server to end, or a stale one to give way)
+    // before it is dropped.
+    static constexpr int PlaceWaitMs = 3000;
+    static constexpr int MaxPendingStarts = 64;
 
     explicit FileService(Setup setup, QObject *parent = nullptr);
     ~FileService() override;
@@ -86,19 +93,38 @@ public:
 
     // The window count of the last check (FileServerWindowCount).
     int fileServerWindowCount() const { return m_windowCount; }
+    // The file servers started that have not ended, in all and for one
+    // requester.
+    int runningFileServers() const;
+    int runningFileServersFor(const QString &requesterIp) const;
 
 private:
     enum class Verdict { Granted, NoFile, NoServer, Busy };
-    // On a grant: the file's path with every link resolved, its size and
-    // its identity.
+    struct Checked
+    {
+        QString nativePath;
+        qint64 size = 0;
+        FileIdentity identity;
+        std::shared_ptr<UniqueFd> file;
+    };
     Verdict check(const QString &sender, const QString &wirePath, const QString &password,
-                  QString *nativePath, qint64 *size, FileIdentity *identity = nullptr);
-    bool passwordAccepted(const QString &nativePath, const QString &password) const;
-    bool isProtected(const QString &nativePath) const;
+                  Checked *checked);
     // The password step with its limit on guessing.
-    bool passwordAllowed(const QString &sender, const QString &nativePath, const QString &password);
-    bool isWithheld(const QFileInfo &file) const;
-    void startWhenAlone(FileServerStart::Start start, int pollsLeft);
+    bool passwordAllowed(const QString &sender, const QList<const ShareEntrySnapshot *> &entries,
+                         const QString &password);
+    bool isWithheld(const FileIdentity &identity) const;
+    // Servers of other requesters than this one that have not ended.
+    int othersRunning(const QString &requesterIp) const;
+    // The server of another requester that has waited longest, beyond
+    // StaleWaitMs, for a requester who never came; none when there is none.
+    FileServerProcess *staleServerOfOthers(const QString &requesterIp) const;
+    struct PendingStart;
+    // Starts the pending server of the requester once its place is free,
+    // making room where it may; drops it when it can no longer be.
+    void review(const QString &requesterIp);
+    void reviewAll();
+    void scheduleReview(qint64 inMs);
+    void launch(PendingStart pending);
     void reply(const QString &code, const QString &to, const QString &data = QString()) const;
 
     Setup m_setup;
@@ -110,10 +136,9 @@ private:
     };
     QHash<QString, Guesses> m_guesses; // by sender address
     QElapsedTimer m_clock;
-    // File servers started that have not yet said they listen (nor failed),
-    // in all and by requester.
-    int m_startsUnderWay = 0;
-    QHash<QString, int> m_startsFor;
+    QList<FileServerProcess *> m_servers; // started, not yet ended
+    QHash<QString, PendingStart> m_pending; // by requester: one resume request waits
+    QTimer m_reviewTimer;
 };
 
 } // namespace corvina

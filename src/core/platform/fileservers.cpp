@@ -2,99 +2,14 @@
 
 #include "common/logging.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvina {
-
-namespace {
-
-// The processes of this user that run the program and that
-// accept(process folder).
-template <typename Accept>
-QList<pid_t> processesOf(const QString &programPath, Accept accept)
-{
-    QList<pid_t> found;
-    const QByteArray wanted = QFile::encodeName(QFileInfo(programPath).canonicalFilePath());
-    if (wanted.isEmpty())
-        return found;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return found;
-    while (const dirent *entry = ::readdir(proc)) {
-        const char *name = entry->d_name;
-        if (name[0] < '1' || name[0] > '9')
-            continue;
-        const QByteArray folder = QByteArrayLiteral("/proc/") + name;
-        struct stat status
-        {};
-        if (::stat(folder.constData(), &status) != 0 || status.st_uid != ::geteuid())
-            continue;
-        const QByteArray link = folder + QByteArrayLiteral("/exe");
-        char target[4096];
-        const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-        if (length > 0 && QByteArray(target, int(length)) == wanted && accept(folder))
-            found.append(pid_t(QByteArray(name).toLong()));
-    }
-    ::closedir(proc);
-    return found;
-}
-
-// Whether the process serves the requester: its first argument is the address.
-bool servesRequester(const QByteArray &processFolder, const QByteArray &requesterIp)
-{
-    QFile cmdline(QString::fromLatin1(processFolder + "/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly))
-        return false;
-    return cmdline.read(4096).split('\0').value(1) == requesterIp;
-}
-
-QList<pid_t> fileServersFor(const QString &programPath, const QString &requesterIp)
-{
-    const QByteArray wanted = requesterIp.toLatin1();
-    return processesOf(programPath, [&wanted](const QByteArray &folder) {
-        return servesRequester(folder, wanted);
-    });
-}
-
-} // namespace
-
-int countRunningPrograms(const QString &programPath)
-{
-    return int(processesOf(programPath, [](const QByteArray &) { return true; }).size());
-}
-
-int countRunningFileServersFor(const QString &programPath, const QString &requesterIp)
-{
-    return int(fileServersFor(programPath, requesterIp).size());
-}
-
-FileServerCount countRunningFileServers(const QString &programPath, const QString &requesterIp)
-{
-    const QByteArray wanted = requesterIp.toLatin1();
-    FileServerCount count;
-    count.all = int(processesOf(programPath, [&](const QByteArray &folder) {
-                        count.forRequester += servesRequester(folder, wanted);
-                        return true;
-                    }).size());
-    return count;
-}
-
-void endRunningFileServersFor(const QString &programPath, const QString &requesterIp)
-{
-    for (const pid_t pid : fileServersFor(programPath, requesterIp))
-        ::kill(pid, SIGTERM);
-}
 
 bool canListenOnTcpPort(quint16 port)
 {
@@ -113,7 +28,7 @@ bool canListenOnTcpPort(quint16 port)
 }
 
 bool startProgram(const QString &programPath, const QStringList &arguments,
-                  const QStringList &environment)
+                  const QStringList &environment, qint64 *pid)
 {
     QProcess process;
     process.setProgram(programPath);
@@ -128,9 +43,11 @@ bool startProgram(const QString &programPath, const QStringList &arguments,
         process.setProcessEnvironment(merged);
     }
     process.setStandardInputFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    const bool started = process.startDetached(&pid);
-    qCDebug(lcPlatform) << "started" << programPath << arguments << "as" << pid << started;
+    qint64 startedPid = 0;
+    const bool started = process.startDetached(&startedPid);
+    qCDebug(lcPlatform) << "started" << programPath << arguments << "as" << startedPid << started;
+    if (pid)
+        *pid = startedPid;
     return started;
 }
 

@@ -1,5 +1,7 @@
 #include "registry/folderlisting.h"
 
+#include "platform/confinedopen.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,32 +11,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvina {
 
 namespace {
-
-// The folder's real location, ending in '/', or empty when it is not a folder.
-QString canonicalFolderPrefix(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (!info.isDir())
-        return {};
-    QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty())
-        return {};
-    if (!canonical.endsWith(u'/'))
-        canonical += u'/';
-    return canonical;
-}
-
-// A link is offered only when its final target is a regular file inside
-// the folder.
-bool linkStaysInside(const QString &path, const QString &folderPrefix)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return !target.isEmpty() && target.startsWith(folderPrefix);
-}
 
 struct DirCloser
 {
@@ -42,18 +23,23 @@ struct DirCloser
 };
 
 // Visits the offered files in listing order until visit(name, size)
-// returns false; the name as the file system holds it. One readdir and one fstatat a file, as a
-// listing costs; only a link costs more.
+// returns false; the name as the file system holds it. One readdir and one
+// fstatat a file, as a listing costs; only a link costs more, and it is
+// judged by the same walk that serves it.
 template <typename Visit>
 void visitOfferedFiles(const QString &folder, Visit visit)
 {
-    const QString prefix = canonicalFolderPrefix(folder);
-    if (prefix.isEmpty())
+    const FolderHandle handle = openFolder(folder);
+    if (!handle.isValid())
         return;
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
-    if (!dir)
+    const int fd = ::fcntl(handle.fd.get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
         return;
-    const int fd = ::dirfd(dir.get());
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
     while (const dirent *entry = ::readdir(dir.get())) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -61,35 +47,13 @@ void visitOfferedFiles(const QString &folder, Visit visit)
         // Entries the file system types as folders, pipes or devices need no look.
         if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_LNK)
             continue;
-        struct stat status
-        {};
-        if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        const std::optional<OpenedFile> file =
+            openInsideFolder(handle, QByteArrayView(name), false);
+        if (!file)
             continue;
-        if (S_ISLNK(status.st_mode)) {
-            const QString path = QDir(folder).filePath(QFile::decodeName(name));
-            if (::fstatat(fd, name, &status, 0) != 0 || !S_ISREG(status.st_mode) ||
-                !linkStaysInside(path, prefix))
-                continue;
-        } else if (!S_ISREG(status.st_mode)) {
-            continue;
-        }
-        if (!visit(QByteArrayView(name), qint64(status.st_size)))
+        if (!visit(QByteArrayView(name), file->size))
             return;
     }
-}
-
-// One entry, as the walk judges it.
-bool offered(const QString &folder, const QString &name, const QString &prefix)
-{
-    const QString path = QDir(folder).filePath(name);
-    struct stat status
-    {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    if (S_ISREG(status.st_mode))
-        return true;
-    return S_ISLNK(status.st_mode) && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
-           S_ISREG(status.st_mode) && linkStaysInside(path, prefix);
 }
 
 } // namespace
@@ -124,10 +88,7 @@ bool isOfferedFolderFile(const QString &folder, const QString &name)
 {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
         return false;
-    const QString prefix = canonicalFolderPrefix(folder);
-    if (prefix.isEmpty())
-        return false;
-    return offered(folder, name, prefix);
+    return openInsideFolder(openFolder(folder), QFile::encodeName(name), false).has_value();
 }
 
 bool isRegularFileItself(const QString &path)

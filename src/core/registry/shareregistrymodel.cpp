@@ -297,6 +297,37 @@ QList<const ShareEntry *> ShareRegistryModel::entriesOffering(const QString &pat
     return found;
 }
 
+std::optional<ShareRegistryModel::SharedFile>
+ShareRegistryModel::openShared(const QString &path) const
+{
+    if (!QDir::isAbsolutePath(path))
+        return std::nullopt;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QStringView folderPart = withoutTrailingSeparator(QStringView(path).left(slash + 1));
+    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    std::optional<SharedFile> shared;
+    for (const ShareEntry &e : m_rows) {
+        const bool offers = e.isFolder() ? folderPart.compare(withoutTrailingSeparator(e.caption),
+                                                              FileNameCase) == 0
+                                         : path.compare(fullPath(e), FileNameCase) == 0;
+        if (!offers)
+            continue;
+        std::optional<OpenedFile> opened =
+            e.isFolder() ? openInsideFolder(openFolder(e.caption), name, true)
+                         : openRegularFileItself(path);
+        if (!opened)
+            continue;
+        if (!shared)
+            shared = SharedFile{std::move(*opened), {}};
+        // Another entry that names the same path protects it only where it
+        // reaches the same file.
+        else if (opened->identity != shared->file.identity)
+            continue;
+        shared->entries.append(&e);
+    }
+    return shared;
+}
+
 void ShareRegistryModel::noteChange()
 {
     if (m_batchDepth > 0)

@@ -3,6 +3,7 @@
 #include "registry/sharesnapshot.h"
 
 #include "common/rowlistmodel.h"
+#include "platform/confinedopen.h"
 
 #include <QList>
 
@@ -83,6 +84,17 @@ public:
     // The entries that offer it (a file entry, or a folder entry holding
     // it): their passwords protect it.
     QList<const ShareEntry *> entriesOffering(const QString &path) const;
+    // The offered file at the path, opened for reading by one walk: from a
+    // file entry's own path (no link in its last component), or from a
+    // folder entry's folder (openInsideFolder). The file's identity, its
+    // size and the descriptor all come from that walk, beside the entries
+    // whose passwords protect it; nothing when no entry offers it now.
+    struct SharedFile
+    {
+        OpenedFile file;
+        QList<const ShareEntry *> entries;
+    };
+    std::optional<SharedFile> openShared(const QString &path) const;
 
     // Holds back entriesChanged until the outermost batch ends, so that one
     // user action is saved once.

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace quenby {
+namespace corvina {
 
 // Owns one POSIX descriptor and closes it when dropped.
 class UniqueFd
@@ -38,4 +38,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace quenby
+} // namespace corvina
