@@ -14,7 +14,6 @@
 #include "platform/workgroup.h"
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
-#include "sharelists/listanswer.h"
 
 #include <QCoreApplication>
 
@@ -44,10 +43,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     connect(&m_registryStore, &ShareRegistryStore::saveFailed, this,
             &CorvinaCore::reportSaveFailure);
     // Any change of the registry may change a password or a folder.
-    const auto forgetVerifiers = [this] {
-        m_verifiers->clear();
-        ++m_registryGeneration;
-    };
+    const auto forgetVerifiers = [this] { m_verifiers->clear(); };
     connect(&m_registry, &QAbstractItemModel::rowsInserted, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::rowsRemoved, this, forgetVerifiers);
     connect(&m_registry, &QAbstractItemModel::modelReset, this, forgetVerifiers);

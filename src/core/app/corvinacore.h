@@ -216,14 +216,12 @@ private:
     NetworkCheck m_networkCheck{NetworkCheck::Setup{&m_endpoint, &m_env, [this] { announceNow(); },
                                                     [this] { return m_further.entries(); },
                                                     [this] { return sharesOnThisNetwork(); }}};
-    quint64 m_registryGeneration = 0;
     // Answers to list and search requests: prepared in the pool, paced by
     // the scheduler's timers. Declared before the pool, so that it outlives
     // every job that reports to it.
     AnswerScheduler m_answers{m_endpoint, m_pool, ShareListPauseMs};
     ShareAnswering m_shareAnswering{ShareAnswering::Setup{
         &m_registry, &m_answers, [this] { return ownerIdentity(); },
-        [this] { return m_registryGeneration; },
         [this](const QString &sender) {
             return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
         },

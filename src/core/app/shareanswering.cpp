@@ -4,6 +4,7 @@
 #include "messaging/wiremessages.h"
 #include "registry/shareregistrymodel.h"
 #include "search/searchresponder.h"
+#include "sharelists/listanswer.h"
 #include "sharelists/answerscheduler.h"
 
 #include <QRandomGenerator>
@@ -25,12 +26,9 @@ void ShareAnswering::listRequested(const QString &sender)
 {
     if (!m_setup.withinReach(sender) || !m_setup.answersTo(sender))
         return;
-    m_setup.scheduler->request(AnswerScheduler::Kind::List, sender,
-                               [cache = m_listAnswers, snapshot = m_setup.registry->snapshot(),
-                                owner = m_setup.owner(),
-                                generation = m_setup.registryGeneration()] {
-                                   return cache->answer(snapshot, owner, generation);
-                               });
+    m_setup.scheduler->request(
+        AnswerScheduler::Kind::List, sender,
+        std::make_unique<ListAnswerCursor>(m_setup.registry->snapshot(), m_setup.owner()));
 }
 
 void ShareAnswering::searchRequested(const QString &sender, const QString &query)
@@ -43,10 +41,7 @@ void ShareAnswering::searchRequested(const QString &sender, const QString &query
     const int delay = int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound));
     m_setup.scheduler->request(
         AnswerScheduler::Kind::Search, sender,
-        [query, snapshot, owner = m_setup.owner()] {
-            return searchAnswerDatagrams(query, snapshot, owner);
-        },
-        delay);
+        std::make_unique<SearchAnswerCursor>(query, snapshot, m_setup.owner()), delay);
 }
 
 } // namespace corvina

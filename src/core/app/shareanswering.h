@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
 
 #include <QString>
@@ -24,9 +23,6 @@ public:
         ShareRegistryModel *registry = nullptr;
         AnswerScheduler *scheduler = nullptr;
         std::function<OwnerIdentity()> owner;
-        // The registry's change count: a list answer is reused while it
-        // holds.
-        std::function<quint64()> registryGeneration;
         // A computer this one can reach (else a flood from beyond every
         // network it knows gets no answer) and one it shares with.
         std::function<bool(const QString &sender)> withinReach;
@@ -42,7 +38,6 @@ private:
     void searchRequested(const QString &sender, const QString &query);
 
     Setup m_setup;
-    std::shared_ptr<ListAnswerCache> m_listAnswers = std::make_shared<ListAnswerCache>();
 };
 
 } // namespace corvina

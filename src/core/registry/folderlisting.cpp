@@ -22,25 +22,36 @@ struct DirCloser
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 
-// Visits the offered files in listing order until visit(name, size)
-// returns false; the name as the file system holds it. One readdir and one
-// fstatat a file, as a listing costs; only a link costs more, and it is
-// judged by the same walk that serves it.
-template <typename Visit>
-void visitOfferedFiles(const QString &folder, Visit visit)
+} // namespace
+
+struct FolderFileWalk::State
 {
-    const FolderHandle handle = openFolder(folder);
-    if (!handle.isValid())
+    FolderHandle handle;
+    std::unique_ptr<DIR, DirCloser> dir;
+};
+
+FolderFileWalk::FolderFileWalk(const QString &folder) : m_state(std::make_unique<State>())
+{
+    m_state->handle = openFolder(folder);
+    if (!m_state->handle.isValid())
         return;
-    const int fd = ::fcntl(handle.fd.get(), F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(m_state->handle.fd.get(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return;
-    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
+    m_state->dir.reset(::fdopendir(fd));
+    if (!m_state->dir)
         ::close(fd);
-        return;
-    }
-    while (const dirent *entry = ::readdir(dir.get())) {
+}
+
+FolderFileWalk::~FolderFileWalk() = default;
+
+// One readdir and one fstatat a file, as a listing costs; only a link costs
+// more, and it is judged by the same walk that serves it.
+bool FolderFileWalk::next()
+{
+    if (!m_state->dir)
+        return false;
+    while (const dirent *entry = ::readdir(m_state->dir.get())) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -48,10 +59,27 @@ void visitOfferedFiles(const QString &folder, Visit visit)
         if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_LNK)
             continue;
         const std::optional<OpenedFile> file =
-            openInsideFolder(handle, QByteArrayView(name), false);
+            openInsideFolder(m_state->handle, QByteArrayView(name), false);
         if (!file)
             continue;
-        if (!visit(QByteArrayView(name), file->size))
+        m_name = QByteArrayView(name);
+        m_size = file->size;
+        return true;
+    }
+    m_state->dir.reset();
+    return false;
+}
+
+namespace {
+
+// Visits the offered files in listing order until visit(name, size)
+// returns false; the name as the file system holds it.
+template <typename Visit>
+void visitOfferedFiles(const QString &folder, Visit visit)
+{
+    FolderFileWalk walk(folder);
+    while (walk.next()) {
+        if (!visit(walk.name(), walk.size()))
             return;
     }
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace corvina {
 
@@ -27,6 +28,31 @@ QList<FolderFile> listFolderFiles(const QString &folder);
 // QString between. visit returns false to stop.
 void forEachFolderFileName(const QString &folder,
                            const std::function<bool(QByteArrayView name, qint64 size)> &visit);
+
+// The files listFolderFiles gives, one at a time: the walk holds the folder
+// open between its steps, so that an answer made as it goes keeps its place.
+class FolderFileWalk
+{
+public:
+    explicit FolderFileWalk(const QString &folder);
+    ~FolderFileWalk();
+    FolderFileWalk(const FolderFileWalk &) = delete;
+    FolderFileWalk &operator=(const FolderFileWalk &) = delete;
+
+    // Moves to the next offered file; false at the end (or when the folder
+    // cannot be listed).
+    bool next();
+    // The current file's name as the file system holds it (until the next
+    // step) and its size.
+    QByteArrayView name() const { return m_name; }
+    qint64 size() const { return m_size; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QByteArrayView m_name;
+    qint64 m_size = 0;
+};
 
 // Whether listFolderFiles(folder) would hold anything; stops at the first file.
 bool folderOffersAnyFile(const QString &folder);

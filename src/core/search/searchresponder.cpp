@@ -41,17 +41,56 @@ bool packSearchMatches(const QString &query, const ShareSnapshot &snapshot,
     });
 }
 
+SearchAnswerCursor::SearchAnswerCursor(const QString &query, ShareSnapshot snapshot,
+                                       OwnerIdentity owner)
+    : m_patterns(buildSearchPatterns(query)),
+      m_ownerMatches(!owner.computerName.isEmpty() && !m_patterns.isEmpty() &&
+                     matchAnyPattern(owner.computerName, m_patterns)),
+      m_walk(std::move(snapshot), std::move(owner))
+{
+    m_done = m_patterns.isEmpty();
+}
+
+bool SearchAnswerCursor::matches()
+{
+    const ShareEntrySnapshot &entry = m_walk.entry();
+    if (&entry != m_commentEntry) {
+        m_commentEntry = &entry;
+        m_commentMatches = !entry.comment.isEmpty() && matchAnyPattern(entry.comment, m_patterns);
+    }
+    if (m_ownerMatches || m_commentMatches)
+        return true;
+    // Most names hold no capital: they are matched as they are.
+    const QByteArrayView name = m_walk.name();
+    const bool capitals =
+        std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (capitals)
+        lowerCp949(name, m_lowered);
+    return matchAnyPatternLowered(capitals ? QByteArrayView(m_lowered) : name, m_patterns);
+}
+
+QByteArray SearchAnswerCursor::next()
+{
+    if (m_done)
+        return {};
+    while (m_walk.next()) {
+        if (!matches())
+            continue;
+        const QByteArrayView record = m_walk.record();
+        if (!record.isEmpty() && !m_datagrams.add(record))
+            return m_datagrams.take();
+    }
+    m_done = true;
+    return m_datagrams.isEmpty() ? QByteArray() : m_datagrams.take();
+}
+
 QList<QByteArray> searchAnswerDatagrams(const QString &query, const ShareSnapshot &snapshot,
                                         const OwnerIdentity &owner)
 {
     QList<QByteArray> datagrams;
-    if (snapshot.isEmpty())
-        return datagrams;
-    auto packer = ShareListPacker::forDatagrams(
-        [&datagrams](const QByteArray &datagram) { datagrams.append(datagram); },
-        [](int) { return true; });
-    if (packSearchMatches(query, snapshot, owner, packer))
-        packer.finish();
+    SearchAnswerCursor cursor(query, snapshot, owner);
+    for (QByteArray d = cursor.next(); !d.isEmpty(); d = cursor.next())
+        datagrams.append(d);
     return datagrams;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "registry/sharesnapshot.h"
+#include "search/searchpatterns.h"
+#include "sharelists/answercursor.h"
 #include "sharelists/answerwait.h"
 #include "sharelists/offeredfiles.h"
 
@@ -14,11 +16,32 @@ class ShareListPacker;
 // answers of many computers over the asker's wait.
 inline constexpr int SearchAnswerDelayBound = AnswerWaitMs - 2000;
 
-// The answer to one search request, as its datagrams travel: every offered
-// file whose name, else its comment, else this computer's name matches the
+// The answer to one search request, made as it goes: every offered file
+// whose name, else its comment, else this computer's name matches the
 // query, as share-list datagrams. None when nothing matches or nothing is
 // shared. The scheduler of answers sends them after a random delay below
 // SearchAnswerDelayBound, spaced by the packing pause.
+class SearchAnswerCursor : public AnswerCursor
+{
+public:
+    SearchAnswerCursor(const QString &query, ShareSnapshot snapshot, OwnerIdentity owner);
+    QByteArray next() override;
+
+private:
+    bool matches();
+
+    SearchPatternList m_patterns;
+    bool m_ownerMatches = false;
+    OfferedRecordWalk m_walk;
+    RecordDatagrams m_datagrams;
+    // Every file of a folder entry shares its comment: it is matched once.
+    const ShareEntrySnapshot *m_commentEntry = nullptr;
+    bool m_commentMatches = false;
+    QByteArray m_lowered;
+    bool m_done = false;
+};
+
+// Every datagram of the search answer at once, for tests and benchmarks.
 QList<QByteArray> searchAnswerDatagrams(const QString &query, const ShareSnapshot &snapshot,
                                         const OwnerIdentity &owner);
 

@@ -1,71 +1,96 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace corvina {
 
+class AnswerCursor;
 class PeerEndpoint;
 class WorkerPool;
 
-// Answers to list and search requests, paced by timers on the thread that
-// owns the scheduler. An answer's datagrams are prepared on the worker pool
-// (walking folders, matching names) without any pause; they leave one at a
-// time, the first at once (a search's after its random delay) and each
-// next one the packing pause after the one before, as an asker expects. No
-// thread ever sleeps out a pause.
+// Answers to list and search requests, made as they go and paced by timers
+// on the thread that owns the scheduler. Each answer is a cursor that makes
+// its next datagram on the worker pool when the one before has left, so an
+// answer holds its place, never the datagrams still to come. Its first
+// datagram leaves at once (a search's after its random delay), each next
+// one no sooner than the packing pause after the one before, as an asker
+// expects. No thread ever sleeps out a pause.
 //
-// What askers can make it do is bounded: per asker, one answer of a kind
-// under way and one more waiting behind it (a newer request takes the
-// waiting one's place); in all, MaxUnderWay answers of a kind under way
-// and MaxWaiting waiting. Beyond that, requests are dropped.
+// What askers can make it do is bounded, and forged askers can slow the
+// others but never starve them:
+//  - per asker, one answer of a kind under way and one more waiting behind
+//    it (a newer request takes the waiting one's place);
+//  - in all, MaxUnderWay answers of a kind under way and MaxWaiting
+//    waiting; beyond that, requests are dropped. An answer under way holds
+//    at most its next datagram and the record that did not fit it, so all
+//    answers under way hold at most HeldBytesBound;
+//  - the answers under way take turns: each turn gives every answer whose
+//    pause is over one datagram, in ring order, within SendsPerSecond
+//    datagrams of a kind. A flood of askers stretches everyone's pause
+//    alike instead of taking places for whole answers.
 class AnswerScheduler : public QObject
 {
     Q_OBJECT
 public:
     enum class Kind { List, Search };
-    // The datagrams of one answer, as they travel; runs on a pool thread.
-    using Prepare = std::function<QList<QByteArray>()>;
 
-    static constexpr int MaxUnderWay = 16;
-    static constexpr int MaxWaiting = 64;
+    static constexpr int MaxUnderWay = 512;
+    static constexpr int MaxWaiting = 512;
+    static constexpr int SendsPerSecond = 256;
+    // Pool jobs making datagrams at once.
+    static constexpr int MaxPreparing = 4;
+    static constexpr qint64 BytesPerAnswer = 2 * 4096;
+    static constexpr qint64 HeldBytesBound = 2 * MaxUnderWay * BytesPerAnswer;
 
     AnswerScheduler(const PeerEndpoint &endpoint, WorkerPool &pool, int pauseMs,
                     QObject *parent = nullptr);
     ~AnswerScheduler() override;
 
-    // Takes a request: started, waiting, or dropped (false).
-    bool request(Kind kind, const QString &asker, Prepare prepare, int delayMs = 0);
+    // Takes a request: under way, waiting, or dropped (false).
+    bool request(Kind kind, const QString &asker, std::unique_ptr<AnswerCursor> cursor,
+                 int delayMs = 0);
 
     int underWay(Kind kind) const;
     int waiting(Kind kind) const;
+    // The datagrams made and not yet sent, in bytes.
+    qint64 preparedBytes() const;
 
 private:
     struct Answer;
     struct Lane;
+    struct Channel;
+    using AnswerPtr = std::shared_ptr<Answer>;
+
     Lane &lane(Kind kind) { return *m_lanes[int(kind)]; }
     const Lane &lane(Kind kind) const { return *m_lanes[int(kind)]; }
-    void start(const std::shared_ptr<Answer> &answer);
-    void prepared(quint64 id, const QList<QByteArray> &datagrams);
-    void sendNext(const std::shared_ptr<Answer> &answer);
-    void finish(const std::shared_ptr<Answer> &answer);
+    void start(const AnswerPtr &answer);
+    void wantNext(const AnswerPtr &answer);
+    void prepareMore();
+    void prepared(quint64 id, const QByteArray &datagram);
+    void turn();
+    void scheduleTurn();
+    void finish(const AnswerPtr &answer);
     void startWaiting(Kind kind);
-
-    // What a job hands its datagrams back through: the scheduler while it
-    // lives, nothing once it is gone.
-    struct Channel;
+    AnswerPtr find(quint64 id) const;
+    qint64 now() const { return m_clock.elapsed(); }
 
     const PeerEndpoint &m_endpoint;
     WorkerPool &m_pool;
     int m_pauseMs;
     quint64 m_nextId = 1;
     std::unique_ptr<Lane> m_lanes[2];
+    QList<quint64> m_toPrepare; // answers whose next datagram is wanted, oldest first
+    int m_preparing = 0;
+    QTimer m_turnTimer;
+    QElapsedTimer m_clock;
     std::shared_ptr<Channel> m_channel;
 };
 

@@ -15,33 +15,34 @@ bool packShareList(const ShareSnapshot &snapshot, const OwnerIdentity &owner,
     });
 }
 
-QList<QByteArray> listAnswerDatagrams(const ShareSnapshot &snapshot, const OwnerIdentity &owner)
+ListAnswerCursor::ListAnswerCursor(ShareSnapshot snapshot, OwnerIdentity owner)
+    : m_snapshot(snapshot), m_walk(std::move(snapshot), std::move(owner))
+{}
+
+QByteArray ListAnswerCursor::next()
 {
-    if (!sharesAnyFile(snapshot))
-        return {wireBytes(composeMessage(QLatin1StringView(Code::NoShare), QString()))};
-    QList<QByteArray> datagrams;
-    auto packer = ShareListPacker::forDatagrams(
-        [&datagrams](const QByteArray &datagram) { datagrams.append(datagram); },
-        [](int) { return true; });
-    if (packShareList(snapshot, owner, packer))
-        packer.finish();
-    return datagrams;
+    if (m_done)
+        return {};
+    if (!std::exchange(m_looked, true) && !sharesAnyFile(m_snapshot)) {
+        m_done = true;
+        return wireBytes(composeMessage(QLatin1StringView(Code::NoShare), QString()));
+    }
+    while (m_walk.next()) {
+        const QByteArrayView record = m_walk.record();
+        if (!record.isEmpty() && !m_datagrams.add(record))
+            return m_datagrams.take();
+    }
+    m_done = true;
+    return m_datagrams.isEmpty() ? QByteArray() : m_datagrams.take();
 }
 
-QList<QByteArray> ListAnswerCache::answer(const ShareSnapshot &snapshot, const OwnerIdentity &owner,
-                                          quint64 generation)
+QList<QByteArray> listAnswerDatagrams(const ShareSnapshot &snapshot, const OwnerIdentity &owner)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_valid || m_generation != generation || m_computerName != owner.computerName ||
-        m_localIp != owner.localIp || m_made.elapsed() > KeepMs) {
-        m_datagrams = listAnswerDatagrams(snapshot, owner);
-        m_valid = true;
-        m_generation = generation;
-        m_computerName = owner.computerName;
-        m_localIp = owner.localIp;
-        m_made.start();
-    }
-    return m_datagrams;
+    QList<QByteArray> datagrams;
+    ListAnswerCursor cursor(snapshot, owner);
+    for (QByteArray d = cursor.next(); !d.isEmpty(); d = cursor.next())
+        datagrams.append(d);
+    return datagrams;
 }
 
 } // namespace corvina

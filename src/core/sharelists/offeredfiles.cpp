@@ -96,62 +96,70 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
     return true;
 }
 
-OfferedRecordWalk::OfferedRecordWalk(const ShareSnapshot &snapshot, OwnerIdentity owner)
-    : m_snapshot(snapshot), m_owner(std::move(owner)),
+OfferedRecordWalk::OfferedRecordWalk(ShareSnapshot snapshot, OwnerIdentity owner)
+    : m_snapshot(std::move(snapshot)), m_owner(std::move(owner)),
       m_passwords(m_owner.localIp, m_owner.verifiers)
 {
     m_record.reserve(MaxMessageBytes);
 }
 
-bool OfferedRecordWalk::run(const Visit &visit)
+OfferedRecordWalk::~OfferedRecordWalk() = default;
+
+bool OfferedRecordWalk::next()
 {
-    for (const ShareEntrySnapshot &entry : m_snapshot) {
+    for (;;) {
+        if (m_folder) {
+            while (m_folder->next()) {
+                const QByteArrayView localName = m_folder->name();
+                const NameBytes judged = judgeName(localName);
+                if (judged == NameBytes::CannotTravel)
+                    continue;
+                if (judged == NameBytes::Wider &&
+                    !cp949::encodeStrictFromUtf8(localName, m_nameBytes))
+                    continue;
+                m_name = judged == NameBytes::Wider ? QByteArrayView(m_nameBytes) : localName;
+                const auto end = std::to_chars(m_sizeDigits, m_sizeDigits + sizeof m_sizeDigits,
+                                               m_folder->size())
+                                     .ptr;
+                m_size = QByteArrayView(m_sizeDigits, end - m_sizeDigits);
+                return true;
+            }
+            m_folder.reset();
+        }
+        if (m_next >= m_snapshot.size())
+            return false;
+        const ShareEntrySnapshot &entry = m_snapshot.at(m_next++);
         const QString folder = entry.isFolder() ? withSlash(entry.caption) : entry.directory;
         const auto wireDirectory = wirepath::toWire(folder);
         if (!wireDirectory)
             continue;
+        m_entry = &entry;
         m_wireDirectory = *wireDirectory;
-        if (!entry.isFolder()) {
-            if (!canTravel(entry.caption) || entry.caption.contains(QChar(0)) ||
-                breaksFields(entry.sizeText))
-                continue;
-            const auto name = cp949::encodeStrict(entry.caption);
-            if (!name)
-                continue;
-            if (!visitFile(entry, *name, cp949::encode(entry.sizeText), visit))
-                return false;
+        if (entry.isFolder()) {
+            m_folder = std::make_unique<FolderFileWalk>(entry.caption);
             continue;
         }
-        bool stopped = false;
-        QByteArray encoded; // a name in code page 949, when it differs from the UTF-8
-        forEachFolderFileName(entry.caption, [&](QByteArrayView localName, qint64 size) {
-            const NameBytes judged = judgeName(localName);
-            if (judged == NameBytes::CannotTravel)
-                return true;
-            if (judged == NameBytes::Wider && !cp949::encodeStrictFromUtf8(localName, encoded))
-                return true;
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
-            if (!visitFile(entry, judged == NameBytes::Wider ? QByteArrayView(encoded) : localName,
-                           QByteArrayView(digits, end - digits), visit)) {
-                stopped = true;
-                return false;
-            }
-            return true;
-        });
-        if (stopped)
+        if (!canTravel(entry.caption) || entry.caption.contains(QChar(0)) ||
+            breaksFields(entry.sizeText))
+            continue;
+        const auto name = cp949::encodeStrict(entry.caption);
+        if (!name)
+            continue;
+        m_nameBytes = *name;
+        m_sizeBytes = cp949::encode(entry.sizeText);
+        m_name = m_nameBytes;
+        m_size = m_sizeBytes;
+        return true;
+    }
+}
+
+bool OfferedRecordWalk::run(const Visit &visit)
+{
+    while (next()) {
+        if (!visit(*m_entry, m_name))
             return false;
     }
     return true;
-}
-
-bool OfferedRecordWalk::visitFile(const ShareEntrySnapshot &entry, QByteArrayView name,
-                                  QByteArrayView size, const Visit &visit)
-{
-    m_entry = &entry;
-    m_name = name;
-    m_size = size;
-    return visit(entry, name);
 }
 
 const QByteArray *OfferedRecordWalk::entryTail()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "registry/folderlisting.h"
 #include "registry/sharesnapshot.h"
 #include "sharelists/passwordfield.h"
 #include "sharelists/sharerecord.h"
@@ -46,34 +47,46 @@ bool forEachOfferedFile(const ShareSnapshot &snapshot,
 // The files of forEachOfferedFile in the form they travel, for answers:
 // names in code page 949 straight from the file system's bytes, each
 // encoded once, and the fields every file of an entry shares encoded once
-// for the entry, only when a record is asked for.
+// for the entry, only when a record is asked for. The walk goes one file at
+// a time and keeps its place (a folder stays open between steps), so that
+// an answer is made as it goes.
 class OfferedRecordWalk
 {
 public:
     using Visit = std::function<bool(const ShareEntrySnapshot &entry, QByteArrayView name)>;
 
-    OfferedRecordWalk(const ShareSnapshot &snapshot, OwnerIdentity owner);
+    OfferedRecordWalk(ShareSnapshot snapshot, OwnerIdentity owner);
+    ~OfferedRecordWalk();
 
-    // Visits the files whose name travels, in forEachOfferedFile's order,
-    // with the name in code page 949; the view lasts for the call. False
-    // when the visitor stopped the walk.
-    bool run(const Visit &visit);
-    // Inside visit: the current file's record, the bytes shareRecordText
-    // gives for it, or empty when it cannot travel.
+    // Moves to the next file whose name travels, in forEachOfferedFile's
+    // order; false at the end.
+    bool next();
+    // The current file's entry and its name in code page 949 (valid until
+    // the next step).
+    const ShareEntrySnapshot &entry() const { return *m_entry; }
+    QByteArrayView name() const { return m_name; }
+    // The current file's record, the bytes shareRecordText gives for it, or
+    // empty when it cannot travel.
     QByteArrayView record();
 
+    // Visits the rest of the files; false when the visitor stopped the walk.
+    bool run(const Visit &visit);
+
 private:
-    bool visitFile(const ShareEntrySnapshot &entry, QByteArrayView name, QByteArrayView size,
-                   const Visit &visit);
     const QByteArray *entryTail();
 
-    const ShareSnapshot &m_snapshot;
+    ShareSnapshot m_snapshot;
     OwnerIdentity m_owner;
     PasswordFieldCache m_passwords;
+    qsizetype m_next = 0; // the entry after the current one
+    std::unique_ptr<FolderFileWalk> m_folder;
     const ShareEntrySnapshot *m_entry = nullptr;
     QString m_wireDirectory;
     QByteArrayView m_name;
     QByteArrayView m_size;
+    QByteArray m_nameBytes; // a name that had to be converted
+    char m_sizeDigits[24] = {};
+    QByteArray m_sizeBytes;
     const ShareEntrySnapshot *m_tailEntry = nullptr;
     // "comment;directory;owner;address;password;" of m_tailEntry; nothing
     // when one of them cannot travel.
