@@ -470,6 +470,13 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
         <source>다운로드 목록을 저장할 수 없습니다: %1</source>
         <translation>The download list cannot be saved: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>다운로드 목록의 항목 %n개를 읽을 수 없어 빼고 시작합니다. 원래 파일의 사본: %1</source>
+        <translation>
+            <numerusform>%n entry of the download list could not be read and was left out. A copy of the file as it was: %1</numerusform>
+            <numerusform>%n entries of the download list could not be read and were left out. A copy of the file as it was: %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Corvina</name>
@@ -622,6 +629,10 @@ already in the download list.</translation>
     <message>
         <source>다운방식</source>
         <translation>Mode</translation>
+    </message>
+    <message>
+        <source>저장위치거부</source>
+        <translation>Save location refused</translation>
     </message>
 </context>
 <context>

@@ -57,7 +57,7 @@ QString CliProgress::line(qint64 received, qint64 total, double bytesPerSecond, 
 {
     QString text;
     if (total > 0) {
-        const int percent = int(qMin(received, total) * 100 / total);
+        const int percent = int(double(qMin(received, total)) * 100.0 / double(total));
         const int filled = percent / 5;
         text = u'[' + QString(filled, u'#') + QString(20 - filled, u' ') + u"] " +
                QString::number(percent).rightJustified(3) + u"% " + byteText(double(received)) +

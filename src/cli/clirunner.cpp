@@ -278,10 +278,19 @@ QString CliRunner::awaitRecords(qulonglong request,
     // Its end may overtake its last rows on the way: once it ended, all of
     // them are asked for (the callers read them before the next signal).
     if (m_outcomes.contains(request)) {
-        QDBusPendingReply<QList<QVariantMap>> all = m_core.Records(request);
-        if (!succeeded(all))
-            return m_vanished ? QString() : m_outcomes.value(request);
-        m_records[request] = all.value();
+        // Page by page: no reply is larger than the bus's bound.
+        QList<QVariantMap> all;
+        for (uint from = 0;;) {
+            QDBusPendingReply<QList<QVariantMap>, uint> page = m_core.RecordPage(request, from);
+            if (!succeeded(page))
+                return m_vanished ? QString() : m_outcomes.value(request);
+            all += page.argumentAt<0>();
+            const uint next = page.argumentAt<1>();
+            if (next <= from || page.argumentAt<0>().isEmpty())
+                break;
+            from = next;
+        }
+        m_records[request] = all;
     }
     return m_outcomes.value(request);
 }

@@ -25,7 +25,7 @@ int CliTable::displayWidth(const QString &text)
     return width;
 }
 
-QString CliTable::cellText(const QVariant &value)
+QString CliTable::cellText(const QVariant &value, Form form)
 {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
@@ -38,6 +38,8 @@ QString CliTable::cellText(const QVariant &value)
                    ? QString()
                    : value.toString();
     default:
+        if (form == Form::Plain)
+            return visibleText(QString(value.toString()).replace(u'\\', QStringLiteral("\\\\")));
         return visibleText(value.toString());
     }
 }
@@ -55,7 +57,7 @@ void CliTable::print(QTextStream &out, const QList<QVariantMap> &rows) const
     for (const QVariantMap &row : rows) {
         QStringList line;
         for (const CliColumn &column : m_columns)
-            line.append(cellText(row.value(column.key)));
+            line.append(cellText(row.value(column.key), m_form));
         cells.append(line);
     }
     QStringList headers;
@@ -104,7 +106,7 @@ void CliTable::printObject(QTextStream &out, const QList<CliColumn> &fields,
     for (const CliColumn &field : fields)
         width = qMax(width, displayWidth(field.header));
     for (const CliColumn &field : fields) {
-        const QString value = cellText(values.value(field.key));
+        const QString value = cellText(values.value(field.key), form);
         if (form == Form::Plain)
             out << field.header << u'\t' << value << Qt::endl;
         else

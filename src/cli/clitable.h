@@ -34,8 +34,10 @@ public:
                             const QVariantMap &values, Form form);
 
     // A value as a cell shows it: numbers as digits (-1, unknown, as
-    // nothing), truths as 예 / 아니요.
-    static QString cellText(const QVariant &value);
+    // nothing), truths as 예 / 아니요, text with its control characters
+    // escaped; in the plain form a backslash is escaped too ("\\"), so
+    // that "Z:\tmp" never reads as an escaped tab.
+    static QString cellText(const QVariant &value, Form form = Form::Padded);
     // Columns line up on a terminal: Korean and other wide characters take two.
     static int displayWidth(const QString &text);
 

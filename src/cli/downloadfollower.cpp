@@ -2,9 +2,20 @@
 
 #include "terminaltext.h"
 
+#include <limits>
+
 namespace corvina {
 
 namespace {
+
+// Sums of sizes that peers named stop at the largest count rather than wrap.
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
+
 
 QString textOf(const QVariantMap &entry, const char *key)
 {
@@ -107,10 +118,10 @@ void DownloadFollower::showProgress()
         const QVariantMap entry = m_entries.value(id);
         const QString state = textOf(entry, "state");
         const qint64 size = numberOf(entry, "size");
-        received += qMax<qint64>(numberOf(entry, "received"), 0);
+        received = saturatingAdd(received, qMax<qint64>(numberOf(entry, "received"), 0));
         if (size < 0)
             totalKnown = false;
-        total += qMax<qint64>(size, 0);
+        total = saturatingAdd(total, qMax<qint64>(size, 0));
         if (m_removed.contains(id) || hasEnded(state))
             ++ended;
         if (isUnderWay(state))

@@ -12,14 +12,13 @@ std::optional<qint64> parseByteCount(const QString &text)
     bool ok = false;
     const qint64 whole = trimmed.toLongLong(&ok, 10);
     if (ok)
-        return whole;
+        return whole >= -MaxByteCount && whole <= MaxByteCount ? std::optional(whole) : std::nullopt;
 
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     const double value = c.toDouble(trimmed, &ok);
-    // 2^63 is exactly representable; everything below it fits a qint64.
-    constexpr double Limit = 9223372036854775808.0;
-    if (!ok || !std::isfinite(value) || value >= Limit || value <= -Limit)
+    if (!ok || !std::isfinite(value) || std::trunc(value) > double(MaxByteCount) ||
+        std::trunc(value) < -double(MaxByteCount))
         return std::nullopt;
     return static_cast<qint64>(std::trunc(value));
 }

@@ -397,7 +397,7 @@ void tst_MainWindow::keptDownloadListIsShown()
         e.ownerName = u"PC-B"_s;
         e.ownerIp = u"127.0.0.3"_s;
         e.sourceFolder = u"Z:\\srv\\"_s;
-        e.localTarget = m_dir->path() + u"/downloads/"_s + name;
+        e.localTarget = m_dir->path() + u"/program/down/"_s + name; // the download folder
         e.size = 200000;
         e.received = state == DownloadState::Complete ? 200000 : 1000;
         e.state = state;

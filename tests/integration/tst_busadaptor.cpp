@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "browsepage.h"
 #include "bus/busservice.h"
+#include "bus/busvalues.h"
 #include "busnames.h"
 #include "loopbackcoreoptions.h"
 #include "mainwindow.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void getAFolder();
     void aFolderNamesWhatItCannotFetch();
     void twoCallersAtOnce();
+    void longListsComeInBoundedPages();
     void askingAgainForAFinishedFile();
     void aFileAlreadyQueuedIsTold();
     void anotherCallersRemovalDuringGet();
@@ -433,7 +435,8 @@ void tst_BusAdaptor::plainFieldsStayWhole()
     QVERIFY2(report != lines.end(), qPrintable(run.out));
     const QStringList fields = report->split(u'\t');
     QCOMPARE(fields.value(2), u"보고서"_s);
-    QCOMPARE(fields.value(3), wire(m_report));
+    // A backslash is escaped: "Z:\tmp" cannot pass for an escaped tab.
+    QCOMPARE(fields.value(3), wire(m_report).replace(u"\\"_s, u"\\\\"_s));
 }
 
 void tst_BusAdaptor::progressOnATerminal_data()
@@ -660,6 +663,51 @@ void tst_BusAdaptor::twoCallersAtOnce()
 }
 
 // A finished entry never stands in the way of fetching the file again.
+// A peer answers with a thousand records of one long Korean comment each
+// (each takes a datagram): the replies and signals that carry them stay
+// within their bound in bytes as the bus carries them (UTF-8), and the
+// command line takes them page by page, every one.
+void tst_BusAdaptor::longListsComeInBoundedPages()
+{
+    const QHostAddress longPeer(u"127.0.0.6"_s);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(longPeer, testPort()));
+    constexpr int Records = 1000;
+    QByteArray comment;
+    for (int i = 0; i < 1900; ++i)
+        comment += "\xb0\xa1"; // 가, in code page 949
+    QObject answering;
+    connect(&peer, &QUdpSocket::readyRead, &answering, [&] {
+        while (peer.hasPendingDatagrams()) {
+            const QNetworkDatagram asked = peer.receiveDatagram();
+            if (!asked.data().startsWith("@_+L;"))
+                continue;
+            for (int i = 0; i < Records; ++i)
+                peer.writeDatagram("@_+G;long-" + QByteArray::number(i) + ".txt;1;" + comment +
+                                       ";Z:\\long\\;PC-LONG;127.0.0.6;;#END_LIST#",
+                                   A, testPort());
+        }
+    });
+    QSignalSpy added(m_service, &BusService::RecordsAdded);
+    const CliRun run = cli({u"--json"_s, u"ls"_s, longPeer.toString()});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(run.out.toUtf8()).array();
+    QCOMPARE(rows.size(), Records);
+    QCOMPARE(rows.last().toObject().value(u"comment"_s).toString().size(), 1900);
+    // Every signal within the bound; together they held more than one page.
+    qsizetype signalled = 0;
+    for (const QList<QVariant> &signal : std::as_const(added)) {
+        const QList<QVariantMap> records =
+            qdbus_cast<QList<QVariantMap>>(signal.value(1));
+        qsizetype bytes = 0;
+        for (const QVariantMap &r : records)
+            bytes += text(r, "comment").toUtf8().size() + text(r, "path").toUtf8().size();
+        QVERIFY2(bytes <= BusRecordsBytesBound, qPrintable(QString::number(bytes)));
+        signalled += bytes;
+    }
+    QVERIFY(signalled > BusRecordsBytesBound);
+}
+
 void tst_BusAdaptor::askingAgainForAFinishedFile()
 {
     for (const QString &name : {u"again-1"_s, u"again-2"_s}) {

@@ -5,6 +5,7 @@
 #include "fileidentity.h"
 #include "loopbackcoreoptions.h"
 #include "testports.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,14 @@ private Q_SLOTS:
     void roundTrip();
     void unreadable_data();
     void unreadable();
+    void oneBadEntryCostsOnlyItself_data();
+    void oneBadEntryCostsOnlyItself();
+    void numbersAreWrittenExactly();
+    void lastIdIsRaisedToTheIdsRead();
+    void everyReasonSurvivesARestart();
     void restoredEntries();
+    void aTamperedTargetIsNeverWritten();
+    void anUnreadableListThatCannotBeMovedStaysAndIsTold();
     void writtenWhenItMatters();
     void killedWhileWritingLeavesAWholeList();
     void damagedFileIsKeptAsideAndToldOnce();
@@ -130,11 +138,6 @@ void tst_DownloadListFile::unreadable_data()
     QTest::newRow("another program's JSON") << QByteArray(R"({"entries": [], "version": 1})");
     QTest::newRow("a newer version")
         << QByteArray(good).replace("\"version\": 1", "\"version\": 2");
-    QTest::newRow("an id given twice") << QByteArray(good).replace("\"id\": 2", "\"id\": 1");
-    QTest::newRow("an unknown state") << QByteArray(good).replace("\"waiting\"", "\"paused\"");
-    QTest::newRow("a relative target") << QByteArray(good).replace("\"/home/", "\"home/");
-    QTest::newRow("an owner without an address")
-        << QByteArray(good).replace("\"10.0.0.5\"", "\"PC-ONE\"");
 }
 
 void tst_DownloadListFile::unreadable()
@@ -146,6 +149,108 @@ void tst_DownloadListFile::unreadable()
     const DownloadListFile::ReadResult read = DownloadListFile::read(path);
     QCOMPARE(read.outcome, DownloadListFile::Reading::Unreadable);
     QVERIFY(read.list.entries.isEmpty());
+}
+
+void tst_DownloadListFile::oneBadEntryCostsOnlyItself_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("an id given twice") << QByteArray("\"id\": 2") << QByteArray("\"id\": 1");
+    QTest::newRow("an unknown state") << QByteArray("\"waiting\"") << QByteArray("\"paused\"");
+    QTest::newRow("a relative target") << QByteArray("\"/home/kim/받은 파일/file-2")
+                                       << QByteArray("\"home/kim/받은 파일/file-2");
+    QTest::newRow("an owner without an address")
+        << QByteArray("\"10.0.0.5\"") << QByteArray("\"PC-ONE\"");
+    QTest::newRow("a size beyond 2^53") << QByteArray("\"size\": 2000")
+                                        << QByteArray("\"size\": 100000000000000000");
+    QTest::newRow("a size as a double") << QByteArray("\"size\": 2000")
+                                        << QByteArray("\"size\": 1e+17");
+    QTest::newRow("a size with a fraction") << QByteArray("\"size\": 2000")
+                                            << QByteArray("\"size\": 2000.5");
+}
+
+// Every entry but the bad one comes back; the file is not set aside.
+void tst_DownloadListFile::oneBadEntryCostsOnlyItself()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    DownloadListFile list = listOfLength(2);
+    list.entries[1].size = 2000; // the second entry is the one damaged
+    QByteArray bytes = list.toJson();
+    const qsizetype second = bytes.indexOf("\"id\": 2");
+    QVERIFY(second > 0);
+    const qsizetype at = from == "\"id\": 2" ? second : bytes.indexOf(from, second);
+    QVERIFY2(at > 0, from.constData());
+    bytes.replace(at, from.size(), to);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(writeFile(path, bytes));
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+    QCOMPARE(read.list.entries.size(), 1);
+    QCOMPARE(read.list.entries[0].fileName, u"file-1.bin"_s);
+    QCOMPARE(read.list.refusedEntries, 1);
+    QVERIFY(read.list.lastId >= 2);
+}
+
+// Sizes up to 2^53 - 1 and identities that use all 64 bits come back as
+// they were: no number goes through a double.
+void tst_DownloadListFile::numbersAreWrittenExactly()
+{
+    DownloadListFile list = listOfLength(1);
+    list.entries[0].size = (qint64(1) << 53) - 1;
+    list.entries[0].received = (qint64(1) << 53) - 3;
+    list.entries[0].writtenFile = FileIdentity{18446744073709551557ULL, 9007199254740993ULL};
+    list.lastId = 9007199254740993ULL;
+    list.entries[0].id = 9007199254740993ULL;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(list.write(path));
+    QVERIFY2(readAll(path).contains("\"size\": 9007199254740991"), readAll(path).constData());
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+    QCOMPARE(read.list.entries.size(), 1);
+    QCOMPARE(read.list.entries[0].size, list.entries[0].size);
+    QCOMPARE(read.list.entries[0].received, list.entries[0].received);
+    QCOMPARE(read.list.entries[0].writtenFile, list.entries[0].writtenFile);
+    QCOMPARE(read.list.entries[0].id, list.entries[0].id);
+    QCOMPARE(read.list.lastId, list.lastId);
+}
+
+// A list whose lastId is lower than one of its ids: no id in use is ever
+// given again.
+void tst_DownloadListFile::lastIdIsRaisedToTheIdsRead()
+{
+    DownloadListFile list = listOfLength(3);
+    list.entries[2].id = 40;
+    list.lastId = 5;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(list.write(path));
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+    QVERIFY(read.list.lastId >= 40);
+}
+
+// Each reason of a failed entry is written and read back as it was,
+// including the password an entry waits for.
+void tst_DownloadListFile::everyReasonSurvivesARestart()
+{
+    DownloadListFile list;
+    for (int f = 1; f <= int(LastDownloadFailure); ++f) {
+        DownloadEntry e = entry(quint64(f), u"f%1"_s.arg(f), DownloadState::Failed);
+        e.failure = DownloadFailure(f);
+        list.entries.append(e);
+    }
+    list.lastId = quint64(list.entries.size());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    QVERIFY(list.write(path));
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.outcome, DownloadListFile::Reading::Read);
+    QCOMPARE(read.list.entries.size(), list.entries.size());
+    for (qsizetype i = 0; i < list.entries.size(); ++i)
+        QCOMPARE(read.list.entries[i].failure, list.entries[i].failure);
 }
 
 void tst_DownloadListFile::restoredEntries()
@@ -206,6 +311,84 @@ void tst_DownloadListFile::restoredEntries()
     DownloadEntry next = entry(0, u"next"_s, DownloadState::Waiting);
     next.localTarget = u"/home/kim/next"_s;
     QCOMPARE(queue.append(next), quint64(31));
+}
+
+// A list file changed behind the program's back names a target outside
+// every folder chosen for downloads (or a hidden one inside one): that
+// entry fails and is written by no start; the others go on.
+void tst_DownloadListFile::aTamperedTargetIsNeverWritten()
+{
+    QTemporaryDir dir;
+    CoreOptions options = loopbackCoreOptions(dir.path(), QHostAddress(u"127.0.0.2"_s), u"PC-A"_s,
+                                              testPort(4540), {});
+    const QString home = dir.filePath(u"home"_s);
+    const QString profile = home + u"/.profile"_s;
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(writeFile(profile, "the user's own"));
+    const QString down = options.programDir + u"/down"_s;
+    DownloadListFile list;
+    list.entries = {entry(1, u"profile"_s, DownloadState::Waiting),
+                    entry(2, u"hidden"_s, DownloadState::Stopped),
+                    entry(3, u"fine.bin"_s, DownloadState::Stopped)};
+    list.entries[0].localTarget = profile;
+    list.entries[1].localTarget = down + u"/.config/autostart/x.desktop"_s;
+    list.entries[2].localTarget = down + u"/PC-ONE/fine.bin"_s;
+    for (DownloadEntry &e : list.entries)
+        e.ownerIp = u"127.0.0.3"_s;
+    list.lastId = 3;
+    QVERIFY(list.write(options.stateHome + u"/Corvina/downloads.json"_s));
+
+    CorvinaCore core(options);
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    const DownloadQueueModel &queue = core.downloads().queue();
+    QCOMPARE(queue.entry(0).state, DownloadState::Failed);
+    QCOMPARE(queue.entry(0).failure, DownloadFailure::TargetRefused);
+    QCOMPARE(queue.entry(1).failure, DownloadFailure::TargetRefused);
+    QCOMPARE(queue.entry(2).state, DownloadState::Stopped);
+    QCOMPARE(core.downloads().requeue({}), QList<quint64>{3});
+    QCOMPARE(core.downloads().stopEntries({}), QList<quint64>{3});
+    QCOMPARE(core.downloads().start({1, 2}), DownloadEngine::StartOutcome::Started);
+    QCOMPARE(queue.entry(0).state, DownloadState::Failed);
+    QCOMPARE(queue.entry(1).state, DownloadState::Failed);
+    QCOMPARE(readAll(profile), QByteArray("the user's own"));
+}
+
+// A list that cannot be read, in a folder where it cannot be moved aside:
+// the file stays as it was, nothing is written over it, and the user is
+// told (as an ordinary user: root may rename anything).
+void tst_DownloadListFile::anUnreadableListThatCannotBeMovedStaysAndIsTold()
+{
+    const QString failure = runUnprivileged([]() -> QString {
+        QTemporaryDir dir;
+        CoreOptions options = loopbackCoreOptions(dir.path(), QHostAddress(u"127.0.0.2"_s),
+                                                  u"PC-A"_s, testPort(4550), {});
+        const QString folder = options.stateHome + u"/Corvina"_s;
+        const QString path = folder + u"/downloads.json"_s;
+        const QByteArray damaged = "{\"format\": \"corvina-download-list\", \"vers";
+        if (!QDir().mkpath(folder) || !writeFile(path, damaged) ||
+            !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+            return u"no fixture"_s;
+        QString result;
+        {
+            CorvinaCore core(options);
+            QSignalSpy told(&core, &CorvinaCore::information);
+            if (core.startUp() != CorvinaCore::StartupResult::Started)
+                result = u"no start"_s;
+            else if (told.size() != 1 || !told.first().first().toString().contains(path))
+                result = u"not told: "_s + QString::number(told.size());
+            DownloadEntry e = entry(0, u"a.bin"_s, DownloadState::Stopped);
+            core.downloads().queue().append(e);
+            QTest::qWait(50);
+        }
+        if (result.isEmpty() && readAll(path) != damaged)
+            result = u"the file changed"_s;
+        if (result.isEmpty() && QFileInfo::exists(path + u".unreadable"_s))
+            result = u"it was moved"_s;
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        return result;
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void tst_DownloadListFile::writtenWhenItMatters()
@@ -305,6 +488,7 @@ void tst_DownloadListFile::forgottenPasswordIsNeverSent()
                                               testPort(4530), {});
     DownloadListFile list;
     list.entries = {entry(1, u"plan.txt"_s, DownloadState::Stopped)};
+    list.entries[0].localTarget = options.programDir + u"/down/plan.txt"_s;
     list.entries[0].isProtected = true;
     list.entries[0].ownerIp = u"127.0.0.3"_s;
     list.lastId = 1;

@@ -126,7 +126,7 @@ void tst_AnswerScheduler::boundOnAnswersUnderWay()
     QCOMPARE(scheduler.underWay(AnswerScheduler::Kind::List), AnswerScheduler::MaxUnderWay);
     QCOMPARE(scheduler.waiting(AnswerScheduler::Kind::List), 0);
     const QString late = asker(AnswerScheduler::MaxUnderWay);
-    ask(scheduler, late, 1);
+    ask(scheduler, late, 1000);
     QCOMPARE(scheduler.underWay(AnswerScheduler::Kind::List), AnswerScheduler::MaxUnderWay);
     QCOMPARE(scheduler.waiting(AnswerScheduler::Kind::List), 1);
     // The other kind has its own places.

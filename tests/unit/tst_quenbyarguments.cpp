@@ -60,9 +60,9 @@ void tst_ServerArguments::accepted_data()
         << "10.0.0.2" << 9300 << "n"
         << "/a" << qint64(3221225472) << qint64(2147483648);
     QTest::newRow("sizes over 4 GiB, exact to the byte")
-        << QStringList{"10.0.0.2", "9300", "n", "/a", "9007199254740993", "5368709121", token()}
+        << QStringList{"10.0.0.2", "9300", "n", "/a", "9007199254740991", "5368709121", token()}
         << "10.0.0.2" << 9300 << "n"
-        << "/a" << qint64(9007199254740993) << qint64(5368709121);
+        << "/a" << qint64(9007199254740991) << qint64(5368709121);
     QTest::newRow("fractions truncated")
         << QStringList{"10.0.0.2", "9300", "n", "/a", "1024.9", "99.99", token()} << "10.0.0.2"
         << 9300 << "n"
@@ -128,7 +128,11 @@ void tst_ServerArguments::byteCount_data()
     QTest::addColumn<qint64>("value");
 
     QTest::newRow("zero") << "0" << true << qint64(0);
-    QTest::newRow("largest") << "9223372036854775807" << true << qint64(9223372036854775807LL);
+    QTest::newRow("largest: 2^53 - 1") << "9007199254740991" << true << qint64(9007199254740991LL);
+    QTest::newRow("one past it") << "9007199254740992" << false << qint64(0);
+    QTest::newRow("most negative") << "-9007199254740991" << true << qint64(-9007199254740991LL);
+    QTest::newRow("beyond, as a double") << "1e17" << false << qint64(0);
+    QTest::newRow("beyond 64 bits") << "9223372036854775808" << false << qint64(0);
     QTest::newRow("blanks around") << " 42 " << true << qint64(42);
     QTest::newRow("fraction") << "4096.75" << true << qint64(4096);
     QTest::newRow("negative fraction") << "-2.5" << true << qint64(-2);

@@ -284,12 +284,14 @@ void tst_ShareBrowser::sortBySize()
             out += r.name;
         return out;
     };
+    // A size that is no byte count is not taken at all.
+    QCOMPARE(names(), u"bac"_s);
     m_browser->sortByColumn(ShareListModel::SizeColumn);
-    QCOMPARE(names(), u"dabc"_s);
+    QCOMPARE(names(), u"abc"_s);
     m_browser->sortByColumn(ShareListModel::SizeColumn);
-    QCOMPARE(names(), u"cbad"_s);
+    QCOMPARE(names(), u"cba"_s);
     m_browser->sortByColumn(ShareListModel::NameColumn);
-    QCOMPARE(names(), u"abcd"_s);
+    QCOMPARE(names(), u"abc"_s);
 }
 
 void tst_ShareBrowser::removeRowList()

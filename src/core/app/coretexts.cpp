@@ -65,6 +65,13 @@ QString CoreTexts::downloadListSetAside(const QString &aside)
         .arg(aside);
 }
 
+QString CoreTexts::downloadListPartly(int refused, const QString &copy)
+{
+    return tr("다운로드 목록의 항목 %n개를 읽을 수 없어 빼고 시작합니다. 원래 파일의 사본: %1",
+              nullptr, refused)
+        .arg(copy);
+}
+
 QString CoreTexts::downloadListStuck(const QString &path)
 {
     return tr("다운로드 목록 파일을 읽을 수 없어 빈 목록으로 시작합니다. 그 파일을 옮길 수도 "

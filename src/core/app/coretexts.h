@@ -23,6 +23,7 @@ public:
     static QString sharesHere(const QString &network);
     static QString quietHere(const QString &network);
     static QString downloadListSetAside(const QString &aside);
+    static QString downloadListPartly(int refused, const QString &copy);
     static QString downloadListStuck(const QString &path);
     static QString downloadListUnsaved(const QString &path);
 };

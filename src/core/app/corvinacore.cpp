@@ -12,7 +12,9 @@
 #include "platform/localaddress.h"
 #include "platform/networkidentity.h"
 #include "platform/workgroup.h"
+#include "registry/downloadfolderfile.h"
 #include "registry/shareimport.h"
+#include "downloads/downloadplan.h"
 #include "search/searchquery.h"
 
 #include <QCoreApplication>
@@ -255,12 +257,35 @@ QString CorvinaCore::downloadListPath() const
     return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/downloads.json"));
 }
 
+void CorvinaCore::noteDownloadFolder(const QString &folder)
+{
+    if (!QDir::isAbsolutePath(folder) || m_env.iniPath.isEmpty())
+        return;
+    const QString clean = QDir::cleanPath(folder);
+    QStringList folders = loadDownloadFolders(m_env.iniPath);
+    if (folders.value(0) == clean)
+        return;
+    folders.removeAll(clean);
+    folders.prepend(clean);
+    if (!saveDownloadFolders(folders.mid(0, DownloadFolderLimit), m_env.iniPath))
+        qCDebug(lcApp) << "cannot note the download folder" << clean;
+}
+
 void CorvinaCore::restoreDownloads()
 {
     QString aside;
-    switch (m_downloadList.restore(downloadListPath(), &aside)) {
+    // A restored entry writes only where this user chose to download.
+    QStringList folders = loadDownloadFolders(m_env.iniPath);
+    folders.prepend(m_env.downloadDir);
+    const auto mayWrite = [folders](const QString &target) {
+        return liesInDownloadFolder(target, folders);
+    };
+    switch (m_downloadList.restore(downloadListPath(), &aside, mayWrite)) {
     case DownloadListKeeper::Restored::Nothing:
         return;
+    case DownloadListKeeper::Restored::Partly:
+        inform(CoreTexts::downloadListPartly(m_downloadList.refusedEntries(), aside));
+        [[fallthrough]];
     case DownloadListKeeper::Restored::Restored:
         m_downloads.updateCounters();
         // What waited or was under way goes on by itself.

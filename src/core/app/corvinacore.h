@@ -143,9 +143,13 @@ public:
     // the download list's folder button. Not saved.
     void setDownloadDir(const QString &folder)
     {
+        noteDownloadFolder(folder);
         if (std::exchange(m_env.downloadDir, folder) != folder)
             Q_EMIT downloadDirChanged(folder);
     }
+    // A folder the user chose for a download: a restored list may write
+    // beneath it (kept in the settings file, newest first).
+    void noteDownloadFolder(const QString &folder);
 
     // --- State the views show ---
 

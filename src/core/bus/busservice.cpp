@@ -289,10 +289,22 @@ BusService::Request &BusService::newRequest()
     ShareBrowser &request = *browser;
     const qulonglong id = request.id();
     connect(&request, &ShareBrowser::rowsAdded, this, [this, &request, id](int first, int count) {
+        // In signals of a bounded size, however many rows came at once.
         QList<QVariantMap> records;
-        for (int row = first; row < first + count && row < request.list().rowCount(); ++row)
-            records.append(busRecord(request.list().record(row)));
-        Q_EMIT RecordsAdded(id, records);
+        qsizetype bytes = 0;
+        for (int row = first; row < first + count && row < request.list().rowCount(); ++row) {
+            const ShareRecord &record = request.list().record(row);
+            const qsizetype size = busRecordBytes(record);
+            if (!records.isEmpty() && bytes + size > BusRecordsBytesBound) {
+                Q_EMIT RecordsAdded(id, records);
+                records.clear();
+                bytes = 0;
+            }
+            records.append(busRecord(record));
+            bytes += size;
+        }
+        if (!records.isEmpty())
+            Q_EMIT RecordsAdded(id, records);
     });
     connect(&request, &ShareBrowser::noSharesAnswered, this, [this, id] {
         const auto it = m_requests.find(id);
@@ -379,10 +391,26 @@ qulonglong BusService::Search(const QString &pattern)
 
 QList<QVariantMap> BusService::Records(qulonglong requestId)
 {
+    uint next = 0;
+    return RecordPage(requestId, 0, next);
+}
+
+QList<QVariantMap> BusService::RecordPage(qulonglong requestId, uint from, uint &next)
+{
     QList<QVariantMap> records;
-    if (ShareBrowser *request = callersBrowser(requestId)) {
-        for (const ShareRecord &record : request->list().records())
-            records.append(busRecord(record));
+    next = from;
+    ShareBrowser *request = callersBrowser(requestId);
+    if (!request)
+        return records;
+    const QList<ShareRecord> &all = request->list().records();
+    qsizetype bytes = 0;
+    for (qsizetype i = from; i < all.size(); ++i) {
+        const qsizetype size = busRecordBytes(all[i]);
+        if (!records.isEmpty() && bytes + size > BusRecordsBytesBound)
+            break;
+        records.append(busRecord(all[i]));
+        bytes += size;
+        next = uint(i + 1);
     }
     return records;
 }
@@ -517,6 +545,7 @@ QList<qulonglong> BusService::QueueFiles(qulonglong requestId, const QString &ow
         }
         chosen.append(*found);
     }
+    m_core.noteDownloadFolder(destination);
     const QList<PlannedDownload> plan = planFiles(chosen, {destination, options->overwrite});
     QStringList unplanned;
     for (const ShareRecord &r : std::as_const(chosen)) {
@@ -567,6 +596,7 @@ QList<qulonglong> BusService::QueueFolder(qulonglong requestId, const QString &o
         fail(BusErrorWrongPassword, BusTexts::wrongPassword());
         return {};
     }
+    m_core.noteDownloadFolder(destination);
     const NodePlan plan =
         planNode(request->list(), request->tree(), node, options->withSubfolders ? 2 : 1,
                  {destination, options->overwrite});

@@ -60,6 +60,7 @@ public Q_SLOTS:
     qulonglong ListShares(const QString &computer);
     qulonglong Search(const QString &pattern);
     QList<QVariantMap> Records(qulonglong request);
+    QList<QVariantMap> RecordPage(qulonglong request, uint from, uint &next);
     void EndRequest(qulonglong request);
     QList<qulonglong> QueueFiles(qulonglong request, const QString &owner, const QStringList &paths,
                                  const QString &folder, const QVariantMap &options,

@@ -47,6 +47,26 @@ QVariantMap busRecord(const ShareRecord &record)
             {key("protected"), PasswordCheck().protects(record)}};
 }
 
+namespace {
+
+qsizetype utf8Bytes(const QString &text)
+{
+    qsizetype bytes = 0;
+    for (const QChar c : text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return bytes;
+}
+
+} // namespace
+
+qsizetype busRecordBytes(const ShareRecord &record)
+{
+    // Eight keys with their variants and padding: well under 32 bytes each.
+    constexpr qsizetype Framing = 8 * 32 + 16;
+    return Framing + 2 * utf8Bytes(record.name) + 2 * utf8Bytes(record.directory) +
+           utf8Bytes(record.comment) + utf8Bytes(record.owner) + utf8Bytes(record.ownerIp);
+}
+
 QVariantMap busDownload(const DownloadEntry &e)
 {
     return {{key("id"), QVariant::fromValue<qulonglong>(e.id)},

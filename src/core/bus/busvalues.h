@@ -15,6 +15,14 @@ struct PersonInfo;
 // the keys the interface description lists, numbers as numbers.
 QVariantMap busPeer(const QString &workgroup, const PersonInfo &computer, qint64 lastHeardMs);
 QVariantMap busRecord(const ShareRecord &record);
+// How many bytes a record takes in a bus message, at most: its texts in
+// UTF-8 (as the bus carries them, a Hangul syllable three bytes) with its
+// keys and their framing.
+qsizetype busRecordBytes(const ShareRecord &record);
+// The most a reply or a signal of records carries: far below what a bus
+// takes in one message (dbus-daemon drops a connection whose message is
+// too large, and the instance with it).
+inline constexpr qsizetype BusRecordsBytesBound = 4 * 1024 * 1024;
 QVariantMap busDownload(const DownloadEntry &entry);
 QVariantMap busShare(const ShareEntry &entry);
 // A row of the network check: check token, title, verdict (none for a row

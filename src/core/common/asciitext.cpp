@@ -51,4 +51,28 @@ QString elidedPeerText(const QString &text, qsizetype maxCharacters)
     return line.left(cut) + u'…';
 }
 
+bool isDottedIpv4(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 15)
+        return false;
+    const QList<QStringView> octets = text.split(u'.');
+    if (octets.size() != 4)
+        return false;
+    for (QStringView octet : octets) {
+        // "010" would be read as octal by some readers and as decimal by
+        // others: only the one form every reader agrees on is taken.
+        if (octet.isEmpty() || octet.size() > 3 || (octet.size() > 1 && octet[0] == u'0'))
+            return false;
+        int value = 0;
+        for (QChar c : octet) {
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value > 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace corvina

@@ -31,4 +31,9 @@ QString singleLine(const QString &text);
 // the rest replaced by "…".
 QString elidedPeerText(const QString &text, qsizetype maxCharacters = 40);
 
+// Whether the text is an IPv4 address in dotted decimal form, as addresses
+// travel: four decimal octets of ASCII digits, each up to 255 and without a
+// leading zero.
+bool isDottedIpv4(QStringView text);
+
 } // namespace corvina

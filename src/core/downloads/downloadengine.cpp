@@ -367,7 +367,8 @@ QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
             started.append(e.id);
             continue;
         }
-        if (e.state != DownloadState::Stopped && e.state != DownloadState::Failed)
+        if ((e.state != DownloadState::Stopped && e.state != DownloadState::Failed) ||
+            e.failure == DownloadFailure::TargetRefused)
             continue;
         if (e.lacksPassword()) {
             refuseForgottenPassword(row);
@@ -457,7 +458,8 @@ DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
             m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
     }
     for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (!ids.contains(m_queue.entry(row).id))
+        if (!ids.contains(m_queue.entry(row).id) ||
+            m_queue.entry(row).failure == DownloadFailure::TargetRefused)
             continue;
         if (m_queue.entry(row).lacksPassword())
             refuseForgottenPassword(row);

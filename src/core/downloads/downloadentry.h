@@ -35,7 +35,11 @@ enum class DownloadFailure : quint8 {
     // A protected file's password is not kept when the program ends: the
     // file must be asked for again with it.
     PasswordForgotten,
+    // A restored entry's local target lies outside every folder this user
+    // chose for downloads: it is never written.
+    TargetRefused,
 };
+inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::TargetRefused;
 
 // The state icons of the download state images.
 enum DownloadIcon { WaitingIcon, TransferringIcon, StoppedIcon, CompleteIcon, FailedIcon };

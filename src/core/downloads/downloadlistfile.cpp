@@ -10,6 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+
+#include "bytecount.h"
+
+#include <limits>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,37 +47,52 @@ std::optional<DownloadState> stateOfToken(const QString &token)
 
 std::optional<DownloadFailure> failureOfToken(const QString &token)
 {
-    for (int f = 0; f <= int(DownloadFailure::PasswordForgotten); ++f) {
+    for (int f = 0; f <= int(LastDownloadFailure); ++f) {
         if (downloadFailureToken(DownloadFailure(f)) == token)
             return DownloadFailure(f);
     }
     return std::nullopt;
 }
 
-// A whole number that JSON holds exactly, or nothing.
-std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 minimum)
+// A whole number within [minimum, maximum] as the file holds it, or
+// nothing. Numbers are written as exact integers; one with a fraction, or
+// beyond what every JSON reader holds exactly, is not taken.
+std::optional<qint64> wholeNumber(const QJsonValue &value, qint64 minimum,
+                                  qint64 maximum = MaxByteCount)
 {
     if (!value.isDouble())
         return std::nullopt;
-    const double d = value.toDouble();
-    constexpr double Exact = 9007199254740992.0; // 2^53
-    // The range first: a cast of a value beyond qint64 is undefined.
-    if (!(d >= double(minimum) && d <= Exact) || d != double(qint64(d)))
+    constexpr qint64 NoNumber = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(NoNumber);
+    if (whole == NoNumber || whole < minimum || whole > maximum)
         return std::nullopt;
-    return qint64(d);
+    return whole;
+}
+
+// A device or inode number: text of an unsigned 64-bit number, or (as an
+// earlier version wrote it) a number.
+std::optional<quint64> identityNumber(const QJsonValue &value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const quint64 n = value.toString().toULongLong(&ok, 10);
+        return ok ? std::optional(n) : std::nullopt;
+    }
+    const std::optional<qint64> n = wholeNumber(value, 0);
+    return n ? std::optional(quint64(*n)) : std::nullopt;
 }
 
 QJsonObject entryObject(const DownloadEntry &e)
 {
     QJsonObject o;
-    o.insert(key("id"), double(e.id));
+    o.insert(key("id"), qint64(e.id));
     o.insert(key("owner"), e.ownerName);
     o.insert(key("ownerAddress"), e.ownerIp);
     o.insert(key("folder"), e.sourceFolder);
     o.insert(key("name"), e.fileName);
     o.insert(key("target"), e.localTarget);
-    o.insert(key("size"), double(e.size));
-    o.insert(key("received"), double(e.received));
+    o.insert(key("size"), e.size);
+    o.insert(key("received"), e.received);
     o.insert(key("mode"), e.overwrite ? key("overwrite") : key("resume"));
     o.insert(key("state"), downloadStateToken(e.state));
     if (e.state == DownloadState::Failed)
@@ -80,8 +100,9 @@ QJsonObject entryObject(const DownloadEntry &e)
     o.insert(key("protected"), !e.password.isEmpty() || e.isProtected);
     if (e.writtenFile) {
         QJsonObject written;
-        written.insert(key("device"), double(e.writtenFile->device));
-        written.insert(key("inode"), double(e.writtenFile->inode));
+        // Device and inode numbers may use all 64 bits: written as text.
+        written.insert(key("device"), QString::number(e.writtenFile->device));
+        written.insert(key("inode"), QString::number(e.writtenFile->inode));
         o.insert(key("written"), written);
     }
     return o;
@@ -91,7 +112,8 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
 {
     const auto text = [&](const char *name) { return o.value(key(name)).toString(); };
     DownloadEntry e;
-    const std::optional<qint64> id = wholeNumber(o.value(key("id")), 1);
+    const std::optional<qint64> id =
+        wholeNumber(o.value(key("id")), 1, std::numeric_limits<qint64>::max());
     const std::optional<qint64> size = wholeNumber(o.value(key("size")), -1);
     const std::optional<qint64> received = wholeNumber(o.value(key("received")), -1);
     const std::optional<DownloadState> state = stateOfToken(text("state"));
@@ -126,13 +148,13 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
     }
     if (o.contains(key("written"))) {
         const QJsonObject written = o.value(key("written")).toObject();
-        const std::optional<qint64> device = wholeNumber(written.value(key("device")), 0);
-        const std::optional<qint64> inode = wholeNumber(written.value(key("inode")), 0);
+        const std::optional<quint64> device = identityNumber(written.value(key("device")));
+        const std::optional<quint64> inode = identityNumber(written.value(key("inode")));
         if (!device || !inode) {
             *why = QStringLiteral("a written file without its identity");
             return std::nullopt;
         }
-        e.writtenFile = FileIdentity{quint64(*device), quint64(*inode)};
+        e.writtenFile = FileIdentity{*device, *inode};
     }
     e.icon = downloadIconFor(e.state);
     return e;
@@ -162,7 +184,7 @@ QByteArray DownloadListFile::toJson() const
     QJsonObject root;
     root.insert(key("format"), key(FormatName));
     root.insert(key("version"), Version);
-    root.insert(key("lastId"), double(lastId));
+    root.insert(key("lastId"), qint64(lastId));
     root.insert(key("entries"), array);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -178,7 +200,8 @@ DownloadListFile DownloadListFile::fromJson(const QByteArray &bytes, QString *wh
     }
     const QJsonObject root = doc.object();
     const std::optional<qint64> version = wholeNumber(root.value(key("version")), 1);
-    const std::optional<qint64> lastId = wholeNumber(root.value(key("lastId")), 0);
+    const std::optional<qint64> lastId =
+        wholeNumber(root.value(key("lastId")), 0, std::numeric_limits<qint64>::max());
     if (root.value(key("format")).toString() != QLatin1StringView(FormatName) || !version ||
         !lastId || !root.value(key("entries")).isArray()) {
         *why = QStringLiteral("not a download list");
@@ -188,21 +211,23 @@ DownloadListFile DownloadListFile::fromJson(const QByteArray &bytes, QString *wh
         *why = QStringLiteral("a newer version: ") + QString::number(*version);
         return list;
     }
-    QList<quint64> ids;
+    // One bad entry costs only itself.
+    QSet<quint64> ids;
+    list.lastId = quint64(*lastId);
     for (const QJsonValue &value : root.value(key("entries")).toArray()) {
-        const std::optional<DownloadEntry> entry = entryOf(value.toObject(), why);
-        if (!entry)
-            return {};
-        if (ids.contains(entry->id)) {
-            *why = QStringLiteral("an id given twice");
-            return {};
+        QString entryWhy;
+        const std::optional<DownloadEntry> entry = entryOf(value.toObject(), &entryWhy);
+        if (entry) {
+            // Its id, bad or given twice, is never given again either way.
+            list.lastId = qMax(list.lastId, entry->id);
         }
-        ids.append(entry->id);
+        if (!entry || ids.contains(entry->id)) {
+            ++list.refusedEntries;
+            continue;
+        }
+        ids.insert(entry->id);
         list.entries.append(*entry);
     }
-    list.lastId = quint64(*lastId);
-    for (quint64 id : ids)
-        list.lastId = qMax(list.lastId, id);
     why->clear();
     return list;
 }
@@ -264,14 +289,30 @@ bool DownloadListFile::write(const QString &path) const
     return true;
 }
 
-QString DownloadListFile::setAside(const QString &path)
+namespace {
+
+QString asideName(const QString &path)
 {
     QString aside = path + QStringLiteral(".unreadable");
     if (QFileInfo::exists(aside))
         aside += u'-' + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = path + QStringLiteral(".unreadable-") + QString::number(n);
+    return aside;
+}
+
+} // namespace
+
+QString DownloadListFile::setAside(const QString &path)
+{
+    const QString aside = asideName(path);
     return QFile::rename(path, aside) ? aside : QString();
+}
+
+QString DownloadListFile::copyAside(const QString &path)
+{
+    const QString aside = asideName(path);
+    return QFile::copy(path, aside) ? aside : QString();
 }
 
 } // namespace corvina

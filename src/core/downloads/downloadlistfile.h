@@ -16,6 +16,9 @@ struct DownloadListFile
 
     QList<DownloadEntry> entries; // in the list's order
     quint64 lastId = 0;           // the last id ever given: none is given twice
+    // Entries of the file that could not be read (left out; the others are
+    // taken).
+    int refusedEntries = 0;
 
     enum class Reading { Read, Missing, Unreadable };
     struct ReadResult;
@@ -31,6 +34,8 @@ struct DownloadListFile
     // Moves an unreadable file out of the way under a name of its own
     // beside it; the new name, or empty when it cannot be moved.
     static QString setAside(const QString &path);
+    // The same name for a copy of the file, which stays where it is.
+    static QString copyAside(const QString &path);
 };
 
 struct DownloadListFile::ReadResult

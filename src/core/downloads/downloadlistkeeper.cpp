@@ -26,7 +26,9 @@ DownloadListKeeper::DownloadListKeeper(DownloadQueueModel &queue, QObject *paren
             });
 }
 
-DownloadListKeeper::Restored DownloadListKeeper::restore(const QString &path, QString *aside)
+DownloadListKeeper::Restored
+DownloadListKeeper::restore(const QString &path, QString *aside,
+                            const std::function<bool(const QString &target)> &mayWrite)
 {
     m_path = path;
     const DownloadListFile::ReadResult read = DownloadListFile::read(path);
@@ -35,8 +37,16 @@ DownloadListKeeper::Restored DownloadListKeeper::restore(const QString &path, QS
     case DownloadListFile::Reading::Missing:
         break;
     case DownloadListFile::Reading::Read:
-        m_queue.restore(read.list.entries, read.list.lastId);
+        m_queue.restore(read.list.entries, read.list.lastId, mayWrite);
+        m_refusedEntries = read.list.refusedEntries;
         outcome = Restored::Restored;
+        if (m_refusedEntries > 0) {
+            // What was left out is not lost with the next write.
+            const QString copy = DownloadListFile::copyAside(path);
+            if (aside)
+                *aside = copy;
+            outcome = Restored::Partly;
+        }
         break;
     case DownloadListFile::Reading::Unreadable: {
         qCDebug(lcDownloads) << "download list unreadable:" << path << read.why;

@@ -1,5 +1,9 @@
 #include "downloads/downloadplan.h"
 
+#include <QDir>
+
+#include <algorithm>
+
 #include "browser/sharelistmodel.h"
 #include "browser/sharetreemodel.h"
 #include "common/asciitext.h"
@@ -125,6 +129,25 @@ NodePlan planNode(const ShareListModel &list, const ShareTreeModel &tree, const 
         plan.walks.append(walk);
     }
     return plan;
+}
+
+bool liesInDownloadFolder(const QString &target, const QStringList &folders)
+{
+    if (!QDir::isAbsolutePath(target))
+        return false;
+    for (const QString &folder : folders) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString prefix = QDir::cleanPath(folder) + u'/';
+        if (!target.startsWith(prefix) || target.size() <= prefix.size())
+            continue;
+        const QList<QStringView> parts = QStringView(target).mid(prefix.size()).split(u'/');
+        if (std::all_of(parts.begin(), parts.end(), [](QStringView part) {
+                return !part.isEmpty() && !part.startsWith(u'.');
+            }))
+            return true;
+    }
+    return false;
 }
 
 } // namespace corvina

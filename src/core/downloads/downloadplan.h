@@ -35,6 +35,13 @@ std::optional<QString> localPiece(const QString &piece);
 // when a component is refused. An empty folder gives an empty text.
 std::optional<QString> localFolderOf(const QString &wireFolder);
 
+// Whether a local target lies beneath one of the folders chosen for
+// downloads, every component below the folder a plain name that no peer's
+// name could have made hidden ('.' first) or leading elsewhere ("..", ".",
+// empty). What a restored list may write: a list file changed behind the
+// program's back cannot make it write anywhere else (~/.profile).
+bool liesInDownloadFolder(const QString &target, const QStringList &folders);
+
 // The password step of the downloads: whether what the user typed is a
 // file's password, judged from the record's field 7 ("#" and a verifier,
 // or an older peer's scrambled password). Each distinct (field, typed) pair

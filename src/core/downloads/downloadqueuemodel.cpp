@@ -123,14 +123,19 @@ std::optional<int> DownloadQueueModel::findActive(const QString &ownerIp, const 
     return std::nullopt;
 }
 
-void DownloadQueueModel::restore(const QList<DownloadEntry> &entries, quint64 lastId)
+void DownloadQueueModel::restore(const QList<DownloadEntry> &entries, quint64 lastId,
+                                 const std::function<bool(const QString &target)> &mayWrite)
 {
     beginResetModel();
     m_rows.clear();
     m_lastId = lastId;
     for (DownloadEntry e : entries) {
         m_lastId = qMax(m_lastId, e.id);
-        if (e.isActive()) {
+        if (mayWrite && !mayWrite(e.localTarget)) {
+            // Whatever it was, it is never written: no start takes it up.
+            e.state = DownloadState::Failed;
+            e.failure = DownloadFailure::TargetRefused;
+        } else if (e.isActive()) {
             e.state = DownloadState::Waiting;
             if (e.overwrite && e.writtenFile &&
                 isRegularFileWithIdentity(e.localTarget, *e.writtenFile))

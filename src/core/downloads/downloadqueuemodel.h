@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "common/rowlistmodel.h"
 #include "downloads/downloadentry.h"
 
@@ -68,7 +70,11 @@ public:
     // its file resumes from the file's length while the file there is
     // still the very file it wrote. A protected entry that would run again
     // fails instead: its password was not kept.
-    void restore(const QList<DownloadEntry> &entries, quint64 lastId);
+    // Entries that waited or ran wait again. An entry whose local target
+    // mayWrite refuses fails (TargetRefused), whatever it was, and is never
+    // written.
+    void restore(const QList<DownloadEntry> &entries, quint64 lastId,
+                 const std::function<bool(const QString &target)> &mayWrite = {});
     // The last id given, here or in the run the list was restored from.
     quint64 lastId() const { return m_lastId; }
     // Appends the entry with an id of its own (the next one of this list,

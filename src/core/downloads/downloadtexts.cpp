@@ -36,6 +36,8 @@ constexpr FailureRow FailureRows[] = {
      "local-file-longer"},
     {DownloadFailure::PasswordForgotten, QT_TRANSLATE_NOOP("DownloadTexts", "비밀번호필요"),
      "password-needed"},
+    {DownloadFailure::TargetRefused, QT_TRANSLATE_NOOP("DownloadTexts", "저장위치거부"),
+     "target-refused"},
 };
 
 QString translated(const char *text)

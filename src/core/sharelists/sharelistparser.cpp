@@ -1,6 +1,9 @@
 #include "sharelists/sharelistparser.h"
 
+#include "common/asciitext.h"
 #include "sharelists/sharelistpacker.h"
+
+#include "bytecount.h"
 
 namespace corvina {
 
@@ -26,7 +29,10 @@ QList<ShareRecord> parseShareList(const QString &text)
             break;
         if (first + 6 >= fields.size())
             break;
-        if (fields[first].isEmpty())
+        // A record whose size is no byte count, or whose owner address is
+        // no IPv4 address, is refused here: nothing later has to doubt them.
+        if (fields[first].isEmpty() || !parseByteCount(fields[first + 1].toString()) ||
+            !isDottedIpv4(fields[first + 5]))
             continue;
         const ShareRecord *before = records.isEmpty() ? nullptr : &records.constLast();
         ShareRecord record{fields[first].toString(),
