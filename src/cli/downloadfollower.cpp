@@ -15,8 +15,6 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
 }
 
-
-
 QString textOf(const QVariantMap &entry, const char *key)
 {
     return entry.value(QLatin1StringView(key)).toString();

@@ -12,7 +12,8 @@ std::optional<qint64> parseByteCount(const QString &text)
     bool ok = false;
     const qint64 whole = trimmed.toLongLong(&ok, 10);
     if (ok)
-        return whole >= -MaxByteCount && whole <= MaxByteCount ? std::optional(whole) : std::nullopt;
+        return whole >= -MaxByteCount && whole <= MaxByteCount ? std::optional(whole)
+                                                               : std::nullopt;
 
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);

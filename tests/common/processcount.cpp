@@ -51,6 +51,7 @@ int countRunningFileServersFor(const QString &programPath, const QString &reques
     const QByteArray wanted = requesterIp.toLatin1();
     return countProcesses(programPath, [&wanted](const QByteArray &folder) {
         QFile cmdline(QString::fromLatin1(folder + "/cmdline"));
-        return cmdline.open(QIODevice::ReadOnly) && cmdline.read(4096).split('\0').value(1) == wanted;
+        return cmdline.open(QIODevice::ReadOnly) &&
+               cmdline.read(4096).split('\0').value(1) == wanted;
     });
 }

@@ -25,9 +25,9 @@ void writtenFromPeerFields(const QByteArray &bytes, const QString &path)
     QString name = part(0), size = part(1), folder = part(2), owner = part(3), address = part(4);
     for (QString *field : {&name, &size, &folder, &owner, &address})
         field->replace(u';', u' ');
-    const QList<ShareRecord> records = parseShareList(QStringLiteral("@_+G;") + name + u';' + size +
-                                                      u";;" + folder + u';' + owner + u';' +
-                                                      address + u";;#END_LIST#");
+    const QList<ShareRecord> records =
+        parseShareList(QStringLiteral("@_+G;") + name + u';' + size + u";;" + folder + u';' +
+                       owner + u';' + address + u";;#END_LIST#");
     // A grant's size as the engine takes it: a byte count, not negative.
     const std::optional<qint64> granted = parseByteCount(part(5));
     if (records.size() != 1 || !granted || *granted < 0)

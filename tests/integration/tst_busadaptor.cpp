@@ -697,8 +697,7 @@ void tst_BusAdaptor::longListsComeInBoundedPages()
     // Every signal within the bound; together they held more than one page.
     qsizetype signalled = 0;
     for (const QList<QVariant> &signal : std::as_const(added)) {
-        const QList<QVariantMap> records =
-            qdbus_cast<QList<QVariantMap>>(signal.value(1));
+        const QList<QVariantMap> records = qdbus_cast<QList<QVariantMap>>(signal.value(1));
         qsizetype bytes = 0;
         for (const QVariantMap &r : records)
             bytes += text(r, "comment").toUtf8().size() + text(r, "path").toUtf8().size();

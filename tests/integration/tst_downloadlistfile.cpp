@@ -157,16 +157,16 @@ void tst_DownloadListFile::oneBadEntryCostsOnlyItself_data()
     QTest::addColumn<QByteArray>("to");
     QTest::newRow("an id given twice") << QByteArray("\"id\": 2") << QByteArray("\"id\": 1");
     QTest::newRow("an unknown state") << QByteArray("\"waiting\"") << QByteArray("\"paused\"");
-    QTest::newRow("a relative target") << QByteArray("\"/home/kim/받은 파일/file-2")
-                                       << QByteArray("\"home/kim/받은 파일/file-2");
+    QTest::newRow("a relative target")
+        << QByteArray("\"/home/kim/받은 파일/file-2") << QByteArray("\"home/kim/받은 파일/file-2");
     QTest::newRow("an owner without an address")
         << QByteArray("\"10.0.0.5\"") << QByteArray("\"PC-ONE\"");
-    QTest::newRow("a size beyond 2^53") << QByteArray("\"size\": 2000")
-                                        << QByteArray("\"size\": 100000000000000000");
-    QTest::newRow("a size as a double") << QByteArray("\"size\": 2000")
-                                        << QByteArray("\"size\": 1e+17");
-    QTest::newRow("a size with a fraction") << QByteArray("\"size\": 2000")
-                                            << QByteArray("\"size\": 2000.5");
+    QTest::newRow("a size beyond 2^53")
+        << QByteArray("\"size\": 2000") << QByteArray("\"size\": 100000000000000000");
+    QTest::newRow("a size as a double")
+        << QByteArray("\"size\": 2000") << QByteArray("\"size\": 1e+17");
+    QTest::newRow("a size with a fraction")
+        << QByteArray("\"size\": 2000") << QByteArray("\"size\": 2000.5");
 }
 
 // Every entry but the bad one comes back; the file is not set aside.

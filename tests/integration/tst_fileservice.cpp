@@ -1,9 +1,9 @@
 #include "app/corvinacore.h"
-#include "messaging/peerendpoint.h"
 #include "downloads/fileservice.h"
 #include "loopbackcoreoptions.h"
-#include "processcount.h"
+#include "messaging/peerendpoint.h"
 #include "platform/wirepath.h"
+#include "processcount.h"
 #include "registry/sharepassword.h"
 #include "testfiles.h"
 #include "testports.h"
@@ -21,10 +21,10 @@
 #include <QElapsedTimer>
 
 #include <csignal>
-#include <sys/wait.h>
 #include <cstdio>
 #include <dirent.h>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -647,7 +647,8 @@ void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
     // Requests as a peer sends them, each started and read to its end.
     for (int round = 0; round < 40 && leaked.isEmpty(); ++round) {
         sent.clear();
-        service.resumeRequest({Requester.toString(), "@_+R", u"@_+R;PC-R;"_s + wire(link) + u";0"_s});
+        service.resumeRequest(
+            {Requester.toString(), "@_+R", u"@_+R;PC-R;"_s + wire(link) + u";0"_s});
         if (service.runningFileServersFor(Requester.toString()) == 0) {
             ++refused;
             continue;
@@ -672,7 +673,8 @@ void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
     }
     swapper.reset();
     // The folder is the test's again, to clean up.
-    QVERIFY(QFile::setPermissions(privateFile, QFile::permissions(privateFile) | QFileDevice::WriteUser));
+    QVERIFY(QFile::setPermissions(privateFile,
+                                  QFile::permissions(privateFile) | QFileDevice::WriteUser));
     qInfo("link race: %d requests served the shared file, %d refused", served, refused);
     QVERIFY2(leaked.isEmpty(), leaked.constData());
     QVERIFY(served > 0); // the race was real: both outcomes were seen
@@ -700,7 +702,8 @@ void tst_FileService::aForgedResumeNeverEndsATransfer()
     QVERIFY(QTest::qWaitFor([&] { return (got += socket.readAll()).size() > 0; }, 5000));
     // The forgery, as a stranger sends it: the requester's address, any file.
     for (int i = 0; i < 5; ++i)
-        m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner, testPort());
+        m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner,
+                                   testPort());
     QCOMPARE(ask("@_+S;PC-R;OWNER;Z:\\nothing"), QByteArray("@_+O;")); // they were taken
     socket.setReadBufferSize(0);
     while (got.size() < big.size() && socket.waitForReadyRead(5000))
@@ -727,8 +730,7 @@ void tst_FileService::serversNobodyCameForGiveWay()
     since.start();
     // Busy while they are fresh; the place opens once one waited in vain.
     QByteArray answer;
-    QVERIFY(QTest::qWaitFor(
-        [&] { return (answer = ask(fileRequest)).startsWith("@_+I;"); }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return (answer = ask(fileRequest)).startsWith("@_+I;"); }, 8000));
     QVERIFY(since.elapsed() >= FileService::StaleWaitMs / 2);
     m_requester->writeDatagram("@_+R;PC-R;" + wire(m_report).toUtf8() + ";0", Owner, testPort());
     QByteArray started;

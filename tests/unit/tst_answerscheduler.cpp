@@ -203,7 +203,8 @@ void tst_AnswerScheduler::aFloodOfAskersSlowsAnHonestOneButNeverStarvesIt()
     ask(scheduler, honest, 4);
     QTRY_COMPARE_WITH_TIMEOUT(sentTo(honest).size(), 4, 30000);
     const QList<Sent> got = sentTo(honest);
-    QVERIFY2(got.first().atMs - askedAt < AnswerWaitMs, qPrintable(QString::number(got.first().atMs - askedAt)));
+    QVERIFY2(got.first().atMs - askedAt < AnswerWaitMs,
+             qPrintable(QString::number(got.first().atMs - askedAt)));
     for (qsizetype i = 1; i < got.size(); ++i) {
         const qint64 gap = got[i].atMs - got[i - 1].atMs;
         QVERIFY2(gap < 4500, qPrintable(QString::number(gap)));

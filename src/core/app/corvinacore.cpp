@@ -4,6 +4,7 @@
 #include "common/asciitext.h"
 #include "common/logging.h"
 #include "diagnostics/pingrun.h"
+#include "downloads/downloadplan.h"
 #include "downloads/fileservice.h"
 #include "messaging/cp949codec.h"
 #include "peers/presenceannouncer.h"
@@ -14,7 +15,6 @@
 #include "platform/workgroup.h"
 #include "registry/downloadfolderfile.h"
 #include "registry/shareimport.h"
-#include "downloads/downloadplan.h"
 #include "search/searchquery.h"
 
 #include <QCoreApplication>

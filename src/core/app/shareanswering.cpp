@@ -4,8 +4,8 @@
 #include "messaging/wiremessages.h"
 #include "registry/shareregistrymodel.h"
 #include "search/searchresponder.h"
-#include "sharelists/listanswer.h"
 #include "sharelists/answerscheduler.h"
+#include "sharelists/listanswer.h"
 
 #include <QRandomGenerator>
 

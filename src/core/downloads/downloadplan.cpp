@@ -142,9 +142,8 @@ bool liesInDownloadFolder(const QString &target, const QStringList &folders)
         if (!target.startsWith(prefix) || target.size() <= prefix.size())
             continue;
         const QList<QStringView> parts = QStringView(target).mid(prefix.size()).split(u'/');
-        if (std::all_of(parts.begin(), parts.end(), [](QStringView part) {
-                return !part.isEmpty() && !part.startsWith(u'.');
-            }))
+        if (std::all_of(parts.begin(), parts.end(),
+                        [](QStringView part) { return !part.isEmpty() && !part.startsWith(u'.'); }))
             return true;
     }
     return false;

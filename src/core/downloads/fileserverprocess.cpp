@@ -83,11 +83,11 @@ void FileServerProcess::begin()
                 << QLatin1StringView(StatusDescriptorVariable) + u'=' + QString::number(ends[1]);
     if (file >= 0)
         environment << QLatin1StringView(ServedFileVariable) + u'=' + QString::number(file);
-    const bool started = startProgram(m_programPath,
-                                      fileServerArguments(m_start.requesterIp, port(),
-                                                          m_start.requesterName, m_start.nativePath,
-                                                          m_start.size, m_start.offset),
-                                      environment, &m_pid);
+    const bool started =
+        startProgram(m_programPath,
+                     fileServerArguments(m_start.requesterIp, port(), m_start.requesterName,
+                                         m_start.nativePath, m_start.size, m_start.offset),
+                     environment, &m_pid);
     ::close(ends[1]);
     // The server has its own copy now; this one is the check's.
     m_start.file.reset();

@@ -213,16 +213,21 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     // again in full, so an unanswerable one gets no reply and a stream of
     // them never starts more than three file servers.
     Checked checked;
-    if (check(datagram.sender, request.remotePath, request.password, &checked) !=
-        Verdict::Granted)
+    if (check(datagram.sender, request.remotePath, request.password, &checked) != Verdict::Granted)
         return;
     // One request a requester waits for its place: the newest. What
     // strangers can make wait (each holds its file open) is bounded.
     if (m_pending.size() >= MaxPendingStarts && !m_pending.contains(datagram.sender))
         return;
     PendingStart pending;
-    pending.start = {datagram.sender, request.requesterName, request.remotePath,
-                     checked.nativePath, checked.identity, checked.size, *offset, 0,
+    pending.start = {datagram.sender,
+                     request.requesterName,
+                     request.remotePath,
+                     checked.nativePath,
+                     checked.identity,
+                     checked.size,
+                     *offset,
+                     0,
                      checked.file};
     pending.since.start();
     m_pending.insert(datagram.sender, std::move(pending));
@@ -297,8 +302,8 @@ void FileService::launch(PendingStart pending)
     m_servers.append(server);
     connect(server, &FileServerProcess::listening, this, [this, server] {
         const FileServerProcess::Start &start = server->start();
-        m_setup.endpoint->send(ServerStartedMessage{QString::number(server->port()),
-                                                    start.wirePath, QString::number(start.size)},
+        m_setup.endpoint->send(ServerStartedMessage{QString::number(server->port()), start.wirePath,
+                                                    QString::number(start.size)},
                                start.requesterIp);
         // A request that waits behind it waits for it to go stale now.
         review(start.requesterIp);

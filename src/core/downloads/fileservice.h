@@ -23,7 +23,6 @@ class PeerDispatcher;
 class PeerEndpoint;
 class ShareRegistryModel;
 
-
 // 9265 + the last octet of the requester's address + the file-server
 // window count, the octet read from the address's last three characters
 // (the part after a '.' among them; 0 when it is no number).
@@ -136,7 +135,7 @@ private:
     };
     QHash<QString, Guesses> m_guesses; // by sender address
     QElapsedTimer m_clock;
-    QList<FileServerProcess *> m_servers; // started, not yet ended
+    QList<FileServerProcess *> m_servers;   // started, not yet ended
     QHash<QString, PendingStart> m_pending; // by requester: one resume request waits
     QTimer m_reviewTimer;
 };

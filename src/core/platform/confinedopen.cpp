@@ -84,8 +84,8 @@ FolderHandle openFolder(const QString &folder)
 std::optional<OpenedFile> openInsideFolder(const FolderHandle &folder, QByteArrayView name,
                                            bool forReading)
 {
-    if (!folder.isValid() || name.isEmpty() || name == "." || name == ".." ||
-        name.contains('/') || name.contains('\0'))
+    if (!folder.isValid() || name.isEmpty() || name == "." || name == ".." || name.contains('/') ||
+        name.contains('\0'))
         return std::nullopt;
     const QByteArray entry = name.toByteArray();
     struct stat status

@@ -312,9 +312,9 @@ ShareRegistryModel::openShared(const QString &path) const
                                          : path.compare(fullPath(e), FileNameCase) == 0;
         if (!offers)
             continue;
-        std::optional<OpenedFile> opened =
-            e.isFolder() ? openInsideFolder(openFolder(e.caption), name, true)
-                         : openRegularFileItself(path);
+        std::optional<OpenedFile> opened = e.isFolder()
+                                               ? openInsideFolder(openFolder(e.caption), name, true)
+                                               : openRegularFileItself(path);
         if (!opened)
             continue;
         if (!shared)

@@ -91,8 +91,8 @@ qint64 AnswerScheduler::preparedBytes() const
     return bytes;
 }
 
-bool AnswerScheduler::request(Kind kind, const QString &asker,
-                              std::unique_ptr<AnswerCursor> cursor, int delayMs)
+bool AnswerScheduler::request(Kind kind, const QString &asker, std::unique_ptr<AnswerCursor> cursor,
+                              int delayMs)
 {
     Lane &l = lane(kind);
     auto answer = std::make_shared<Answer>();
@@ -234,7 +234,8 @@ void AnswerScheduler::scheduleTurn()
             continue;
         earliest = std::max(earliest, t);
         if (l.tokens < 1.0) // the next datagram waits for the rate
-            earliest = std::max(earliest, t + qint64((1.0 - l.tokens) * 1000.0 / SendsPerSecond) + 1);
+            earliest =
+                std::max(earliest, t + qint64((1.0 - l.tokens) * 1000.0 / SendsPerSecond) + 1);
         if (next < 0 || earliest < next)
             next = earliest;
     }
