@@ -713,8 +713,9 @@ void tst_FileService::aForgedResumeNeverEndsATransfer()
 }
 
 // Three strangers' resume requests from made-up addresses hold every place
-// of a waiting file server; a real requester is refused only until they
-// have waited in vain, then served.
+// of a waiting file server, asked again and again so that their servers are
+// always new; a real requester is refused only until they have waited in
+// vain, then served.
 void tst_FileService::serversNobodyCameForGiveWay()
 {
     const QByteArray resume = "@_+R;PC-F;" + wire(m_report).toUtf8() + ";0";
@@ -724,6 +725,12 @@ void tst_FileService::serversNobodyCameForGiveWay()
         QVERIFY(strangers.back()->bind(QHostAddress(QLatin1StringView(address)), testPort()));
         strangers.back()->writeDatagram(resume, Owner, testPort());
     }
+    QTimer again;
+    connect(&again, &QTimer::timeout, this, [&] {
+        for (const auto &stranger : strangers)
+            stranger->writeDatagram(resume, Owner, testPort());
+    });
+    again.start(700);
     QTRY_COMPARE_WITH_TIMEOUT(countRunningPrograms(quenbyHere()), 3, 8000);
     const QByteArray fileRequest = "@_+S;PC-R;OWNER;" + wire(m_report).toUtf8();
     QElapsedTimer since;

@@ -78,16 +78,38 @@ int FileService::othersRunning(const QString &requesterIp) const
     return runningFileServers() - runningFileServersFor(requesterIp);
 }
 
+qint64 FileService::vainWaitMs(const FileServerProcess &server) const
+{
+    if (server.phase() == FileServerProcess::Phase::Connected)
+        return 0;
+    const auto since = m_vainSince.constFind(server.requesterIp());
+    const qint64 earlier = since == m_vainSince.cend() ? 0 : m_clock.elapsed() - *since;
+    return std::max(server.msInPhase(), earlier);
+}
+
+void FileService::noteVainStart(const QString &requesterIp)
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_vainSince.contains(requesterIp))
+        return;
+    if (m_vainSince.size() >= MaxVainRequesters)
+        m_vainSince.removeIf([now](const auto &v) { return now - v.value() > VainMemoryMs; });
+    if (m_vainSince.size() < MaxVainRequesters)
+        m_vainSince.insert(requesterIp, now);
+}
+
 FileServerProcess *FileService::staleServerOfOthers(const QString &requesterIp) const
 {
     FileServerProcess *stalest = nullptr;
+    qint64 longest = 0;
     for (FileServerProcess *server : m_servers) {
-        if (server->requesterIp() == requesterIp ||
-            server->phase() == FileServerProcess::Phase::Connected ||
-            server->msInPhase() < StaleWaitMs)
+        const qint64 vain = vainWaitMs(*server);
+        if (server->requesterIp() == requesterIp || vain < StaleWaitMs)
             continue;
-        if (!stalest || server->msInPhase() > stalest->msInPhase())
+        if (!stalest || vain > longest) {
             stalest = server;
+            longest = vain;
+        }
     }
     return stalest;
 }
@@ -257,10 +279,11 @@ void FileService::review(const QString &requesterIp)
         // One that listens for its requester, who connects at once, gives
         // way only once it has waited in vain; then its port and its place
         // are the new one's.
-        if (server->msInPhase() >= StaleWaitMs)
+        const qint64 vain = vainWaitMs(*server);
+        if (vain >= StaleWaitMs)
             server->end();
         else
-            nextLook = std::min(nextLook, StaleWaitMs - server->msInPhase());
+            nextLook = std::min(nextLook, StaleWaitMs - vain);
     }
     if (!waits && 2 * othersRunning(requesterIp) > MaxFileServerWindows) {
         waits = true;
@@ -300,6 +323,9 @@ void FileService::launch(PendingStart pending)
     auto *server = new FileServerProcess(std::move(pending.start), m_setup.fileServerPath,
                                          m_setup.fileServerEnvironment, this);
     m_servers.append(server);
+    noteVainStart(server->requesterIp());
+    connect(server, &FileServerProcess::connected, this,
+            [this, server] { m_vainSince.remove(server->requesterIp()); });
     connect(server, &FileServerProcess::listening, this, [this, server] {
         const FileServerProcess::Start &start = server->start();
         m_setup.endpoint->send(ServerStartedMessage{QString::number(server->port()), start.wirePath,

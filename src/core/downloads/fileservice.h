@@ -73,8 +73,13 @@ public:
     static constexpr int WrongPasswordLimit = 5;
     static constexpr int PasswordLockMs = 60 * 1000;
     // A file server nobody connected to for this long gives way to a new
-    // request.
+    // request. The time counts from the first server a requester was given
+    // without connecting to it, across the ones that replaced it: a forged
+    // source that asks again and again never looks fresh. Connecting once
+    // clears it; what strangers can make this computer remember is bounded.
     static constexpr int StaleWaitMs = 2000;
+    static constexpr int VainMemoryMs = 60 * 1000;
+    static constexpr int MaxVainRequesters = 4096;
     // How long a resume request waits for the place it needs (its
     // requester's earlier file server to end, or a stale one to give way)
     // before it is dropped.
@@ -117,6 +122,10 @@ private:
     // The server of another requester that has waited longest, beyond
     // StaleWaitMs, for a requester who never came; none when there is none.
     FileServerProcess *staleServerOfOthers(const QString &requesterIp) const;
+    // How long the requester's servers have waited for it in vain (its own
+    // server's wait, or longer since an earlier one nobody came for).
+    qint64 vainWaitMs(const FileServerProcess &server) const;
+    void noteVainStart(const QString &requesterIp);
     struct PendingStart;
     // Starts the pending server of the requester once its place is free,
     // making room where it may; drops it when it can no longer be.
@@ -137,6 +146,7 @@ private:
     QElapsedTimer m_clock;
     QList<FileServerProcess *> m_servers;   // started, not yet ended
     QHash<QString, PendingStart> m_pending; // by requester: one resume request waits
+    QHash<QString, qint64> m_vainSince;     // by requester: ms on m_clock
     QTimer m_reviewTimer;
 };
 

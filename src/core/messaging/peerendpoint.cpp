@@ -191,9 +191,9 @@ void PeerEndpoint::broadcastMessage(const QString &code, const QString &data) co
 {
     const QByteArray bytes = wireBytes(composeBroadcast(code, data));
     for (const QHostAddress &target : m_config.broadcastTargets)
-        sendBytes(bytes, target);
+        sendBytes(bytes, target, Route::Broadcast);
     for (const QHostAddress &target : furtherTargets())
-        sendBytes(bytes, target);
+        sendBytes(bytes, target, Route::Broadcast);
 }
 
 void PeerEndpoint::sendMessageTo(const QString &code, const QString &address,
@@ -207,10 +207,10 @@ void PeerEndpoint::sendDatagramTo(const QByteArray &datagram, const QString &add
     QHostAddress to;
     if (!to.setAddress(address) || to.protocol() != QAbstractSocket::IPv4Protocol)
         return; // not a dotted IPv4 address: nothing to send to
-    sendBytes(datagram, to);
+    sendBytes(datagram, to, Route::Unicast);
 }
 
-void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) const
+void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to, Route route) const
 {
     if (m_observer)
         m_observer(to, bytes);
@@ -218,10 +218,31 @@ void PeerEndpoint::sendBytes(const QByteArray &bytes, const QHostAddress &to) co
     if (m_sendSocket < 0)
         return;
     const sockaddr_in sa = ipv4SocketAddress(to, m_config.port);
-    const ssize_t sent = ::sendto(m_sendSocket, bytes.constData(), size_t(bytes.size()), 0,
+    // A datagram to one computer leaves through a socket of its own: the
+    // kernel holds a datagram for an address nobody answers (a forged
+    // source) while it looks for that computer, and all it holds counts
+    // against the socket that sent it. Through one shared socket, answers
+    // to made-up addresses would fill it and stall every other send.
+    int socket = m_sendSocket;
+    if (route == Route::Unicast) {
+        socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const sockaddr_in from = ipv4SocketAddress(m_config.localAddress, 0);
+        if (socket >= 0 &&
+            ::bind(socket, reinterpret_cast<const sockaddr *>(&from), sizeof from) != 0) {
+            ::close(socket);
+            socket = -1;
+        }
+        if (socket < 0) {
+            qCDebug(lcMessaging) << "no socket to send to" << to << ":" << strerror(errno);
+            return;
+        }
+    }
+    const ssize_t sent = ::sendto(socket, bytes.constData(), size_t(bytes.size()), 0,
                                   reinterpret_cast<const sockaddr *>(&sa), sizeof sa);
     if (sent < 0)
         qCDebug(lcMessaging) << "send to" << to << "failed:" << strerror(errno);
+    if (socket != m_sendSocket)
+        ::close(socket);
 }
 
 // The reader thread: sleeps until datagrams are there or it is told to end,

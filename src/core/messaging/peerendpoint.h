@@ -127,7 +127,8 @@ private:
     void receiveLoop(); // the reader thread
     bool keep(const msghdr &message, qsizetype length, const char *bytes, const sockaddr_in &from);
     void deliverNext(); // the endpoint's own thread
-    void sendBytes(const QByteArray &bytes, const QHostAddress &to) const;
+    enum class Route { Unicast, Broadcast };
+    void sendBytes(const QByteArray &bytes, const QHostAddress &to, Route route) const;
 
     EndpointConfig m_config;
     int m_receiveSocket = -1;
