@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "downloads/fileservice.h"
 #include "loopbackcoreoptions.h"
+#include "messaging/cp949codec.h"
 #include "messaging/peerendpoint.h"
 #include "platform/wirepath.h"
 #include "processcount.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void aRequestersNextFileServerEndsItsLast();
     void resumeRequestsAreCheckedOnTheirOwn();
     void aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing();
+    void aKoreanNameIsServedInTheFormItIsListed();
     void aForgedResumeNeverEndsATransfer();
     void serversNobodyCameForGiveWay();
 
@@ -678,6 +680,19 @@ void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
     qInfo("link race: %d requests served the shared file, %d refused", served, refused);
     QVERIFY2(leaked.isEmpty(), leaked.constData());
     QVERIFY(served > 0); // the race was real: both outcomes were seen
+}
+
+// A name the file system holds in UTF-8 is listed in code page 949; asked
+// for in that form, it is granted and served.
+void tst_FileService::aKoreanNameIsServedInTheFormItIsListed()
+{
+    const QString korean = m_shared + u"/보고서.txt"_s;
+    QVERIFY(writeFile(korean, "hangul"));
+    const QByteArray path = cp949::encode(wire(korean));
+    QCOMPARE(ask("@_+S;PC-R;OWNER;" + path), "@_+I;" + path + ";6");
+    const QByteArray started = ask("@_+R;PC-R;" + path + ";0");
+    QVERIFY2(started.startsWith(QByteArray("@_+K;9270;" + path + ";6;")), started.constData());
+    QCOMPARE(readServed(9270), QByteArray("hangul"));
 }
 
 // A forged resume request with a downloading requester's address, naming

@@ -1,3 +1,4 @@
+#include "platform/confinedopen.h"
 #include "registry/folderlisting.h"
 
 #include <QDir>
@@ -50,12 +51,21 @@ void tst_FolderListing::initTestCase()
     writeFile(m_shared + QStringLiteral("/.hidden"), 5);
     writeFile(m_shared + QStringLiteral("/sub/deep.txt"), 7);
     writeFile(root.filePath(QStringLiteral("outside.txt")), 11);
+    QVERIFY(root.mkpath(QStringLiteral("shared2")));
     QVERIFY(QFile::link(QStringLiteral("sub/deep.txt"), m_shared + QStringLiteral("/inner.lnk")));
     QVERIFY(QFile::link(QStringLiteral("a.txt"), m_shared + QStringLiteral("/self.lnk")));
     QVERIFY(QFile::link(QStringLiteral("../outside.txt"), m_shared + QStringLiteral("/out.lnk")));
     QVERIFY(QFile::link(QStringLiteral("nowhere"), m_shared + QStringLiteral("/dangling.lnk")));
     QVERIFY(QFile::link(QStringLiteral("sub"), m_shared + QStringLiteral("/dir.lnk")));
     QCOMPARE(::mkfifo(QFile::encodeName(m_shared + QStringLiteral("/pipe")).constData(), 0600), 0);
+    // A sibling whose name begins with the shared folder's: "shared2".
+    writeFile(root.filePath(QStringLiteral("shared2/x.txt")), 13);
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("shared2/x.txt")),
+                        m_shared + QStringLiteral("/sibling.lnk")));
+    QVERIFY(QFile::link(QStringLiteral("../shared2/x.txt"),
+                        m_shared + QStringLiteral("/sibling-rel.lnk")));
+    QVERIFY(QFile::link(m_shared + QStringLiteral("/a.txt"),
+                        m_shared + QStringLiteral("/absolute-inner.lnk")));
 }
 
 void tst_FolderListing::listsOfferedFiles()
@@ -66,6 +76,7 @@ void tst_FolderListing::listsOfferedFiles()
     const QList<FolderFile> expected = {
         {QStringLiteral(".hidden"), 5},
         {QStringLiteral("a.txt"), 3},
+        {QStringLiteral("absolute-inner.lnk"), 3},
         {QStringLiteral("inner.lnk"), 7},
         {QStringLiteral("self.lnk"), 3},
     };
@@ -83,6 +94,10 @@ void tst_FolderListing::offeredFile_data()
     QTest::newRow("link inside") << QStringLiteral("inner.lnk") << true;
     QTest::newRow("link to a sibling") << QStringLiteral("self.lnk") << true;
     QTest::newRow("link outside") << QStringLiteral("out.lnk") << false;
+    QTest::newRow("absolute link inside") << QStringLiteral("absolute-inner.lnk") << true;
+    QTest::newRow("absolute link into a sibling that begins with its name")
+        << QStringLiteral("sibling.lnk") << false;
+    QTest::newRow("relative link into that sibling") << QStringLiteral("sibling-rel.lnk") << false;
     QTest::newRow("dangling link") << QStringLiteral("dangling.lnk") << false;
     QTest::newRow("link to a folder") << QStringLiteral("dir.lnk") << false;
     QTest::newRow("sub-folder") << QStringLiteral("sub") << false;
@@ -102,6 +117,11 @@ void tst_FolderListing::offeredFile()
     QFETCH(bool, offered);
     QCOMPARE(isOfferedFolderFile(m_shared, name), offered);
     QCOMPARE(isOfferedFolderFile(m_shared + u'/', name), offered);
+    // What is served is what is offered: the same walk opens it.
+    const auto served = openInsideFolder(openFolder(m_shared), QFile::encodeName(name), true);
+    QCOMPARE(served.has_value(), offered);
+    if (served)
+        QVERIFY(served->fd.isValid());
 }
 
 void tst_FolderListing::unlistableFolder()
@@ -117,7 +137,7 @@ void tst_FolderListing::sharedFolderReachedThroughLink()
 {
     const QString alias = m_root.filePath(QStringLiteral("alias"));
     QVERIFY(QFile::link(m_shared, alias));
-    QCOMPARE(listFolderFiles(alias).size(), 4);
+    QCOMPARE(listFolderFiles(alias).size(), 5);
     QVERIFY(isOfferedFolderFile(alias, QStringLiteral("inner.lnk")));
     QVERIFY(!isOfferedFolderFile(alias, QStringLiteral("out.lnk")));
 }

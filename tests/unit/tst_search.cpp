@@ -36,6 +36,8 @@ private Q_SLOTS:
     void buildPatterns();
     void matchPattern_data();
     void matchPattern();
+    void wildcardsStepOverWholeKoreanCharacters_data();
+    void wildcardsStepOverWholeKoreanCharacters();
     void matchAny_data();
     void matchAny();
     void askingSide_data();
@@ -107,6 +109,34 @@ void tst_Search::matchPattern()
     QFETCH(QByteArray, pattern);
     QFETCH(bool, match);
     QCOMPARE(corvina::matchPattern(text, pattern), match);
+}
+
+void tst_Search::wildcardsStepOverWholeKoreanCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("match");
+    // "가가" is B0 A1 B0 A1; A1 B0 in its middle is the character “.
+    QTest::newRow("? is one Hangul syllable") << u"가"_s << u"?"_s << true;
+    QTest::newRow("?? two syllables") << u"가나"_s << u"??"_s << true;
+    QTest::newRow("?? not three") << u"가나다"_s << u"??"_s << false;
+    QTest::newRow("? then a literal") << u"가나"_s << u"?나"_s << true;
+    QTest::newRow("*? at least one") << u"가"_s << u"*?"_s << true;
+    QTest::newRow("*? not none") << QString() << u"*?"_s << false;
+    QTest::newRow("? beside ASCII") << u"a가b"_s << u"a?b"_s << true;
+    QTest::newRow("a literal never from the middle of a character")
+        << u"가가"_s << u"*“*"_s << false;
+    QTest::newRow("the same literal on a boundary") << u"가“"_s << u"*“*"_s << true;
+    QTest::newRow("literal syllables") << u"보고서.hwp"_s << u"보고서*"_s << true;
+    QTest::newRow("literal syllables, another word") << u"보고.hwp"_s << u"보고서*"_s << false;
+}
+
+void tst_Search::wildcardsStepOverWholeKoreanCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, match);
+    QCOMPARE(corvina::matchPattern(cp949::encode(text), cp949::encode(pattern)), match);
 }
 
 void tst_Search::matchAny_data()

@@ -1,5 +1,6 @@
 #include "messaging/cp949codec.h"
 #include "registry/sharepassword.h"
+#include "sharelists/listanswer.h"
 #include "sharelists/offeredfiles.h"
 #include "sharelists/passwordfield.h"
 #include "sharelists/sharelistpacker.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -84,6 +88,8 @@ private Q_SLOTS:
     void threeDatagrams();
     void recordsThatCannotTravel_data();
     void recordsThatCannotTravel();
+    void namesAsAFolderHoldsThem();
+    void aRecordJustUnderADatagramIsNeverSent();
     void passwordVerifier();
     void verifierInRecords();
 };
@@ -205,6 +211,66 @@ void tst_ShareRecords::recordsThatCannotTravel()
     QFETCH(bool, travels);
     const ShareRecord record{name, u"1"_s, comment, u"Z:\\d\\"_s, u"P"_s, u"1"_s, {}};
     QCOMPARE(shareRecordText(record).has_value(), travels);
+}
+
+// A shared folder as the file system holds it: names that need converting
+// travel in code page 949 (the form they can be asked for again in), and
+// names that are not proper UTF-8 (an overlong form, a surrogate, a stray
+// byte) or that code page 949 cannot hold (an emoji) are not offered,
+// without disturbing the names around them.
+void tst_ShareRecords::namesAsAFolderHoldsThem()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.filePath(u"share"_s));
+    QVERIFY(QDir().mkpath(dir.filePath(u"share"_s)));
+    const QList<QByteArray> names = {"plain.txt",         "\xeb\xb3\xb4\xea\xb3\xa0.hwp",
+                                     "a\xc0\xaf.txt",     "b\xed\xa0\x80.txt",
+                                     "c\xff.txt",         "\xf0\x9f\x98\x80.txt",
+                                     "d\xe0\x80\xaf.txt", "\xeb\x85\xb8\xeb\x9e\x98.mp3"};
+    // Made from the raw bytes: a name that is not UTF-8 stays as it is.
+    for (const QByteArray &name : names) {
+        const int fd = ::open(QByteArray(folder + '/' + name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY2(fd >= 0, name.constData());
+        ::close(fd);
+    }
+    const QList<QByteArray> datagrams =
+        listAnswerDatagrams({folderEntry(QFile::decodeName(folder))}, {u"P"_s, u"1.2.3.4"_s});
+    QCOMPARE(datagrams.size(), 1);
+    const QByteArray &d = datagrams.first();
+    QCOMPARE(d.count(";P;1.2.3.4;"), 3); // those three, nothing else
+    QVERIFY(d.contains("plain.txt;0;"));
+    QVERIFY(d.contains(QByteArray(cp949::encode(u"보고.hwp"_s) + ";0;")));
+    QVERIFY(d.contains(QByteArray(cp949::encode(u"노래.mp3"_s) + ";0;")));
+    QVERIFY2(!d.contains("\xeb\xb3\xb4"), "the file system's UTF-8 never travels");
+}
+
+// A record a few bytes under 4,096 would make a datagram over it with its
+// code and end mark: it is not sent, and no datagram passes 4,096 bytes.
+void tst_ShareRecords::aRecordJustUnderADatagramIsNeverSent()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"f"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u"/x.txt"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // x.txt;0;COMMENT;Z:\...\f\;P;1.2.3.4;;
+    const QString wireFolder = u"Z:"_s + QString(folder).replace(u'/', u'\\') + u'\\';
+    const int fixed = int(QByteArray("x.txt;0;;;P;1.2.3.4;;").size() + wireFolder.size());
+    for (int recordBytes : {4090, 4000, 3997}) {
+        const QString comment(recordBytes - fixed, u'c');
+        const QList<QByteArray> datagrams =
+            listAnswerDatagrams({folderEntry(folder, comment)}, {u"P"_s, u"1.2.3.4"_s});
+        for (const QByteArray &d : datagrams)
+            QVERIFY2(d.size() <= 4096, qPrintable(QString::number(d.size())));
+        QVERIFY2(datagrams.isEmpty(), qPrintable(QString::number(recordBytes)));
+    }
+    const QString fits(3996 - fixed, u'c');
+    const QList<QByteArray> datagrams =
+        listAnswerDatagrams({folderEntry(folder, fits)}, {u"P"_s, u"1.2.3.4"_s});
+    QCOMPARE(datagrams.size(), 1);
+    QCOMPARE(datagrams.first().size(), 3996 + 15);
 }
 
 void tst_ShareRecords::passwordVerifier()

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void unreadableSettingsAreNeverWritten();
     void networkThatComesUpLaterIsTheFirst();
     void requestsAreJudgedByTheirNetwork();
+    void atTheBoundTheOldestNetworkMakesRoom();
+    void aComputerWithoutANetworkIdentityShares();
 };
 
 void tst_SharingNetworks::identity_data()
@@ -201,6 +203,58 @@ void tst_SharingNetworks::requestsAreJudgedByTheirNetwork()
     QVERIFY(sharing.sharesWith(QHostAddress(u"10.9.0.1"_s), cards)); // beyond a router: the office
     QVERIFY(sharing.setEverywhere(true));
     QVERIFY(sharing.sharesWith(QHostAddress(u"192.168.0.40"_s), cards));
+}
+
+void tst_SharingNetworks::atTheBoundTheOldestNetworkMakesRoom()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    const auto network = [](int i) {
+        return NetworkIdentity{u"10.%1.0.0/24"_s.arg(i), u"10.%1.0.1"_s.arg(i), {}};
+    };
+    NetworkIdentity present = network(0);
+    SharingNetworks sharing(ini, here, [&present](const QHostAddress &) { return present; });
+    sharing.load(); // the first is remembered by itself
+    for (int i = 1; i < SharingNetworkLimit; ++i) {
+        present = network(i);
+        sharing.refresh();
+        QVERIFY(sharing.allowPresent());
+    }
+    QCOMPARE(loadSharingNetworks(ini).networks.size(), SharingNetworkLimit);
+    present = network(SharingNetworkLimit);
+    sharing.refresh();
+    QVERIFY(!sharing.sharesHere());
+    QVERIFY(sharing.allowPresent());
+    const QList<NetworkIdentity> kept = loadSharingNetworks(ini).networks;
+    QCOMPARE(kept.size(), SharingNetworkLimit);
+    QVERIFY(!kept.contains(network(0))); // the oldest went
+    QCOMPARE(kept.first(), network(1));
+    QCOMPARE(kept.last(), network(SharingNetworkLimit)); // the newest stays
+    QVERIFY(sharing.sharesHere());
+    present = network(0);
+    sharing.refresh();
+    QVERIFY(!sharing.sharesHere());
+}
+
+// A computer whose networks have no identity to judge (loopback only, or a
+// card without a gateway) shares as it always did, also after networks
+// were remembered.
+void tst_SharingNetworks::aComputerWithoutANetworkIdentityShares()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"Corvina.ini"_s);
+    NetworkIdentity present{u"10.1.0.0/24"_s, u"10.1.0.1"_s, {}};
+    SharingNetworks sharing(ini, here, [&present](const QHostAddress &address) {
+        return address == QHostAddress(u"10.1.0.5"_s) ? present : NetworkIdentity{};
+    });
+    sharing.load();              // remembers the office
+    present = NetworkIdentity{}; // now on loopback only
+    sharing.refresh();
+    QVERIFY(sharing.sharesHere());
+    const QList<LocalNetwork> cards{{u"lo"_s, QHostAddress(u"127.0.0.1"_s), 8},
+                                    {u"usb0"_s, QHostAddress(u"169.254.3.3"_s), 16}};
+    QVERIFY(sharing.sharesWith(QHostAddress(u"127.0.0.7"_s), cards));
+    QVERIFY(sharing.sharesWith(QHostAddress(u"169.254.9.9"_s), cards));
 }
 
 QTEST_GUILESS_MAIN(tst_SharingNetworks)
