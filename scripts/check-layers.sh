@@ -65,6 +65,13 @@ if perl -ne '
     echo "src/core: Korean text outside a texts table (above); put it in the subsystem's texts table"
     status=1
 fi
+# The core holds values and tells their changes by signals of its own;
+# item models, indexes and icons are what windows make of them.
+if grep -n -r -E '\bQ(Abstract(Item|List|Table)Model|ModelIndex|PersistentModelIndex|StandardItemModel|Icon|Pixmap)\b' \
+    --include='*.cpp' --include='*.h' core; then
+    echo "src/core: an item model, index or icon (above); hold values, let the windows adapt them"
+    status=1
+fi
 if grep -n -r -E '\b(class|struct)\s+T[A-Z][A-Za-z0-9_]*(Form|Thread)\b' --include='*.cpp' --include='*.h' .; then
     echo "src: a class named like a form or a form's thread (above); name it by what it is"
     status=1

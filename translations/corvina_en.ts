@@ -138,6 +138,10 @@ already in the download list.</translation>
         <source>설정 파일에 저장할 수 없어 이번 실행에서만 적용합니다.</source>
         <translation>The settings file cannot be saved: the choice holds for this run only.</translation>
     </message>
+    <message>
+        <source>이 이름은 여럿입니다. 경로로 지정하세요: %1</source>
+        <translation>Several files have this name. Give its path: %1</translation>
+    </message>
 </context>
 <context>
     <name>CliParser</name>
@@ -1311,14 +1315,6 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>비밀번호: </source>
         <translation>Password: </translation>
-    </message>
-    <message>
-        <source>목록에 없는 파일입니다: %1</source>
-        <translation>Not a file of the list: %1</translation>
-    </message>
-    <message>
-        <source>이 이름은 여럿입니다. 경로로 지정하세요: %1</source>
-        <translation>Several files have this name. Give the path instead: %1</translation>
     </message>
     <message>
         <source>받은량</source>

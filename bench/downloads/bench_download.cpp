@@ -6,8 +6,8 @@
 // beside its idle memory.
 // Usage: bench_download [size in MiB, default 1024] [rounds, default 3]
 
+#include "downloads/downloadlist.h"
 #include "downloads/downloadlistkeeper.h"
-#include "downloads/downloadqueuemodel.h"
 #include "downloads/filereceiver.h"
 #include "downloads/fileservice.h"
 #include "programidentity.h"
@@ -132,7 +132,7 @@ Run corvinaRun(const QString &source, const QString &target, qint64 size,
     }
 
     FileReceiver receiver;
-    DownloadQueueModel queue;
+    DownloadList queue;
     DownloadListKeeper keeper(queue);
     if (!keptList.isEmpty()) {
         QFile::remove(keptList);

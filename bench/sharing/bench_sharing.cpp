@@ -175,7 +175,6 @@ void benchRemoval(const QList<QStringList> &answers)
         qsizetype removedRows = 0;
         for (int round = 0; round <= Rounds; ++round) {
             ShareBrowser browser;
-            ShareListModel &list = browser.list();
             browser.restart();
             for (const QStringList &answer : answers) {
                 for (const QString &d : answer)
@@ -186,15 +185,15 @@ void benchRemoval(const QList<QStringList> &answers)
             for (int i = 0; i < owners; ++i)
                 gone.insert(parseShareList(answers[i].front()).front().owner);
             QList<int> rows;
-            for (int r = 0; r < list.rowCount(); ++r) {
-                if (gone.contains(list.record(r).owner))
+            for (int r = 0; r < browser.recordCount(); ++r) {
+                if (gone.contains(browser.record(r).owner))
                     rows.append(r);
             }
             removedRows = rows.size();
             // A list of its own, so that the model's rows are not shared
             // and removeRowList does not start with a copy.
-            const QList<ShareRecord> before(list.records().cbegin(), list.records().cend());
-            const Timing t = timeOnce([&] { list.removeRowList(rows); });
+            const QList<ShareRecord> before(browser.records().cbegin(), browser.records().cend());
+            const Timing t = timeOnce([&] { browser.removeRecords(rows); });
             // Reference: the same rows dropped in one pass over a copy.
             const Timing f = timeOnce([&] {
                 QList<ShareRecord> kept;
@@ -208,7 +207,7 @@ void benchRemoval(const QList<QStringList> &answers)
                 }
                 sink += kept.size();
             });
-            sink += list.rowCount();
+            sink += browser.recordCount();
             if (round == 0)
                 continue;
             removal.add(t);

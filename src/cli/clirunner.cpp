@@ -399,15 +399,22 @@ int CliRunner::get(const CliRequest &request)
     if (!succeeded(started))
         return m_failure;
     const qulonglong requestId = started.value();
-    // Full paths are found as soon as they come; names and folders need
-    // the whole list (a name must be the only one of its kind).
+    // What travels: the owner's form of a path, and a bare folder name with
+    // '\\' at its end.
+    QStringList names;
     bool needsWholeList = false;
     QSet<QString> wanted;
     for (const QString &path : asked) {
+        QString name = wireFormOf(path);
+        if (isBareName(path) && name.endsWith(u'/'))
+            name = name.chopped(1) + u'\\';
+        names.append(name);
+        // Names and folders are judged on the whole list (a name must be
+        // the only one of its kind); full paths as soon as they come.
         if (isBareName(path) || namesFolder(path))
             needsWholeList = true;
         else
-            wanted.insert(wireFormOf(path));
+            wanted.insert(name);
     }
     const QString outcome = awaitRecords(requestId, [&](const QList<QVariantMap> &records) {
         if (needsWholeList)
@@ -419,63 +426,11 @@ int CliRunner::get(const CliRequest &request)
     });
     if (m_vanished)
         return NoInstance;
-    const QList<QVariantMap> records = m_records.value(requestId);
-    if (records.isEmpty() && !outcome.isEmpty()) {
+    if (m_records.value(requestId).isEmpty() && !outcome.isEmpty()) {
         const int told = listingOutcome(computer, outcome);
         if (told != Success)
             return told;
     }
-
-    QStringList files;
-    QStringList folders;
-    QString owner;
-    bool protectedChosen = false;
-    int exitCode = Success;
-    for (const QString &path : asked) {
-        const QString form = wireFormOf(path);
-        QStringList matches;
-        if (namesFolder(path)) {
-            QString inner = form;
-            inner.chop(1);
-            for (const QVariantMap &r : records) {
-                const QString dir = textOf(r, "folder");
-                const bool same = isBareName(path)
-                                      ? dir.section(u'\\', -2, -2) == inner
-                                      : dir == inner + u'\\' || dir.startsWith(inner + u'\\');
-                if (same) {
-                    const QString named = isBareName(path) ? dir : inner + u'\\';
-                    if (!matches.contains(named))
-                        matches.append(named);
-                    protectedChosen |= r.value(key("protected")).toBool();
-                    owner = textOf(r, "address");
-                }
-            }
-        } else {
-            for (const QVariantMap &r : records) {
-                if ((isBareName(path) ? textOf(r, "name") == path : textOf(r, "path") == form)) {
-                    matches.append(textOf(r, "path"));
-                    protectedChosen |= r.value(key("protected")).toBool();
-                    owner = textOf(r, "address");
-                }
-            }
-        }
-        if (matches.size() == 1) {
-            (namesFolder(path) ? folders : files).append(matches.first());
-        } else if (matches.isEmpty()) {
-            m_err << tr("목록에 없는 파일입니다: %1").arg(visibleText(path)) << Qt::endl;
-            exitCode = Failed;
-        } else {
-            m_err << tr("이 이름은 여럿입니다. 경로로 지정하세요: %1").arg(visibleText(path))
-                  << Qt::endl;
-            for (const QString &match : std::as_const(matches))
-                m_err << QStringView(u"  ") << visibleText(match) << Qt::endl;
-            exitCode = Failed;
-        }
-    }
-    if (files.isEmpty() && folders.isEmpty())
-        return exitCode == Success ? Failed : exitCode;
-    if (protectedChosen && password.isEmpty())
-        password = readPassword(tr("비밀번호: "));
 
     // Subscribed before the entries exist, so that no change goes unseen.
     QList<qulonglong> follow;
@@ -491,15 +446,26 @@ int CliRunner::get(const CliRequest &request)
     connections.add(connect(&m_core, &CoreProxy::DownloadChanged, this, changed));
     connections.add(connect(&m_core, &CoreProxy::DownloadAdded, this, changed));
 
+    int exitCode = Success;
     QVariantMap options{{key("overwrite"), !request.resume && !request.noClobber},
                         {key("noClobber"), request.noClobber}};
-    if (!password.isEmpty())
-        options.insert(key("password"), password);
-    const auto queued = [&](QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> &reply) {
-        if (!succeeded(reply)) {
-            exitCode = m_failure;
-            return;
+    // The instance plans the names; a protected file asks for its password
+    // (once), and the order is placed again with it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!password.isEmpty())
+            options.insert(key("password"), password);
+        QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
+            m_core.Queue(requestId, QString(), names, folder, options);
+        reply.waitForFinished();
+        if (reply.isError() && reply.error().name() == QLatin1StringView(BusErrorPasswordNeeded) &&
+            password.isEmpty() && attempt == 0) {
+            password = readPassword(tr("비밀번호: "));
+            if (password.isEmpty())
+                break;
+            continue;
         }
+        if (!succeeded(reply))
+            return m_failure;
         follow += reply.argumentAt<0>();
         for (const QVariantMap &n : reply.argumentAt<1>()) {
             const QString reason = textOf(n, "reason");
@@ -508,22 +474,14 @@ int CliRunner::get(const CliRequest &request)
                 follow.append(n.value(key("id")).toULongLong());
                 continue;
             }
-            m_err << visibleText(textOf(n, "message")) << Qt::endl;
+            // Its lines (a name several files have, then their paths), each
+            // made visible on its own.
+            for (const QString &line : textOf(n, "message").split(u'\n'))
+                m_err << visibleText(line) << Qt::endl;
             if (reason != u"exists")
                 exitCode = Failed;
         }
-    };
-    if (!files.isEmpty()) {
-        QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
-            m_core.QueueFiles(requestId, owner, files, folder, options);
-        queued(reply);
-    }
-    QVariantMap folderOptions = options;
-    folderOptions.insert(key("withSubfolders"), true);
-    for (const QString &f : std::as_const(folders)) {
-        QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
-            m_core.QueueFolder(requestId, owner, f, folder, folderOptions);
-        queued(reply);
+        break;
     }
     if (m_vanished)
         return NoInstance;

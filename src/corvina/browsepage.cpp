@@ -4,6 +4,8 @@
 #include "downloadconfirmdialog.h"
 #include "imagelists.h"
 #include "prompter.h"
+#include "sharelistmodel.h"
+#include "sharetreemodel.h"
 #include "viewhelpers.h"
 
 #include <QAction>
@@ -23,8 +25,10 @@
 namespace corvina {
 
 BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree, QWidget *parent)
-    : QWidget(parent), m_core(core), m_prompter(prompter), m_picker(core.downloads(), prompter)
+    : QWidget(parent), m_core(core), m_prompter(prompter), m_picker(core.downloadOrders(), prompter)
 {
+    m_listModel = new ShareListModel(m_browser, this);
+    m_treeModel = new ShareTreeModel(m_browser, this);
     setObjectName(QStringLiteral("browsePage"));
     auto *page = new QVBoxLayout(this);
     page->addLayout(buildSearchBar());
@@ -108,7 +112,7 @@ void BrowsePage::buildFolderTree()
     m_folderTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_shareTreeProxy = new ImageListProxy(folderTreeImages(), this);
-    m_shareTreeProxy->setSourceModel(&m_browser.tree());
+    m_shareTreeProxy->setSourceModel(m_treeModel);
     m_folderTree->setModel(m_shareTreeProxy);
     m_folderTree->viewport()->installEventFilter(this);
 
@@ -168,7 +172,7 @@ void BrowsePage::buildFileList()
     m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fileList->viewport()->setCursor(Qt::PointingHandCursor);
     m_shareListProxy = new ImageListProxy(fileImages(), this);
-    m_shareListProxy->setSourceModel(&m_browser.list());
+    m_shareListProxy->setSourceModel(m_listModel);
     m_fileList->setModel(m_shareListProxy);
     const int widths[] = {200, 65, 280, 280, 100, 105};
     for (int c = 0; c < 6; ++c)
@@ -176,7 +180,7 @@ void BrowsePage::buildFileList()
     m_fileList->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
     m_fileList->header()->setSectionsClickable(true);
     connect(m_fileList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_browser.sortByColumn(column); });
+            [this](int column) { m_browser.sortByField(column); });
 
     fileListMenu = new QMenu(m_fileList);
     fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
@@ -294,7 +298,8 @@ void BrowsePage::onFolderSelectionChanged()
 {
     m_fileList->selectionModel()->clearSelection();
     Q_EMIT statusMessage(QString());
-    const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
+    const ShareFolderTree::NodeId node =
+        m_treeModel->nodeOf(m_shareTreeProxy->mapToSource(m_folderTree->currentIndex()));
     const RowMarking marking = m_browser.rowsForNode(node);
     if (marking.status.isEmpty())
         return;
@@ -305,8 +310,8 @@ void BrowsePage::onFolderSelectionChanged()
 void BrowsePage::updateFolderTreeMenu()
 {
     const QModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
-    const int image = m_browser.tree().imageIndex(node);
-    const bool hasRows = m_browser.list().rowCount() > 0;
+    const int image = m_treeModel->imageIndex(node);
+    const bool hasRows = m_browser.recordCount() > 0;
     downloadFolderAction->setEnabled(
         node.isValid() && hasRows &&
         (image == ShareTreeModel::SharedDriveImage || image == ShareTreeModel::SharedFolderImage));
@@ -319,8 +324,8 @@ void BrowsePage::removeSelectedFileRows()
     QList<int> rows;
     const QModelIndexList selected = m_fileList->selectionModel()->selectedRows();
     for (const QModelIndex &index : selected)
-        rows.append(index.row());
-    m_browser.list().removeRowList(rows);
+        rows.append(m_shareListProxy->mapToSource(index).row());
+    m_browser.removeRecords(rows);
     const QModelIndex focus = m_fileList->currentIndex();
     if (focus.isValid())
         m_fileList->selectionModel()->select(focus, QItemSelectionModel::ClearAndSelect |
@@ -337,7 +342,7 @@ void BrowsePage::onRemoveFolderRowsTriggered()
     if (m_fileList->selectionModel()->hasSelection())
         removeSelectedFileRows();
     const QPersistentModelIndex above = m_folderTree->indexAbove(current);
-    m_browser.tree().removeNode(m_shareTreeProxy->mapToSource(current));
+    m_browser.removeTreeNode(m_treeModel->nodeOf(m_shareTreeProxy->mapToSource(current)));
     if (above.isValid())
         m_folderTree->setCurrentIndex(above);
 }
@@ -384,19 +389,20 @@ void BrowsePage::onDownloadFilesTriggered()
         return;
     }
     if (rows.size() == 1) {
-        const ShareRecord record = m_browser.list().record(rows.first());
-        const std::optional<QString> password = m_picker.singleFilePassword(record);
-        if (!password)
-            return;
-        DownloadConfirmDialog dialog(m_prompter, this);
-        dialog.setSingleFile(elidedPeerText(record.owner) + u" (" + record.ownerIp + u')',
-                             record.directory + record.name, record.name);
-        dialog.setFolder(m_core.env().downloadDir);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        m_core.setDownloadDir(dialog.folder());
-        m_picker.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
-                                 dialog.overwrite(), *password);
+        const ShareRecord record = m_browser.record(rows.first());
+        m_picker.askSingleFilePassword(record, [this, record](std::optional<QString> password) {
+            if (!password)
+                return;
+            DownloadConfirmDialog dialog(m_prompter, this);
+            dialog.setSingleFile(elidedPeerText(record.owner) + u" (" + record.ownerIp + u')',
+                                 record.directory + record.name, record.name);
+            dialog.setFolder(m_core.env().downloadDir);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            m_core.setDownloadDir(dialog.folder());
+            m_picker.queueSingleFile(record, dialog.folder() + u'/' + dialog.fileName(),
+                                     dialog.overwrite(), *password);
+        });
         return;
     }
     const std::optional<DownloadDestination> destination = confirmDestination();
@@ -404,10 +410,10 @@ void BrowsePage::onDownloadFilesTriggered()
         return;
     QList<ShareRecord> chosen; // a copy: while a prompt waits, answers may change the list
     for (int row : rows) {
-        if (row >= 0 && row < m_browser.list().rowCount())
-            chosen.append(m_browser.list().record(row));
+        if (row >= 0 && row < m_browser.recordCount())
+            chosen.append(m_browser.record(row));
     }
-    m_picker.queueFiles(chosen, *destination);
+    m_picker.queueFiles(m_browser, chosen, *destination);
 }
 
 void BrowsePage::onDownloadFolderTriggered(int tag)
@@ -415,9 +421,10 @@ void BrowsePage::onDownloadFolderTriggered(int tag)
     const QPersistentModelIndex node = m_shareTreeProxy->mapToSource(m_folderTree->currentIndex());
     if (!node.isValid())
         return;
+    const ShareFolderTree::NodeId id = m_treeModel->nodeOf(node);
     const std::optional<DownloadDestination> destination = confirmDestination();
     if (destination && node.isValid())
-        m_picker.queueNode(m_browser.list(), m_browser.tree(), node, tag, *destination);
+        m_picker.queueNode(m_browser, id, tag, *destination);
 }
 
 std::optional<DownloadDestination> BrowsePage::confirmDestination()

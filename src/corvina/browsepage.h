@@ -19,6 +19,8 @@ namespace corvina {
 
 class ImageListProxy;
 class Prompter;
+class ShareListModel;
+class ShareTreeModel;
 
 // The page "공유검색": the search bar, the remote folder tree and the file
 // list with their menus, and the download commands that start from them.
@@ -32,6 +34,8 @@ public:
     // The page's own list request or search, and what it brought.
     ShareBrowser &browser() { return m_browser; }
     DownloadPicker &picker() { return m_picker; }
+    ShareListModel &listModel() { return *m_listModel; }
+    ShareTreeModel &treeModel() { return *m_treeModel; }
     QTreeView *folderTree() const { return m_folderTree; }
     // Asks a computer for its list; the page takes no input while the
     // first answers come in.
@@ -79,6 +83,8 @@ private:
     Prompter &m_prompter;
     ShareBrowser m_browser;
     DownloadPicker m_picker;
+    ShareListModel *m_listModel = nullptr;
+    ShareTreeModel *m_treeModel = nullptr;
     bool m_noSharesShown = false;
 
     QLineEdit *searchEdit = nullptr;

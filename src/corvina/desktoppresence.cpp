@@ -49,14 +49,14 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
     // What deserves a look while the window is hidden or behind others.
     connect(&m_core.chat(), &ChatSession::askedBy, this, &DesktopPresence::onChatRequest);
     connect(&m_core.downloads(), &DownloadEngine::queueFinished, this, [this] {
-        const DownloadCounters c = m_core.downloads().queue().counters();
+        const DownloadCounters c = m_core.downloads().list().counters();
         m_notifier->notify(DesktopNotifier::Kind::QueueFinished, tr("다운로드가 끝났습니다"),
                            tr("완료: %1, 실패: %2, 중지: %3")
                                .arg(QString::number(c.complete), QString::number(c.failed),
                                     QString::number(c.stopped)));
     });
     connect(&m_core.downloads(), &DownloadEngine::entryEnded, this, [this](quint64 id) {
-        const DownloadEntry *entry = m_core.downloads().queue().entryWithId(id);
+        const DownloadEntry *entry = m_core.downloads().list().entryWithId(id);
         if (!entry || entry->state != DownloadState::Failed)
             return;
         m_notifier->notify(DesktopNotifier::Kind::DownloadFailed, tr("다운로드 실패"),

@@ -2,6 +2,7 @@
 
 #include "prompter.h"
 
+#include "downloadlistmodel.h"
 #include "downloads/downloadengine.h"
 #include "imagelists.h"
 #include "userinterface.h"
@@ -38,7 +39,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        const QVariant percent = index.data(DownloadQueueModel::PercentRole);
+        const QVariant percent = index.data(DownloadListModel::PercentRole);
         if (!percent.isValid())
             return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionProgressBar bar;
@@ -96,19 +97,27 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     entryList->setWordWrap(false);
     entryList->verticalHeader()->hide();
     entryList->verticalHeader()->setDefaultSectionSize(20);
+    m_model = new DownloadListModel(engine.list(), this);
     m_proxy = new ImageListProxy(downloadStateImages(), this);
-    m_proxy->setSourceModel(&engine.queue());
+    m_proxy->setSourceModel(m_model);
     entryList->setModel(m_proxy);
-    const int widths[DownloadQueueModel::ColumnCount] = {150, 80,  80,  70,  100,
-                                                         300, 100, 105, 200, 0};
-    for (int c = 0; c < DownloadQueueModel::ColumnCount; ++c)
+    const int widths[DownloadListModel::ColumnCount] = {150, 80,  80,  70,  100,
+                                                        300, 100, 105, 200, 0};
+    for (int c = 0; c < DownloadListModel::ColumnCount; ++c)
         entryList->horizontalHeader()->resizeSection(c, widths[c]);
-    entryList->horizontalHeader()->setSectionHidden(DownloadQueueModel::ModeColumn, true);
-    entryList->setItemDelegateForColumn(DownloadQueueModel::ProgressColumn,
+    entryList->horizontalHeader()->setSectionHidden(DownloadListModel::ModeColumn, true);
+    entryList->setItemDelegateForColumn(DownloadListModel::ProgressColumn,
                                         new ProgressDelegate(entryList));
     entryList->horizontalHeader()->setSectionsClickable(true);
-    connect(entryList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_engine.sortByColumn(column); });
+    connect(entryList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // The first click sorts up, the next down (nothing while a file is
+        // started or received).
+        if (column < 0 || column >= DownloadListModel::ColumnCount || m_engine.isBusy() ||
+            m_engine.list().count() == 0)
+            return;
+        m_engine.sortBy(DownloadListModel::sortKeyOf(column), m_descending[column]);
+        m_descending[column] = !m_descending[column];
+    });
 
     entryMenu = new QMenu(entryList);
     entryMenu->setObjectName(QStringLiteral("entryMenu"));
@@ -172,18 +181,18 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
             &DownloadListWindow::onOpenFolderClicked);
 
     connect(&m_engine, &DownloadEngine::countersChanged, this, &DownloadListWindow::showCounters);
-    connect(&m_engine, &DownloadEngine::startEnabledChanged, startSelectedButton,
-            &QWidget::setEnabled);
-    connect(&m_engine, &DownloadEngine::listWanted, this, &DownloadListWindow::showInFront);
-    connect(&m_engine, &DownloadEngine::entryPointedOut, this,
-            [this](quint64 id) { selectIds({id}); });
+    // Starting the chosen entries is for a queue that starts nothing now.
+    connect(&m_engine, &DownloadEngine::busyChanged, startSelectedButton, [this](bool busy) {
+        startSelectedButton->setEnabled(!busy && m_engine.list().count());
+    });
+    connect(&m_engine, &DownloadEngine::queueFinished, this, &DownloadListWindow::showInFront);
 
     // The window sees Escape before its controls: it hides, the queue runs on.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::hide);
 
-    showCounters(m_engine.queue().counters());
+    showCounters(m_engine.list().counters());
     showHintsAsToolTips(this);
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -210,10 +219,10 @@ bool DownloadListWindow::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void DownloadListWindow::showEvent(QShowEvent *event)
+void DownloadListWindow::pointOut(quint64 id)
 {
-    QWidget::showEvent(event);
-    m_engine.runQueue();
+    showInFront();
+    selectIds({id});
 }
 
 void DownloadListWindow::showInFront()
@@ -257,8 +266,7 @@ void DownloadListWindow::showCounters(const DownloadCounters &counters)
     for (QToolButton *button :
          {stopButton, startAllButton, moveUpButton, moveDownButton, openButton})
         button->setEnabled(any);
-    if (!any)
-        startSelectedButton->setEnabled(false);
+    startSelectedButton->setEnabled(any && !m_engine.isBusy());
 }
 
 void DownloadListWindow::onMoveUpClicked()
@@ -276,7 +284,7 @@ void DownloadListWindow::onOpenClicked()
     const QList<quint64> chosen = selectedIds();
     switch (m_engine.checkOpen(chosen)) {
     case DownloadEngine::OpenRefusal::None:
-        if (const DownloadEntry *entry = m_engine.queue().entryWithId(chosen.first()))
+        if (const DownloadEntry *entry = m_engine.list().entryWithId(chosen.first()))
             QDesktopServices::openUrl(QUrl::fromLocalFile(entry->localTarget));
         return;
     case DownloadEngine::OpenRefusal::NothingChosen:
@@ -330,12 +338,12 @@ void DownloadListWindow::onDeleteFilesTriggered()
 
 QList<quint64> DownloadListWindow::selectedIds() const
 {
-    return m_engine.queue().idsOf(selectedRows());
+    return m_engine.list().idsOf(selectedRows());
 }
 
 void DownloadListWindow::selectIds(const QList<quint64> &ids)
 {
-    selectRows(m_engine.queue().rowsOf(ids));
+    selectRows(m_engine.list().rowsOf(ids));
 }
 
 void DownloadListWindow::updateEntryMenu()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloads/downloadqueuemodel.h"
+#include "downloads/downloadlist.h"
 
 #include <QWidget>
 
@@ -13,6 +13,7 @@ class QToolButton;
 namespace corvina {
 
 class DownloadEngine;
+class DownloadListModel;
 class ImageListProxy;
 class Prompter;
 
@@ -26,6 +27,9 @@ public:
 
     // Shows the window in front of the others.
     void showInFront();
+    // Shows and chooses an entry (one that stood in the way of a request).
+    void pointOut(quint64 id);
+    DownloadListModel &listModel() { return *m_model; }
     QList<int> selectedRows() const;
     void selectRows(const QList<int> &rows);
     QList<quint64> selectedIds() const;
@@ -46,7 +50,6 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // The captions of the five counters: total, complete, waiting, failed, stopped.
@@ -57,7 +60,9 @@ private:
     DownloadEngine &m_engine;
     Prompter &m_prompter;
     QTableView *entryList = nullptr;
+    DownloadListModel *m_model = nullptr;
     ImageListProxy *m_proxy = nullptr;
+    bool m_descending[10] = {};
     QToolButton *stopButton = nullptr;
     QToolButton *startAllButton = nullptr;
     QToolButton *startSelectedButton = nullptr;

@@ -1,6 +1,6 @@
 #include "imagelists.h"
 
-#include "common/itemroles.h"
+#include "itemroles.h"
 
 // The icons live in a static library, whose resources are not registered
 // by themselves.

@@ -72,7 +72,7 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     connect(m_browsePage, &BrowsePage::statusMessage, this, &MainWindow::showStatus);
     connect(m_peerTree, &PeerTreeView::statusMessage, this, &MainWindow::showStatus);
     connect(m_peerTree, &PeerTreeView::ownerRowsMarked, m_browsePage, &BrowsePage::markRows);
-    m_peerTree->setShareList(&m_browsePage->browser().list());
+    m_peerTree->setShareList(&m_browsePage->browser());
     connect(m_peerTree, &PeerTreeView::listSharesRequested, this,
             [this](const QString &computerName, const QString &address) {
                 m_browsePage->clearSearch();
@@ -103,6 +103,12 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     // as this window, hidden until needed.
     m_downloadListWindow = std::make_unique<DownloadListWindow>(m_core.downloads(), m_prompter);
     connect(m_downloadListWindow.get(), &DownloadListWindow::hint, this, &MainWindow::showStatus);
+    // Files handed to the queue bring the list up; one in the way of a
+    // request is shown there.
+    connect(&m_core.downloadOrders(), &DownloadOrders::entriesQueued, m_downloadListWindow.get(),
+            &DownloadListWindow::showInFront);
+    connect(&m_browsePage->picker(), &DownloadPicker::entryInTheWay, m_downloadListWindow.get(),
+            &DownloadListWindow::pointOut);
     buildChatWindows();
 }
 

@@ -1,7 +1,7 @@
 #include "peertreeview.h"
 
 #include "imagelists.h"
-#include "peers/personselection.h"
+#include "peertreemodel.h"
 #include "pingwindow.h"
 #include "prompter.h"
 #include "viewhelpers.h"
@@ -21,8 +21,9 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
+    m_model = new PeerTreeModel(m_core.peers(), this);
     m_proxy = new ImageListProxy(personImages(), this);
-    m_proxy->setSourceModel(&m_core.persons());
+    m_proxy->setSourceModel(m_model);
     setModel(m_proxy);
 
     peerTreeMenu = new QMenu(this);
@@ -74,15 +75,21 @@ void PeerTreeView::mousePressEvent(QMouseEvent *event)
     QTreeView::mousePressEvent(event);
 }
 
-const PersonInfo *PeerTreeView::currentPerson() const
+PeerChoice PeerTreeView::currentChoice() const
 {
-    return m_core.persons().info(m_proxy->mapToSource(currentIndex()));
+    return m_model->choiceOf(m_proxy->mapToSource(currentIndex()));
+}
+
+const Peer *PeerTreeView::currentPeer() const
+{
+    const PeerChoice choice = currentChoice();
+    return choice.kind == PeerChoice::Kind::Peer ? m_core.peers().peer(choice.id) : nullptr;
 }
 
 void PeerTreeView::updatePeerTreeMenu()
 {
-    const PersonMenuState state = personMenuState(
-        m_core.persons(), m_proxy->mapToSource(currentIndex()), m_core.env().localIp);
+    const PeerMenuState state =
+        peerMenuState(m_core.peers(), currentChoice(), m_core.env().localIp);
     listSharesAction->setEnabled(state.shareFile);
     chatAction->setEnabled(state.chat);
     pingAction->setEnabled(state.ping);
@@ -91,10 +98,9 @@ void PeerTreeView::updatePeerTreeMenu()
 
 void PeerTreeView::onPeerSelectionChanged()
 {
-    if (!m_shareList)
+    if (!m_request)
         return;
-    const RowMarking marking =
-        markOwnerRows(m_core.persons(), m_proxy->mapToSource(currentIndex()), *m_shareList);
+    const RowMarking marking = markOwnerRows(m_core.peers(), currentChoice(), m_request->records());
     Q_EMIT ownerRowsMarked(marking.rows);
     Q_EMIT statusMessage(marking.status);
 }
@@ -110,7 +116,11 @@ void PeerTreeView::onRemoveNodeTriggered()
                              tr("삭제하시겠습니까?")))
         return;
     setUpdatesEnabled(false);
-    m_core.persons().removeNode(m_proxy->mapToSource(current));
+    const PeerChoice choice = currentChoice();
+    if (choice.kind == PeerChoice::Kind::Peer)
+        m_core.peers().removePeer(choice.id);
+    else if (choice.kind == PeerChoice::Kind::Workgroup)
+        m_core.peers().removeWorkgroup(choice.id);
     if (above.isValid())
         setCurrentIndex(above);
     setUpdatesEnabled(true);
@@ -118,25 +128,25 @@ void PeerTreeView::onRemoveNodeTriggered()
 
 void PeerTreeView::onListSharesTriggered()
 {
-    const PersonInfo *person = currentPerson();
-    if (!person)
+    const Peer *peer = currentPeer();
+    if (!peer)
         return;
-    const PersonInfo chosen = *person; // the tree may change while answers arrive
+    const Peer chosen = *peer; // the directory may change while answers arrive
     Q_EMIT listSharesRequested(chosen.name, chosen.address);
 }
 
 void PeerTreeView::onChatTriggered()
 {
-    if (const PersonInfo *person = currentPerson())
-        m_core.chat().request(person->address);
+    if (const Peer *peer = currentPeer())
+        m_core.chat().request(peer->address);
 }
 
 void PeerTreeView::onPingTriggered()
 {
-    const PersonInfo *person = currentPerson();
-    if (!person)
+    const Peer *peer = currentPeer();
+    if (!peer)
         return;
-    PingWindow ping(m_core.createPingRun(), person->name, person->address, m_prompter, window());
+    PingWindow ping(m_core.createPingRun(), peer->name, peer->address, m_prompter, window());
     ping.exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/corvinacore.h"
+#include "peers/peerselection.h"
 
 #include <QTimer>
 #include <QTreeView>
@@ -11,7 +12,9 @@ class QMenu;
 namespace corvina {
 
 class ImageListProxy;
+class PeerTreeModel;
 class Prompter;
+class ShareBrowser;
 
 // The tree of workgroups and computers heard, with its commands: list a
 // computer's shares, ask it for a chat, ping it, remove a node.
@@ -40,12 +43,15 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 public:
-    // The browse page's file list, whose rows an owner's choice marks.
-    void setShareList(const ShareListModel *list) { m_shareList = list; }
+    // The browse page's request, whose rows an owner's choice marks.
+    void setShareList(const ShareBrowser *request) { m_request = request; }
+    PeerTreeModel &peerModel() { return *m_model; }
 
 private:
-    const ShareListModel *m_shareList = nullptr;
-    const PersonInfo *currentPerson() const;
+    const ShareBrowser *m_request = nullptr;
+    PeerChoice currentChoice() const;
+    const Peer *currentPeer() const;
+    PeerTreeModel *m_model = nullptr;
 
     CorvinaCore &m_core;
     Prompter &m_prompter;

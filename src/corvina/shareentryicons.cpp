@@ -1,6 +1,6 @@
 #include "shareentryicons.h"
 
-#include "common/itemroles.h"
+#include "itemroles.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,9 +1,11 @@
 #include "sharesettingspage.h"
 
+#include "shareregistrymodel.h"
+
 #include "imagelists.h"
 #include "prompter.h"
 #include "registry/sharepassword.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
 #include "viewhelpers.h"
@@ -36,8 +38,7 @@ const char *const AddDirHint =
 
 } // namespace
 
-ShareSettingsPage::ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter,
-                                     QWidget *parent)
+ShareSettingsPage::ShareSettingsPage(ShareRegistry &registry, Prompter &prompter, QWidget *parent)
     : QWidget(parent), m_registry(registry), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("shareSettingsPage"));
@@ -62,7 +63,8 @@ void ShareSettingsPage::buildList()
     shareList->verticalHeader()->hide();
     shareList->verticalHeader()->setDefaultSectionSize(shareList->fontMetrics().height() + 6);
     m_iconProxy = new ShareEntryIconProxy(fileImages(), this);
-    m_iconProxy->setSourceModel(&m_registry);
+    m_model = new ShareRegistryModel(m_registry, this);
+    m_iconProxy->setSourceModel(m_model);
     shareList->setModel(m_iconProxy);
     shareList->setAcceptDrops(true);
     shareList->viewport()->setAcceptDrops(true);
@@ -234,7 +236,7 @@ void ShareSettingsPage::addEntries(const QStringList &paths, ShareKind kind)
 {
     bool full = false;
     {
-        ShareRegistryModel::ChangeBatch batch(m_registry);
+        ShareRegistry::ChangeBatch batch(m_registry);
         for (const QString &path : paths)
             full |= m_registry.addEntry(path, {}, {}, kind) == AddShareResult::Full;
     }
@@ -277,7 +279,7 @@ void ShareSettingsPage::onUnshareTriggered()
         return;
     }
     shareList->setUpdatesEnabled(false);
-    m_registry.removeRowList(rows);
+    m_registry.removeRows(rows);
     const QModelIndex focused = shareList->currentIndex();
     if (focused.isValid())
         shareList->selectionModel()->select(focused, QItemSelectionModel::ClearAndSelect |
@@ -333,7 +335,7 @@ void ShareSettingsPage::onPropertiesTriggered()
         return;
     }
     auto *dialog = new SharePropertiesDialog(
-        ShareRegistryModel::fullPath(m_registry.entry(rows.first())), window());
+        ShareRegistry::fullPath(m_registry.entry(rows.first())), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
@@ -350,7 +352,7 @@ void ShareSettingsPage::onOpenTriggered()
         return;
     }
     QDesktopServices::openUrl(
-        QUrl::fromLocalFile(ShareRegistryModel::fullPath(m_registry.entry(rows.first()))));
+        QUrl::fromLocalFile(ShareRegistry::fullPath(m_registry.entry(rows.first()))));
 }
 
 void ShareSettingsPage::updateFileListMenu()
@@ -360,7 +362,7 @@ void ShareSettingsPage::updateFileListMenu()
 
 void ShareSettingsPage::onShareListHeaderClicked(int column)
 {
-    m_registry.sortByColumn(column);
+    m_registry.sortByField(column);
 }
 
 void ShareSettingsPage::showShareStatus()
@@ -368,7 +370,7 @@ void ShareSettingsPage::showShareStatus()
     if (!isShownPage())
         return;
     const qsizetype files = m_registry.refreshFolderCounts();
-    Q_EMIT statusText(shareStatusText(files, m_registry.rowCount()));
+    Q_EMIT statusText(shareStatusText(files, m_registry.count()));
 }
 
 } // namespace corvina

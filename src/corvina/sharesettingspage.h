@@ -14,6 +14,7 @@ namespace corvina {
 
 class Prompter;
 class ShareEntryIconProxy;
+class ShareRegistry;
 class ShareRegistryModel;
 
 // The page "공유설정": the share registry in shareList, its buttons and
@@ -22,7 +23,7 @@ class ShareSettingsPage : public QWidget
 {
     Q_OBJECT
 public:
-    ShareSettingsPage(ShareRegistryModel &registry, Prompter &prompter, QWidget *parent = nullptr);
+    ShareSettingsPage(ShareRegistry &registry, Prompter &prompter, QWidget *parent = nullptr);
 
     void onAddFileTriggered();
     void onAddFolderTriggered();
@@ -63,7 +64,8 @@ private:
     void addEntries(const QStringList &paths, ShareKind kind);
     bool isShownPage() const;
 
-    ShareRegistryModel &m_registry;
+    ShareRegistry &m_registry;
+    ShareRegistryModel *m_model = nullptr;
     Prompter &m_prompter;
     QString m_fileDialogFolder;
 

@@ -93,6 +93,17 @@ e2e_check "a card gone down: the entry says the transfer broke" wait_status link
 e2e_check "a part of the file is here" test "$(size_of link.bin)" -lt 20000000
 e2e_check "the owner's file server ends on its own" no_servers 20
 ip -n "$(e2e_ns 1)" link set eth0 up
+# The owner is heard again once its card is back: it announces itself and
+# host 2 lists it, then answers host 2's list request.
+answers_again() {
+    local from=$SECONDS
+    e2e_ctl 1 announce >/dev/null
+    e2e_wait 2 peers "PC-ONE" 10 || return 1
+    e2e_ctl 2 list "$one" >/dev/null
+    e2e_wait 2 records 'link\.bin' 10 || return 1
+    echo "the owner answered again within $((SECONDS - from)) s of its card coming up"
+}
+e2e_check "with the card up again the owner answers" answers_again
 e2e_check "with the card up again it resumes to the end" resumed link.bin e2e_ctl 2 start "$(row_of link.bin)"
 e2e_check "no file server is left" no_servers 15
 e2e_finish

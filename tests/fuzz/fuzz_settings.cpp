@@ -4,8 +4,8 @@
 #include "fuzzsupport.h"
 #include "registry/furtheraddressfile.h"
 #include "registry/inidocument.h"
+#include "registry/shareregistry.h"
 #include "registry/shareregistryfile.h"
-#include "registry/shareregistrymodel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         return 0;
     file.write(bytes);
     file.close();
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     loadShareRegistry(registry, path);
-    FUZZ_CHECK(registry.rowCount() <= ShareRegistryLimit);
+    FUZZ_CHECK(registry.count() <= ShareRegistryLimit);
 
     const FurtherAddressFile further = loadFurtherAddresses(path);
     FUZZ_CHECK(further.entries.size() <= FurtherAddressLimit);

@@ -216,7 +216,7 @@ void tst_BrowserPage::nodeCommands()
     m_form->browsePage().updateFolderTreeMenu();
     QVERIFY(child<QAction>("removeFolderRowsAction")->isEnabled());
     m_form->browsePage().onRemoveFolderRowsTriggered();
-    QCOMPARE(browser.list().rowCount(), 2);
+    QCOMPARE(browser.recordCount(), 2);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1);
     QCOMPARE(tree->currentIndex().data().toString(), u"A"_s);
 
@@ -228,8 +228,8 @@ void tst_BrowserPage::nodeCommands()
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_form->browsePage().onRemoveRowsTriggered();
-    QCOMPARE(browser.list().rowCount(), 1);
-    QCOMPARE(browser.list().record(0).name, u"b"_s);
+    QCOMPARE(browser.recordCount(), 1);
+    QCOMPARE(browser.record(0).name, u"b"_s);
     QCOMPARE(tree->model()->rowCount(folderNode({0})), 1); // the tree stays
 }
 
@@ -265,7 +265,7 @@ void tst_BrowserPage::searchRefusalsAndAnswers()
     // The answerer waits a random time below 4 s before it answers.
     QTRY_COMPARE_WITH_TIMEOUT(m_form->browsePage().browser().fileCount(), 1,
                               ShareBrowser::AnswerWait);
-    QCOMPARE(m_form->browsePage().browser().list().record(0).name, u"report.doc"_s);
+    QCOMPARE(m_form->browsePage().browser().record(0).name, u"report.doc"_s);
     QCOMPARE(child<QLabel>("browseTitleLabel")->text(), u"report"_s);
     QTest::qWait(2000); // the rest of the wait: nothing else arrives
     QCOMPARE(m_form->browsePage().browser().fileCount(), 1);

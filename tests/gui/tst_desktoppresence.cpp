@@ -222,7 +222,7 @@ void tst_DesktopPresence::failedDownloadAndFinishedQueueNotify()
                 .addDownload(u"a.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
                              m_dir->filePath(u"a.bin"_s), true)
                 .added());
-    engine.handOver();
+    engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(m_service.summaries.size(), 2, 10000);
     QCOMPARE(m_service.summaries, (QStringList{u"다운로드 실패"_s, u"다운로드가 끝났습니다"_s}));
     QCOMPARE(m_service.bodies.first(), u"a.bin: 응답없음"_s);
@@ -238,13 +238,13 @@ void tst_DesktopPresence::droppedFilesAndFolders()
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    ShareRegistryModel &registry = m_host->core.registry();
+    ShareRegistry &registry = m_host->core.registry();
 
     page->dropUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)}); // a mixed list
-    QCOMPARE(registry.rowCount(), 2);
-    QCOMPARE(ShareRegistryModel::fullPath(registry.entry(0)), file);
+    QCOMPARE(registry.count(), 2);
+    QCOMPARE(ShareRegistry::fullPath(registry.entry(0)), file);
     QVERIFY(!registry.entry(0).isFolder());
-    QCOMPARE(ShareRegistryModel::fullPath(registry.entry(1)), folder);
+    QCOMPARE(ShareRegistry::fullPath(registry.entry(1)), folder);
     QVERIFY(registry.entry(1).isFolder());
 
     // Anything but this computer's own files: refused whole, and told.
@@ -253,11 +253,11 @@ void tst_DesktopPresence::droppedFilesAndFolders()
     QVERIFY(g.open(QIODevice::WriteOnly));
     g.close();
     page->dropUrls({QUrl::fromLocalFile(other), QUrl(u"https://example.org/x.txt"_s)});
-    QCOMPARE(registry.rowCount(), 2);
+    QCOMPARE(registry.count(), 2);
     QCOMPARE(m_prompter->informations.last(),
              u"이 컴퓨터에 있는 파일과 폴더만 공유할 수 있습니다: https://example.org/x.txt"_s);
     page->dropUrls({QUrl(u"smb://server/share/c.txt"_s)});
-    QCOMPARE(registry.rowCount(), 2);
+    QCOMPARE(registry.count(), 2);
 }
 
 QTEST_MAIN(tst_DesktopPresence)

@@ -145,8 +145,8 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
     form.browsePage().onDownloadFilesTriggered();
     QCoreApplication::processEvents(); // a dialog that never showed: the check has run
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const DownloadQueueModel &queue = host.core.downloads().queue();
-    QCOMPARE(queue.rowCount(), 1);
+    const DownloadList &queue = host.core.downloads().list();
+    QCOMPARE(queue.count(), 1);
     QCOMPARE(queue.entry(0).fileName, u"b.txt"_s); // the owner's name stays
     QCOMPARE(queue.entry(0).localTarget, chosen + u"/renamed.txt"_s);
     QCOMPARE(queue.entry(0).sourceFolder, u"Z:\\docs\\"_s);

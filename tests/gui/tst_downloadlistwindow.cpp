@@ -1,4 +1,5 @@
 #include "common/appenvironment.h"
+#include "downloadlistmodel.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadengine.h"
 #include "messaging/peerendpoint.h"
@@ -44,12 +45,12 @@ void tst_DownloadListWindow::frameAndEmptyList()
     QCOMPARE(form.size(), QSize(660, 453));
     auto *list = child<QTableView>(form, "entryList");
     QStringList headers;
-    for (int c = 0; c < DownloadQueueModel::ColumnCount; ++c)
+    for (int c = 0; c < DownloadListModel::ColumnCount; ++c)
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{u"원본 파일명"_s, u"크기"_s, u"받은량"_s, u"진행"_s, u"상태"_s,
                                    u"저장 위치"_s, u"소유자"_s, u"소유자 IP"_s, u"원본 위치"_s,
                                    u"다운방식"_s}));
-    QVERIFY(list->horizontalHeader()->isSectionHidden(DownloadQueueModel::ModeColumn));
+    QVERIFY(list->horizontalHeader()->isSectionHidden(DownloadListModel::ModeColumn));
     for (const char *name : {"stopButton", "startAllButton", "startSelectedButton", "moveUpButton",
                              "moveDownButton", "openButton"})
         QVERIFY2(!child<QToolButton>(form, name)->isEnabled(), name);
@@ -67,8 +68,8 @@ void tst_DownloadListWindow::countersAndButtons()
     DownloadListWindow form(engine, prompter);
     engine.addDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/a.txt"_s, true);
     engine.addDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, u"/tmp/b.txt"_s, false);
-    engine.queue().setState(engine.queue().entry(1).id, DownloadState::Failed,
-                            DownloadFailure::NoAnswer);
+    engine.list().setState(engine.list().entry(1).id, DownloadState::Failed,
+                           DownloadFailure::NoAnswer);
     engine.updateCounters();
     const QStringList panels{u"전체: 2"_s, u"완료: 0"_s, u"대기: 1"_s, u"실패: 1"_s, u"중지: 0"_s};
     for (int i = 0; i < 5; ++i)
@@ -76,13 +77,12 @@ void tst_DownloadListWindow::countersAndButtons()
     for (const char *name :
          {"stopButton", "startAllButton", "moveUpButton", "moveDownButton", "openButton"})
         QVERIFY2(child<QToolButton>(form, name)->isEnabled(), name);
-    QVERIFY(!child<QToolButton>(form, "startSelectedButton")->isEnabled()); // keeps its state
-    engine.stop();
+    // Nothing starts or runs: the chosen entries can be started.
     QVERIFY(child<QToolButton>(form, "startSelectedButton")->isEnabled());
     // The row shows the state icon and the mode stays hidden.
     auto *list = child<QTableView>(form, "entryList");
     QVERIFY(!list->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
-    QCOMPARE(list->model()->index(1, DownloadQueueModel::ModeColumn).data().toString(), u"R"_s);
+    QCOMPARE(list->model()->index(1, DownloadListModel::ModeColumn).data().toString(), u"R"_s);
 }
 
 // The list's own commands tell the user, in the system's words, when the
@@ -119,8 +119,8 @@ void tst_DownloadListWindow::commandsTellWhatIsMissing()
     // Removing follows the entries chosen, by their ids.
     form.selectRows({1});
     form.onRemoveFromListTriggered();
-    QCOMPARE(engine.queue().rowCount(), 1);
-    QCOMPARE(engine.queue().entry(0).fileName, u"a.txt"_s);
+    QCOMPARE(engine.list().count(), 1);
+    QCOMPARE(engine.list().entry(0).fileName, u"a.txt"_s);
 }
 
 void tst_DownloadListWindow::escapeHidesTheWindow()

@@ -1,4 +1,5 @@
 #include "browsepage.h"
+#include "downloadlistmodel.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadlistfile.h"
 #include "formhost.h"
@@ -32,7 +33,7 @@ quint16 testPort()
     return ::testPort(13);
 }
 
-void RegistryChange(ShareRegistryModel &registry, const QString &path)
+void RegistryChange(ShareRegistry &registry, const QString &path)
 {
     QCOMPARE(registry.addEntry(path, {}, {}, ShareKind::File), AddShareResult::Added);
 }
@@ -257,12 +258,15 @@ void tst_MainWindow::deletion()
     QFETCH(QString, selectedAfter);
 
     startForm();
-    PersonTreeModel &persons = m_form->core().persons();
-    persons.addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
-    persons.addComputer(u"WG1"_s, u"PC2"_s, u"10.0.0.2"_s);
-    persons.addComputer(u"WG2"_s, u"PC3"_s, u"10.0.0.3"_s);
-    persons.addComputer(u"EMPTY"_s, u"PC4"_s, u"10.0.0.4"_s);
-    persons.removeNode(persons.index(0, 0, persons.index(3, 0, persons.root())));
+    PeerDirectory &peers = m_form->core().peers();
+    peers.addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    peers.addComputer(u"WG1"_s, u"PC2"_s, u"10.0.0.2"_s);
+    peers.addComputer(u"WG2"_s, u"PC3"_s, u"10.0.0.3"_s);
+    peers.addComputer(u"EMPTY"_s, u"PC4"_s, u"10.0.0.4"_s);
+    for (const Workgroup &group : peers.workgroups()) {
+        if (group.name == u"EMPTY")
+            peers.removePeer(group.peers.at(0).id);
+    }
     personTree()->expandAll();
 
     const QModelIndex target = personIndex(node);
@@ -291,14 +295,10 @@ void tst_MainWindow::rootCannotBeDeleted()
 void tst_MainWindow::selectingMarksRows()
 {
     startForm();
-    PersonTreeModel &persons = m_form->core().persons();
-    persons.addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
-    auto rec = [](const char *name, const char *owner) {
-        return ShareRecord{QLatin1StringView(name),  u"1"_s,        {}, u"Z:\\d\\"_s,
-                           QLatin1StringView(owner), u"10.0.0.1"_s, {}};
-    };
-    m_form->browsePage().browser().list().appendRecords(
-        {rec("a", "PC1"), rec("b", "PC9"), rec("c", "PC1")});
+    m_form->core().peers().addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    m_form->browsePage().browser().addShareListRecords(
+        u"@_+G;a;1;;Z:\\d\\;PC1;10.0.0.1;;b;1;;Z:\\d\\;PC9;10.0.0.1;;"
+        u"c;1;;Z:\\d\\;PC1;10.0.0.1;;"_s);
 
     const auto list = m_form->findChild<QTreeView *>(u"fileList"_s);
     personTree()->setCurrentIndex(personIndex({0, 1, 0}));
@@ -319,7 +319,7 @@ void tst_MainWindow::selectingMarksRows()
 void tst_MainWindow::expandAndCollapseAll()
 {
     startForm();
-    m_form->core().persons().addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
+    m_form->core().peers().addComputer(u"WG1"_s, u"PC1"_s, u"10.0.0.1"_s);
     action("expandAllAction")->trigger();
     QVERIFY(personTree()->isExpanded(personIndex({0})));
     QVERIFY(personTree()->isExpanded(personIndex({0, 1})));
@@ -411,11 +411,11 @@ void tst_MainWindow::keptDownloadListIsShown()
     const QAbstractItemModel *list =
         m_form->downloadListWindow().findChild<QTableView *>(u"entryList"_s)->model();
     QCOMPARE(list->rowCount(), 2);
-    QCOMPARE(list->index(0, DownloadQueueModel::NameColumn).data().toString(), u"done.bin"_s);
-    QCOMPARE(list->index(0, DownloadQueueModel::StatusColumn).data().toString(),
+    QCOMPARE(list->index(0, DownloadListModel::NameColumn).data().toString(), u"done.bin"_s);
+    QCOMPARE(list->index(0, DownloadListModel::StatusColumn).data().toString(),
              QString::fromUtf16(u"전송완료"));
-    QCOMPARE(list->index(0, DownloadQueueModel::ProgressColumn).data().toString(), u"100 %"_s);
-    QCOMPARE(list->index(1, DownloadQueueModel::StatusColumn).data().toString(),
+    QCOMPARE(list->index(0, DownloadListModel::ProgressColumn).data().toString(), u"100 %"_s);
+    QCOMPARE(list->index(1, DownloadListModel::StatusColumn).data().toString(),
              QString::fromUtf16(u"중지됨"));
     QCOMPARE(m_form->downloadListWindow().findChild<QLabel *>(u"counterPanel0"_s)->text(),
              QString::fromUtf16(u"전체: 2"));

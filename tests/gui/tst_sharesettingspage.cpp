@@ -1,16 +1,17 @@
 #include "sharefixture.h"
 #include "testports.h"
 
-#include "common/itemroles.h"
 #include "formhost.h"
 #include "imagelists.h"
+#include "itemroles.h"
 #include "loopbackcoreoptions.h"
 #include "prompter.h"
 #include "registry/sharepassword.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 #include "scriptedprompter.h"
 #include "shareentryicons.h"
 #include "sharepropertiesdialog.h"
+#include "shareregistrymodel.h"
 #include "sharesettingspage.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ private:
     QTableView *list() { return m_page->findChild<QTableView *>(QStringLiteral("shareList")); }
 
     ShareFixture m_fx;
-    ShareRegistryModel *m_registry = nullptr;
+    ShareRegistry *m_registry = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     ShareSettingsPage *m_page = nullptr;
     QSignalSpy *m_status = nullptr;
@@ -116,7 +117,7 @@ void tst_ShareSettingsPage::initTestCase()
 
 void tst_ShareSettingsPage::init()
 {
-    m_registry = new ShareRegistryModel;
+    m_registry = new ShareRegistry;
     m_prompter = new ScriptedPrompter;
     m_page = new ShareSettingsPage(*m_registry, *m_prompter);
     m_status = new QSignalSpy(m_page, &ShareSettingsPage::statusText);
@@ -242,7 +243,7 @@ void tst_ShareSettingsPage::addFiles()
     m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->fileTitles, QStringList{k(u"공유할 파일(들)을 선택하세요")});
     QCOMPARE(m_prompter->fileFolders, QStringList{QDir::homePath()});
-    QCOMPARE(m_registry->rowCount(), 2);
+    QCOMPARE(m_registry->count(), 2);
     QCOMPARE(m_registry->entry(0).caption, QStringLiteral("report.doc"));
     QCOMPARE(m_registry->entry(1).caption, QStringLiteral("five.txt"));
     QVERIFY(m_prompter->informations.isEmpty()); // refusals are silent
@@ -253,7 +254,7 @@ void tst_ShareSettingsPage::addFiles()
     // The next time it opens where the files were chosen.
     m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->fileFolders.last(), m_fx.path(QStringLiteral("docs")));
-    QCOMPARE(m_registry->rowCount(), 3);
+    QCOMPARE(m_registry->count(), 3);
     m_page->onAddFileTriggered(); // cancelled
     QCOMPARE(m_prompter->fileFolders.last(), m_fx.path(QStringLiteral("music")));
 }
@@ -264,7 +265,7 @@ void tst_ShareSettingsPage::addFolder()
     m_prompter->folderAnswers = {m_fx.path(QStringLiteral("music"))};
     m_page->onAddFolderTriggered();
     QCOMPARE(m_prompter->folderTitles.size(), 1);
-    QCOMPARE(m_registry->rowCount(), 2);
+    QCOMPARE(m_registry->count(), 2);
     QVERIFY(m_registry->entry(1).isFolder());
     QCOMPARE(list()->model()->index(1, 1).data().toString(), QStringLiteral("3 files"));
     QCOMPARE(m_status->last().at(0).toString(),
@@ -273,10 +274,10 @@ void tst_ShareSettingsPage::addFolder()
 
 void tst_ShareSettingsPage::cancelledDialogsAddNothing()
 {
-    QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
+    QSignalSpy stored(m_registry, &ShareRegistry::entriesChanged);
     m_page->onAddFileTriggered();
     m_page->onAddFolderTriggered();
-    QCOMPARE(m_registry->rowCount(), 0);
+    QCOMPARE(m_registry->count(), 0);
     QCOMPARE(stored.count(), 0);
     QCOMPARE(m_status->count(), 0);
 }
@@ -287,10 +288,10 @@ void tst_ShareSettingsPage::refusedWhenFull()
     QStringList files;
     for (int i = 0; i < ShareRegistryLimit + 2; ++i)
         files << fx.file(QStringLiteral("%1").arg(i));
-    QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
+    QSignalSpy stored(m_registry, &ShareRegistry::entriesChanged);
     m_prompter->fileAnswers = {files};
     m_page->onAddFileTriggered();
-    QCOMPARE(m_registry->rowCount(), ShareRegistryLimit);
+    QCOMPARE(m_registry->count(), ShareRegistryLimit);
     QCOMPARE(stored.count(), 1); // one action, one save
     const QString fullText =
         k(u"공유는 최대 100개까지 등록할 수 있습니다. 먼저 다른 공유를 해제한 뒤 추가하세요.");
@@ -303,7 +304,7 @@ void tst_ShareSettingsPage::refusedWhenFull()
     m_prompter->fileAnswers = {{files.first()}};
     m_page->onAddFileTriggered();
     QCOMPARE(m_prompter->informations.size(), 2);
-    QCOMPARE(m_registry->rowCount(), ShareRegistryLimit);
+    QCOMPARE(m_registry->count(), ShareRegistryLimit);
 }
 
 void tst_ShareSettingsPage::deleteRows()
@@ -318,9 +319,9 @@ void tst_ShareSettingsPage::deleteRows()
     add(QStringLiteral("music"), ShareKind::Folder);
     add(QStringLiteral("docs/more.txt"));
     select({0, 2});
-    QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
+    QSignalSpy stored(m_registry, &ShareRegistry::entriesChanged);
     m_page->onUnshareTriggered();
-    QCOMPARE(m_registry->rowCount(), 2);
+    QCOMPARE(m_registry->count(), 2);
     QCOMPARE(m_registry->entry(0).caption, QStringLiteral("five.txt"));
     QCOMPARE(m_registry->entry(1).caption, QStringLiteral("more.txt"));
     QCOMPARE(stored.count(), 1);
@@ -370,7 +371,7 @@ void tst_ShareSettingsPage::comment()
     QCOMPARE(list()->model()->index(2, 2).data().toString(), QStringLiteral("a b  c"));
 
     // Cancel changes nothing.
-    QSignalSpy stored(m_registry, &ShareRegistryModel::entriesChanged);
+    QSignalSpy stored(m_registry, &ShareRegistry::entriesChanged);
     select({0, 1});
     m_page->onSetCommentTriggered();
     QCOMPARE(m_prompter->inputs[1].initial, QString());
@@ -401,9 +402,9 @@ void tst_ShareSettingsPage::password()
     QCOMPARE(m_registry->entry(0).password, scrambled);
     QCOMPARE(m_registry->entry(2).password, scrambled);
     QCOMPARE(m_registry->entry(1).password, QString());
-    QCOMPARE(m_registry->index(0, 0).data(ImageIndexRole).toInt(), 1);
-    QCOMPARE(m_registry->index(2, 0).data(ImageIndexRole).toInt(), 1);
-    QCOMPARE(m_registry->index(1, 0).data(ImageIndexRole).toInt(), 0);
+    QCOMPARE(list()->model()->index(0, 0).data(ImageIndexRole).toInt(), 1);
+    QCOMPARE(list()->model()->index(2, 0).data(ImageIndexRole).toInt(), 1);
+    QCOMPARE(list()->model()->index(1, 0).data(ImageIndexRole).toInt(), 0);
 
     // The box shows the current password; Cancel keeps it.
     select({2, 1});
@@ -415,7 +416,7 @@ void tst_ShareSettingsPage::password()
     QCOMPARE(m_registry->entry(1).password, QString());
     // A blank password removes it.
     QCOMPARE(m_registry->entry(2).password, QString());
-    QCOMPARE(m_registry->index(2, 0).data(ImageIndexRole).toInt(), 0);
+    QCOMPARE(list()->model()->index(2, 0).data(ImageIndexRole).toInt(), 0);
     QCOMPARE(m_registry->entry(0).password, scrambled);
 }
 
@@ -585,17 +586,17 @@ void tst_ShareSettingsPage::shortcuts()
     QCOMPARE(list()->selectionModel()->selectedRows().size(), 2);
     select({0});
     QTest::keyClick(list(), Qt::Key_Delete);
-    QCOMPARE(m_registry->rowCount(), 1);
+    QCOMPARE(m_registry->count(), 1);
     QCOMPARE(m_registry->entry(0).caption, QStringLiteral("five.txt"));
 
     m_prompter->fileAnswers = {{m_fx.path(QStringLiteral("docs/more.txt"))}};
     QTest::keyClick(list(), Qt::Key_Insert);
     QCOMPARE(m_prompter->fileTitles.size(), 1);
-    QCOMPARE(m_registry->rowCount(), 2);
+    QCOMPARE(m_registry->count(), 2);
     m_prompter->folderAnswers = {m_fx.path(QStringLiteral("music"))};
     QTest::keyClick(list(), Qt::Key_Insert, Qt::ControlModifier);
     QCOMPARE(m_prompter->folderTitles.size(), 1);
-    QCOMPARE(m_registry->rowCount(), 3);
+    QCOMPARE(m_registry->count(), 3);
 }
 
 void tst_ShareSettingsPage::statusOnlyOnTheShownPage()
@@ -647,7 +648,7 @@ void tst_ShareSettingsPage::mainWindowPage()
     form.show();
     QTRY_VERIFY(form.core().registryStore().isLoaded());
     QVERIFY(!form.startupFailed());
-    QCOMPARE(form.core().registry().rowCount(), 2);
+    QCOMPARE(form.core().registry().count(), 2);
 
     auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("pages"));
     auto *page = form.findChild<ShareSettingsPage *>(QStringLiteral("shareSettingsPage"));

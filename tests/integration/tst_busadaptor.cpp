@@ -207,7 +207,7 @@ void tst_BusAdaptor::initTestCase()
     // A computer that announces itself once and never answers anything.
     QVERIFY(m_gone.bind(Gone, testPort()));
     m_gone.writeDatagram("@_&#;@_&F;OFFICE;PC-GONE", A, testPort());
-    QTRY_COMPARE_WITH_TIMEOUT(m_a->persons().computerCount(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_a->peers().computerCount(), 3, 5000);
 }
 
 void tst_BusAdaptor::cleanupTestCase()
@@ -631,7 +631,6 @@ void tst_BusAdaptor::aFolderNamesWhatItCannotFetch()
                                          [&](const QList<QVariant> &s) { return s[0] == request; }),
                              20000);
 
-    m_a->downloads().stop(); // the good file waits; nobody would serve it
     QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued =
         asyncCall(u"QueueFolder"_s, {request, odd.toString(), u"Z:\\odd\\"_s,
                                      folder(u"odd-folder"_s), QVariantMap{}});
@@ -644,9 +643,10 @@ void tst_BusAdaptor::aFolderNamesWhatItCannotFetch()
     QCOMPARE(text(notQueued[0], "reason"), u"unsafe-name"_s);
     QVERIFY2(text(notQueued[0], "path").endsWith(u"bad\x01name.txt"_s),
              qPrintable(text(notQueued[0], "path")));
+    // Nobody would serve the good file: it stops and goes.
+    QVERIFY(!call(u"StopDownloads"_s, {QVariant::fromValue(ids)}).arguments().isEmpty());
     QVERIFY(!call(u"RemoveDownloads"_s, {QVariant::fromValue(ids)}).arguments().isEmpty());
-    QVERIFY(!m_a->downloads().queue().entryWithId(ids[0]));
-    m_a->downloads().startAll();
+    QVERIFY(!m_a->downloads().list().entryWithId(ids[0]));
 }
 
 // A search and a listing at once each print their own rows: the search's
@@ -749,11 +749,11 @@ void tst_BusAdaptor::aFileAlreadyQueuedIsTold()
 void tst_BusAdaptor::anotherCallersRemovalDuringGet()
 {
     DownloadEngine &engine = m_a->downloads();
-    QVERIFY(engine.queue().rowCount() > 0); // the finished entries of earlier tests
+    QVERIFY(engine.list().count() > 0); // the finished entries of earlier tests
     QMetaObject::Connection removal =
-        connect(&engine.queue(), &DownloadQueueModel::entryAdded, this, [&engine](quint64 added) {
+        connect(&engine.list(), &DownloadList::entryAdded, this, [&engine](quint64 added) {
             QList<quint64> others;
-            for (const DownloadEntry &e : engine.queue().entries()) {
+            for (const DownloadEntry &e : engine.list().entries()) {
                 if (e.id != added)
                     others.append(e.id);
             }
@@ -763,7 +763,7 @@ void tst_BusAdaptor::anotherCallersRemovalDuringGet()
     const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
     disconnect(removal);
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QCOMPARE(engine.queue().rowCount(), 1);
+    QCOMPARE(engine.list().count(), 1);
     QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
 }
 
@@ -788,7 +788,7 @@ void tst_BusAdaptor::stopThenStart()
     const qulonglong id = queued.argumentAt<0>().first();
     CliRun run = cli({u"stop"_s, QString::number(id)});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(m_a->downloads().queue().entryWithId(id)->state, DownloadState::Stopped);
+    QCOMPARE(m_a->downloads().list().entryWithId(id)->state, DownloadState::Stopped);
     QVERIFY(std::any_of(changed.begin(), changed.end(), [id](const QList<QVariant> &s) {
         const QVariantMap entry = s[0].toMap();
         return entry.value(u"id"_s) == id && text(entry, "state") == u"stopped";
@@ -796,7 +796,7 @@ void tst_BusAdaptor::stopThenStart()
 
     run = cli({u"start"_s, QString::number(id)});
     QCOMPARE(run.exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_a->downloads().queue().entryWithId(id)->state,
+    QTRY_COMPARE_WITH_TIMEOUT(m_a->downloads().list().entryWithId(id)->state,
                               DownloadState::Complete, 20000);
     QCOMPARE(readFile(into + u"/report.txt"_s), readFile(m_report));
     // The queue ran and ended: both told as the property changed.
@@ -818,12 +818,12 @@ void tst_BusAdaptor::stopThenStart()
 
 void tst_BusAdaptor::removeAndClear()
 {
-    QVERIFY(m_a->downloads().queue().rowCount() > 0);
-    const DownloadEntry first = m_a->downloads().queue().entry(0);
+    QVERIFY(m_a->downloads().list().count() > 0);
+    const DownloadEntry first = m_a->downloads().list().entry(0);
     QSignalSpy removed(m_service, &BusService::DownloadRemoved);
     CliRun run = cli({u"remove"_s, QString::number(first.id)});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(!m_a->downloads().queue().entryWithId(first.id));
+    QVERIFY(!m_a->downloads().list().entryWithId(first.id));
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().first().toULongLong(), first.id);
     run = cli({u"remove"_s, QString::number(first.id)});
@@ -839,7 +839,7 @@ void tst_BusAdaptor::removeAndClear()
             entry.value(u"overwrite"_s).isBool());
     QVERIFY(!entry.value(u"state"_s).toString().isEmpty());
     QCOMPARE(cli({u"clear"_s}).exitCode, 0);
-    for (const DownloadEntry &e : m_a->downloads().queue().entries())
+    for (const DownloadEntry &e : m_a->downloads().list().entries())
         QVERIFY(e.state != DownloadState::Complete);
 }
 
@@ -956,7 +956,7 @@ void tst_BusAdaptor::sharesAndFurtherAddresses()
     const QString shared = folder(u"a-share"_s);
     CliRun run = cli({u"share"_s, u"add"_s, shared, u"--comment"_s, u"모음;집"_s});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(m_a->registry().rowCount(), 1);
+    QCOMPARE(m_a->registry().count(), 1);
     QCOMPARE(m_a->registry().entry(0).comment, u"모음 집"_s); // ';' as a blank, as typed in
     run = cli({u"share"_s, u"add"_s, shared});
     QCOMPARE(run.exitCode, 1);
@@ -976,7 +976,7 @@ void tst_BusAdaptor::sharesAndFurtherAddresses()
     QVERIFY(share.value(u"files"_s).isDouble());
     run = cli({u"share"_s, u"remove"_s, shared});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(m_a->registry().rowCount(), 0);
+    QCOMPARE(m_a->registry().count(), 0);
     run = cli({u"share"_s, u"remove"_s, shared});
     QCOMPARE(run.exitCode, 1);
     for (const char *method : {"SetShareComment", "SetSharePassword"}) {
@@ -1055,11 +1055,12 @@ void tst_BusAdaptor::computersComeAndGoBySignal()
     QCOMPARE(text(peer, "address"), u"127.0.0.6"_s);
     QVERIFY(peer.value(u"lastHeard"_s).toLongLong() > 0);
 
-    PersonTreeModel &tree = m_a->persons();
-    const QModelIndex root = tree.root();
-    for (int g = 0; g < tree.rowCount(root); ++g) {
-        if (tree.info(tree.index(g, 0, root))->name == u"LAB")
-            tree.removeNode(tree.index(g, 0, root));
+    PeerDirectory &peers = m_a->peers();
+    for (const Workgroup &group : peers.workgroups()) {
+        if (group.name == u"LAB") {
+            peers.removeWorkgroup(group.id);
+            break;
+        }
     }
     QCOMPARE(left.size(), 1);
     QCOMPARE(text(left.first().first().toMap(), "name"), u"PC-NEW"_s);

@@ -31,10 +31,10 @@ const QHostAddress A(u"127.0.0.2"_s);
 // is not shared, which the program answers at once with a refusal. The
 // refusal's arrival shows that the program has handled everything sent
 // before it and that everything it sent meanwhile has arrived.
-class Peer
+class ChatPeer
 {
 public:
-    explicit Peer(const QString &address) : m_address(address)
+    explicit ChatPeer(const QString &address) : m_address(address)
     {
         QVERIFY(m_socket.bind(QHostAddress(address), testPort()));
     }
@@ -112,14 +112,14 @@ private Q_SLOTS:
     void messagesFromOthersAreIgnored();
 
 private:
-    void chatWith(Peer &peer); // A asks, peer accepts
+    void chatWith(ChatPeer &peer); // A asks, peer accepts
 
     QTemporaryDir *m_dir = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
     CorvinaCore *m_core = nullptr;
     ChatLog *m_log = nullptr; // the lines as the chat window shows them
-    Peer *m_b = nullptr;
-    Peer *m_c = nullptr;
+    ChatPeer *m_b = nullptr;
+    ChatPeer *m_c = nullptr;
 };
 
 void tst_ChatSession::init()
@@ -134,8 +134,8 @@ void tst_ChatSession::init()
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
     m_log = new ChatLog(m_core->chat());
-    m_b = new Peer(u"127.0.0.3"_s);
-    m_c = new Peer(u"127.0.0.11"_s);
+    m_b = new ChatPeer(u"127.0.0.3"_s);
+    m_c = new ChatPeer(u"127.0.0.11"_s);
 }
 
 void tst_ChatSession::cleanup()
@@ -148,7 +148,7 @@ void tst_ChatSession::cleanup()
     delete m_dir;
 }
 
-void tst_ChatSession::chatWith(Peer &peer)
+void tst_ChatSession::chatWith(ChatPeer &peer)
 {
     m_core->chat().request(peer.address());
     peer.received();

@@ -105,7 +105,7 @@ void tst_CoreFacade::listRequest()
 
     QTRY_COMPARE(request.fileCount(), 1);
     QCOMPARE(m_received, QList<QByteArray>{"@_+L;"});
-    QCOMPARE(request.list().record(0).name, u"a.txt"_s);
+    QCOMPARE(request.record(0).name, u"a.txt"_s);
     QVERIFY(!request.isWaiting()); // the answer ended the wait
     QVERIFY(firstWait.wait(ShareBrowser::FirstAnswersMs + 2000));
     QVERIFY(statuses.isEmpty()); // what the wait looks like is the caller's to show
@@ -153,7 +153,7 @@ void tst_CoreFacade::answersOnlyFromWhoWasAsked()
     fromC(stray);
     fromC("@_+N;");
     QTest::qWait(300);
-    QCOMPARE(request.list().rowCount(), 0);
+    QCOMPARE(request.recordCount(), 0);
     QCOMPARE(noShares.size(), 0);
 
     // B answers the list request; C's records and "no share" in between are not B's.
@@ -170,13 +170,13 @@ void tst_CoreFacade::answersOnlyFromWhoWasAsked()
     QTRY_COMPARE(request.fileCount(), 1);
     QTest::qWait(300);
     QCOMPARE(request.fileCount(), 1);
-    QCOMPARE(request.list().record(0).name, u"a.txt"_s);
+    QCOMPARE(request.record(0).name, u"a.txt"_s);
     QCOMPARE(noShares.size(), 0);
 
     // During a search anyone's records count.
     QVERIFY(!m_core->searchShares(request, u"txt"_s).refused);
     QTRY_COMPARE(request.fileCount(), 2);
-    QStringList names{request.list().record(0).name, request.list().record(1).name};
+    QStringList names{request.record(0).name, request.record(1).name};
     names.sort();
     QCOMPARE(names, (QStringList{u"a.txt"_s, u"stray.txt"_s}));
 }
@@ -222,7 +222,7 @@ void tst_CoreFacade::callersKeepTheirOwnAnswers()
     QTest::qWait(300);
     const auto names = [](const ShareBrowser &request) {
         QStringList out;
-        for (const ShareRecord &r : request.list().records())
+        for (const ShareRecord &r : request.records())
             out.append(r.name);
         out.sort();
         return out;

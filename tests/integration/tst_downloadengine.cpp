@@ -211,7 +211,7 @@ private Q_SLOTS:
     void sameFileTwiceIsReported();
     void askingAgainForAFinishedFile();
     void sameTargetTwiceIsRefused();
-    void showingTheListRunsTheSchedulerOnce();
+    void phasesFollowTheOwnersAnswers();
     void entryStartedFromAnOpenListBlocksSorting();
     void longerLocalFileIsNeverResumedOver_data();
     void longerLocalFileIsNeverResumedOver();
@@ -226,7 +226,7 @@ private:
     void add(const QString &name, bool overwrite = true, const QString &localName = {});
     QString statusOf(int row) const
     {
-        return downloadStateText(m_core->downloads().queue().entry(row));
+        return downloadStateText(m_core->downloads().list().entry(row));
     }
     QByteArray localBytes(const QString &name) const;
 
@@ -293,12 +293,12 @@ void tst_DownloadEngine::askingAgainForAFinishedFile()
         u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
     QVERIFY(again.added());
     QVERIFY(again.id > first.id);
-    QCOMPARE(engine.queue().rowCount(), 2);
-    engine.handOver();
+    QCOMPARE(engine.list().count(), 2);
+    engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
     QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
-    QCOMPARE(engine.queue().entry(0).id, first.id); // the first entry stays as it ended
-    QCOMPARE(engine.queue().entry(0).state, DownloadState::Complete);
+    QCOMPARE(engine.list().entry(0).id, first.id); // the first entry stays as it ended
+    QCOMPARE(engine.list().entry(0).state, DownloadState::Complete);
 }
 
 void tst_DownloadEngine::completeDownload()
@@ -307,21 +307,20 @@ void tst_DownloadEngine::completeDownload()
     add(u"a.bin"_s);
     QSignalSpy counters(&m_core->downloads(), &DownloadEngine::countersChanged);
     m_core->downloads().runQueue();
-    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QTRY_COMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 10000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content);
-    const DownloadEntry &e = m_core->downloads().queue().entry(0);
+    const DownloadEntry &e = m_core->downloads().list().entry(0);
     QCOMPARE(e.size, qint64(m_owner->content.size()));
     QCOMPARE(e.received, qint64(m_owner->content.size()));
     QCOMPARE(downloadProgressText(e), u"100 %"_s);
     QCOMPARE(e.state, DownloadState::Complete);
-    QCOMPARE(e.icon, int(CompleteIcon));
     QCOMPARE(m_owner->received.value(0), QByteArray("@_+S;PC-R;OWNER;Z:\\share\\a.bin"));
     QCOMPARE(m_owner->received.value(1), QByteArray("@_+R;PC-R;Z:\\share\\a.bin;0"));
     const auto last = counters.last().at(0).value<DownloadCounters>();
     QCOMPARE(last.total, 1);
     QCOMPARE(last.complete, 1);
-    QTRY_VERIFY(m_core->downloads().isStartEnabled()); // the queue is done
+    QTRY_VERIFY(!m_core->downloads().isQueueRunning()); // the queue is done
 }
 
 // A peer's list may name a file "a\\b": its entry ends like any other and
@@ -357,8 +356,8 @@ void tst_DownloadEngine::refusals()
     add(u"a.bin"_s);
     m_core->downloads().runQueue();
     QTRY_COMPARE(statusOf(0), expected);
-    QCOMPARE(m_core->downloads().queue().entry(0).icon, int(FailedIcon));
-    QCOMPARE(m_core->downloads().queue().counters().failed, 1);
+    QCOMPARE(m_core->downloads().list().entry(0).state, DownloadState::Failed);
+    QCOMPARE(m_core->downloads().list().counters().failed, 1);
 }
 
 void tst_DownloadEngine::noAnswerThenTheNextStarts()
@@ -370,7 +369,6 @@ void tst_DownloadEngine::noAnswerThenTheNextStarts()
     QTest::qWait(4500);
     QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::NoAnswer), 2000);
-    QCOMPARE(statusOf(1), QString());
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Connecting), 2000);
 }
 
@@ -499,7 +497,7 @@ void tst_DownloadEngine::shortStreamIsBroken()
     m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Broken), 8000);
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content); // kept for a later resume
-    QCOMPARE(m_core->downloads().queue().entry(0).received, 100000);
+    QCOMPARE(m_core->downloads().list().entry(0).received, 100000);
 }
 
 void tst_DownloadEngine::longerStreamIsBroken()
@@ -536,8 +534,7 @@ void tst_DownloadEngine::stopWhileReceivingThenStartAll()
     QTRY_COMPARE(QFileInfo(target(u"a.bin"_s)).size(), qint64(4000));
     engine.stop();
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
-    QCOMPARE(engine.queue().entry(0).icon, int(StoppedIcon));
-    QVERIFY(engine.isStartEnabled());
+    QVERIFY(!engine.isQueueRunning());
     QTest::qWait(1000);
     QCOMPARE(statusOf(1), QString());                   // nothing further starts
     QCOMPARE(localBytes(u"a.bin"_s), m_owner->content); // the partial file stays
@@ -582,8 +579,8 @@ void tst_DownloadEngine::zeroByteFile()
     add(u"empty.bin"_s);
     m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
-    QCOMPARE(m_core->downloads().queue().entry(0).received, 0);
-    QCOMPARE(downloadProgressText(m_core->downloads().queue().entry(0)), u"0 %"_s);
+    QCOMPARE(m_core->downloads().list().entry(0).received, 0);
+    QCOMPARE(downloadProgressText(m_core->downloads().list().entry(0)), u"0 %"_s);
     QVERIFY(QFileInfo(target(u"empty.bin"_s)).isFile());
 }
 
@@ -611,9 +608,9 @@ void tst_DownloadEngine::startSelectedOnACompletedEntry()
     DownloadEngine &engine = m_core->downloads();
     engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
-    QTRY_VERIFY(engine.isStartEnabled());
+    QTRY_VERIFY(!engine.isQueueRunning());
     m_owner->received.clear();
-    engine.start({engine.queue().entry(0).id});
+    engine.start({engine.list().entry(0).id});
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     // In resume mode the complete file gets nothing more.
     QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;1000"));
@@ -647,17 +644,11 @@ void tst_DownloadEngine::answersFromOthersChangeNothing()
 void tst_DownloadEngine::sameFileTwiceIsReported()
 {
     add(u"a.bin"_s);
-    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
-    QSignalSpy shown(&m_core->downloads(), &DownloadEngine::listWanted);
     QVERIFY(!m_core->downloads()
                  .addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                               target(u"elsewhere.bin"_s), false)
                  .added());
-    QCOMPARE(m_core->downloads().queue().rowCount(), 1);
-    // The caller is told which entry stands in the way; pointing it out is
-    // the caller's choice.
-    QCOMPARE(selected.size(), 0);
-    QCOMPARE(shown.size(), 0);
+    QCOMPARE(m_core->downloads().list().count(), 1);
     QVERIFY(m_prompter->informations.isEmpty());
 }
 
@@ -666,7 +657,6 @@ void tst_DownloadEngine::sameFileTwiceIsReported()
 void tst_DownloadEngine::sameTargetTwiceIsRefused()
 {
     add(u"a.bin"_s);
-    QSignalSpy selected(&m_core->downloads(), &DownloadEngine::entryPointedOut);
     QVERIFY(
         !m_core->downloads()
              .addDownload(u"a.bin"_s, u"OTHER"_s, u"127.0.0.9"_s, Folder, target(u"a.bin"_s), true)
@@ -675,34 +665,48 @@ void tst_DownloadEngine::sameTargetTwiceIsRefused()
                  .addDownload(u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder,
                               target(u"./a.bin"_s), true)
                  .added());
-    QCOMPARE(m_core->downloads().queue().rowCount(), 1);
+    QCOMPARE(m_core->downloads().list().count(), 1);
     const DownloadEngine::Addition inTheWay = m_core->downloads().addDownload(
         u"b.bin"_s, u"OWNER"_s, Owner.toString(), Folder, target(u"a.bin"_s), true);
     QCOMPARE(inTheWay.outcome, DownloadEngine::Addition::Outcome::SameTarget);
-    QCOMPARE(inTheWay.id, m_core->downloads().queue().entry(0).id);
+    QCOMPARE(inTheWay.id, m_core->downloads().list().entry(0).id);
     add(u"c.bin"_s, true, u"a-2.bin"_s); // another target is fine
 }
 
-// The list brought to the front after files were chosen: a window that was
-// hidden runs the scheduler on its show, and once only. An entry that ends
-// "파일생성에러" leaves the scheduler off.
-void tst_DownloadEngine::showingTheListRunsTheSchedulerOnce()
+// The phases of a download follow the owner's answers, and between two
+// entries the engine never rests idle with an entry waiting: the next one
+// is already on its way.
+void tst_DownloadEngine::phasesFollowTheOwnersAnswers()
 {
-    DownloadEngine &engine = m_core->downloads();
-    QVERIFY(
-        engine.addDownload(u"a.bin"_s, u"OWNER"_s, Owner.toString(), Folder, u"rel/a.bin"_s, true)
-            .added());
+    using Phase = DownloadEngine::Phase;
+    m_owner->content = patternBytes(5000, 6);
+    add(u"a.bin"_s);
     add(u"b.bin"_s);
-    bool visible = false;
-    connect(&engine, &DownloadEngine::listWanted, this, [&] {
-        if (!std::exchange(visible, true))
-            engine.runQueue(); // the window's show
+    DownloadEngine &engine = m_core->downloads();
+    QList<Phase> phases;
+    bool idledWithWork = false;
+    connect(&engine, &DownloadEngine::phaseChanged, this, [&](Phase phase) {
+        phases.append(phase);
+        if (phase == Phase::Idle && engine.list().firstWaiting() && !engine.isQueueRunning())
+            idledWithWork = true;
     });
-    engine.handOver();
-    QCOMPARE(statusOf(0), status(DownloadStatus::CannotCreateFile));
-    QTest::qWait(800);
-    QCOMPARE(statusOf(1), QString());
-    QVERIFY(m_owner->received.isEmpty());
+    QSignalSpy finished(&engine, &DownloadEngine::queueFinished);
+    engine.runQueue();
+    QVERIFY(finished.wait(8000));
+    const QList<Phase> one{Phase::Asking, Phase::Granted, Phase::Connecting, Phase::Receiving,
+                           Phase::Idle};
+    QCOMPARE(phases, one + one);
+    QVERIFY(!idledWithWork);
+    QCOMPARE(finished.size(), 1);
+
+    // A refusal ends the entry from the asking phase.
+    phases.clear();
+    m_owner->answer = ScriptedOwner::Answer::Busy;
+    add(u"c.bin"_s);
+    engine.runQueue();
+    QVERIFY(finished.wait(8000));
+    QCOMPARE(phases, (QList<Phase>{Phase::Asking, Phase::Idle}));
+    QCOMPARE(statusOf(2), status(DownloadStatus::FileServerBusy));
 }
 
 // Files added while the list is open start the queue at once; the start
@@ -712,17 +716,17 @@ void tst_DownloadEngine::entryStartedFromAnOpenListBlocksSorting()
     DownloadEngine &engine = m_core->downloads();
     m_owner->content = patternBytes(1000, 4);
     engine.runQueue(); // an empty queue is done at once
-    QVERIFY(engine.isStartEnabled());
+    QTRY_VERIFY(!engine.isQueueRunning());
     m_owner->answer = ScriptedOwner::Answer::Silent;
     add(u"b.bin"_s);
     add(u"a.bin"_s);
-    engine.handOver(); // the window is open: no show event
-    QCOMPARE(statusOf(0), status(DownloadStatus::Connecting));
-    QVERIFY(!engine.isStartEnabled());
+    engine.runQueue();
+    QTRY_COMPARE(statusOf(0), status(DownloadStatus::Connecting));
+    QVERIFY(engine.isQueueRunning());
     QVERIFY(engine.isBusy());
-    engine.sortByColumn(DownloadQueueModel::NameColumn);
-    QCOMPARE(engine.queue().entry(0).fileName, u"b.bin"_s);
-    QCOMPARE(engine.deleteDownloadedFiles(engine.queue().idsOf({0, 1})), std::nullopt);
+    engine.sortBy(DownloadSortKey::Name, false);
+    QCOMPARE(engine.list().entry(0).fileName, u"b.bin"_s);
+    QCOMPARE(engine.deleteDownloadedFiles(engine.list().idsOf({0, 1})), std::nullopt);
 }
 
 void tst_DownloadEngine::longerLocalFileIsNeverResumedOver_data()
@@ -743,13 +747,13 @@ void tst_DownloadEngine::longerLocalFileIsNeverResumedOver()
     add(u"next.bin"_s);
     m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::LocalFileLonger), 5000);
-    const DownloadEntry &e = m_core->downloads().queue().entry(0);
-    QCOMPARE(e.icon, int(FailedIcon));
+    const DownloadEntry &e = m_core->downloads().list().entry(0);
+    QCOMPARE(e.state, DownloadState::Failed);
     QVERIFY(e.percent() <= 0);
     QCOMPARE(localBytes(u"long.bin"_s), local); // nothing on disk changed
     QCOMPARE(m_owner->received.contains("@_+R;PC-R;Z:\\share\\long.bin;300000"), !sizeInGrant);
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
-    QCOMPARE(m_core->downloads().queue().counters().failed, 1);
+    QCOMPARE(m_core->downloads().list().counters().failed, 1);
 }
 
 // A full disk in the middle of a download: the entry fails, the file and
@@ -781,7 +785,7 @@ void tst_DownloadEngine::writeFailureMidDownload()
     DownloadEngine &engine = m_core->downloads();
     engine.runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::CannotWriteFile), 8000);
-    QCOMPARE(engine.queue().entry(0).icon, int(FailedIcon));
+    QCOMPARE(engine.list().entry(0).state, DownloadState::Failed);
     QVERIFY(!engine.isTransferring());
     QTRY_VERIFY_WITH_TIMEOUT(m_owner->connectionsClosed(), 3000);
     QTest::qWait(1000);
@@ -807,7 +811,7 @@ void tst_DownloadEngine::stopBeforeTheConnectionIsCleared()
     add(u"b.bin"_s);
     DownloadEngine &engine = m_core->downloads();
     bool pressed = false;
-    connect(&engine.queue(), &QAbstractItemModel::dataChanged, this, [&] {
+    connect(&engine.list(), &DownloadList::entryChanged, this, [&] {
         if (!pressed && statusOf(0) == when) {
             pressed = true;
             QVERIFY(!engine.isTransferring());
@@ -828,7 +832,7 @@ void tst_DownloadEngine::startSelectedWhileOthersWait()
     add(u"b.bin"_s);
     add(u"c.bin"_s);
     DownloadEngine &engine = m_core->downloads();
-    engine.start({engine.queue().entry(1).id});
+    engine.start({engine.list().entry(1).id});
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
     QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
@@ -836,7 +840,7 @@ void tst_DownloadEngine::startSelectedWhileOthersWait()
     QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
     QCOMPARE(statusOf(2), status(DownloadStatus::Stopped));
     QVERIFY(!QFile::exists(target(u"a.bin"_s)));
-    QVERIFY(engine.isStartEnabled());
+    QTRY_VERIFY(!engine.isQueueRunning());
 }
 
 void tst_DownloadEngine::noSocket()
@@ -868,9 +872,9 @@ void tst_DownloadEngine::noSocket()
     owner.writeDatagram("@_+I;Z:\\share\\a.bin;4", Requester, config.port);
     QTest::qWait(100);
     owner.writeDatagram("@_+K;9999;Z:\\share\\a.bin;4;", Requester, config.port);
-    QTRY_COMPARE(downloadStateText(engine.queue().entry(0)), status(DownloadStatus::NoSocket));
-    QCOMPARE(engine.queue().entry(1).failure, DownloadFailure::NoSocket);
-    QCOMPARE(engine.queue().entry(1).icon, int(FailedIcon));
+    QTRY_COMPARE(downloadStateText(engine.list().entry(0)), status(DownloadStatus::NoSocket));
+    QCOMPARE(engine.list().entry(1).failure, DownloadFailure::NoSocket);
+    QCOMPARE(engine.list().entry(1).state, DownloadState::Failed);
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadEngine)

@@ -1,7 +1,7 @@
 #include "app/corvinacore.h"
+#include "downloads/downloadlist.h"
 #include "downloads/downloadlistfile.h"
 #include "downloads/downloadlistkeeper.h"
-#include "downloads/downloadqueuemodel.h"
 #include "fileidentity.h"
 #include "loopbackcoreoptions.h"
 #include "testports.h"
@@ -278,11 +278,11 @@ void tst_DownloadListFile::restoredEntries()
     entries[6].failure = DownloadFailure::Broken;
     entries[7].isProtected = entries[8].isProtected = true;
 
-    DownloadQueueModel queue;
-    QSignalSpy added(&queue, &DownloadQueueModel::entryAdded);
+    DownloadList queue;
+    QSignalSpy reset(&queue, &DownloadList::listReset);
     queue.restore(entries, 30);
-    QCOMPARE(added.size(), entries.size());
-    QCOMPARE(queue.rowCount(), entries.size());
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(queue.count(), entries.size());
     struct Want
     {
         DownloadState state;
@@ -300,7 +300,7 @@ void tst_DownloadListFile::restoredEntries()
         {DownloadState::Failed, DownloadFailure::PasswordForgotten, true},
         {DownloadState::Stopped, DownloadFailure::None, true},
     };
-    for (int row = 0; row < queue.rowCount(); ++row) {
+    for (int row = 0; row < queue.count(); ++row) {
         const DownloadEntry &e = queue.entry(row);
         QCOMPARE(e.id, entries[row].id); // ids and order as they were
         QCOMPARE(e.state, wants[row].state);
@@ -340,7 +340,7 @@ void tst_DownloadListFile::aTamperedTargetIsNeverWritten()
 
     CorvinaCore core(options);
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
-    const DownloadQueueModel &queue = core.downloads().queue();
+    const DownloadList &queue = core.downloads().list();
     QCOMPARE(queue.entry(0).state, DownloadState::Failed);
     QCOMPARE(queue.entry(0).failure, DownloadFailure::TargetRefused);
     QCOMPARE(queue.entry(1).failure, DownloadFailure::TargetRefused);
@@ -377,7 +377,7 @@ void tst_DownloadListFile::anUnreadableListThatCannotBeMovedStaysAndIsTold()
             else if (told.size() != 1 || !told.first().first().toString().contains(path))
                 result = u"not told: "_s + QString::number(told.size());
             DownloadEntry e = entry(0, u"a.bin"_s, DownloadState::Stopped);
-            core.downloads().queue().append(e);
+            core.downloads().list().append(e);
             QTest::qWait(50);
         }
         if (result.isEmpty() && readAll(path) != damaged)
@@ -395,7 +395,7 @@ void tst_DownloadListFile::writtenWhenItMatters()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Corvina/downloads.json"_s);
-    DownloadQueueModel queue;
+    DownloadList queue;
     DownloadListKeeper keeper(queue);
     QCOMPARE(keeper.restore(path), DownloadListKeeper::Restored::Nothing);
     QVERIFY2(!keeper.isWritePending(), "nothing changed: nothing to write, no timer");
@@ -469,11 +469,11 @@ void tst_DownloadListFile::damagedFileIsKeptAsideAndToldOnce()
     QVERIFY2(told.first().first().toString().contains(aside),
              qPrintable(told.first().first().toString()));
     QCOMPARE(readAll(aside), damaged);
-    QCOMPARE(core.downloads().queue().rowCount(), 0);
+    QCOMPARE(core.downloads().list().count(), 0);
 
     // The new list is written in its place; what was set aside stays.
     DownloadEntry e = entry(0, u"a.bin"_s, DownloadState::Waiting);
-    core.downloads().queue().append(e);
+    core.downloads().list().append(e);
     QTRY_COMPARE(DownloadListFile::read(path).list.entries.size(), 1);
     QCOMPARE(readAll(aside), damaged);
     QCOMPARE(told.size(), 1);
@@ -496,7 +496,7 @@ void tst_DownloadListFile::forgottenPasswordIsNeverSent()
 
     CorvinaCore core(options);
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
-    const auto state = [&core] { return core.downloads().queue().entry(0); };
+    const auto state = [&core] { return core.downloads().list().entry(0); };
     QCOMPARE(state().state, DownloadState::Stopped); // stopped stays stopped
     QVERIFY(core.downloads().requeue({1}).isEmpty());
     QCOMPARE(state().state, DownloadState::Failed);

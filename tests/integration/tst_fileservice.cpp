@@ -159,7 +159,7 @@ void tst_FileService::init()
     m_core = new CorvinaCore(o);
     m_core->resolvePaths();
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
-    ShareRegistryModel &registry = m_core->registry();
+    ShareRegistry &registry = m_core->registry();
     QCOMPARE(registry.addEntry(m_shared, {}, {}, ShareKind::Folder), AddShareResult::Added);
     QCOMPARE(registry.addEntry(m_secret, {}, scramblePassword(u"pw"_s), ShareKind::File),
              AddShareResult::Added);
@@ -285,7 +285,7 @@ void tst_FileService::unreadableFileIsRefused()
         const QString file = dir.filePath(u"shared/locked.txt"_s);
         if (!writeFile(file, "secret") || !QFile::setPermissions(file, QFileDevice::WriteOwner))
             return u"no test file"_s;
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         if (registry.addEntry(dir.filePath(u"shared"_s), {}, {}, ShareKind::Folder) !=
             AddShareResult::Added)
             return u"not shared"_s;
@@ -647,7 +647,10 @@ void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
     int served = 0, refused = 0;
     QByteArray leaked;
     // Requests as a peer sends them, each started and read to its end.
-    for (int round = 0; round < 40 && leaked.isEmpty(); ++round) {
+    // Until both outcomes were seen (a loaded machine may favour one for a
+    // while), within a bound.
+    for (int round = 0;
+         (round < 40 || served == 0 || refused == 0) && round < 400 && leaked.isEmpty(); ++round) {
         sent.clear();
         service.resumeRequest(
             {Requester.toString(), "@_+R", u"@_+R;PC-R;"_s + wire(link) + u";0"_s});
@@ -679,7 +682,7 @@ void tst_FileService::aLinkSwappedAtAnyMomentServesTheSharedFileOrNothing()
                                   QFile::permissions(privateFile) | QFileDevice::WriteUser));
     qInfo("link race: %d requests served the shared file, %d refused", served, refused);
     QVERIFY2(leaked.isEmpty(), leaked.constData());
-    QVERIFY(served > 0); // the race was real: both outcomes were seen
+    QVERIFY(served > 0 && refused > 0); // the race was real: both outcomes were seen
 }
 
 // A name the file system holds in UTF-8 is listed in code page 949; asked

@@ -60,12 +60,9 @@ CoreOptions tst_NetworkCheck::optionsFor(const QString &ip, const QString &name)
 
 bool lists(CorvinaCore &core, const QString &address)
 {
-    const PersonTreeModel &tree = core.persons();
-    const QModelIndex root = tree.root();
-    for (int g = 0; g < tree.rowCount(root); ++g) {
-        const QModelIndex group = tree.index(g, 0, root);
-        for (int c = 0; c < tree.rowCount(group); ++c) {
-            if (tree.info(tree.index(c, 0, group))->address == address)
+    for (const Workgroup &group : core.peers().workgroups()) {
+        for (const Peer &peer : group.peers) {
+            if (peer.address == address)
                 return true;
         }
     }

@@ -21,17 +21,12 @@ quint16 testPort()
     return ::testPort(7);
 }
 
-QStringList computersOf(const PersonTreeModel &tree)
+QStringList computersOf(const PeerDirectory &peers)
 {
     QStringList out;
-    const QModelIndex root = tree.root();
-    for (int g = 0; g < tree.rowCount(root); ++g) {
-        const QModelIndex group = tree.index(g, 0, root);
-        for (int c = 0; c < tree.rowCount(group); ++c) {
-            const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.info(computer)->name + u'@' +
-                       tree.info(computer)->address;
-        }
+    for (const Workgroup &group : peers.workgroups()) {
+        for (const Peer &peer : group.peers)
+            out << group.name + u'/' + peer.name + u'@' + peer.address;
     }
     out.sort();
     return out;
@@ -85,8 +80,8 @@ void tst_Presence::twoPeersListEachOther()
     // The next round (run by hand instead of waiting 30 s) completes A's.
     a.presence()->announce();
     const QStringList expected = {u"LAB/PC-B@127.0.0.3"_s, u"OFFICE/PC-A@127.0.0.2"_s};
-    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()), expected, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(computersOf(b.persons()), expected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.peers()), expected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(computersOf(b.peers()), expected, 5000);
     QVERIFY(a.presence()->isRunning());
 }
 
@@ -112,7 +107,7 @@ void tst_Presence::takenPortFailsStartUp()
              QString::fromUtf16(u"통신 환경을 설정할 수 없습니다"));
     QVERIFY(!a.endpoint().isReceiveOpen());
     QVERIFY(!a.endpoint().isSendOpen());
-    QCOMPARE(a.persons().rowCount(), 0);
+    QCOMPARE(a.peers().workgroups().size(), 0);
 }
 
 void tst_Presence::otherEnvelopesChangeNothing()
@@ -120,7 +115,7 @@ void tst_Presence::otherEnvelopesChangeNothing()
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
     a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
-    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.peers()).size(), 1, 5000);
 
     QUdpSocket b;
     QVERIFY(b.bind(QHostAddress(u"127.0.0.3"_s), 0));
@@ -128,8 +123,8 @@ void tst_Presence::otherEnvelopesChangeNothing()
                                 QByteArray("@_&#;@_&f;WG;PC-Z")})
         b.writeDatagram(d, QHostAddress(u"127.0.0.2"_s), testPort());
     b.writeDatagram("@_&#;@_&F;WG;PC-LAST", QHostAddress(u"127.0.0.2"_s), testPort());
-    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.persons()).size(), 2, 5000);
-    QCOMPARE(computersOf(a.persons()),
+    QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.peers()).size(), 2, 5000);
+    QCOMPARE(computersOf(a.peers()),
              (QStringList{u"OFFICE/PC-A@127.0.0.2"_s, u"WG/PC-LAST@127.0.0.3"_s}));
 }
 
@@ -150,12 +145,12 @@ void tst_Presence::secondAddressOfANameIsListedToo()
     QUdpSocket first;
     QVERIFY(first.bind(QHostAddress(u"127.0.0.5"_s), testPort()));
     announce(first);
-    QTRY_VERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
+    QTRY_VERIFY(computersOf(a.peers()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
     QUdpSocket second;
     QVERIFY(second.bind(QHostAddress(u"127.0.0.6"_s), testPort()));
     announce(second);
-    QTRY_VERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.6"_s));
-    QVERIFY(computersOf(a.persons()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
+    QTRY_VERIFY(computersOf(a.peers()).contains(u"OFFICE/PC-X@127.0.0.6"_s));
+    QVERIFY(computersOf(a.peers()).contains(u"OFFICE/PC-X@127.0.0.5"_s));
     // A marker through the same program: a file request it answers at once.
     // Whatever it sent the first address before that has arrived by then.
     first.writeDatagram("@_+S;PC-M;PC-A;Z:\\nothing", QHostAddress(u"127.0.0.2"_s), testPort());

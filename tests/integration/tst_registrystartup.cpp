@@ -73,7 +73,7 @@ void tst_RegistryStartup::loadedAtStartAndSavedOnChange()
     core.resolvePaths();
     QCOMPARE(core.env().iniPath, ini());
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
-    QCOMPARE(core.registry().rowCount(), 2);
+    QCOMPARE(core.registry().count(), 2);
     QCOMPARE(core.registry().entry(0).comment, QStringLiteral("weekly report"));
     QVERIFY(core.registryStore().isLoaded());
     QCOMPARE(readAll(ini()), m_before);
@@ -81,7 +81,7 @@ void tst_RegistryStartup::loadedAtStartAndSavedOnChange()
     core.registry().addEntry(m_fx->path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QVERIFY(readAll(ini()).endsWith(
         QByteArray("2=" + QFile::encodeName(m_fx->path()) + "/docs/;five.txt;;;F\n")));
-    core.registry().removeRowList({0});
+    core.registry().removeRows({0});
     const QByteArray afterChange = readAll(ini());
     QVERIFY(!afterChange.contains("report.doc"));
     QVERIFY(afterChange.startsWith("[Other]\nkeep=1\n[SHAREFILE]\n0=;"));
@@ -101,7 +101,7 @@ void tst_RegistryStartup::failedSocketsStillLoadAndKeepTheFile()
     core.resolvePaths();
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::SocketsFailed);
     // The registry is loaded before the sockets are opened.
-    QCOMPARE(core.registry().rowCount(), 2);
+    QCOMPARE(core.registry().count(), 2);
     core.shutDown();
     QCOMPARE(readAll(ini()), m_before);
 }

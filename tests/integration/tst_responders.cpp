@@ -215,11 +215,8 @@ void tst_Responders::floodOfRequestsDoesNotHoldUpAnnouncements()
         m_b->writeDatagram("@_+L;", HostA, testPort());
     QTest::qWait(200);
     m_b->writeDatagram("@_&#;@_&F;LAB;PC-B", HostA, testPort());
-    const PersonTreeModel &persons = m_core->persons();
-    QTRY_VERIFY_WITH_TIMEOUT(!persons
-                                  .match(persons.root(), Qt::DisplayRole, u"PC-B"_s, 1,
-                                         Qt::MatchExactly | Qt::MatchRecursive)
-                                  .isEmpty(),
+    const PeerDirectory &peers = m_core->peers();
+    QTRY_VERIFY_WITH_TIMEOUT(!peers.peersNamed(u"PC-B"_s).isEmpty(),
                              5000); // queued behind the answers, it would take half a minute
 }
 

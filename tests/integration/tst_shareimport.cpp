@@ -2,7 +2,7 @@
 #include "platform/diskshares.h"
 #include "platform/sambaconfig.h"
 #include "registry/shareimport.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 #include "scriptedprompter.h"
 #include "sharefixture.h"
 #include "testfiles.h"
@@ -99,7 +99,7 @@ void tst_ShareImport::importShareByUnc()
     FixedShares shares;
     shares.byName.insert(u"MUSIC"_s, {m_fx.path(u"music"_s), u"songs"_s});
     shares.byName.insert(u"GONE"_s, {m_fx.path(u"gone"_s), {}});
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const bool result = corvina::importShareByUnc(remoteName, u"PC-ONE"_s, shares, registry);
     QCOMPARE(shares.asked, askedShare.isEmpty() ? QStringList() : QStringList{askedShare});
     QCOMPARE(result, !added.isEmpty());
@@ -206,11 +206,11 @@ void tst_ShareImport::unreadableConfiguration()
         writeFile(config, "[music]\npath=/tmp\n");
         QFile::setPermissions(config, QFileDevice::WriteOwner);
         SambaShares shares(config, u"PC"_s);
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         const ShareImportResult result = importSambaShares(shares, u"PC"_s, registry);
         if (result.unreadableFile != config)
             return u"not reported: "_s + result.unreadableFile;
-        return registry.rowCount() == 0 ? QString() : u"something was added"_s;
+        return registry.count() == 0 ? QString() : u"something was added"_s;
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
@@ -280,14 +280,14 @@ void tst_ShareImport::buttonIntoAFullRegistry()
     core.resolvePaths();
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
     {
-        ShareRegistryModel::ChangeBatch batch(core.registry());
+        ShareRegistry::ChangeBatch batch(core.registry());
         for (int i = 0; i < ShareRegistryLimit - 1; ++i)
             core.registry().addEntry(m_fx.folder(u"filler/%1"_s.arg(i)), {}, {}, ShareKind::Folder);
     }
     core.importSambaShares();
     QCOMPARE(prompter.informations,
              (QStringList{u"총 1 개의 폴더를 추가하였습니다."_s, shareRegistryFullMessage()}));
-    QCOMPARE(core.registry().rowCount(), ShareRegistryLimit);
+    QCOMPARE(core.registry().count(), ShareRegistryLimit);
 }
 
 QTEST_GUILESS_MAIN(tst_ShareImport)

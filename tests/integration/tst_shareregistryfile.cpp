@@ -1,8 +1,8 @@
 #include "sharefixture.h"
 #include "unprivileged.h"
 
+#include "registry/shareregistry.h"
 #include "registry/shareregistryfile.h"
-#include "registry/shareregistrymodel.h"
 #include "registry/shareregistrystore.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ void writeAll(const QString &path, const QByteArray &bytes)
 }
 
 // Each entry as the settings file holds it.
-QStringList storedForm(const ShareRegistryModel &registry)
+QStringList storedForm(const ShareRegistry &registry)
 {
     QStringList values;
     for (const ShareEntry &e : registry.entries())
@@ -160,7 +160,7 @@ void tst_ShareRegistryFile::load()
     for (QString &e : entries)
         e = rooted(e);
 
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     loadShareRegistry(registry, ini()); // replaces what was there
     QCOMPARE(storedForm(registry), entries);
@@ -169,7 +169,7 @@ void tst_ShareRegistryFile::load()
 void tst_ShareRegistryFile::saveFormat()
 {
     QFile::remove(ini());
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("weekly report"),
                       {}, ShareKind::File);
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
@@ -194,10 +194,10 @@ void tst_ShareRegistryFile::saveKeepsTheRestOfTheFile()
                                   .toUtf8() +
                               QByteArray("\xff\xfe\r\n");
     writeAll(ini(), before);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     loadShareRegistry(registry, ini());
-    QCOMPARE(registry.rowCount(), 2);
-    registry.removeRowList({0});
+    QCOMPARE(registry.count(), 2);
+    registry.removeRows({0});
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), QStringLiteral("new"), {},
                       ShareKind::File);
     QVERIFY(saveShareRegistry(registry, ini()));
@@ -218,16 +218,16 @@ void tst_ShareRegistryFile::vanishedEntryIsGoneAfterSave()
     ShareFixture fx;
     const QString doomed = fx.file(QStringLiteral("doomed.txt"), 1);
     const QString kept = fx.file(QStringLiteral("kept.txt"), 1);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(doomed, {}, {}, ShareKind::File);
     registry.addEntry(kept, {}, {}, ShareKind::File);
     QVERIFY(saveShareRegistry(registry, ini()));
     QVERIFY(readAll(ini()).contains("doomed.txt"));
 
     QVERIFY(QFile::remove(doomed));
-    ShareRegistryModel next;
+    ShareRegistry next;
     loadShareRegistry(next, ini());
-    QCOMPARE(next.rowCount(), 1);
+    QCOMPARE(next.count(), 1);
     QCOMPARE(next.entry(0).caption, QStringLiteral("kept.txt"));
     QVERIFY(saveShareRegistry(next, ini()));
     const QByteArray after = readAll(ini());
@@ -239,13 +239,13 @@ void tst_ShareRegistryFile::vanishedEntryIsGoneAfterSave()
 void tst_ShareRegistryFile::roundTrip()
 {
     QFile::remove(ini());
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")),
                       QString::fromUtf16(u"보고서 \"v2\" \\ = [x]"), {}, ShareKind::File);
     registry.addEntry(m_fx.path(QStringLiteral("music/")), {}, {}, ShareKind::Folder);
     registry.setPassword({0, 1}, QString::fromUtf16(u"암호 pw"));
     QVERIFY(saveShareRegistry(registry, ini()));
-    ShareRegistryModel loaded;
+    ShareRegistry loaded;
     loadShareRegistry(loaded, ini());
     QCOMPARE(loaded.entries(), registry.entries());
 }
@@ -256,7 +256,7 @@ void tst_ShareRegistryFile::unchangedRegistryLeavesTheFileAlone()
                                                     "junk\n"))
                                   .toUtf8();
     writeAll(ini(), before);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     loadShareRegistry(registry, ini());
     QVERIFY(saveShareRegistry(registry, ini()));
     // Same entries: nothing is rewritten, the odd spacing included.
@@ -270,7 +270,7 @@ void tst_ShareRegistryFile::unchangedRegistryLeavesTheFileAlone()
 
     // An empty registry without a file creates none.
     const QString none = m_fx.path(QStringLiteral("fresh/Corvina.ini"));
-    QVERIFY(saveShareRegistry(ShareRegistryModel(), none));
+    QVERIFY(saveShareRegistry(ShareRegistry(), none));
     QVERIFY(!QFileInfo::exists(none));
     // One that has entries creates the folder and the file.
     QVERIFY(saveShareRegistry(registry, none));
@@ -285,7 +285,7 @@ void tst_ShareRegistryFile::unreadableFileIsNotOverwritten()
         const QByteArray before = "[Other]\nx=1\n";
         writeAll(ini, before);
         QFile::setPermissions(ini, QFileDevice::WriteOwner);
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         registry.addEntry(fx.file(QStringLiteral("report.doc"), 3), {}, {}, ShareKind::File);
         if (saveShareRegistry(registry, ini))
             return QStringLiteral("saving over an unreadable file succeeded");
@@ -306,7 +306,7 @@ void tst_ShareRegistryFile::storeNeverWritesAfterAFailedLoad()
             "[SHAREFILE]\n0=;" + QFile::encodeName(fx.folder(QStringLiteral("music"))) + ";;;D\n";
         writeAll(ini, before);
         QFile::setPermissions(ini, QFileDevice::WriteOwner);
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         ShareRegistryStore store(registry);
         int told = 0;
         QObject::connect(&store, &ShareRegistryStore::loadFailed, [&told] { ++told; });
@@ -328,7 +328,7 @@ void tst_ShareRegistryFile::savesThroughALink()
     const QString real = fx.path(QStringLiteral("real.ini"));
     writeAll(real, "[Other]\nx=1\n");
     const QString link = fx.link(real, QStringLiteral("Corvina.ini"));
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
     QVERIFY(saveShareRegistry(registry, link));
     QVERIFY(QFileInfo(link).isSymLink());
@@ -349,7 +349,7 @@ void tst_ShareRegistryFile::newFileIsTheOwnersOnly()
                                                                       : -1;
     };
     const mode_t before = ::umask(0); // the most open umask there is
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, QStringLiteral("pw"),
                       ShareKind::Folder);
     const bool saved = saveShareRegistry(registry, path);
@@ -368,7 +368,7 @@ void tst_ShareRegistryFile::storeWritesOnlyAfterLoad()
 {
     const QByteArray before = rooted(QStringLiteral("[SHAREFILE]\n0=;%/music;;;D\n")).toUtf8();
     writeAll(ini(), before);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     ShareRegistryStore store(registry);
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
     QVERIFY(store.save()); // not loaded: nothing written
@@ -385,11 +385,11 @@ void tst_ShareRegistryFile::storeWritesOnlyAfterLoad()
 void tst_ShareRegistryFile::storeWritesEveryChange()
 {
     QFile::remove(ini());
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     ShareRegistryStore store(registry);
     store.load(ini());
     const auto onDisk = [this] {
-        ShareRegistryModel reread;
+        ShareRegistry reread;
         loadShareRegistry(reread, ini());
         return storedForm(reread);
     };
@@ -400,11 +400,11 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     registry.setPassword({0}, QStringLiteral("pw"));
     QCOMPARE(onDisk(), storedForm(registry));
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
-    registry.sortByColumn(0);
+    registry.sortByField(0);
     QCOMPARE(onDisk(), storedForm(registry));
     {
-        ShareRegistryModel::ChangeBatch batch(registry);
-        registry.removeRowList({0});
+        ShareRegistry::ChangeBatch batch(registry);
+        registry.removeRows({0});
         registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, ShareKind::File);
         QCOMPARE(onDisk().size(), 2);
         QVERIFY(onDisk() != storedForm(registry));
@@ -414,7 +414,7 @@ void tst_ShareRegistryFile::storeWritesEveryChange()
     QCOMPARE(onDisk(), QStringList());
 
     QSignalSpy failed(&store, &ShareRegistryStore::saveFailed);
-    ShareRegistryModel other;
+    ShareRegistry other;
     ShareRegistryStore blocked(other);
     // A file where the settings folder should be: nothing can be written.
     QVERIFY(blocked.load(m_fx.path(QStringLiteral("docs/five.txt/Corvina.ini"))));
@@ -457,9 +457,9 @@ void tst_ShareRegistryFile::fileIsCompleteWhenTheProgramIsKilled()
 
         const QByteArray bytes = readAll(iniPath);
         QVERIFY(bytes.startsWith(QByteArray(other + "[SHAREFILE]\n")));
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         loadShareRegistry(registry, iniPath);
-        QCOMPARE(registry.rowCount(), ShareRegistryLimit);
+        QCOMPARE(registry.count(), ShareRegistryLimit);
         for (int i = 0; i < ShareRegistryLimit; ++i)
             QCOMPARE(registry.entry(i).caption,
                      QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
@@ -478,7 +478,7 @@ void tst_ShareRegistryFile::fileIsCompleteWhenTheProgramIsKilled()
 // folder, then changes a comment, printing the number of each change made.
 static int changeForever(const QString &iniPath, const QString &folder)
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     ShareRegistryStore store(registry);
     store.load(iniPath);
     QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);

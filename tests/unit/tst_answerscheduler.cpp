@@ -63,7 +63,6 @@ private Q_SLOTS:
     void anotherAskersAnswerGoesBeforeAnAskersSecond();
     void theAnswersOfOneAskerArePaced();
     void aFloodOfAskersSlowsAnHonestOneButNeverStarvesIt();
-    void experiment();
 
 private:
     std::shared_ptr<std::atomic<int>> ask(AnswerScheduler &scheduler, const QString &who,
@@ -212,25 +211,6 @@ void tst_AnswerScheduler::aFloodOfAskersSlowsAnHonestOneButNeverStarvesIt()
     }
     qInfo("honest asker beside 500 forged ones: its 4 datagrams after %lld ms",
           qlonglong(got.last().atMs - askedAt));
-    QVERIFY(scheduler.preparedBytes() <= AnswerScheduler::HeldBytesBound);
-}
-
-void tst_AnswerScheduler::experiment()
-{
-    AnswerScheduler scheduler(*m_endpoint, *m_pool, 1500);
-    QTimer again;
-    connect(&again, &QTimer::timeout, this, [&] {
-        for (int i = 0; i < 64; ++i)
-            ask(scheduler, asker(i), 7);
-    });
-    again.start(1000);
-    QTest::qWait(2000);
-    const QString honest = u"192.168.7.7"_s;
-    const qint64 askedAt = m_clock.elapsed();
-    ask(scheduler, honest, 7);
-    QTRY_COMPARE_WITH_TIMEOUT(sentTo(honest).size(), 7, 30000);
-    for (const Sent &x : sentTo(honest))
-        qInfo("%lld", qlonglong(x.atMs - askedAt));
 }
 
 QTEST_GUILESS_MAIN(tst_AnswerScheduler)

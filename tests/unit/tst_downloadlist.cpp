@@ -1,6 +1,8 @@
 #include "common/appenvironment.h"
 #include "downloads/downloadengine.h"
 #include "downloads/downloadtexts.h"
+
+Q_DECLARE_METATYPE(corvina::DownloadSortKey)
 #include "fileidentity.h"
 #include "messaging/peerendpoint.h"
 #include "testfiles.h"
@@ -59,7 +61,7 @@ private Q_SLOTS:
     void compare();
     void sortingWaitsForTheStart();
     void counters();
-    void shownTexts();
+    void idsStayWithTheirEntries();
     void startingLeavesClashesAlone();
 
 private:
@@ -94,15 +96,14 @@ void tst_DownloadList::fill(const QStringList &statuses)
         const QString name = QString(QChar(u'A' + i));
         m_engine->addDownload(name, u"OWNER"_s, u"10.0.0.5"_s, u"Z:\\s\\"_s, m_dir->filePath(name),
                               true);
-        m_engine->queue().setRowState(i, stateOf(statuses[i]), std::nullopt,
-                                      DownloadFailure::NoAnswer);
+        m_engine->list().setRowState(i, stateOf(statuses[i]), DownloadFailure::NoAnswer);
     }
 }
 
 QString tst_DownloadList::names() const
 {
     QString out;
-    for (const DownloadEntry &e : m_engine->queue().entries())
+    for (const DownloadEntry &e : m_engine->list().entries())
         out += e.fileName;
     return out;
 }
@@ -134,7 +135,7 @@ void tst_DownloadList::moveUp()
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
     const QList<quint64> chosenAfter = m_engine->moveUp(ids(selected));
-    QCOMPARE(chosenAfter, m_engine->queue().idsOf(selectedAfter)); // the chosen, where they are now
+    QCOMPARE(chosenAfter, m_engine->list().idsOf(selectedAfter)); // the chosen, where they are now
     QCOMPARE(names(), order);
 }
 
@@ -161,7 +162,7 @@ void tst_DownloadList::moveDown()
     QFETCH(QList<int>, selectedAfter);
     fill(statuses);
     const QList<quint64> chosenAfter = m_engine->moveDown(ids(selected));
-    QCOMPARE(chosenAfter, m_engine->queue().idsOf(selectedAfter));
+    QCOMPARE(chosenAfter, m_engine->list().idsOf(selectedAfter));
     QCOMPARE(names(), order);
 }
 
@@ -169,7 +170,7 @@ void tst_DownloadList::removeKeepsEntriesInProgress()
 {
     fill({u"complete"_s, u"receiving"_s, u""_s});
     QSignalSpy counters(m_engine, &DownloadEngine::countersChanged);
-    QSignalSpy removed(&m_engine->queue(), &DownloadQueueModel::entryRemoved);
+    QSignalSpy removed(&m_engine->list(), &DownloadList::entryRemoved);
     QCOMPARE(m_engine->remove(ids({0, 1})), ids({1})); // B is fetched: kept
     QCOMPARE(names(), u"BC"_s);
     QCOMPARE(counters.size(), 1);
@@ -183,7 +184,7 @@ void tst_DownloadList::removeKeepsEntriesInProgress()
 void tst_DownloadList::deleteDownloadedFiles()
 {
     fill({u""_s, u""_s, u""_s, u"receiving"_s});
-    DownloadQueueModel &queue = m_engine->queue();
+    DownloadList &queue = m_engine->list();
     // A and D were written by this list; B lies where a download will go but
     // was there before it; C was never fetched.
     QVERIFY(writeFile(m_dir->filePath(u"A"_s), "a"));
@@ -197,12 +198,12 @@ void tst_DownloadList::deleteDownloadedFiles()
     QCOMPARE(m_engine->deleteDownloadedFiles(ids({0, 1, 2, 3})), std::nullopt);
     QVERIFY(QFile::exists(m_dir->filePath(u"A"_s)));
 
-    queue.setRowState(3, DownloadState::Complete, CompleteIcon);
+    queue.setRowState(3, DownloadState::Complete);
     QCOMPARE(m_engine->deleteDownloadedFiles(ids({0, 1, 2, 3})), 2);
     QVERIFY(!QFile::exists(m_dir->filePath(u"A"_s)));
     QVERIFY(QFile::exists(m_dir->filePath(u"B"_s)));
     QVERIFY(!QFile::exists(m_dir->filePath(u"D"_s)));
-    QCOMPARE(queue.rowCount(), 4); // the entries stay
+    QCOMPARE(queue.count(), 4); // the entries stay
     QCOMPARE(m_engine->deleteDownloadedFiles(ids({2})), 0);
 
     // The download folder reached through a link (a home at /home leading
@@ -259,21 +260,23 @@ void tst_DownloadList::openMessages()
 
 void tst_DownloadList::compare_data()
 {
-    QTest::addColumn<int>("column");
+    QTest::addColumn<DownloadSortKey>("key");
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("sign");
-    QTest::newRow("names, case folded") << 0 << u"Report"_s << u"report"_s << 0;
-    QTest::newRow("names") << 0 << u"b.txt"_s << u"A.txt"_s << 1;
-    QTest::newRow("sizes as numbers") << 1 << u"9"_s << u"10"_s << -1;
-    QTest::newRow("empty size is 0") << 1 << u""_s << u"1"_s << -1;
-    QTest::newRow("received as numbers") << 2 << u"100"_s << u"20"_s << 1;
-    QTest::newRow("status as its text") << 4 << u""_s << u"complete"_s << -1;
+    QTest::newRow("names, case folded") << DownloadSortKey::Name << u"Report"_s << u"report"_s << 0;
+    QTest::newRow("names") << DownloadSortKey::Name << u"b.txt"_s << u"A.txt"_s << 1;
+    QTest::newRow("sizes as numbers") << DownloadSortKey::Size << u"9"_s << u"10"_s << -1;
+    QTest::newRow("unknown size first") << DownloadSortKey::Size << u""_s << u"1"_s << -1;
+    QTest::newRow("received as numbers") << DownloadSortKey::Received << u"100"_s << u"20"_s << 1;
+    QTest::newRow("status as its text") << DownloadSortKey::State << u""_s << u"complete"_s << -1;
 }
 
+// The rule, and the list sorted by it both ways (the sort the window's
+// header runs).
 void tst_DownloadList::compare()
 {
-    QFETCH(int, column);
+    QFETCH(DownloadSortKey, key);
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, sign);
@@ -284,28 +287,40 @@ void tst_DownloadList::compare()
         entry->state = stateOf(text);
     }
     const auto signOf = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
-    QCOMPARE(signOf(compareDownloadEntries(x, y, column, false)), sign);
-    QCOMPARE(signOf(compareDownloadEntries(x, y, column, true)), -sign);
+    QCOMPARE(signOf(compareDownloadEntries(x, y, key, false)), sign);
+    QCOMPARE(signOf(compareDownloadEntries(x, y, key, true)), -sign);
+    if (sign == 0)
+        return;
+    for (bool descending : {false, true}) {
+        DownloadList list;
+        x.id = 0;
+        y.id = 0;
+        const quint64 idOfX = list.append(x);
+        list.append(y);
+        list.sortBy(key, descending);
+        const bool xFirst = list.entry(0).id == idOfX;
+        QCOMPARE(xFirst, (sign < 0) != descending);
+    }
 }
 
 void tst_DownloadList::sortingWaitsForTheStart()
 {
-    fill({u""_s, u""_s, u""_s});
-    // While a download starts or runs (the start button off), nothing sorts.
-    m_engine->sortByColumn(0);
-    m_engine->stop(); // the start button is on after a stop
-    QVERIFY(m_engine->isStartEnabled());
-    m_engine->sortByColumn(0);
+    fill({u"receiving"_s, u""_s, u""_s});
+    // While a download starts or runs, nothing sorts.
+    m_engine->sortBy(DownloadSortKey::Name, true);
     QCOMPARE(names(), u"ABC"_s);
-    m_engine->sortByColumn(0); // the second click: descending
+    m_engine->list().setRowState(0, DownloadState::Stopped);
+    m_engine->sortBy(DownloadSortKey::Name, true);
     QCOMPARE(names(), u"CBA"_s);
+    m_engine->sortBy(DownloadSortKey::Name, false);
+    QCOMPARE(names(), u"ABC"_s);
 }
 
 void tst_DownloadList::counters()
 {
     fill({u""_s, u"complete"_s, u"stopped"_s, u"failed"_s, u"connecting"_s, u"receiving"_s,
           u"failed"_s});
-    const DownloadCounters c = m_engine->queue().counters();
+    const DownloadCounters c = m_engine->list().counters();
     QCOMPARE(c.total, 7);
     QCOMPARE(c.waiting, 1);
     QCOMPARE(c.complete, 1);
@@ -318,46 +333,28 @@ void tst_DownloadList::counters()
 void tst_DownloadList::startingLeavesClashesAlone()
 {
     fill({u"failed"_s});
-    const quint64 old = m_engine->queue().entry(0).id;
+    const quint64 old = m_engine->list().entry(0).id;
     const DownloadEngine::Addition fresh = m_engine->addDownload(
         u"other"_s, u"OTHER"_s, u"10.0.0.6"_s, u"Z:\\t\\"_s, m_dir->filePath(u"A"_s), true);
     QVERIFY(fresh.added());
     QCOMPARE(m_engine->start({old, fresh.id}), DownloadEngine::StartOutcome::Started);
-    QCOMPARE(m_engine->queue().entry(0).state, DownloadState::Failed); // left as it was
-    QCOMPARE(m_engine->queue().entry(1).state, DownloadState::Waiting);
+    QCOMPARE(m_engine->list().entry(0).state, DownloadState::Failed); // left as it was
+    QCOMPARE(m_engine->list().entry(1).state, DownloadState::Waiting);
 }
 
-// The list shows its typed values as the system's texts, through one table.
-void tst_DownloadList::shownTexts()
+// Ids stay with their entries wherever the entries move.
+void tst_DownloadList::idsStayWithTheirEntries()
 {
     fill({u""_s, u"receiving"_s, u"failed"_s});
-    DownloadQueueModel &queue = m_engine->queue();
-    queue.setState(queue.entry(1).id, DownloadState::Transferring, DownloadFailure::None, 400);
-    queue.setReceived(queue.entry(1).id, 100);
-    const auto text = [&](int row, int column) {
-        return queue.data(queue.index(row, column)).toString();
-    };
-    QCOMPARE(text(0, DownloadQueueModel::StatusColumn), QString());
-    QCOMPARE(text(0, DownloadQueueModel::SizeColumn), QString());
-    QCOMPARE(text(0, DownloadQueueModel::ProgressColumn), QString());
-    QCOMPARE(text(0, DownloadQueueModel::ModeColumn), u"O"_s);
-    QCOMPARE(text(1, DownloadQueueModel::StatusColumn), QString::fromUtf16(u"전송중"));
-    QCOMPARE(text(1, DownloadQueueModel::SizeColumn), u"400"_s);
-    QCOMPARE(text(1, DownloadQueueModel::ReceivedColumn), u"100"_s);
-    QCOMPARE(text(1, DownloadQueueModel::ProgressColumn), u"25 %"_s);
-    QCOMPARE(queue
-                 .data(queue.index(1, DownloadQueueModel::ProgressColumn),
-                       DownloadQueueModel::PercentRole)
-                 .toInt(),
-             25);
-    QCOMPARE(text(2, DownloadQueueModel::StatusColumn), QString::fromUtf16(u"응답없음"));
-    QCOMPARE(downloadStateToken(queue.entry(2).state), u"failed"_s);
-    QCOMPARE(downloadFailureToken(queue.entry(2).failure), u"no-answer"_s);
-    // Ids stay with their entries wherever the entries move.
+    const DownloadList &queue = m_engine->list();
     const quint64 first = queue.entry(0).id;
+    QSignalSpy moved(&queue, &DownloadList::orderChanged);
     m_engine->moveDown({first});
     QCOMPARE(queue.entry(1).id, first);
     QCOMPARE(*queue.rowOf(first), 1);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(downloadStateToken(queue.entry(2).state), u"failed"_s);
+    QCOMPARE(downloadFailureToken(queue.entry(2).failure), u"no-answer"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadList)

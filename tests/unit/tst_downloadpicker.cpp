@@ -1,5 +1,6 @@
 #include "browser/sharebrowser.h"
 #include "common/appenvironment.h"
+#include "common/workerpool.h"
 #include "downloadpicker.h"
 #include "downloads/downloadengine.h"
 #include "messaging/peerendpoint.h"
@@ -7,6 +8,7 @@
 #include "scriptedprompter.h"
 #include "sharelists/passwordfield.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace corvina;
@@ -49,16 +51,20 @@ private Q_SLOTS:
 
 private:
     void receive(const QStringList &records);
-    QModelIndex node(const QStringList &texts) const; // from the root down
-    QStringList queued() const;                       // local targets, relative
+    ShareFolderTree::NodeId node(const QStringList &texts) const; // from the root down
+    // Asks for the single file's password and waits for the verdict.
+    std::optional<QString> singleFilePassword(const ShareRecord &record);
+    // Waits until the picker's walk is over.
+    void waitForTheWalk();
+    QStringList queued() const; // local targets, relative
     QStringList queuedPasswords() const;
 
-    ShareListModel *m_list = nullptr;
-    ShareTreeModel *m_tree = nullptr;
     ShareBrowser *m_browser = nullptr;
     PeerEndpoint *m_endpoint = nullptr;
     AppEnvironment m_env;
     DownloadEngine *m_engine = nullptr;
+    WorkerPool *m_pool = nullptr;
+    DownloadOrders *m_orders = nullptr;
     DownloadPicker *m_picker = nullptr;
     ScriptedPrompter *m_prompter = nullptr;
 };
@@ -66,19 +72,21 @@ private:
 void tst_DownloadPicker::init()
 {
     m_browser = new ShareBrowser;
-    m_list = &m_browser->list();
-    m_tree = &m_browser->tree();
     m_browser->restart();
     m_endpoint = new PeerEndpoint;
     m_engine = new DownloadEngine(*m_endpoint, m_env);
+    m_pool = new WorkerPool(2, 16);
+    m_orders = new DownloadOrders(*m_engine, *m_pool, [](const QString &) {});
     m_prompter = new ScriptedPrompter;
-    m_picker = new DownloadPicker(*m_engine, *m_prompter);
+    m_picker = new DownloadPicker(*m_orders, *m_prompter);
 }
 
 void tst_DownloadPicker::cleanup()
 {
     delete m_prompter;
     delete m_picker;
+    delete m_pool;
+    delete m_orders;
     delete m_engine;
     delete m_endpoint;
     delete m_browser;
@@ -89,24 +97,42 @@ void tst_DownloadPicker::receive(const QStringList &records)
     m_browser->addShareListRecords(u"@_+G;"_s + records.join(QString()) + u"#END_LIST#"_s);
 }
 
-QModelIndex tst_DownloadPicker::node(const QStringList &texts) const
+ShareFolderTree::NodeId tst_DownloadPicker::node(const QStringList &texts) const
 {
-    QModelIndex index = m_tree->root();
+    const ShareFolderTree &tree = m_browser->tree();
+    ShareFolderTree::NodeId id = tree.root();
     for (const QString &text : texts) {
-        const QModelIndex parent = index;
-        index = {};
-        for (int r = 0; r < m_tree->rowCount(parent); ++r) {
-            if (m_tree->data(m_tree->index(r, 0, parent)).toString() == text)
-                index = m_tree->index(r, 0, parent);
+        const ShareFolderTree::NodeId parent = id;
+        id = ShareFolderTree::NoNode;
+        for (ShareFolderTree::NodeId child : tree.children(parent)) {
+            if (tree.text(child) == text)
+                id = child;
         }
     }
-    return index;
+    return id;
+}
+
+std::optional<QString> tst_DownloadPicker::singleFilePassword(const ShareRecord &record)
+{
+    bool told = false;
+    std::optional<QString> password;
+    m_picker->askSingleFilePassword(record, [&](std::optional<QString> verdict) {
+        told = true;
+        password = verdict;
+    });
+    [&] { QTRY_VERIFY(told); }();
+    return password;
+}
+
+void tst_DownloadPicker::waitForTheWalk()
+{
+    QTRY_VERIFY(!m_picker->isBusy());
 }
 
 QStringList tst_DownloadPicker::queued() const
 {
     QStringList targets;
-    for (const DownloadEntry &e : m_engine->queue().entries())
+    for (const DownloadEntry &e : m_engine->list().entries())
         targets << e.localTarget.mid(u"/dest/"_s.size());
     return targets;
 }
@@ -114,7 +140,7 @@ QStringList tst_DownloadPicker::queued() const
 QStringList tst_DownloadPicker::queuedPasswords() const
 {
     QStringList passwords;
-    for (const DownloadEntry &e : m_engine->queue().entries())
+    for (const DownloadEntry &e : m_engine->list().entries())
         passwords << unscramblePassword(e.password);
     return passwords;
 }
@@ -184,7 +210,7 @@ void tst_DownloadPicker::singleFilePassword()
     receive({record(u"a.txt"_s, u"C:\\S\\"_s, u"KIM"_s, u"10.0.0.5"_s,
                     verifier(u"pw"_s, u"10.0.0.5"_s, u"C:\\S\\"_s))});
     m_prompter->inputAnswers = answers;
-    const std::optional<QString> password = m_picker->singleFilePassword(m_list->record(0));
+    const std::optional<QString> password = singleFilePassword(m_browser->record(0));
     QCOMPARE(password.has_value(), queued);
     QCOMPARE(m_prompter->inputs.size(), 1);
     QCOMPARE(m_prompter->inputs[0].title, u"비공개 파일"_s);
@@ -192,7 +218,7 @@ void tst_DownloadPicker::singleFilePassword()
     QVERIFY(m_prompter->inputs[0].masked);
     QCOMPARE(m_prompter->informations, told);
     if (password)
-        QCOMPARE(unscramblePassword(*password), u"pw"_s);
+        QCOMPARE(*password, u"pw"_s); // as typed, trimmed; scrambled when queued
 }
 
 void tst_DownloadPicker::severalFilesPasswords_data()
@@ -230,9 +256,10 @@ void tst_DownloadPicker::severalFilesPasswords()
              record(u"e"_s, folder, u"KIM"_s, ip, verifier(u"pw"_s, ip, folder))});
     m_prompter->inputAnswers = inputs;
     m_prompter->questionAnswers = questions;
-    m_picker->queueFiles(m_list->records(), {u"/dest"_s, true});
+    m_picker->queueFiles(*m_browser, m_browser->records(), {u"/dest"_s, true});
+    waitForTheWalk();
     QStringList names;
-    for (const DownloadEntry &e : m_engine->queue().entries())
+    for (const DownloadEntry &e : m_engine->list().entries())
         names << e.fileName;
     QCOMPARE(names, queuedNames);
     QCOMPARE(m_prompter->inputs.size(), asked);
@@ -242,7 +269,7 @@ void tst_DownloadPicker::severalFilesPasswords()
                  u"비밀번호가 일치하지 않습니다.\n계속 진행할까요?"_s);
     // The password travels with each protected file; none with the others.
     if (queuedNames.contains(u"c"_s))
-        QCOMPARE(m_engine->queue().entry(int(queuedNames.indexOf(u"c"_s))).password, QString());
+        QCOMPARE(m_engine->list().entry(int(queuedNames.indexOf(u"c"_s))).password, QString());
     if (!queuedNames.isEmpty())
         QCOMPARE(queuedPasswords().value(0), u"pw"_s);
 }
@@ -252,9 +279,9 @@ void tst_DownloadPicker::olderPeersScrambledPassword()
     // An older peer's field 7 is the scrambled password itself.
     receive({record(u"a"_s, u"C:\\S\\"_s, u"OLD"_s, u"10.0.0.9"_s, scramblePassword(u"pw"_s))});
     m_prompter->inputAnswers = {u"pw"_s};
-    QCOMPARE(m_picker->singleFilePassword(m_list->record(0)).has_value(), true);
+    QCOMPARE(singleFilePassword(m_browser->record(0)).has_value(), true);
     m_prompter->inputAnswers = {u"nope"_s};
-    QCOMPARE(m_picker->singleFilePassword(m_list->record(0)).has_value(), false);
+    QCOMPARE(singleFilePassword(m_browser->record(0)).has_value(), false);
 }
 
 void tst_DownloadPicker::folderTargets_data()
@@ -301,7 +328,8 @@ void tst_DownloadPicker::folderTargets()
                  record(u"c\tc"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s),
                  record(u"ok.txt"_s, u"E:\\"_s, u"EVIL"_s, u"10.0.0.7"_s)});
     }
-    m_picker->queueNode(*m_list, *m_tree, node(nodePath), tag, {u"/dest"_s, true});
+    m_picker->queueNode(*m_browser, node(nodePath), tag, {u"/dest"_s, true});
+    waitForTheWalk();
     QCOMPARE(queued(), targets);
     QVERIFY(m_prompter->informations.isEmpty());
 }
@@ -310,8 +338,9 @@ void tst_DownloadPicker::nodeWithoutFilesIsTold()
 {
     receive({record(u"a.txt"_s, u"C:\\Share\\"_s, u"HOST"_s, u"10.0.0.5"_s),
              record(u"..\\x"_s, u"C:\\Share\\"_s, u"BAD"_s, u"10.0.0.6"_s)});
-    m_browser->list().removeRowList({0}); // the owner's rows were deleted
-    m_picker->queueNode(*m_list, *m_tree, node({u"HOST"_s}), 2, {u"/dest"_s, true});
+    m_browser->removeRecords({0}); // the owner's rows were deleted
+    m_picker->queueNode(*m_browser, node({u"HOST"_s}), 2, {u"/dest"_s, true});
+    waitForTheWalk();
     QCOMPARE(m_prompter->informations, QStringList{u"다운받을 파일이 하나도 없습니다"_s});
 }
 

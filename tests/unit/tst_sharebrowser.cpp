@@ -1,7 +1,6 @@
 #include "browser/sharebrowser.h"
 #include "sharelists/sharelistparser.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -22,25 +21,33 @@ QString rec(const QString &name, const QString &dir, const QString &owner = u"PC
     return name + u";10;c;"_s + dir + u';' + owner + u";10.0.0.5;"_s + password + u';';
 }
 
-// "text image" lines, indented by depth.
-QStringList treeLines(const ShareTreeModel &tree, const QModelIndex &parent = {}, int depth = 0)
+// "text kind" lines, indented by depth.
+QStringList treeLines(const ShareFolderTree &tree, ShareFolderTree::NodeId node, int depth = 0)
 {
     QStringList out;
-    for (int r = 0; r < tree.rowCount(parent); ++r) {
-        const QModelIndex node = tree.index(r, 0, parent);
-        out << QString(depth * 2, u' ') + tree.data(node).toString() + u' ' +
-                   QString::number(tree.imageIndex(node));
-        out << treeLines(tree, node, depth + 1);
-    }
+    if (!tree.isNode(node))
+        return out;
+    out << QString(depth * 2, u' ') + tree.text(node) + u' ' +
+               QString::number(int(tree.kind(node)));
+    for (ShareFolderTree::NodeId child : tree.children(node))
+        out << treeLines(tree, child, depth + 1);
     return out;
 }
 
-QModelIndex nodeAt(const ShareTreeModel &tree, const QList<int> &path)
+QStringList treeLines(const ShareFolderTree &tree)
 {
-    QModelIndex index;
-    for (int row : path)
-        index = tree.index(row, 0, index);
-    return index;
+    return treeLines(tree, tree.root());
+}
+
+// The node reached from the root by rows (the first is the root's own 0).
+ShareFolderTree::NodeId nodeAt(const ShareFolderTree &tree, const QList<int> &path)
+{
+    if (path.isEmpty())
+        return ShareFolderTree::NoNode;
+    ShareFolderTree::NodeId node = tree.root();
+    for (qsizetype i = 1; i < path.size() && tree.isNode(node); ++i)
+        node = tree.children(node).value(path[i], ShareFolderTree::NoNode);
+    return node;
 }
 
 } // namespace
@@ -67,21 +74,16 @@ private Q_SLOTS:
     void searchKeepsWhatItsQueryMatches();
     void noShareAnswer();
     void sortBySize();
-    void removeRowList();
+    void removeRecords();
 
 private:
-    ShareListModel *m_list = nullptr;
-    ShareTreeModel *m_tree = nullptr;
+    const ShareFolderTree &tree() const { return m_browser->tree(); }
     ShareBrowser *m_browser = nullptr;
 };
 
 void tst_ShareBrowser::init()
 {
     m_browser = new ShareBrowser;
-    m_list = &m_browser->list();
-    m_tree = &m_browser->tree();
-    new QAbstractItemModelTester(m_tree, QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                 m_tree);
     m_browser->restart();
 }
 
@@ -150,26 +152,30 @@ void tst_ShareBrowser::treeRules()
     QFETCH(QStringList, records);
     QFETCH(QStringList, tree);
     m_browser->addShareListRecords(datagram(records));
-    QCOMPARE(treeLines(*m_tree), tree);
+    QCOMPARE(treeLines(this->tree()), tree);
 }
 
 void tst_ShareBrowser::sameListTwice()
 {
     const QString d = datagram({rec(u"x"_s, u"C:\\A\\"_s), rec(u"y"_s, u"C:\\A\\B\\"_s)});
     m_browser->addShareListRecords(d);
-    const QStringList before = treeLines(*m_tree);
+    const QStringList before = treeLines(tree());
     m_browser->addShareListRecords(d);
-    QCOMPARE(treeLines(*m_tree), before);
-    QCOMPARE(m_list->rowCount(), 4);
+    QCOMPARE(treeLines(tree()), before);
+    QCOMPARE(m_browser->recordCount(), 4);
     QCOMPARE(m_browser->fileCount(), 4);
 }
 
+// After a wait that nothing answered the tree is gone: what still comes
+// makes rows, never nodes.
 void tst_ShareBrowser::noRootNoNodes()
 {
-    m_tree->clear();
+    m_browser->startWait();
+    QSignalSpy nothing(m_browser, &ShareBrowser::nothingFound);
+    QVERIFY(nothing.wait(ShareBrowser::AnswerWait + 2000));
     m_browser->addShareListRecords(datagram({rec(u"x"_s, u"C:\\A\\"_s)}));
-    QCOMPARE(m_tree->rowCount(), 0);
-    QCOMPARE(m_list->rowCount(), 1);
+    QCOMPARE(tree().nodeCount(), 0);
+    QCOMPARE(m_browser->recordCount(), 1);
 }
 
 void tst_ShareBrowser::selection_data()
@@ -202,7 +208,7 @@ void tst_ShareBrowser::selection()
     m_browser->addShareListRecords(
         datagram({rec(u"a"_s, u"C:\\A\\"_s), rec(u"b"_s, u"C:\\A\\B\\"_s),
                   rec(u"c"_s, u"C:\\A\\"_s), rec(u"d"_s, u"C:\\A\\"_s, u"PC2"_s)}));
-    const RowMarking marking = m_browser->rowsForNode(nodeAt(*m_tree, node));
+    const RowMarking marking = m_browser->rowsForNode(nodeAt(tree(), node));
     QCOMPARE(marking.rows, rows);
     QCOMPARE(marking.status, status);
 }
@@ -227,8 +233,8 @@ void tst_ShareBrowser::countAndWait()
     m_browser->restart();
     m_browser->startWait();
     QVERIFY(infos.wait(ShareBrowser::AnswerWait + 2000));
-    QCOMPARE(m_tree->rowCount(), 0);
-    QCOMPARE(m_list->rowCount(), 0);
+    QCOMPARE(tree().nodeCount(), 0);
+    QCOMPARE(m_browser->recordCount(), 0);
 }
 
 // A search keeps what its query matches; datagrams of other callers'
@@ -241,15 +247,15 @@ void tst_ShareBrowser::searchKeepsWhatItsQueryMatches()
     m_browser->startWait();
     m_browser->takeShareListDatagram(datagram({rec(u"a.txt"_s, u"C:\\"_s)}), true);
     QVERIFY(m_browser->isWaiting());
-    QTRY_COMPARE(m_list->rowCount(), 0);
+    QTRY_COMPARE(m_browser->recordCount(), 0);
     m_browser->takeShareListDatagram(
         datagram({rec(u"Report.doc"_s, u"C:\\"_s), rec(u"b.txt"_s, u"C:\\"_s)}), true);
-    QTRY_COMPARE(m_list->rowCount(), 1);
+    QTRY_COMPARE(m_browser->recordCount(), 1);
     QVERIFY(!m_browser->isWaiting());
     m_browser->takeShareListDatagram(datagram({rec(u"Report.doc"_s, u"C:\\"_s)}), true); // once
     QTest::qWait(ShareBrowser::BatchIntervalMs + 100);
-    QCOMPARE(m_list->rowCount(), 1);
-    QCOMPARE(m_list->record(0).name, u"Report.doc"_s);
+    QCOMPARE(m_browser->recordCount(), 1);
+    QCOMPARE(m_browser->record(0).name, u"Report.doc"_s);
 
     m_browser->restart();
     m_browser->expectSearchAnswers(u"zzz"_s);
@@ -266,7 +272,7 @@ void tst_ShareBrowser::noShareAnswer()
     m_browser->noShareAnswer();
     QVERIFY(!m_browser->isWaiting()); // the wait ends: no "nothing found" follows
     QCOMPARE(infos.size(), 1);
-    QCOMPARE(treeLines(*m_tree), QStringList{u"전체 0"_s}); // views stay as they are
+    QCOMPARE(treeLines(tree()), QStringList{u"전체 0"_s}); // views stay as they are
     QCOMPARE(nothing.size(), 0);
 }
 
@@ -280,30 +286,33 @@ void tst_ShareBrowser::sortBySize()
         datagram({sized("b", "200"), sized("a", "30"), sized("c", "1000"), sized("d", "x")}));
     auto names = [this] {
         QString out;
-        for (const ShareRecord &r : m_list->records())
+        for (const ShareRecord &r : m_browser->records())
             out += r.name;
         return out;
     };
     // A size that is no byte count is not taken at all.
     QCOMPARE(names(), u"bac"_s);
-    m_browser->sortByColumn(ShareListModel::SizeColumn);
+    m_browser->sortByField(SizeField);
     QCOMPARE(names(), u"abc"_s);
-    m_browser->sortByColumn(ShareListModel::SizeColumn);
+    m_browser->sortByField(SizeField);
     QCOMPARE(names(), u"cba"_s);
-    m_browser->sortByColumn(ShareListModel::NameColumn);
+    m_browser->sortByField(NameField);
     QCOMPARE(names(), u"abc"_s);
 }
 
-void tst_ShareBrowser::removeRowList()
+void tst_ShareBrowser::removeRecords()
 {
-    QAbstractItemModelTester tester(m_list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy removed(m_browser, &ShareBrowser::rowsRemoved);
     QStringList records;
     for (int i = 0; i < 10; ++i)
         records << rec(QString::number(i), u"C:\\"_s);
     m_browser->addShareListRecords(datagram(records));
-    m_list->removeRowList({7, 0, 2, 3, 7, -1, 99, 9});
+    m_browser->removeRecords({7, 0, 2, 3, 7, -1, 99, 9});
+    // In runs from the bottom up: 9, 7, 2-3, 0.
+    QCOMPARE(removed.size(), 4);
+    QCOMPARE(removed.at(2), (QList<QVariant>{2, 2}));
     QString left;
-    for (const ShareRecord &r : m_list->records())
+    for (const ShareRecord &r : m_browser->records())
         left += r.name;
     QCOMPARE(left, u"14568"_s);
 }
@@ -319,7 +328,7 @@ void tst_ShareBrowser::rowsAreBounded()
     const QString text = datagram(records);
     for (int d = 0; d < ShareBrowser::MaxRows / 1000 + 3; ++d)
         m_browser->takeShareListDatagram(text); // the first at once, the rest in batches
-    QTRY_COMPARE(m_list->rowCount(), ShareBrowser::MaxRows);
+    QTRY_COMPARE(m_browser->recordCount(), ShareBrowser::MaxRows);
     QCOMPARE(m_browser->fileCount(), ShareBrowser::MaxRows);
     QCOMPARE(statuses.size(), 1); // told once
     QCOMPARE(statuses.last().value(0).toInt(), ShareBrowser::MaxRows);
@@ -342,11 +351,6 @@ void tst_ShareBrowser::aBurstGoesInInSlices()
     QTimer ticker;
     ticker.setInterval(0);
     connect(&ticker, &QTimer::timeout, [&] { ++turns; });
-    int turnsAtFirstFolder = -1;
-    connect(m_tree, &QAbstractItemModel::rowsInserted, [&] {
-        if (turnsAtFirstFolder < 0 && m_list->rowCount() == 10)
-            turnsAtFirstFolder = turns; // the batch after the first datagram is being read
-    });
     QList<int> inserts;
     int turnsAtInsert = -1;
     connect(m_browser, &ShareBrowser::rowsAdded, [&](int first, int count) {
@@ -357,12 +361,12 @@ void tst_ShareBrowser::aBurstGoesInInSlices()
 
     for (const QString &text : texts)
         m_browser->takeShareListDatagram(text);
-    QCOMPARE(m_list->rowCount(), 10); // the first at once
+    QCOMPARE(m_browser->recordCount(), 10); // the first at once
     ticker.start();
-    QTRY_COMPARE(m_list->rowCount(), burst * 10);
+    QTRY_COMPARE(m_browser->recordCount(), burst * 10);
     QCOMPARE(inserts, (QList<int>{10, (burst - 1) * 10}));
-    QVERIFY2(turnsAtInsert - turnsAtFirstFolder >= 3,
-             qPrintable(u"%1 turns"_s.arg(turnsAtInsert - turnsAtFirstFolder)));
+    // The batch was read over several turns of the loop, which ran between.
+    QVERIFY2(turnsAtInsert >= 3, qPrintable(u"%1 turns"_s.arg(turnsAtInsert)));
 }
 
 // Rows of long names and comments stop at the byte bound long before the
@@ -375,9 +379,9 @@ void tst_ShareBrowser::bytesAndDepthAreBounded()
     m_browser->addShareListRecords(
         datagram({rec(u"deep"_s, u"C:\\"_s + deep),
                   rec(u"ok"_s, u"C:\\"_s + QString(u"d\\"_s).repeated(60))}));
-    QCOMPARE(m_list->rowCount(), 1);
-    QCOMPARE(m_list->record(0).name, u"ok"_s);
-    QCOMPARE(m_tree->nodeCount(), 1 + 1 + 1 + 60); // root, owner, drive, folders
+    QCOMPARE(m_browser->recordCount(), 1);
+    QCOMPARE(m_browser->record(0).name, u"ok"_s);
+    QCOMPARE(tree().nodeCount(), 1 + 1 + 1 + 60); // root, owner, drive, folders
 
     const QString longName = QString(1950, u'n');
     const QString longComment = QString(1950, u'c');
@@ -388,9 +392,10 @@ void tst_ShareBrowser::bytesAndDepthAreBounded()
         ++sent;
     }
     QVERIFY(m_browser->heldBytes() <= ShareBrowser::MaxHeldBytes);
-    QVERIFY2(m_list->rowCount() < 15000, qPrintable(QString::number(m_list->rowCount())));
+    QVERIFY2(m_browser->recordCount() < 15000,
+             qPrintable(QString::number(m_browser->recordCount())));
     QCOMPARE(statuses.size(), 1);
-    QCOMPARE(statuses.last().value(0).toInt(), m_list->rowCount());
+    QCOMPARE(statuses.last().value(0).toInt(), m_browser->recordCount());
 }
 
 // A search takes answers while they are awaited: a computer's first

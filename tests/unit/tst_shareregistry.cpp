@@ -1,10 +1,11 @@
 #include "sharefixture.h"
 #include "unprivileged.h"
 
-#include "common/itemroles.h"
+#include "itemroles.h"
 #include "registry/sharepassword.h"
+#include "registry/shareregistry.h"
 #include "registry/shareregistryfile.h"
-#include "registry/shareregistrymodel.h"
+#include "shareregistrymodel.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -205,13 +206,13 @@ void tst_ShareRegistry::addEntry()
     QFETCH(int, state);
     const auto rooted = [this](QString text) { return text.replace(u'%', m_fx.path()); };
 
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     QCOMPARE(registry.addEntry(rooted(path), comment, password, shareKindFromStored(kind)), result);
     if (result != AddShareResult::Added) {
-        QCOMPARE(registry.rowCount(), 0);
+        QCOMPARE(registry.count(), 0);
         return;
     }
-    QCOMPARE(registry.rowCount(), 1);
+    QCOMPARE(registry.count(), 1);
     const ShareEntry &e = registry.entry(0);
     QCOMPARE(e.caption, rooted(caption));
     QCOMPARE(e.sizeText, sizeText);
@@ -219,10 +220,11 @@ void tst_ShareRegistry::addEntry()
     QCOMPARE(e.comment, storedComment);
     QCOMPARE(e.password, password.trimmed());
     QCOMPARE(e.isFolder(), kind == u"D");
-    const QModelIndex first = registry.index(0, 0);
+    const ShareRegistryModel model(registry);
+    const QModelIndex first = model.index(0, 0);
     QCOMPARE(first.data(ImageIndexRole).toInt(), image);
     QCOMPARE(first.data(StateIndexRole).toInt(), state);
-    QCOMPARE(ShareRegistryModel::fullPath(e), rooted(path).trimmed());
+    QCOMPARE(ShareRegistry::fullPath(e), rooted(path).trimmed());
 }
 
 void tst_ShareRegistry::unreadableFileIsSharedWithSizeMinusOne()
@@ -231,7 +233,7 @@ void tst_ShareRegistry::unreadableFileIsSharedWithSizeMinusOne()
         ShareFixture fx;
         const QString locked = fx.file(QStringLiteral("locked/secret.txt"), 9);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         if (registry.addEntry(locked, {}, {}, ShareKind::File) != AddShareResult::Added)
             return QStringLiteral("not added");
         return registry.entry(0).sizeText == u"-1"
@@ -248,7 +250,7 @@ void tst_ShareRegistry::otherWhiteSpaceIsPartOfTheName()
     const QString spaced = m_fx.file(QString::fromUtf16(u"docs/보고서\u3000"), 4);
     const QString ini = m_fx.path(QStringLiteral("white.ini"));
     {
-        ShareRegistryModel registry;
+        ShareRegistry registry;
         QCOMPARE(registry.addEntry(u' ' + spaced + u'\t', QString::fromUtf16(u"\u3000메모 "), {},
                                    ShareKind::File),
                  AddShareResult::Added);
@@ -256,17 +258,17 @@ void tst_ShareRegistry::otherWhiteSpaceIsPartOfTheName()
         QCOMPARE(registry.entry(0).comment, QString::fromUtf16(u"\u3000메모"));
         QVERIFY(saveShareRegistry(registry, ini));
     }
-    ShareRegistryModel reloaded;
+    ShareRegistry reloaded;
     QVERIFY(loadShareRegistry(reloaded, ini));
-    QCOMPARE(reloaded.rowCount(), 1);
-    QCOMPARE(ShareRegistryModel::fullPath(reloaded.entry(0)), spaced);
+    QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(ShareRegistry::fullPath(reloaded.entry(0)), spaced);
 }
 
 // "." and ".." and doubled separators go, so that the folder part of every
 // file the list offers is the registered one when the file is asked back.
 void tst_ShareRegistry::folderPathsAreStoredClean()
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const QString clean = m_fx.folder(QStringLiteral("clean"));
     const QString song = m_fx.file(QStringLiteral("clean/song.mp3"), 2);
     QCOMPARE(
@@ -284,7 +286,7 @@ void tst_ShareRegistry::folderPathsAreStoredClean()
 
 void tst_ShareRegistry::duplicates()
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const QString report = m_fx.path(QStringLiteral("docs/report.doc"));
     const QString music = m_fx.path(QStringLiteral("music"));
     const ShareKind F = ShareKind::File;
@@ -299,7 +301,7 @@ void tst_ShareRegistry::duplicates()
     QCOMPARE(registry.addEntry(music, {}, {}, D), AddShareResult::Duplicate);
     // Paths are compared as written.
     QCOMPARE(registry.addEntry(music + u'/', {}, {}, D), AddShareResult::Added);
-    QCOMPARE(registry.rowCount(), 4);
+    QCOMPARE(registry.count(), 4);
     QCOMPARE(registry.entry(0).comment, QString());
 }
 
@@ -311,14 +313,14 @@ void tst_ShareRegistry::folderCount()
     fx.file(QStringLiteral("f/.three"), 1);
     fx.file(QStringLiteral("f/sub1/x"), 1);
     fx.folder(QStringLiteral("f/sub2"));
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     QCOMPARE(registry.addEntry(fx.path(QStringLiteral("f")), {}, {}, ShareKind::Folder),
              AddShareResult::Added);
     QCOMPARE(registry.entry(0).sizeText, QStringLiteral("3 files"));
 
     fx.file(QStringLiteral("f/four"), 1);
-    QSignalSpy changed(&registry, &QAbstractItemModel::dataChanged);
-    QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
+    QSignalSpy changed(&registry, &ShareRegistry::rowChanged);
+    QSignalSpy stored(&registry, &ShareRegistry::entriesChanged);
     QCOMPARE(registry.refreshFolderCounts(), 4);
     QCOMPARE(registry.entry(0).sizeText, QStringLiteral("4 files"));
     QCOMPARE(changed.count(), 1);
@@ -331,14 +333,14 @@ void tst_ShareRegistry::statusText()
     ShareFixture fx;
     for (int i = 0; i < 5; ++i)
         fx.file(QStringLiteral("five/%1.txt").arg(i), 1);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     QCOMPARE(registry.addEntry(fx.file(QStringLiteral("a.txt")), {}, {}, ShareKind::File),
              AddShareResult::Added);
     QCOMPARE(registry.addEntry(fx.file(QStringLiteral("b.txt")), {}, {}, ShareKind::File),
              AddShareResult::Added);
     QCOMPARE(registry.addEntry(fx.path(QStringLiteral("five")), {}, {}, ShareKind::Folder),
              AddShareResult::Added);
-    QCOMPARE(shareStatusText(registry.refreshFolderCounts(), registry.rowCount()),
+    QCOMPARE(shareStatusText(registry.refreshFolderCounts(), registry.count()),
              QString::fromUtf16(u"공유 설정 (현재:7 files 3 items, 최대:100 items)"));
     QCOMPARE(shareStatusText(0, 0),
              QString::fromUtf16(u"공유 설정 (현재:0 files 0 items, 최대:100 items)"));
@@ -346,17 +348,18 @@ void tst_ShareRegistry::statusText()
 
 void tst_ShareRegistry::sortBySize()
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const ShareKind F = ShareKind::File;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F); // 10
     registry.addEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);  // 0
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F); // 5
-    QCOMPARE(registry.rowCount(), 4);
+    QCOMPARE(registry.count(), 4);
 
     // The selection stays on its row while the rows move.
-    QItemSelectionModel selection(&registry);
-    selection.select(registry.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ShareRegistryModel model(registry);
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     const auto captions = [&registry] {
         QStringList list;
@@ -364,34 +367,34 @@ void tst_ShareRegistry::sortBySize()
             list << QFileInfo(e.caption).fileName();
         return list;
     };
-    registry.sortByColumn(ShareRegistryModel::SizeColumn);
+    registry.sortByField(SizeTextField);
     // Folders count as zero; equal rows keep their order.
     QCOMPARE(captions(), (QStringList{"empty.txt", "music", "five.txt", "report.doc"}));
     QVERIFY(selection.isRowSelected(3));
-    registry.sortByColumn(ShareRegistryModel::SizeColumn);
+    registry.sortByField(SizeTextField);
     QCOMPARE(captions(), (QStringList{"report.doc", "five.txt", "empty.txt", "music"}));
     QVERIFY(selection.isRowSelected(0));
 }
 
 void tst_ShareRegistry::sortByNameTogglesDirection()
 {
-    ShareRegistryModel registry;
-    registry.sortByColumn(0); // nothing to sort: the direction stays
+    ShareRegistry registry;
+    registry.sortByField(CaptionField); // nothing to sort: the direction stays
     const ShareKind F = ShareKind::File;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
     registry.addEntry(m_fx.path(QStringLiteral("docs/REPORT.DOC")), {}, {}, F);
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
-    QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
-    registry.sortByColumn(0);
+    QSignalSpy stored(&registry, &ShareRegistry::entriesChanged);
+    registry.sortByField(CaptionField);
     QCOMPARE(registry.entry(0).caption, QStringLiteral("five.txt"));
     QCOMPARE(registry.entry(1).caption, QStringLiteral("report.doc")); // equal names keep order
     QCOMPARE(registry.entry(2).caption, QStringLiteral("REPORT.DOC"));
-    registry.sortByColumn(0);
+    registry.sortByField(CaptionField);
     QCOMPARE(registry.entry(2).caption, QStringLiteral("five.txt"));
     // The order is stored.
     QCOMPARE(stored.count(), 2);
     // Each column has its own direction: the first click on another is ascending.
-    registry.sortByColumn(ShareRegistryModel::SizeColumn);
+    registry.sortByField(SizeTextField);
     QCOMPARE(registry.entry(0).caption, QStringLiteral("REPORT.DOC"));
 }
 
@@ -427,7 +430,7 @@ void tst_ShareRegistry::isSharedPath()
     QFETCH(QString, path);
     QFETCH(bool, shared);
     m_fx.file(QStringLiteral("cds/track.mp3"), 1);
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const ShareKind F = ShareKind::File;
     const ShareKind D = ShareKind::Folder;
     QCOMPARE(registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F),
@@ -454,7 +457,7 @@ void tst_ShareRegistry::isSharedPath()
 void tst_ShareRegistry::limit()
 {
     ShareFixture fx;
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     for (int i = 0; i < ShareRegistryLimit; ++i) {
         QCOMPARE(
             registry.addEntry(fx.file(QStringLiteral("many/%1").arg(i)), {}, {}, ShareKind::File),
@@ -467,19 +470,20 @@ void tst_ShareRegistry::limit()
              AddShareResult::Duplicate);
     QCOMPARE(registry.addEntry(fx.path(QStringLiteral("many/none")), {}, {}, ShareKind::File),
              AddShareResult::Missing);
-    QCOMPARE(registry.rowCount(), ShareRegistryLimit);
-    registry.removeRowList({5});
+    QCOMPARE(registry.count(), ShareRegistryLimit);
+    registry.removeRows({5});
     QCOMPARE(registry.addEntry(extra, {}, {}, ShareKind::File), AddShareResult::Added);
 }
 
 void tst_ShareRegistry::commentAndPassword()
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     const ShareKind F = ShareKind::File;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
     registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
 
+    const ShareRegistryModel model(registry);
     registry.setComment({0, 2}, QStringLiteral(" first;second "));
     QCOMPARE(registry.entry(0).comment, QStringLiteral("first second"));
     QCOMPARE(registry.entry(1).comment, QString());
@@ -491,28 +495,28 @@ void tst_ShareRegistry::commentAndPassword()
     QVERIFY(!registry.entry(1).password.isEmpty());
     QCOMPARE(registry.entry(1).password, registry.entry(2).password);
     QCOMPARE(unscramblePassword(registry.entry(1).password), QStringLiteral("secret"));
-    QCOMPARE(registry.index(1, 0).data(ImageIndexRole).toInt(), 1);
-    QCOMPARE(registry.index(2, 0).data(ImageIndexRole).toInt(), 1);
-    QCOMPARE(registry.index(0, 0).data(ImageIndexRole).toInt(), 0);
+    QCOMPARE(model.index(1, 0).data(ImageIndexRole).toInt(), 1);
+    QCOMPARE(model.index(2, 0).data(ImageIndexRole).toInt(), 1);
+    QCOMPARE(model.index(0, 0).data(ImageIndexRole).toInt(), 0);
     registry.setPassword({2}, QStringLiteral("   "));
     QCOMPARE(registry.entry(2).password, QString());
-    QCOMPARE(registry.index(2, 0).data(ImageIndexRole).toInt(), 0);
+    QCOMPARE(model.index(2, 0).data(ImageIndexRole).toInt(), 0);
 }
 
 void tst_ShareRegistry::changesAreReportedOncePerBatch()
 {
-    ShareRegistryModel registry;
-    QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
+    ShareRegistry registry;
+    QSignalSpy stored(&registry, &ShareRegistry::entriesChanged);
     const ShareKind F = ShareKind::File;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), {}, {}, F);
     QCOMPARE(stored.count(), 1);
     registry.addEntry(m_fx.path(QStringLiteral("docs/gone")), {}, {}, F);
     QCOMPARE(stored.count(), 1); // nothing changed
     {
-        ShareRegistryModel::ChangeBatch batch(registry);
+        ShareRegistry::ChangeBatch batch(registry);
         registry.addEntry(m_fx.path(QStringLiteral("docs/five.txt")), {}, {}, F);
         {
-            ShareRegistryModel::ChangeBatch inner(registry);
+            ShareRegistry::ChangeBatch inner(registry);
             registry.addEntry(m_fx.path(QStringLiteral("docs/empty.txt")), {}, {}, F);
         }
         registry.setComment({0, 1}, QStringLiteral("x"));
@@ -520,7 +524,7 @@ void tst_ShareRegistry::changesAreReportedOncePerBatch()
     }
     QCOMPARE(stored.count(), 2);
     {
-        ShareRegistryModel::ChangeBatch batch(registry);
+        ShareRegistry::ChangeBatch batch(registry);
     }
     QCOMPARE(stored.count(), 2);
     registry.setComment({0}, QStringLiteral("x")); // the same text again
@@ -529,7 +533,7 @@ void tst_ShareRegistry::changesAreReportedOncePerBatch()
 
 void tst_ShareRegistry::snapshotIsACopy()
 {
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
                       QStringLiteral("013208069"), ShareKind::File);
     registry.addEntry(m_fx.path(QStringLiteral("music")), {}, {}, ShareKind::Folder);
@@ -544,7 +548,7 @@ void tst_ShareRegistry::snapshotIsACopy()
     QCOMPARE(snapshot[1].sizeText, QStringLiteral("4 files"));
 
     registry.setComment({0}, QStringLiteral("changed"));
-    registry.removeRowList({1});
+    registry.removeRows({1});
     QCOMPARE(snapshot.size(), 2);
     QCOMPARE(snapshot[0].comment, QStringLiteral("c"));
 }
@@ -552,36 +556,37 @@ void tst_ShareRegistry::snapshotIsACopy()
 void tst_ShareRegistry::removeRows()
 {
     ShareFixture fx;
-    ShareRegistryModel registry;
+    ShareRegistry registry;
     for (int i = 0; i < 5; ++i)
         registry.addEntry(fx.file(QString::number(i)), {}, {}, ShareKind::File);
-    QSignalSpy stored(&registry, &ShareRegistryModel::entriesChanged);
-    registry.removeRowList({3, 0, 3, 9, -1});
+    QSignalSpy stored(&registry, &ShareRegistry::entriesChanged);
+    registry.removeRows({3, 0, 3, 9, -1});
     QCOMPARE(stored.count(), 1);
     QStringList left;
     for (const ShareEntry &e : registry.entries())
         left << e.caption;
     QCOMPARE(left, (QStringList{"1", "2", "4"}));
-    registry.removeRowList({7});
+    registry.removeRows({7});
     QCOMPARE(stored.count(), 1);
 }
 
 void tst_ShareRegistry::rolesAndHeaders()
 {
-    ShareRegistryModel registry;
-    QCOMPARE(registry.columnCount(), 5);
+    ShareRegistry registry;
+    const ShareRegistryModel model(registry);
+    QCOMPARE(model.columnCount(), 5);
     const QStringList expected = {QString::fromUtf16(u"파일명"), QString::fromUtf16(u"크기"),
                                   QString::fromUtf16(u"설명"), QString::fromUtf16(u"디렉토리"),
                                   QString::fromUtf16(u"비밀번호")};
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(registry.headerData(c, Qt::Horizontal).toString(), expected[c]);
+        QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), expected[c]);
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
                       QStringLiteral("111"), ShareKind::File);
-    QCOMPARE(registry.index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+    QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
-    QCOMPARE(registry.index(0, 4).data().toString(), QStringLiteral("111"));
-    QCOMPARE(registry.index(0, 3).data().toString(), m_fx.path(QStringLiteral("docs/")));
-    QVERIFY(!registry.index(0, 1).data(ImageIndexRole).isValid());
+    QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("111"));
+    QCOMPARE(model.index(0, 3).data().toString(), m_fx.path(QStringLiteral("docs/")));
+    QVERIFY(!model.index(0, 1).data(ImageIndexRole).isValid());
 }
 
 QTEST_GUILESS_MAIN(tst_ShareRegistry)

@@ -46,11 +46,10 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
             &CorvinaCore::reportSaveFailure);
     // Any change of the registry may change a password or a folder.
     const auto forgetVerifiers = [this] { m_verifiers->clear(); };
-    connect(&m_registry, &QAbstractItemModel::rowsInserted, this, forgetVerifiers);
-    connect(&m_registry, &QAbstractItemModel::rowsRemoved, this, forgetVerifiers);
-    connect(&m_registry, &QAbstractItemModel::modelReset, this, forgetVerifiers);
-    connect(&m_registry, &QAbstractItemModel::dataChanged, this, forgetVerifiers);
-    connect(&m_registry, &QAbstractItemModel::layoutChanged, this, forgetVerifiers);
+    connect(&m_registry, &ShareRegistry::rowAdded, this, forgetVerifiers);
+    connect(&m_registry, &ShareRegistry::rowsRemoved, this, forgetVerifiers);
+    connect(&m_registry, &ShareRegistry::rowsReset, this, forgetVerifiers);
+    connect(&m_registry, &ShareRegistry::rowChanged, this, forgetVerifiers);
     connect(&m_chat, &ChatSession::beep, this, &CorvinaCore::beep);
     connect(&m_downloadList, &DownloadListKeeper::writeFailed, this, [this](const QString &path) {
         // Told once until a write succeeds again, also to the headless log.
@@ -121,7 +120,6 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
 
     qCDebug(lcApp) << "started as" << m_env.computerName << m_env.localIp << "in"
                    << m_env.workgroupName << "settings" << m_env.iniPath;
-    m_persons.addRoot();
     m_presence =
         std::make_unique<PresenceAnnouncer>(m_endpoint, m_env.workgroupName, m_env.computerName);
     m_sharing = std::make_unique<SharingNetworks>(
@@ -289,7 +287,7 @@ void CorvinaCore::restoreDownloads()
     case DownloadListKeeper::Restored::Restored:
         m_downloads.updateCounters();
         // What waited or was under way goes on by itself.
-        if (m_downloads.queue().firstWaiting())
+        if (m_downloads.list().firstWaiting())
             m_downloads.runQueue();
         return;
     case DownloadListKeeper::Restored::SetAside:
@@ -376,7 +374,7 @@ void CorvinaCore::registerBranches()
         return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
     };
     const auto answers = [this](const QString &sender) { return answersTo(sender); };
-    m_persons.registerHandlers(m_dispatcher, withinReach);
+    m_peers.registerHandlers(m_dispatcher, withinReach);
     m_shareAnswering.registerHandlers(m_dispatcher);
     m_shareAnswers.registerHandlers(m_dispatcher);
     m_downloads.registerHandlers(m_dispatcher);

@@ -12,10 +12,11 @@
 #include "diagnostics/pingrun.h"
 #include "downloads/downloadengine.h"
 #include "downloads/downloadlistkeeper.h"
+#include "downloads/downloadorder.h"
 #include "messaging/peerdispatcher.h"
 #include "messaging/peerendpoint.h"
-#include "peers/persontreemodel.h"
-#include "registry/shareregistrymodel.h"
+#include "peers/peerdirectory.h"
+#include "registry/shareregistry.h"
 #include "registry/shareregistrystore.h"
 #include "registry/sharingnetworks.h"
 #include "search/searchquery.h"
@@ -31,8 +32,6 @@
 
 #include <functional>
 #include <memory>
-
-class QModelIndex;
 
 namespace corvina {
 
@@ -105,6 +104,8 @@ public:
     void announceNow();
     // The download queue: what the user fetches, and its engine.
     DownloadEngine &downloads() { return m_downloads; }
+    // The one way from a caller's choice to entries of the queue.
+    DownloadOrders &downloadOrders() { return m_orders; }
     // One-to-one chat: the request, the answer and the conversation.
     ChatSession &chat() { return m_chat; }
     // Where the download list is kept between runs.
@@ -155,8 +156,8 @@ public:
 
     const AppEnvironment &env() const { return m_env; }
     const CoreOptions &options() const { return m_options; }
-    PersonTreeModel &persons() { return m_persons; }
-    ShareRegistryModel &registry() { return m_registry; }
+    PeerDirectory &peers() { return m_peers; }
+    ShareRegistry &registry() { return m_registry; }
     ShareRegistryStore &registryStore() { return m_registryStore; }
 
     // For tests of the protocol below the operations.
@@ -200,16 +201,16 @@ private:
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;
     PeerDispatcher m_dispatcher;
-    PersonTreeModel m_persons;
+    PeerDirectory m_peers;
     ShareAnswerRouter m_shareAnswers;
-    ShareRegistryModel m_registry;
+    ShareRegistry m_registry;
     ShareRegistryStore m_registryStore{m_registry};
     QSet<QString> m_saveFailuresShown; // one box per settings file, then the status text
     // Computed once per registry change, not once per answer.
     std::shared_ptr<PasswordVerifiers> m_verifiers = std::make_shared<PasswordVerifiers>();
     std::unique_ptr<PresenceAnnouncer> m_presence;
     DownloadEngine m_downloads{m_endpoint, m_env};
-    DownloadListKeeper m_downloadList{m_downloads.queue()};
+    DownloadListKeeper m_downloadList{m_downloads.list()};
     ChatSession m_chat{m_endpoint, m_env};
     std::unique_ptr<FileService> m_fileService;
     FurtherAddressBook m_further{m_endpoint, m_env};
@@ -230,6 +231,8 @@ private:
             return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
         },
         [this](const QString &sender) { return answersTo(sender); }}};
+    DownloadOrders m_orders{m_downloads, m_pool,
+                            [this](const QString &folder) { noteDownloadFolder(folder); }};
     // Last members: destroyed first, so no job outlives the models it feeds.
     WorkerPool m_pool{16, 256};
     // The address lookup (it may take its 2 s) runs here.

@@ -2,7 +2,7 @@
 
 #include "messaging/peerdispatcher.h"
 #include "messaging/wiremessages.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 #include "search/searchresponder.h"
 #include "sharelists/answerscheduler.h"
 #include "sharelists/listanswer.h"

@@ -11,7 +11,7 @@ namespace corvina {
 
 class AnswerScheduler;
 class PeerDispatcher;
-class ShareRegistryModel;
+class ShareRegistry;
 
 // The owner's side of share lists and searches: which requests get an
 // answer, and the answers handed to the scheduler that paces them.
@@ -20,7 +20,7 @@ class ShareAnswering
 public:
     struct Setup
     {
-        ShareRegistryModel *registry = nullptr;
+        ShareRegistry *registry = nullptr;
         AnswerScheduler *scheduler = nullptr;
         std::function<OwnerIdentity()> owner;
         // A computer this one can reach (else a flood from beyond every

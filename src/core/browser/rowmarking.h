@@ -9,8 +9,6 @@
 
 namespace corvina {
 
-class ShareListModel;
-
 // The rows of the remote file list that belong to what the user chose (a
 // node of the peer tree or of the folder tree), with the status text that
 // reports them: "대상: <target>,  파일수: <count> 개".
@@ -20,7 +18,7 @@ struct RowMarking
     QString status;  // "" when nothing is chosen
 };
 
-RowMarking markRows(const ShareListModel &list, const QString &target,
+RowMarking markRows(const QList<ShareRecord> &records, const QString &target,
                     const std::function<bool(const ShareRecord &)> &belongs);
 
 } // namespace corvina

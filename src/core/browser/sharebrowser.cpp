@@ -7,8 +7,10 @@
 #include "search/searchpatterns.h"
 #include "sharelists/sharelistparser.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <numeric>
 
 namespace corvina {
 
@@ -72,15 +74,17 @@ void ShareBrowser::restart()
 {
     m_pending.clear();
     m_staged.clear();
+    m_madeNodes.clear();
     m_batchStarted.invalidate();
     m_batchPause.stop();
     m_fullTold = false;
     m_fileCount = 0;
     m_heldBytes = 0;
     Q_EMIT fileCountChanged(0);
-    m_list.clear();
-    m_tree.clear();
+    m_records.clear();
+    Q_EMIT recordsReset();
     m_tree.addRoot();
+    Q_EMIT treeReset();
 }
 
 void ShareBrowser::startWait()
@@ -101,13 +105,13 @@ void ShareBrowser::expectListFrom(const QString &address)
 
 void ShareBrowser::joinListOf(const ShareBrowser &other)
 {
-    if (other.m_list.rowCount() == 0 && other.m_staged.isEmpty() && other.m_pending.isEmpty())
+    if (other.m_records.isEmpty() && other.m_staged.isEmpty() && other.m_pending.isEmpty())
         return; // nothing came yet: this request's own wait covers the answer
     // What the other holds, then what it read but has not shown yet.
-    m_staged = other.m_list.records() + other.m_staged;
+    m_staged = other.m_records + other.m_staged;
     for (const ShareRecord &record : std::as_const(m_staged)) {
         m_heldBytes += recordBytes(record);
-        m_tree.addRecordPath(record.owner, record.directory);
+        m_madeNodes += m_tree.addRecordPath(record.owner, record.directory);
     }
     insertStaged();
     m_answerTimer.stop();
@@ -146,7 +150,7 @@ bool ShareBrowser::answersTheSearch(const ShareRecord &record)
     };
     if (!m_siftedOwners.contains(record.ownerIp)) {
         m_siftedOwners.insert(record.ownerIp);
-        const std::array<const QList<ShareRecord> *, 2> heldRows{&m_list.records(), &m_staged};
+        const std::array<const QList<ShareRecord> *, 2> heldRows{&m_records, &m_staged};
         for (const QList<ShareRecord> *held : heldRows) {
             for (const ShareRecord &r : *held) {
                 if (r.ownerIp == record.ownerIp)
@@ -224,7 +228,7 @@ void ShareBrowser::flushPending()
     // Each update of a view costs in proportion to the rows it holds: a
     // long list is updated less often.
     const int interval =
-        m_list.rowCount() < LongListRows ? BatchIntervalMs : LongListBatchIntervalMs;
+        m_records.size() < LongListRows ? BatchIntervalMs : LongListBatchIntervalMs;
     m_batchPause.start(m_pending.isEmpty() ? interval : 0);
 }
 
@@ -252,13 +256,13 @@ void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
             const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
                                filedOwner == record.owner;
             if (!filed &&
-                ShareTreeModel::folderComponents(record.directory).size() > MaxFolderDepth)
+                ShareFolderTree::folderComponents(record.directory).size() > MaxFolderDepth)
                 continue; // deeper than any folder a computer really has
             qint64 treeBytes = 0;
             const int nodes =
                 filed ? 0 : m_tree.newNodesFor(record.owner, record.directory, &treeBytes);
             const qint64 cost = recordBytes(record) + treeBytes;
-            const int rowsHeld = m_list.rowCount() + int(m_staged.size());
+            const int rowsHeld = int(m_records.size() + m_staged.size());
             if (rowsHeld >= MaxRows || m_heldBytes + cost > MaxHeldBytes ||
                 m_tree.nodeCount() + nodes > MaxTreeNodes) {
                 tellFull(rowsHeld);
@@ -266,7 +270,7 @@ void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
             }
             m_heldBytes += cost;
             if (!filed) {
-                m_tree.addRecordPath(record.owner, record.directory);
+                m_madeNodes += m_tree.addRecordPath(record.owner, record.directory);
                 filedOwner = record.owner;
                 filedDirectory = record.directory;
             }
@@ -279,9 +283,12 @@ void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
 void ShareBrowser::insertStaged()
 {
     m_batchStarted.invalidate();
-    const int first = m_list.rowCount();
+    // The folders first, then the rows that lie in them.
+    if (!m_madeNodes.isEmpty())
+        Q_EMIT treeNodesAdded(std::exchange(m_madeNodes, {}));
+    const int first = int(m_records.size());
     const int count = int(m_staged.size());
-    m_list.appendRecords(std::exchange(m_staged, {}));
+    m_records.append(std::exchange(m_staged, {}));
     m_fileCount += count;
     if (count > 0)
         Q_EMIT rowsAdded(first, count);
@@ -307,37 +314,85 @@ void ShareBrowser::onAnswerTimeout()
 {
     m_answerTimer.stop();
     Q_EMIT nothingFound(); // told while the views still show what they held
-    m_list.clear();
+    m_records.clear();
+    Q_EMIT recordsReset();
+    m_madeNodes.clear();
     m_tree.clear();
+    Q_EMIT treeReset();
 }
 
-RowMarking ShareBrowser::rowsForNode(const QModelIndex &node) const
+RowMarking ShareBrowser::rowsForNode(ShareFolderTree::NodeId node) const
 {
-    if (!node.isValid() || m_list.rowCount() == 0)
+    using Kind = ShareFolderTree::Kind;
+    if (!m_tree.isNode(node) || m_records.isEmpty())
         return {};
-    const int image = m_tree.imageIndex(node);
-    if (image == ShareTreeModel::RootImage)
-        return markRows(m_list, CommonTexts::rootNode(), [](const ShareRecord &) { return true; });
-    const ShareTreeModel::NodePath where = m_tree.nodePath(node);
-    if (image == ShareTreeModel::OwnerImage)
-        return markRows(m_list, where.owner,
+    const Kind kind = m_tree.kind(node);
+    if (kind == Kind::Root)
+        return markRows(m_records, CommonTexts::rootNode(),
+                        [](const ShareRecord &) { return true; });
+    const ShareFolderTree::NodePath where = m_tree.nodePath(node);
+    if (kind == Kind::Owner)
+        return markRows(m_records, where.owner,
                         [&](const ShareRecord &r) { return r.owner == where.owner; });
     // A drive or folder on the way down takes everything below it; one
     // that holds shared files itself takes only those.
-    const bool below = image == ShareTreeModel::DriveImage || image == ShareTreeModel::FolderImage;
-    return markRows(m_list, where.owner + u'<' + where.path.chopped(1) + u'>',
+    const bool below = kind == Kind::Drive || kind == Kind::Folder;
+    return markRows(m_records, where.owner + u'<' + where.path.chopped(1) + u'>',
                     [&](const ShareRecord &r) {
                         return r.owner == where.owner && (below ? r.directory.startsWith(where.path)
                                                                 : r.directory == where.path);
                     });
 }
 
-void ShareBrowser::sortByColumn(int column)
+void ShareBrowser::sortByField(int field)
 {
-    if (m_list.rowCount() == 0 || column < 0 || column >= ShareListModel::ColumnCount)
+    if (m_records.isEmpty() || field < 0 || field >= ShareRecordFieldCount)
         return;
-    m_list.sortByColumn(column, m_descending[column]);
-    m_descending[column] = !m_descending[column];
+    const bool descending = m_descending[field];
+    QList<ColumnSortKey> keys;
+    keys.reserve(m_records.size());
+    for (const ShareRecord &r : std::as_const(m_records))
+        keys.append(columnSortKey(field, r.field(field)));
+    QList<int> order(m_records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compareSortKeys(keys[a], keys[b]);
+        return descending ? c > 0 : c < 0;
+    });
+    QList<ShareRecord> sorted;
+    sorted.reserve(m_records.size());
+    for (int row : std::as_const(order))
+        sorted.append(m_records[row]);
+    m_records = std::move(sorted);
+    m_descending[field] = !descending;
+    Q_EMIT recordsSorted(order);
+}
+
+void ShareBrowser::removeRecords(const QList<int> &rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    sorted.removeIf([this](int row) { return row < 0 || row >= m_records.size(); });
+    // Contiguous runs from the bottom up, one removal each.
+    qsizetype end = sorted.size();
+    while (end > 0) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && sorted[begin - 1] == sorted[begin] - 1)
+            --begin;
+        const int first = sorted[begin];
+        const int count = sorted[end - 1] - first + 1;
+        m_records.remove(first, count);
+        Q_EMIT rowsRemoved(first, count);
+        end = begin;
+    }
+}
+
+void ShareBrowser::removeTreeNode(ShareFolderTree::NodeId node)
+{
+    const auto [parent, row] = m_tree.removeNode(node);
+    if (row >= 0)
+        Q_EMIT treeNodeRemoved(parent, row);
 }
 
 } // namespace corvina

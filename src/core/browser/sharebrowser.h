@@ -1,10 +1,10 @@
 #pragma once
 
 #include "browser/rowmarking.h"
-#include "browser/sharelistmodel.h"
-#include "browser/sharetreemodel.h"
+#include "browser/sharefoldertree.h"
 #include "sharelists/answerwait.h"
 #include "sharelists/sharelistpacker.h"
+#include "sharelists/sharerecord.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,11 +15,12 @@
 
 namespace corvina {
 
-// One caller's list request or search and what its answers brought: the
-// file list, the folder tree, the count of rows taken since it was
-// cleared, and the answer wait. Each caller (the window's browse page, a
-// script on the bus) holds requests of its own; the core hands every
-// answer to each request that awaits it.
+// One caller's list request or search and what its answers brought, as
+// values: the records, the folder tree, the count of rows taken since it
+// was cleared, and the answer wait. Each caller (the window's browse page,
+// a script on the bus) holds requests of its own; the core hands every
+// answer to each request that awaits it. Every change is told by a signal,
+// so that a view follows without reading everything again.
 class ShareBrowser : public QObject
 {
     Q_OBJECT
@@ -47,10 +48,10 @@ public:
 
     // Never the same for two requests of one run.
     quint64 id() const { return m_id; }
-    ShareListModel &list() { return m_list; }
-    ShareTreeModel &tree() { return m_tree; }
-    const ShareListModel &list() const { return m_list; }
-    const ShareTreeModel &tree() const { return m_tree; }
+    const QList<ShareRecord> &records() const { return m_records; }
+    const ShareRecord &record(int row) const { return m_records.at(row); }
+    int recordCount() const { return int(m_records.size()); }
+    const ShareFolderTree &tree() const { return m_tree; }
     int fileCount() const { return m_fileCount; }
     bool isWaiting() const { return m_answerTimer.isActive(); }
 
@@ -108,10 +109,15 @@ public:
     void noShareAnswer();
 
     // The rows that belong to a node of the folder tree, with the status text.
-    RowMarking rowsForNode(const QModelIndex &node) const;
+    RowMarking rowsForNode(ShareFolderTree::NodeId node) const;
 
-    // Sorts the file list by a column, flipping that column's direction.
-    void sortByColumn(int column);
+    // Sorts the records by a field (ShareRecordField), flipping that
+    // field's direction.
+    void sortByField(int field);
+    // Removes the given rows (any order, duplicates allowed) and the node
+    // with everything below it: what the user takes out of the views.
+    void removeRecords(const QList<int> &rows);
+    void removeTreeNode(ShareFolderTree::NodeId node);
 
 Q_SIGNALS:
     // No answer will be taken any more for the last list request or search.
@@ -120,6 +126,19 @@ Q_SIGNALS:
     void firstAnswersWaitEnded();
     // Records went into the list (the rows from first on).
     void rowsAdded(int first, int count);
+    // These rows went (from the last run to the first).
+    void rowsRemoved(int first, int count);
+    // The records were emptied.
+    void recordsReset();
+    // The records were put in another order: the row now at i was at
+    // previousRows[i].
+    void recordsSorted(const QList<int> &previousRows);
+    // Nodes went into the tree, parents before children.
+    void treeNodesAdded(const QList<int> &nodes);
+    // The node at that place of the parent went, with everything below it.
+    void treeNodeRemoved(int parent, int row);
+    // The tree was emptied (or holds only a new root).
+    void treeReset();
     void fileCountChanged(int count);
     // A datagram was taken in.
     void recordsAdded();
@@ -147,10 +166,10 @@ private:
     bool answersTheSearch(const ShareRecord &record);
 
     const quint64 m_id;
-    ShareListModel m_list;
-    ShareTreeModel m_tree;
+    QList<ShareRecord> m_records;
+    ShareFolderTree m_tree;
     int m_fileCount = 0;
-    bool m_descending[ShareListModel::ColumnCount] = {};
+    bool m_descending[ShareRecordFieldCount] = {};
     bool m_fullTold = false;
     Asked m_asked = Asked::Nobody;
     QString m_askedAddress;
@@ -163,6 +182,7 @@ private:
     QTimer m_batchPause;
     QList<PendingDatagram> m_pending; // datagrams waiting for the next batch
     QList<ShareRecord> m_staged;      // rows of the batch being read
+    QList<int> m_madeNodes;           // tree nodes of the batch being read
     QElapsedTimer m_batchStarted;
     qint64 m_lastAnswerMs = -1;
     QList<QByteArray> m_searchPatterns;

@@ -53,17 +53,17 @@ BusService::BusService(CorvinaCore &core, QDBusConnection bus, QObject *parent)
     qDBusRegisterMetaType<QList<QVariantMap>>();
     qDBusRegisterMetaType<QList<qulonglong>>();
     DownloadEngine &engine = m_core.downloads();
-    DownloadQueueModel &queue = engine.queue();
-    connect(&queue, &DownloadQueueModel::entryAdded, this, [this](quint64 id) {
-        if (const DownloadEntry *e = m_core.downloads().queue().entryWithId(id))
-            Q_EMIT DownloadAdded(busDownload(*e));
+    const DownloadList &list = engine.list();
+    connect(&list, &DownloadList::entryAdded, this, [this, &list](quint64, int row) {
+        Q_EMIT DownloadAdded(busDownload(list.entry(row)));
     });
-    connect(&queue, &DownloadQueueModel::entryChanged, this, [this](quint64 id) {
-        if (const DownloadEntry *e = m_core.downloads().queue().entryWithId(id))
-            Q_EMIT DownloadChanged(busDownload(*e));
-    });
-    connect(&queue, &DownloadQueueModel::entryRemoved, this,
-            [this](quint64 id) { Q_EMIT DownloadRemoved(id); });
+    const auto changed = [this, &list](quint64, int row) {
+        Q_EMIT DownloadChanged(busDownload(list.entry(row)));
+    };
+    connect(&list, &DownloadList::entryChanged, this, changed);
+    connect(&list, &DownloadList::receivedChanged, this, changed);
+    connect(&list, &DownloadList::entryRemoved, this,
+            [this](quint64 id, int) { Q_EMIT DownloadRemoved(id); });
     connect(&engine, &DownloadEngine::queueFinished, this, &BusService::QueueFinished);
     connect(&engine, &DownloadEngine::queueRunningChanged, this,
             &BusService::tellChangedProperties);
@@ -188,56 +188,35 @@ void BusService::tellChangedProperties()
 
 // --- Computers ---
 
-QVariantMap BusService::peerOf(const QModelIndex &computer) const
+QVariantMap BusService::peerOf(const QString &workgroup, const Peer &peer) const
 {
-    const PersonTreeModel &tree = m_core.persons();
-    const PersonInfo *info = tree.info(computer);
-    const PersonInfo *group = tree.info(computer.parent());
-    const qint64 ago = tree.clockMs() - info->heardAtMs;
-    return busPeer(group ? group->name : QString(), *info,
-                   QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0));
+    const qint64 ago = m_core.peers().clockMs() - peer.heardAtMs;
+    return busPeer(workgroup, peer, QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0));
 }
 
 void BusService::watchPeers()
 {
-    PersonTreeModel &tree = m_core.persons();
-    // Computers are the nodes two levels below the root.
-    const auto isGroup = [&tree](const QModelIndex &index) {
-        return index.isValid() && index.parent().isValid() && !index.parent().parent().isValid();
-    };
-    const auto isRoot = [](const QModelIndex &index) {
-        return index.isValid() && !index.parent().isValid();
-    };
-    connect(&tree, &QAbstractItemModel::rowsInserted, this,
-            [this, &tree, isGroup](const QModelIndex &parent, int first, int last) {
-                if (!isGroup(parent))
-                    return;
-                for (int row = first; row <= last; ++row)
-                    Q_EMIT PeerAppeared(peerOf(tree.index(row, 0, parent)));
+    const PeerDirectory &peers = m_core.peers();
+    connect(&peers, &PeerDirectory::peerAdded, this, [this, &peers](quint64, int group, int row) {
+        const Workgroup &g = peers.workgroups().at(group);
+        Q_EMIT PeerAppeared(peerOf(g.name, g.peers.at(row)));
+    });
+    connect(&peers, &PeerDirectory::peerRemoved, this,
+            [this](const Peer &peer, const QString &workgroup) {
+                Q_EMIT PeerLeft(peerOf(workgroup, peer));
             });
-    connect(&tree, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this, &tree, isGroup, isRoot](const QModelIndex &parent, int first, int last) {
-                for (int row = first; row <= last; ++row) {
-                    const QModelIndex node = tree.index(row, 0, parent);
-                    if (isGroup(parent)) {
-                        Q_EMIT PeerLeft(peerOf(node));
-                    } else if (isRoot(parent)) {
-                        for (int c = 0; c < tree.rowCount(node); ++c)
-                            Q_EMIT PeerLeft(peerOf(tree.index(c, 0, node)));
-                    }
-                }
-            });
+    connect(&peers, &PeerDirectory::workgroupRemoved, this, [this](const Workgroup &group) {
+        for (const Peer &peer : group.peers)
+            Q_EMIT PeerLeft(peerOf(group.name, peer));
+    });
 }
 
 QList<QVariantMap> BusService::Peers()
 {
     QList<QVariantMap> peers;
-    const PersonTreeModel &tree = m_core.persons();
-    const QModelIndex root = tree.root();
-    for (int g = 0; g < tree.rowCount(root); ++g) {
-        const QModelIndex group = tree.index(g, 0, root);
-        for (int c = 0; c < tree.rowCount(group); ++c)
-            peers.append(peerOf(tree.index(c, 0, group)));
+    for (const Workgroup &group : m_core.peers().workgroups()) {
+        for (const Peer &peer : group.peers)
+            peers.append(peerOf(group.name, peer));
     }
     return peers;
 }
@@ -292,8 +271,8 @@ BusService::Request &BusService::newRequest()
         // In signals of a bounded size, however many rows came at once.
         QList<QVariantMap> records;
         qsizetype bytes = 0;
-        for (int row = first; row < first + count && row < request.list().rowCount(); ++row) {
-            const ShareRecord &record = request.list().record(row);
+        for (int row = first; row < first + count && row < request.recordCount(); ++row) {
+            const ShareRecord &record = request.record(row);
             const qsizetype size = busRecordBytes(record);
             if (!records.isEmpty() && bytes + size > BusRecordsBytesBound) {
                 Q_EMIT RecordsAdded(id, records);
@@ -316,10 +295,10 @@ BusService::Request &BusService::newRequest()
         if (it == m_requests.end())
             return;
         const bool listing = request.asked() == ShareBrowser::Asked::OneComputer;
-        const QString outcome = request.list().rowCount() > 0 ? key("answered")
-                                : it->second.noShares         ? key("no-shares")
-                                : listing                     ? key("no-answer")
-                                                              : key("nothing-found");
+        const QString outcome = request.recordCount() > 0 ? key("answered")
+                                : it->second.noShares     ? key("no-shares")
+                                : listing                 ? key("no-answer")
+                                                          : key("nothing-found");
         endRequest(id, outcome);
     };
     connect(&request, &ShareBrowser::answersEnded, this, ended);
@@ -402,7 +381,7 @@ QList<QVariantMap> BusService::RecordPage(qulonglong requestId, uint from, uint 
     ShareBrowser *request = callersBrowser(requestId);
     if (!request)
         return records;
-    const QList<ShareRecord> &all = request->list().records();
+    const QList<ShareRecord> &all = request->records();
     qsizetype bytes = 0;
     for (qsizetype i = from; i < all.size(); ++i) {
         const qsizetype size = busRecordBytes(all[i]);
@@ -465,45 +444,134 @@ bool BusService::checkedOwner(const QString &owner)
     return isIpv4Address(owner) || invalid(BusTexts::notAnAddress(owner));
 }
 
-// Hands the plan to the queue; what is not queued is told with its reason.
-QList<qulonglong> BusService::queue(const QList<PlannedDownload> &plan,
-                                    const QStringList &unplanned, const QueueOptions &options,
-                                    QList<QVariantMap> &notQueued)
+namespace {
+
+QVariantMap busNotQueued(const NotQueued &n)
 {
-    for (const QString &path : unplanned)
-        notQueued.append(notQueuedEntry(path, "unsafe-name", BusTexts::unsafeName(path), {}));
-    QList<qulonglong> ids;
-    PasswordCheck check;
-    DownloadEngine &engine = m_core.downloads();
-    for (const PlannedDownload &planned : plan) {
-        const ShareRecord &r = planned.record;
-        const QString path = r.directory + r.name;
-        if (options.noClobber && QFileInfo::exists(planned.localTarget)) {
-            notQueued.append(notQueuedEntry(path, "exists", BusTexts::exists(planned.localTarget),
-                                            planned.localTarget));
-            continue;
-        }
-        const DownloadEngine::Addition addition = engine.addDownload(
-            r.name, r.owner, r.ownerIp, r.directory, planned.localTarget, options.overwrite,
-            check.protects(r) ? scramblePassword(options.password) : QString());
-        if (addition.added()) {
-            ids.append(addition.id);
-            continue;
-        }
-        const DownloadEntry *inTheWay = engine.queue().entryWithId(addition.id);
-        const bool listed = addition.outcome == DownloadEngine::Addition::Outcome::AlreadyListed;
-        QVariantMap entry = notQueuedEntry(
-            path, listed ? "already-listed" : "same-target",
-            listed ? BusTexts::alreadyListed(elidedPeerText(r.owner), elidedPeerText(r.name, 80))
-                   : BusTexts::sameTarget(planned.localTarget),
-            planned.localTarget);
-        entry.insert(key("id"), QVariant::fromValue<qulonglong>(addition.id));
-        entry.insert(key("entryTarget"), inTheWay ? inTheWay->localTarget : QString());
-        notQueued.append(entry);
+    QString message;
+    switch (n.reason) {
+    case NotQueuedReason::UnsafeName:
+        message = BusTexts::unsafeName(n.path);
+        break;
+    case NotQueuedReason::NotListed:
+        message = BusTexts::notListedFile(n.path);
+        break;
+    case NotQueuedReason::Ambiguous:
+        message = BusTexts::severalFiles(n.path, n.candidates);
+        break;
+    case NotQueuedReason::AlreadyListed:
+        message = BusTexts::alreadyListed(elidedPeerText(n.owner), elidedPeerText(n.name, 80));
+        break;
+    case NotQueuedReason::SameTarget:
+        message = BusTexts::sameTarget(n.target);
+        break;
+    case NotQueuedReason::Exists:
+        message = BusTexts::exists(n.target);
+        break;
+    case NotQueuedReason::PasswordNeeded:
+        message = BusTexts::passwordNeeded(n.path);
+        break;
+    case NotQueuedReason::WrongPassword:
+        message = BusTexts::wrongPassword();
+        break;
     }
-    if (!ids.isEmpty())
-        engine.handOver();
-    return ids;
+    QVariantMap entry = notQueuedEntry(n.path, "", message, n.target);
+    entry.insert(key("reason"), notQueuedToken(n.reason));
+    if (n.entryId != 0) {
+        entry.insert(key("id"), QVariant::fromValue<qulonglong>(n.entryId));
+        entry.insert(key("entryTarget"), n.entryTarget);
+    }
+    if (!n.candidates.isEmpty())
+        entry.insert(key("candidates"), n.candidates);
+    return entry;
+}
+
+ExistingFile existingFileOf(bool overwrite, bool noClobber)
+{
+    return noClobber   ? ExistingFile::Keep
+           : overwrite ? ExistingFile::Overwrite
+                       : ExistingFile::Resume;
+}
+
+} // namespace
+
+// The one queueing path of the bus: the core's order plans the choice;
+// what is protected is judged off the main thread before anything is
+// queued, so that a retry with the right password finds nothing half done;
+// the reply goes out when the order is placed.
+QList<qulonglong> BusService::queueChoice(qulonglong requestId, const QString &owner,
+                                          DownloadChoice choice, const QString &folder,
+                                          const QueueOptions &options, bool namesMustBeFound,
+                                          QList<QVariantMap> &notQueued)
+{
+    const QString destination = checkedFolder(folder);
+    ShareBrowser *request = destination.isEmpty() ? nullptr : callersBrowser(requestId);
+    if (!request)
+        return {};
+    choice.owner = owner;
+    DownloadOrders &orders = m_core.downloadOrders();
+    const OrderPlan plan = orders.plan(*request, choice, destination);
+    for (const NotQueued &n : plan.notPlanned) {
+        if (namesMustBeFound &&
+            (n.reason == NotQueuedReason::NotListed || n.reason == NotQueuedReason::Ambiguous)) {
+            fail(BusErrorNotFound, choice.withSubfolders || n.path.endsWith(u'\\')
+                                       ? BusTexts::notListedFolder(n.path)
+                                       : BusTexts::notListedFile(n.path));
+            return {};
+        }
+    }
+    if (plan.anyProtected() && options.password.isEmpty()) {
+        const auto protectedFile =
+            std::find_if(plan.files.begin(), plan.files.end(), [](const PlannedDownload &p) {
+                return !trimBlanks(p.record.password).isEmpty();
+            });
+        fail(BusErrorPasswordNeeded, BusTexts::passwordNeeded(protectedFile->record.directory +
+                                                              protectedFile->record.name));
+        return {};
+    }
+    const auto placeAll = [this, plan, destination, options](const PasswordVerification *check,
+                                                             QList<QVariantMap> &told) {
+        DownloadOrders &orders = m_core.downloadOrders();
+        QList<qulonglong> ids;
+        for (const NotQueued &n : plan.notPlanned)
+            told.append(busNotQueued(n));
+        for (const PlannedDownload &file : plan.files) {
+            const DownloadOrders::Placed one =
+                orders.place(file, existingFileOf(options.overwrite, options.noClobber),
+                             check && check->matches(file.record) ? options.password : QString());
+            if (one.notQueued)
+                told.append(busNotQueued(*one.notQueued));
+            else
+                ids.append(one.id);
+        }
+        orders.placed({ids.begin(), ids.end()}, destination);
+        return ids;
+    };
+    if (!plan.anyProtected())
+        return placeAll(nullptr, notQueued);
+    // The reply waits for the password's verdict.
+    QList<ShareRecord> records;
+    for (const PlannedDownload &file : plan.files)
+        records.append(file.record);
+    PasswordVerification *check = orders.verify(records, options.password, this);
+    const QDBusMessage call = message();
+    if (calledFromDBus())
+        setDelayedReply(true);
+    connect(check, &PasswordVerification::finished, this, [this, check, plan, call, placeAll] {
+        check->deleteLater();
+        const bool wrong =
+            std::any_of(plan.files.begin(), plan.files.end(),
+                        [check](const PlannedDownload &p) { return !check->matches(p.record); });
+        if (wrong) {
+            m_bus.send(call.createErrorReply(QLatin1StringView(BusErrorWrongPassword),
+                                             BusTexts::wrongPassword()));
+            return;
+        }
+        QList<QVariantMap> told;
+        const QList<qulonglong> ids = placeAll(check, told);
+        m_bus.send(call.createReply({QVariant::fromValue(ids), QVariant::fromValue(told)}));
+    });
+    return {};
 }
 
 QList<qulonglong> BusService::QueueFiles(qulonglong requestId, const QString &owner,
@@ -514,46 +582,17 @@ QList<qulonglong> BusService::QueueFiles(qulonglong requestId, const QString &ow
     const std::optional<QueueOptions> options = queueOptions(optionMap, false);
     if (!options || !checkedOwner(owner))
         return {};
-    const QString destination = checkedFolder(folder);
-    ShareBrowser *request = destination.isEmpty() ? nullptr : callersBrowser(requestId);
-    if (!request)
-        return {};
-    const ShareListModel &list = request->list();
-    QList<ShareRecord> chosen;
-    PasswordCheck check;
+    DownloadChoice choice;
+    // Files by their full paths only: a name here is never a folder.
     for (const QString &path : paths) {
-        const ShareRecord *found = nullptr;
-        for (const ShareRecord &r : list.records()) {
-            if (r.ownerIp == owner && r.directory + r.name == path) {
-                found = &r;
-                break;
-            }
-        }
-        if (!found) {
+        if (path.endsWith(u'\\') || !path.contains(u'\\')) {
             fail(BusErrorNotFound, BusTexts::notListedFile(path));
             return {};
         }
-        // Passwords are judged before anything is queued, so a retry with
-        // the right one finds nothing half done.
-        if (check.protects(*found) && options->password.isEmpty()) {
-            fail(BusErrorPasswordNeeded, BusTexts::passwordNeeded(path));
-            return {};
-        }
-        if (check.protects(*found) && !check.matches(*found, options->password)) {
-            fail(BusErrorWrongPassword, BusTexts::wrongPassword());
-            return {};
-        }
-        chosen.append(*found);
     }
-    m_core.noteDownloadFolder(destination);
-    const QList<PlannedDownload> plan = planFiles(chosen, {destination, options->overwrite});
-    QStringList unplanned;
-    for (const ShareRecord &r : std::as_const(chosen)) {
-        if (std::none_of(plan.begin(), plan.end(),
-                         [&](const PlannedDownload &p) { return p.record == r; }))
-            unplanned.append(r.directory + r.name);
-    }
-    return queue(plan, unplanned, *options, notQueued);
+    choice.names = paths;
+    choice.withSubfolders = false;
+    return queueChoice(requestId, owner, choice, folder, *options, true, notQueued);
 }
 
 QList<qulonglong> BusService::QueueFolder(qulonglong requestId, const QString &owner,
@@ -564,68 +603,30 @@ QList<qulonglong> BusService::QueueFolder(qulonglong requestId, const QString &o
     const std::optional<QueueOptions> options = queueOptions(optionMap, true);
     if (!options || !checkedOwner(owner))
         return {};
-    const QString destination = checkedFolder(target);
-    ShareBrowser *request = destination.isEmpty() ? nullptr : callersBrowser(requestId);
-    if (!request)
+    DownloadChoice choice;
+    // A folder, with or without its trailing separator, as the caller wrote it.
+    choice.names = {folder.endsWith(u'\\') ? folder : folder + u'\\'};
+    choice.withSubfolders = options->withSubfolders;
+    return queueChoice(requestId, owner, choice, target, *options, true, notQueued);
+}
+
+QList<qulonglong> BusService::Queue(qulonglong requestId, const QString &owner,
+                                    const QStringList &names, const QString &folder,
+                                    const QVariantMap &optionMap, QList<QVariantMap> &notQueued)
+{
+    const std::optional<QueueOptions> options = queueOptions(optionMap, true);
+    if (!options || (!owner.isEmpty() && !checkedOwner(owner)))
         return {};
-    QString ownerName;
-    PasswordCheck check;
-    bool needsPassword = false;
-    bool wrongPassword = false;
-    for (const ShareRecord &r : request->list().records()) {
-        if (r.ownerIp != owner)
-            continue;
-        ownerName = r.owner;
-        const bool inside =
-            options->withSubfolders ? r.directory.startsWith(folder) : r.directory == folder;
-        if (inside && check.protects(r)) {
-            needsPassword |= options->password.isEmpty();
-            wrongPassword |= !options->password.isEmpty() && !check.matches(r, options->password);
-        }
-    }
-    const QModelIndex node = request->tree().indexOfFolder(ownerName, folder);
-    if (ownerName.isEmpty() || !node.isValid()) {
-        fail(BusErrorNotFound, BusTexts::notListedFolder(folder));
-        return {};
-    }
-    if (needsPassword) {
-        fail(BusErrorPasswordNeeded, BusTexts::passwordNeededInFolder(folder));
-        return {};
-    }
-    if (wrongPassword) {
-        fail(BusErrorWrongPassword, BusTexts::wrongPassword());
-        return {};
-    }
-    m_core.noteDownloadFolder(destination);
-    const NodePlan plan =
-        planNode(request->list(), request->tree(), node, options->withSubfolders ? 2 : 1,
-                 {destination, options->overwrite});
-    // Only this address's files (two computers may answer with one name);
-    // a file whose name cannot be a local one is said, not dropped.
-    QList<PlannedDownload> files;
-    for (const QList<PlannedDownload> &walk : plan.walks) {
-        for (const PlannedDownload &p : walk) {
-            if (p.record.ownerIp == owner)
-                files.append(p);
-        }
-    }
-    const QString nodeFolder = request->tree().nodePath(node).path;
-    QStringList unplanned;
-    for (const ShareRecord &r : request->list().records()) {
-        const bool inside = options->withSubfolders ? r.directory.startsWith(nodeFolder)
-                                                    : r.directory == nodeFolder;
-        if (r.ownerIp == owner && inside &&
-            std::none_of(files.begin(), files.end(),
-                         [&](const PlannedDownload &p) { return p.record == r; }))
-            unplanned.append(r.directory + r.name);
-    }
-    return queue(files, unplanned, *options, notQueued);
+    DownloadChoice choice;
+    choice.names = names;
+    choice.withSubfolders = !optionMap.contains(key("withSubfolders")) || options->withSubfolders;
+    return queueChoice(requestId, owner, choice, folder, *options, false, notQueued);
 }
 
 QList<QVariantMap> BusService::Downloads()
 {
     QList<QVariantMap> entries;
-    for (const DownloadEntry &e : m_core.downloads().queue().entries())
+    for (const DownloadEntry &e : m_core.downloads().list().entries())
         entries.append(busDownload(e));
     return entries;
 }
@@ -635,7 +636,7 @@ std::optional<QList<quint64>> BusService::knownIds(const QList<qulonglong> &ids)
     QStringList unknown;
     QList<quint64> known;
     for (qulonglong id : ids) {
-        if (m_core.downloads().queue().entryWithId(id))
+        if (m_core.downloads().list().entryWithId(id))
             known.append(id);
         else
             unknown.append(QString::number(id));
@@ -700,7 +701,7 @@ int BusService::shareRow(const QString &path) const
     const QString wanted = QDir::cleanPath(path);
     const QList<ShareEntry> &entries = m_core.registry().entries();
     for (int row = 0; row < entries.size(); ++row) {
-        if (QDir::cleanPath(ShareRegistryModel::fullPath(entries[row])) == wanted)
+        if (QDir::cleanPath(ShareRegistry::fullPath(entries[row])) == wanted)
             return row;
     }
     return -1;
@@ -740,7 +741,7 @@ void BusService::RemoveShare(const QString &path)
     if (row < 0)
         fail(BusErrorNotFound, BusTexts::notShared(path));
     else
-        m_core.registry().removeRowList({row});
+        m_core.registry().removeRows({row});
 }
 
 void BusService::SetShareComment(const QString &path, const QString &comment)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloads/downloadplan.h"
+#include "downloads/downloadorder.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -17,6 +17,7 @@ namespace corvina {
 class CorvinaCore;
 class PingRun;
 class ShareBrowser;
+struct Peer;
 
 // The core's operations on the session bus, for corvina-cli and scripts
 // (the interface org.example.corvina.Core1, described in the XML beside
@@ -68,6 +69,9 @@ public Q_SLOTS:
     QList<qulonglong> QueueFolder(qulonglong request, const QString &owner, const QString &folder,
                                   const QString &target, const QVariantMap &options,
                                   QList<QVariantMap> &notQueued);
+    QList<qulonglong> Queue(qulonglong request, const QString &owner, const QStringList &names,
+                            const QString &folder, const QVariantMap &options,
+                            QList<QVariantMap> &notQueued);
     QList<QVariantMap> Downloads();
     QList<qulonglong> StartDownloads(const QList<qulonglong> &ids);
     QList<qulonglong> StopDownloads(const QList<qulonglong> &ids);
@@ -144,13 +148,14 @@ private:
     // failing the call.
     QString checkedFolder(const QString &folder);
     bool checkedOwner(const QString &owner);
-    QList<qulonglong> queue(const QList<PlannedDownload> &plan, const QStringList &unplanned,
-                            const QueueOptions &options, QList<QVariantMap> &notQueued);
+    QList<qulonglong> queueChoice(qulonglong requestId, const QString &owner, DownloadChoice choice,
+                                  const QString &folder, const QueueOptions &options,
+                                  bool namesMustBeFound, QList<QVariantMap> &notQueued);
     // The ids of the list among ids, or nothing after failing the call
     // for those it does not know.
     std::optional<QList<quint64>> knownIds(const QList<qulonglong> &ids);
     int shareRow(const QString &path) const;
-    QVariantMap peerOf(const QModelIndex &computer) const;
+    QVariantMap peerOf(const QString &workgroup, const Peer &peer) const;
     void watchPeers();
     // The properties as they are now, and PropertiesChanged for those
     // that changed since they were last told.

@@ -50,6 +50,14 @@ QString BusTexts::notListedFile(const QString &path)
     return tr("목록에 없는 파일입니다: %1").arg(path);
 }
 
+QString BusTexts::severalFiles(const QString &name, const QStringList &paths)
+{
+    QString text = tr("이 이름은 여럿입니다. 경로로 지정하세요: %1").arg(name);
+    for (const QString &path : paths)
+        text += QStringLiteral("\n  ") + path;
+    return text;
+}
+
 QString BusTexts::notListedFolder(const QString &folder)
 {
     return tr("목록에 없는 폴더입니다: %1").arg(folder);

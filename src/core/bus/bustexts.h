@@ -21,6 +21,7 @@ public:
     static QString unknownOption(const QString &name);
     static QString notListedFile(const QString &path);
     static QString notListedFolder(const QString &folder);
+    static QString severalFiles(const QString &name, const QStringList &paths);
     static QString passwordNeeded(const QString &path);
     static QString passwordNeededInFolder(const QString &folder);
     static QString wrongPassword();

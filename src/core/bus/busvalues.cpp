@@ -3,7 +3,7 @@
 #include "diagnostics/networkchecktexts.h"
 #include "downloads/downloadplan.h"
 #include "downloads/downloadtexts.h"
-#include "peers/persontreemodel.h"
+#include "peers/peerdirectory.h"
 
 #include "common/asciitext.h"
 
@@ -27,7 +27,7 @@ qint64 leadingNumber(const QString &text)
 
 } // namespace
 
-QVariantMap busPeer(const QString &workgroup, const PersonInfo &computer, qint64 lastHeardMs)
+QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs)
 {
     return {{key("workgroup"), workgroup},
             {key("name"), computer.name},
@@ -90,7 +90,7 @@ QVariantMap busDownload(const DownloadEntry &e)
 QVariantMap busShare(const ShareEntry &e)
 {
     const bool folder = e.isFolder();
-    return {{key("path"), ShareRegistryModel::fullPath(e)},
+    return {{key("path"), ShareRegistry::fullPath(e)},
             {key("kind"), folder ? key("folder") : key("file")},
             {key("size"), folder ? qint64(-1) : leadingNumber(e.sizeText)},
             {key("files"), folder ? int(qMax<qint64>(leadingNumber(e.sizeText), 0)) : 1},

@@ -2,18 +2,18 @@
 
 #include "diagnostics/checkresult.h"
 #include "downloads/downloadentry.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 #include "sharelists/sharerecord.h"
 
 #include <QVariantMap>
 
 namespace corvina {
 
-struct PersonInfo;
+struct Peer;
 
 // How the core's values travel on the bus: one dictionary a thing, with
 // the keys the interface description lists, numbers as numbers.
-QVariantMap busPeer(const QString &workgroup, const PersonInfo &computer, qint64 lastHeardMs);
+QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs);
 QVariantMap busRecord(const ShareRecord &record);
 // How many bytes a record takes in a bus message, at most: its texts in
 // UTF-8 (as the bus carries them, a Hangul syllable three bytes) with its

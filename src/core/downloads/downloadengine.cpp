@@ -1,5 +1,4 @@
 #include "downloads/downloadengine.h"
-#include "platform/downloadtarget.h"
 
 #include "common/appenvironment.h"
 #include "common/asciitext.h"
@@ -8,6 +7,7 @@
 #include "messaging/peerendpoint.h"
 #include "messaging/peermessage.h"
 #include "messaging/wiremessages.h"
+#include "platform/downloadtarget.h"
 
 #include "bytecount.h"
 
@@ -32,21 +32,22 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
                                QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_env(env)
 {
-    for (auto [timer, name, interval] :
-         {std::tuple{&m_schedulerTimer, "schedulerTimer", SchedulerTickMs},
-          std::tuple{&m_answerTimer, "answerTimer", AnswerWaitMs},
-          std::tuple{&m_connectTimer, "connectTimer", ConnectDelayMs}}) {
-        timer->setObjectName(QLatin1StringView(name));
-        timer->setSingleShot(true);
-        timer->setInterval(interval);
-    }
-    connect(&m_schedulerTimer, &QTimer::timeout, this, &DownloadEngine::onSchedulerTick);
+    m_answerTimer.setObjectName(QStringLiteral("answerTimer"));
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(AnswerWaitMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &DownloadEngine::onAnswerTimeout);
-    connect(&m_connectTimer, &QTimer::timeout, this, &DownloadEngine::onConnectDelayElapsed);
+    m_nextEntry.setSingleShot(true);
+    m_nextEntry.setInterval(0);
+    connect(&m_nextEntry, &QTimer::timeout, this, &DownloadEngine::takeNextEntry);
+    m_connectRetry.setSingleShot(true);
+    m_connectRetry.setInterval(ConnectRetryPauseMs);
+    connect(&m_connectRetry, &QTimer::timeout, this, &DownloadEngine::connectToFileServer);
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
-    connect(&m_receiver, &FileReceiver::fileOpened, this,
-            [this](const FileIdentity &file) { m_queue.noteTargetWritten(m_current.id, file); });
+    connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
+        m_list.noteTargetWritten(m_current.id, file);
+        enter(Phase::Receiving);
+    });
 }
 
 void DownloadEngine::registerHandlers(PeerDispatcher &dispatcher)
@@ -64,17 +65,51 @@ void DownloadEngine::registerHandlers(PeerDispatcher &dispatcher)
             branch, [this, reason = reason](const PeerDatagram &d) { refusal(d, reason); });
 }
 
+void DownloadEngine::enter(Phase phase)
+{
+    const Phase before = std::exchange(m_phase, phase);
+    switch (phase) {
+    case Phase::Idle:
+        m_answerTimer.stop();
+        m_connectRetry.stop();
+        m_current = {};
+        scheduleNext();
+        break;
+    case Phase::Asking:
+        // The owner has the answer wait from the file request to "@_+K".
+        m_answerTimer.start();
+        break;
+    case Phase::Granted:
+        break; // the answer wait goes on
+    case Phase::Connecting:
+        m_answerTimer.stop();
+        break;
+    case Phase::Receiving:
+        m_connectRetry.stop();
+        break;
+    }
+    if (before != phase)
+        Q_EMIT phaseChanged(phase);
+    noteRunning();
+}
+
+void DownloadEngine::scheduleNext()
+{
+    if (!m_stopRequested && !m_halted && m_phase == Phase::Idle)
+        m_nextEntry.start();
+}
+
 DownloadEngine::Addition
 DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
                             const QString &ownerIp, const QString &sourceFolder,
                             const QString &localTarget, bool overwrite, const QString &password)
 {
-    if (const std::optional<int> row = m_queue.findActive(ownerIp, sourceFolder, fileName))
-        return {Addition::Outcome::AlreadyListed, m_queue.entry(*row).id};
+    if (const std::optional<int> row = m_list.findActive(ownerIp, sourceFolder, fileName))
+        return {Addition::Outcome::AlreadyListed, m_list.entry(*row).id};
     // Two entries writing one file would leave only the later one's bytes
     // while both end complete.
-    if (const std::optional<int> row = m_queue.findTarget(localTarget))
-        return {Addition::Outcome::SameTarget, m_queue.entry(*row).id};
+    if (const std::optional<int> row = m_list.findTarget(localTarget))
+        return {Addition::Outcome::SameTarget, m_list.entry(*row).id};
     DownloadEntry entry;
     entry.fileName = fileName;
     entry.localTarget = localTarget;
@@ -84,37 +119,24 @@ DownloadEngine::addDownload(const QString &fileName, const QString &ownerName,
     entry.overwrite = overwrite;
     entry.password = password;
     entry.isProtected = !password.isEmpty();
-    const quint64 id = m_queue.append(entry);
+    const quint64 id = m_list.append(entry);
     updateCounters();
     return {Addition::Outcome::Added, id};
 }
 
-void DownloadEngine::pointOut(quint64 id)
-{
-    Q_EMIT entryPointedOut(id);
-    Q_EMIT listWanted();
-}
-
 void DownloadEngine::updateCounters()
 {
-    Q_EMIT countersChanged(m_queue.counters());
-}
-
-void DownloadEngine::setStartEnabled(bool enabled)
-{
-    m_startEnabled = enabled;
-    Q_EMIT startEnabledChanged(enabled);
-}
-
-void DownloadEngine::switchSchedulerOn()
-{
-    m_schedulerTimer.start();
-    noteRunning();
+    Q_EMIT countersChanged(m_list.counters());
 }
 
 bool DownloadEngine::isQueueRunning() const
 {
-    return m_flag == Running && (isBusy() || m_schedulerTimer.isActive());
+    return m_phase != Phase::Idle || m_nextEntry.isActive();
+}
+
+bool DownloadEngine::isBusy() const
+{
+    return m_phase != Phase::Idle || m_list.anyBusy();
 }
 
 void DownloadEngine::noteRunning()
@@ -124,60 +146,45 @@ void DownloadEngine::noteRunning()
         m_runningTold = running;
         Q_EMIT queueRunningChanged(running);
     }
-}
-
-void DownloadEngine::onSchedulerTick()
-{
-    takeNextEntry();
-    noteRunning();
+    const bool busy = isBusy();
+    if (busy != m_busyTold) {
+        m_busyTold = busy;
+        Q_EMIT busyChanged(busy);
+    }
 }
 
 void DownloadEngine::takeNextEntry()
 {
-    m_schedulerTimer.stop();
-    if (m_flag == StopRequested || m_answerTimer.isActive() || m_connectTimer.isActive() ||
-        m_receiver.isRunning())
-        return;
-    if (m_queue.anyBusy()) {
-        setStartEnabled(false);
-        return;
-    }
-    const std::optional<int> row = m_queue.firstWaiting();
+    m_nextEntry.stop();
+    if (m_stopRequested || m_halted || m_phase != Phase::Idle)
+        return noteRunning();
+    const std::optional<int> row = m_list.firstWaiting();
     if (!row) {
-        Q_EMIT listWanted();
-        setStartEnabled(true);
+        noteRunning();
         if (std::exchange(m_startedSinceFinished, false))
             Q_EMIT queueFinished();
         return;
     }
-    m_flag = Running;
-    const DownloadEntry entry = m_queue.entry(*row);
-    m_queue.setRowState(*row, DownloadState::Connecting, std::nullopt);
+    const DownloadEntry entry = m_list.entry(*row);
+    m_list.setRowState(*row, DownloadState::Connecting);
     m_startedSinceFinished = true;
-    if (m_startEnabled)
-        setStartEnabled(false);
-
     m_current = {};
     m_current.id = entry.id;
     m_current.localTarget = entry.localTarget;
     m_current.remotePath = entry.remotePath();
-    m_current.sourceFolder = entry.sourceFolder;
-    m_current.fileName = entry.fileName;
     m_current.ownerIp = entry.ownerIp;
     m_current.overwrite = entry.overwrite;
     m_current.password = entry.password;
-
     // A target outside the folder the user chose is never written.
     if (!isPlainLocalTarget(entry.localTarget)) {
         qCDebug(lcDownloads) << "refused local target" << entry.localTarget;
         setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
-        return; // the scheduler stays off, as after any file creation error
+        m_halted = true; // as after any file creation error
+        return enter(Phase::Idle);
     }
-    m_answerTimer.start();
-    m_connectTimer.stop();
+    enter(Phase::Asking);
     // The folders on the way are made when the file is opened, never
     // through a link another user put there.
-
     m_endpoint.send(FileRequestMessage{m_env.computerName, entry.ownerName, m_current.remotePath,
                                        entry.password},
                     entry.ownerIp);
@@ -191,8 +198,8 @@ bool DownloadEngine::isAnswerFromCurrentOwner(const PeerDatagram &datagram) cons
 void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
 {
     const GrantedMessage grant = GrantedMessage::parse(datagram.text);
-    if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        grant.remotePath != m_current.remotePath)
+    if ((m_phase != Phase::Asking && m_phase != Phase::Granted) ||
+        !isAnswerFromCurrentOwner(datagram) || grant.remotePath != m_current.remotePath)
         return;
     m_current.resumeOffset = 0;
     // Only a regular file of this user is resumed; anything else at the
@@ -203,7 +210,8 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
     // resumed over, and the owner need not start a file server for it.
     const std::optional<qint64> announced = parseByteCount(grant.size);
     if (announced && *announced >= 0 && m_current.resumeOffset > *announced)
-        return failLocalFileLonger();
+        return endBeforeTransfer(DownloadState::Failed, DownloadFailure::LocalFileLonger);
+    enter(Phase::Granted);
     m_endpoint.send(ResumeRequestMessage{m_env.computerName, m_current.remotePath,
                                          QString::number(m_current.resumeOffset),
                                          m_current.password},
@@ -213,8 +221,8 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
 void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
 {
     const ServerStartedMessage started = ServerStartedMessage::parse(datagram.text);
-    if (!m_answerTimer.isActive() || !isAnswerFromCurrentOwner(datagram) ||
-        started.remotePath != m_current.remotePath)
+    if ((m_phase != Phase::Asking && m_phase != Phase::Granted) ||
+        !isAnswerFromCurrentOwner(datagram) || started.remotePath != m_current.remotePath)
         return;
     bool portOk = false;
     const uint port = started.port.toUInt(&portOk, 10);
@@ -223,50 +231,22 @@ void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
         qCDebug(lcDownloads) << "malformed grant from" << datagram.sender << datagram.text;
         return;
     }
-    m_answerTimer.stop();
     if (m_current.resumeOffset > *size)
-        return failLocalFileLonger();
+        return endBeforeTransfer(DownloadState::Failed, DownloadFailure::LocalFileLonger);
     m_current.port = quint16(port);
     m_current.remoteSize = *size;
     setCurrentState(DownloadState::Transferring, DownloadFailure::None, *size);
-    m_connectTimer.start();
+    // A stop pressed before the grant does not stop this transfer.
+    m_stopRequested = false;
+    enter(Phase::Connecting);
+    m_sinceGrant.start();
+    connectToFileServer();
 }
 
-void DownloadEngine::refusal(const PeerDatagram &datagram, DownloadFailure reason)
+void DownloadEngine::connectToFileServer()
 {
-    // A refusal concerns the current download only, and never one whose
-    // transfer runs already.
-    if (!isAnswerFromCurrentOwner(datagram) || m_connectTimer.isActive() || m_receiver.isRunning())
+    if (m_phase != Phase::Connecting)
         return;
-    m_answerTimer.stop();
-    setCurrentState(DownloadState::Failed, reason);
-    switchSchedulerOn();
-}
-
-// The partial file is longer than the whole file on the owner: nothing is
-// fetched and nothing on disk changes; fetching it anew needs overwrite.
-void DownloadEngine::failLocalFileLonger()
-{
-    m_answerTimer.stop();
-    m_connectTimer.stop();
-    setCurrentState(DownloadState::Failed, DownloadFailure::LocalFileLonger);
-    switchSchedulerOn();
-}
-
-void DownloadEngine::onAnswerTimeout()
-{
-    m_answerTimer.stop();
-    m_connectTimer.stop();
-    setCurrentState(DownloadState::Failed, DownloadFailure::NoAnswer);
-    switchSchedulerOn();
-}
-
-void DownloadEngine::onConnectDelayElapsed()
-{
-    m_answerTimer.stop();
-    m_connectTimer.stop();
-    m_schedulerTimer.stop();
-    m_flag = Running; // a stop pressed before the grant does not stop this transfer
     FileReceiver::Request request;
     request.localAddress = QHostAddress(m_env.localIp);
     request.owner = QHostAddress(m_current.ownerIp);
@@ -277,26 +257,53 @@ void DownloadEngine::onConnectDelayElapsed()
     m_receiver.start(request);
 }
 
+void DownloadEngine::refusal(const PeerDatagram &datagram, DownloadFailure reason)
+{
+    // A refusal concerns the current download only, and never one whose
+    // transfer is connecting or runs already.
+    if ((m_phase != Phase::Asking && m_phase != Phase::Granted) ||
+        !isAnswerFromCurrentOwner(datagram))
+        return;
+    endBeforeTransfer(DownloadState::Failed, reason);
+}
+
+void DownloadEngine::onAnswerTimeout()
+{
+    if (m_phase == Phase::Asking || m_phase == Phase::Granted)
+        endBeforeTransfer(DownloadState::Failed, DownloadFailure::NoAnswer);
+}
+
+void DownloadEngine::endBeforeTransfer(DownloadState state, DownloadFailure failure)
+{
+    setCurrentState(state, failure);
+    enter(Phase::Idle);
+}
+
 void DownloadEngine::showProgress(qint64 received)
 {
     if (m_current.remoteSize <= 0)
         return;
-    m_queue.setReceived(m_current.id, received);
+    m_list.setReceived(m_current.id, received);
 }
 
 void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 received)
 {
     using Outcome = FileReceiver::Outcome;
+    // Refused at once: the file server may not listen yet.
+    if (outcome == Outcome::ConnectFailed && m_phase == Phase::Connecting && !m_stopRequested &&
+        m_sinceGrant.elapsed() + ConnectRetryPauseMs < ConnectRetryMs) {
+        m_connectRetry.start();
+        return;
+    }
     if (outcome == Outcome::Complete || outcome == Outcome::Broken || outcome == Outcome::Stopped ||
         outcome == Outcome::CannotWriteFile)
-        m_queue.setReceived(m_current.id, received);
-    const bool stopRequested = m_flag == StopRequested;
+        m_list.setReceived(m_current.id, received);
     switch (outcome) {
     case Outcome::Complete:
-        setCurrentState(stopRequested ? DownloadState::Stopped : DownloadState::Complete);
+        setCurrentState(m_stopRequested ? DownloadState::Stopped : DownloadState::Complete);
         break;
     case Outcome::Broken:
-        if (stopRequested)
+        if (m_stopRequested)
             setCurrentState(DownloadState::Stopped);
         else
             setCurrentState(DownloadState::Failed, DownloadFailure::Broken);
@@ -312,55 +319,65 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
         break;
     case Outcome::CannotCreateFile:
         setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
-        noteRunning();
-        return; // the scheduler stays off
+        m_halted = true;
+        break;
     case Outcome::CannotWriteFile:
         setCurrentState(DownloadState::Failed, DownloadFailure::CannotWriteFile);
-        noteRunning();
-        return; // a full disk fails every further download: stay off
+        m_halted = true; // a full disk fails every further download
+        break;
     case Outcome::NoSocket:
         setCurrentState(DownloadState::Failed, DownloadFailure::NoSocket);
-        for (int row = 0; row < m_queue.rowCount(); ++row) {
-            if (m_queue.entry(row).state == DownloadState::Waiting)
-                m_queue.setRowState(row, DownloadState::Failed, FailedIcon,
-                                    DownloadFailure::NoSocket);
+        for (int row = 0; row < m_list.count(); ++row) {
+            if (m_list.entry(row).state == DownloadState::Waiting)
+                m_list.setRowState(row, DownloadState::Failed, DownloadFailure::NoSocket);
         }
-        noteRunning();
-        return;
+        m_halted = true;
+        break;
     }
-    switchSchedulerOn();
+    enter(Phase::Idle);
 }
 
 void DownloadEngine::setCurrentState(DownloadState state, DownloadFailure failure,
                                      std::optional<qint64> size)
 {
-    m_queue.setState(m_current.id, state, failure, size);
+    m_list.setState(m_current.id, state, failure, size);
     if (state != DownloadState::Connecting && state != DownloadState::Transferring &&
-        m_queue.rowOf(m_current.id))
+        m_list.rowOf(m_current.id))
         Q_EMIT entryEnded(m_current.id);
     updateCounters();
 }
 
 void DownloadEngine::stop()
 {
-    m_flag = StopRequested;
-    setStartEnabled(true);
-    m_receiver.stop();
+    m_stopRequested = true;
+    m_nextEntry.stop();
+    m_connectRetry.stop();
+    if (m_receiver.isRunning())
+        m_receiver.stop();
+    else if (m_phase == Phase::Connecting)
+        endBeforeTransfer(DownloadState::Stopped);
+    noteRunning();
+}
+
+void DownloadEngine::runQueue()
+{
+    m_stopRequested = false;
+    m_halted = false;
+    updateCounters();
+    scheduleNext();
     noteRunning();
 }
 
 void DownloadEngine::startAll()
 {
-    m_flag = Running;
-    setStartEnabled(false);
-    switchSchedulerOn();
+    runQueue();
 }
 
 QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
 {
     QList<quint64> started;
-    for (int row = 0; row < m_queue.rowCount(); ++row) {
-        const DownloadEntry &e = m_queue.entry(row);
+    for (int row = 0; row < m_list.count(); ++row) {
+        const DownloadEntry &e = m_list.entry(row);
         if (!ids.isEmpty() && !ids.contains(e.id))
             continue;
         if (e.state == DownloadState::Waiting) {
@@ -374,44 +391,31 @@ QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
             refuseForgottenPassword(row);
             continue;
         }
-        if (!m_queue.clashesWithActive(row)) {
-            m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
+        if (!m_list.clashesWithActive(row)) {
+            m_list.setRowState(row, DownloadState::Waiting);
             started.append(e.id);
         }
     }
-    m_flag = Running;
-    updateCounters();
-    if (!m_answerTimer.isActive() && !m_connectTimer.isActive() && !m_receiver.isRunning())
-        switchSchedulerOn();
-    noteRunning();
+    runQueue();
     return started;
 }
 
 void DownloadEngine::refuseForgottenPassword(int row)
 {
-    if (m_queue.entry(row).failure != DownloadFailure::PasswordForgotten)
-        m_queue.setRowState(row, DownloadState::Failed, FailedIcon,
-                            DownloadFailure::PasswordForgotten);
-}
-
-void DownloadEngine::stopCurrentBeforeTransfer()
-{
-    m_answerTimer.stop();
-    m_connectTimer.stop();
-    setCurrentState(DownloadState::Stopped);
-    switchSchedulerOn();
+    if (m_list.entry(row).failure != DownloadFailure::PasswordForgotten)
+        m_list.setRowState(row, DownloadState::Failed, DownloadFailure::PasswordForgotten);
 }
 
 QList<quint64> DownloadEngine::stopEntries(const QList<quint64> &ids)
 {
     QList<quint64> stopped;
     bool current = false;
-    for (int row = 0; row < m_queue.rowCount(); ++row) {
-        const DownloadEntry &e = m_queue.entry(row);
+    for (int row = 0; row < m_list.count(); ++row) {
+        const DownloadEntry &e = m_list.entry(row);
         if (!ids.isEmpty() && !ids.contains(e.id))
             continue;
         if (e.state == DownloadState::Waiting) {
-            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
+            m_list.setRowState(row, DownloadState::Stopped);
             stopped.append(e.id);
         } else if (e.isBusy() && e.id == m_current.id) {
             current = true;
@@ -420,11 +424,12 @@ QList<quint64> DownloadEngine::stopEntries(const QList<quint64> &ids)
     }
     if (current) {
         // A transfer under way ends through the receiver, as the stop
-        // button's does; one still asked for ends here.
+        // button's does; one still asked for ends here. The queue goes on.
+        m_connectRetry.stop();
         if (m_receiver.isRunning())
             m_receiver.stop();
         else
-            stopCurrentBeforeTransfer();
+            endBeforeTransfer(DownloadState::Stopped);
     }
     updateCounters();
     noteRunning();
@@ -434,7 +439,7 @@ QList<quint64> DownloadEngine::stopEntries(const QList<quint64> &ids)
 QList<quint64> DownloadEngine::clearFinished()
 {
     QList<quint64> complete;
-    for (const DownloadEntry &e : m_queue.entries()) {
+    for (const DownloadEntry &e : m_list.entries()) {
         if (e.state == DownloadState::Complete)
             complete.append(e.id);
     }
@@ -444,52 +449,46 @@ QList<quint64> DownloadEngine::clearFinished()
 
 DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
 {
-    if (m_answerTimer.isActive() || m_connectTimer.isActive())
+    if (isBusy())
         return StartOutcome::Busy;
-    if (m_queue.anyBusy() || m_receiver.isRunning()) {
-        setStartEnabled(false);
-        return StartOutcome::Busy;
-    }
     // The others stop first, so that a chosen entry is judged against what
     // still waits.
-    for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (!ids.contains(m_queue.entry(row).id) &&
-            m_queue.entry(row).state == DownloadState::Waiting)
-            m_queue.setRowState(row, DownloadState::Stopped, StoppedIcon);
+    for (int row = 0; row < m_list.count(); ++row) {
+        if (!ids.contains(m_list.entry(row).id) &&
+            m_list.entry(row).state == DownloadState::Waiting)
+            m_list.setRowState(row, DownloadState::Stopped);
     }
-    for (int row = 0; row < m_queue.rowCount(); ++row) {
-        if (!ids.contains(m_queue.entry(row).id) ||
-            m_queue.entry(row).failure == DownloadFailure::TargetRefused)
+    for (int row = 0; row < m_list.count(); ++row) {
+        if (!ids.contains(m_list.entry(row).id) ||
+            m_list.entry(row).failure == DownloadFailure::TargetRefused)
             continue;
-        if (m_queue.entry(row).lacksPassword())
+        if (m_list.entry(row).lacksPassword())
             refuseForgottenPassword(row);
-        else if (!m_queue.clashesWithActive(row))
-            m_queue.setRowState(row, DownloadState::Waiting, WaitingIcon);
+        else if (!m_list.clashesWithActive(row))
+            m_list.setRowState(row, DownloadState::Waiting);
     }
-    m_flag = Running;
-    updateCounters();
-    switchSchedulerOn();
+    runQueue();
     return StartOutcome::Started;
 }
 
 QList<quint64> DownloadEngine::moveUp(const QList<quint64> &chosen)
 {
-    return chosen.isEmpty() ? chosen : m_queue.idsOf(m_queue.moveUp(m_queue.rowsOf(chosen)));
+    return chosen.isEmpty() ? chosen : m_list.idsOf(m_list.moveUp(m_list.rowsOf(chosen)));
 }
 
 QList<quint64> DownloadEngine::moveDown(const QList<quint64> &chosen)
 {
-    return chosen.isEmpty() ? chosen : m_queue.idsOf(m_queue.moveDown(m_queue.rowsOf(chosen)));
+    return chosen.isEmpty() ? chosen : m_list.idsOf(m_list.moveDown(m_list.rowsOf(chosen)));
 }
 
 DownloadEngine::OpenRefusal DownloadEngine::checkOpen(const QList<quint64> &chosen) const
 {
-    const QList<int> rows = m_queue.rowsOf(chosen);
+    const QList<int> rows = m_list.rowsOf(chosen);
     if (rows.isEmpty())
         return OpenRefusal::NothingChosen;
     if (rows.size() > 1)
         return OpenRefusal::SeveralChosen;
-    const DownloadEntry &entry = m_queue.entry(rows.first());
+    const DownloadEntry &entry = m_list.entry(rows.first());
     if (!QFileInfo(entry.localTarget).isFile())
         return OpenRefusal::NoFile;
     if (entry.isBusy())
@@ -506,7 +505,7 @@ QList<quint64> DownloadEngine::remove(const QList<quint64> &chosen)
 {
     if (chosen.isEmpty())
         return chosen;
-    const QList<quint64> busy = m_queue.idsOf(m_queue.removeEntries(m_queue.rowsOf(chosen)));
+    const QList<quint64> busy = m_list.idsOf(m_list.removeEntries(m_list.rowsOf(chosen)));
     updateCounters();
     return busy;
 }
@@ -519,8 +518,8 @@ std::optional<int> DownloadEngine::deleteDownloadedFiles(const QList<quint64> &c
     if (isBusy())
         return std::nullopt;
     int deleted = 0;
-    for (int row : m_queue.rowsOf(chosen)) {
-        const DownloadEntry &entry = m_queue.entry(row);
+    for (int row : m_list.rowsOf(chosen)) {
+        const DownloadEntry &entry = m_list.entry(row);
         if (!entry.writtenFile || !isRegularFileWithIdentity(entry.localTarget, *entry.writtenFile))
             continue;
         if (QFile::remove(entry.localTarget))
@@ -529,39 +528,11 @@ std::optional<int> DownloadEngine::deleteDownloadedFiles(const QList<quint64> &c
     return deleted;
 }
 
-void DownloadEngine::sortByColumn(int column)
+void DownloadEngine::sortBy(DownloadSortKey key, bool descending)
 {
-    // Never while a download starts or runs: the engine finds its entry by
-    // its file, but the user's selection would jump.
-    if (m_queue.rowCount() == 0 || !m_startEnabled || isBusy() || column < 0 ||
-        column >= DownloadQueueModel::ColumnCount)
+    if (m_list.count() == 0 || isBusy())
         return;
-    m_queue.sortByColumn(column, m_descending[column]);
-    m_descending[column] = !m_descending[column];
-}
-
-void DownloadEngine::handOver()
-{
-    // Opening a hidden list runs the queue already; a second run would
-    // start the next entry after one that must leave the scheduler off.
-    const quint64 runsBefore = m_runCount;
-    Q_EMIT listWanted();
-    if (m_runCount == runsBefore)
-        runQueue();
-}
-
-bool DownloadEngine::isBusy() const
-{
-    return m_answerTimer.isActive() || m_connectTimer.isActive() || m_receiver.isRunning() ||
-           m_queue.anyBusy();
-}
-
-void DownloadEngine::runQueue()
-{
-    ++m_runCount;
-    updateCounters();
-    if (!m_schedulerTimer.isActive())
-        onSchedulerTick();
+    m_list.sortBy(key, descending);
 }
 
 } // namespace corvina

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "downloads/downloadqueuemodel.h"
+#include "downloads/downloadlist.h"
 #include "downloads/filereceiver.h"
 #include "messaging/peerdatagram.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -13,25 +14,40 @@ class PeerDispatcher;
 class PeerEndpoint;
 struct AppEnvironment;
 
-// The download queue and its engine: one download at a time, driven by
-// three one-shot timers and the owners' answers. Entries are known by
-// their ids; a front end shows the queue and forwards the user's commands.
+// The download queue and its engine: one download at a time. The engine
+// is always in one phase, changed in one place, and its timers follow from
+// the phase; the owners' answers and the transfer's end move it on. The
+// next entry is asked for as soon as the one before ended, the connection
+// made as soon as the grant arrives: nothing waits for a tick of its own.
+// Entries are known by their ids; front ends show the list and forward the
+// user's commands.
 class DownloadEngine : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SchedulerTickMs = 500; // m_schedulerTimer
-    static constexpr int AnswerWaitMs = 5000;   // m_answerTimer
-    static constexpr int ConnectDelayMs = 100;  // m_connectTimer
+    enum class Phase {
+        Idle,       // nothing asked for
+        Asking,     // "@_+S" sent; the owner's answer is awaited
+        Granted,    // "@_+I" came and "@_+R" went; the file server is awaited
+        Connecting, // "@_+K" came: connecting to the file server
+        Receiving,  // the file comes
+    };
+    Q_ENUM(Phase)
 
-    // DownloadFlag
-    enum Flag { Running = 0, StopRequested = 1 };
+    // From the file request until "@_+K".
+    static constexpr int AnswerWaitMs = 5000;
+    // A connection the file server refuses is tried again for this long
+    // after "@_+K" (an older owner announces its port a moment before it
+    // listens), a try every ConnectRetryPauseMs.
+    static constexpr int ConnectRetryMs = 1000;
+    static constexpr int ConnectRetryPauseMs = 50;
 
     DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironment &env,
                    QObject *parent = nullptr);
 
-    DownloadQueueModel &queue() { return m_queue; }
-    const DownloadQueueModel &queue() const { return m_queue; }
+    DownloadList &list() { return m_list; }
+    const DownloadList &list() const { return m_list; }
+    Phase phase() const { return m_phase; }
     // Takes the owners' answers (grants, started file servers, refusals).
     void registerHandlers(PeerDispatcher &dispatcher);
 
@@ -50,6 +66,8 @@ public:
                          const QString &sourceFolder, const QString &localTarget, bool overwrite,
                          const QString &password = QString());
 
+    // Stops the transfer under way; what waits keeps waiting, and the
+    // queue stays off until it is run again.
     void stop();
     void startAll();
     // These entries wait to be fetched again; every other one that waited
@@ -69,19 +87,12 @@ public:
     QList<quint64> stopEntries(const QList<quint64> &ids);
     // The complete entries leave the list; their ids.
     QList<quint64> clearFinished();
-    // The queue fetches: an entry is asked for or received, or the next
-    // one follows shortly.
+    // The queue fetches: an entry is asked for or received, or the next one
+    // follows at once.
     bool isQueueRunning() const;
-    // The list is open: counters, and the queue runs unless it already does.
+    // The queue runs, whatever stopped it before: what waits is fetched.
     void runQueue();
     void updateCounters();
-    // Files were handed over: the list is wanted in front, and the queue
-    // runs as opening the list does, also when it was open already (files
-    // chosen then would wait for "start all" otherwise).
-    void handOver();
-    // The list wants this entry pointed out (an entry that stood in the
-    // way of a request).
-    void pointOut(quint64 id);
 
     // The list's own commands; each takes the chosen entries and returns
     // those chosen afterwards where that changes.
@@ -99,7 +110,9 @@ public:
     // those that are still the very files written); nothing while a
     // download starts or runs. The count deleted, or nothing then.
     std::optional<int> deleteDownloadedFiles(const QList<quint64> &chosen);
-    void sortByColumn(int column);
+    // Sorts the list; nothing while a download starts or runs (the user's
+    // choice of entries would jump).
+    void sortBy(DownloadSortKey key, bool descending);
 
     // The owner's answers (dispatcher branches).
     void grantedAnswer(const PeerDatagram &datagram);
@@ -107,22 +120,17 @@ public:
     // The owner refused the file: it has none, no file server, or is busy.
     void refusal(const PeerDatagram &datagram, DownloadFailure reason);
 
-    bool isStartEnabled() const { return m_startEnabled; }
-    int downloadFlag() const { return m_flag; }
     bool isTransferring() const { return m_receiver.isRunning(); }
     // An entry is being started or received: the list keeps its order and
-    // its files.
+    // its files, and no start of chosen entries is taken.
     bool isBusy() const;
 
 Q_SIGNALS:
     void countersChanged(const corvina::DownloadCounters &counters);
-    void startEnabledChanged(bool enabled);
-    // The list is wanted in front (the queue is done, or files were handed
-    // over).
-    void listWanted();
-    void entryPointedOut(quint64 id);
-    // The scheduler found no entry waiting after it had started some: the
-    // queue is done.
+    void phaseChanged(corvina::DownloadEngine::Phase phase);
+    // isBusy() changed.
+    void busyChanged(bool busy);
+    // No entry waits any more after some were started: the queue is done.
     void queueFinished();
     // An entry ended: complete, stopped or failed.
     void entryEnded(quint64 id);
@@ -135,53 +143,51 @@ private:
         QString localTarget;
         qint64 resumeOffset = 0;
         QString remotePath; // source folder + file name, wire form
-        // The entry's own folder and name: a name may hold '\\' too, so
-        // they are not taken apart from the remote path again.
-        QString sourceFolder;
-        QString fileName;
-        qint64 remoteSize = 0;
         QString ownerIp;
+        qint64 remoteSize = 0;
         quint16 port = 0;
         bool overwrite = false;
         QString password;
-        QString folder() const { return sourceFolder; }
-        QString name() const { return fileName; }
     };
 
-    void onSchedulerTick();
+    // The one place the phase changes; the timers follow from it.
+    void enter(Phase phase);
     void takeNextEntry();
+    void scheduleNext();
     void onAnswerTimeout();
-    void failLocalFileLonger();
-    void onConnectDelayElapsed();
-    void switchSchedulerOn();
-    void setStartEnabled(bool enabled);
+    // The current download ended before its transfer (a refusal, no
+    // answer, a longer local file); the next one follows.
+    void endBeforeTransfer(DownloadState state, DownloadFailure failure = DownloadFailure::None);
+    void connectToFileServer();
     void setCurrentState(DownloadState state, DownloadFailure failure = DownloadFailure::None,
                          std::optional<qint64> size = {});
     bool isAnswerFromCurrentOwner(const PeerDatagram &datagram) const;
     void transferFinished(FileReceiver::Outcome outcome, qint64 received);
     void showProgress(qint64 received);
-    // Tells queueRunningChanged when the answer changed.
+    // Tells queueRunningChanged and busyChanged when the answers changed.
     void noteRunning();
-    // The current download, before its transfer began, ends stopped.
-    void stopCurrentBeforeTransfer();
     // A protected entry whose password was not kept fails again instead
     // of starting.
     void refuseForgottenPassword(int row);
 
     const PeerEndpoint &m_endpoint;
     const AppEnvironment &m_env;
-    DownloadQueueModel m_queue;
+    DownloadList m_list;
     FileReceiver m_receiver;
     CurrentDownload m_current;
-    int m_flag = Running;
-    bool m_startEnabled = false;
-    quint64 m_runCount = 0;
+    Phase m_phase = Phase::Idle;
+    // The user stopped the queue; what waits waits until it runs again.
+    bool m_stopRequested = false;
+    // A local failure every further download would meet (a file that cannot
+    // be created, a full disk, no socket): the queue stays off.
+    bool m_halted = false;
     bool m_startedSinceFinished = false;
     bool m_runningTold = false;
-    bool m_descending[DownloadQueueModel::ColumnCount] = {};
-    QTimer m_schedulerTimer;
+    bool m_busyTold = false;
     QTimer m_answerTimer;
-    QTimer m_connectTimer;
+    QTimer m_nextEntry; // zero-time: the next entry, from a fresh turn of the event loop
+    QTimer m_connectRetry;
+    QElapsedTimer m_sinceGrant;
 };
 
 // Whether a local target is safe to write: an absolute path whose every

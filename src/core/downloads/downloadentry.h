@@ -41,9 +41,6 @@ enum class DownloadFailure : quint8 {
 };
 inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::TargetRefused;
 
-// The state icons of the download state images.
-enum DownloadIcon { WaitingIcon, TransferringIcon, StoppedIcon, CompleteIcon, FailedIcon };
-
 // One file of the download queue. Its id is given when it joins the queue
 // and never changes; no other entry of the run ever gets it.
 struct DownloadEntry
@@ -61,7 +58,6 @@ struct DownloadEntry
     bool overwrite = true;    // else resumed from the local file's length
     QString password;         // the typed password, scrambled; empty for none
     bool isProtected = false; // a password was given (and is perhaps forgotten)
-    int icon = WaitingIcon;
     // The file this list opened for writing at the local target, if any.
     std::optional<FileIdentity> writtenFile;
 
@@ -88,8 +84,5 @@ struct DownloadEntry
         return ownerIp == ip && sourceFolder == folder && fileName == name;
     }
 };
-
-// The icon that stands for a state.
-int downloadIconFor(DownloadState state);
 
 } // namespace corvina

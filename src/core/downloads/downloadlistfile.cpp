@@ -156,7 +156,6 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
         }
         e.writtenFile = FileIdentity{*device, *inode};
     }
-    e.icon = downloadIconFor(e.state);
     return e;
 }
 

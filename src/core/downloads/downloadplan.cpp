@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "browser/sharelistmodel.h"
-#include "browser/sharetreemodel.h"
 #include "common/asciitext.h"
 #include "registry/sharepassword.h"
 #include "sharelists/passwordfield.h"
@@ -78,13 +76,15 @@ QList<PlannedDownload> planFiles(const QList<ShareRecord> &chosen,
     return plan;
 }
 
-NodePlan planNode(const ShareListModel &list, const ShareTreeModel &tree, const QModelIndex &node,
-                  int tag, const DownloadDestination &destination)
+NodePlan planNode(const QList<ShareRecord> &records, const ShareFolderTree &tree,
+                  ShareFolderTree::NodeId node, int tag, const DownloadDestination &destination)
 {
+    using Kind = ShareFolderTree::Kind;
     NodePlan plan;
-    const int image = tree.imageIndex(node);
-    const QList<ShareRecord> &records = list.records();
-    const ShareTreeModel::NodePath where = tree.nodePath(node);
+    if (!tree.isNode(node))
+        return plan;
+    const Kind kind = tree.kind(node);
+    const ShareFolderTree::NodePath where = tree.nodePath(node);
 
     // Every row of one owner, below destination/owner/folder-without-':'.
     const auto walkOwner = [&](const QString &owner) {
@@ -103,15 +103,15 @@ NodePlan planNode(const ShareListModel &list, const ShareTreeModel &tree, const 
         return walk;
     };
 
-    if (image == ShareTreeModel::RootImage) {
+    if (kind == Kind::Root) {
         plan.perOwner = true;
-        for (int r = 0; r < tree.rowCount(node); ++r)
-            plan.walks.append(walkOwner(tree.data(tree.index(r, 0, node)).toString()));
-    } else if (image == ShareTreeModel::OwnerImage) {
+        for (ShareFolderTree::NodeId owner : tree.children(node))
+            plan.walks.append(walkOwner(tree.text(owner)));
+    } else if (kind == Kind::Owner) {
         plan.walks.append(walkOwner(where.owner));
-    } else if (image >= ShareTreeModel::DriveImage) {
+    } else {
         QList<PlannedDownload> walk;
-        const std::optional<QString> nodePiece = localPiece(tree.data(node).toString());
+        const std::optional<QString> nodePiece = localPiece(tree.text(node));
         for (const ShareRecord &record : records) {
             if (record.owner != where.owner || !nodePiece)
                 continue;

@@ -2,17 +2,15 @@
 
 #include "sharelists/sharerecord.h"
 
+#include "browser/sharefoldertree.h"
+
 #include <QHash>
 #include <QList>
-#include <QModelIndex>
 #include <QString>
 
 #include <optional>
 
 namespace corvina {
-
-class ShareListModel;
-class ShareTreeModel;
 
 // Where chosen files go: a folder of this computer and what to do with a
 // file that is there already.
@@ -78,7 +76,7 @@ struct NodePlan
     QList<QList<PlannedDownload>> walks;
     bool perOwner = false; // the root: one walk per owner
 };
-NodePlan planNode(const ShareListModel &list, const ShareTreeModel &tree, const QModelIndex &node,
-                  int tag, const DownloadDestination &destination);
+NodePlan planNode(const QList<ShareRecord> &records, const ShareFolderTree &tree,
+                  ShareFolderTree::NodeId node, int tag, const DownloadDestination &destination);
 
 } // namespace corvina

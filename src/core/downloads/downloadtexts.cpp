@@ -56,41 +56,38 @@ const FailureRow &rowOf(DownloadFailure failure)
 
 } // namespace
 
-int downloadIconFor(DownloadState state)
+namespace {
+
+const char *stateSource(DownloadState state, DownloadFailure failure)
 {
     switch (state) {
     case DownloadState::Waiting:
-        return WaitingIcon;
-    case DownloadState::Transferring:
-        return TransferringIcon;
-    case DownloadState::Stopped:
-        return StoppedIcon;
-    case DownloadState::Complete:
-        return CompleteIcon;
+        return "";
     case DownloadState::Connecting:
+        return QT_TRANSLATE_NOOP("DownloadTexts", "접속중");
+    case DownloadState::Transferring:
+        return QT_TRANSLATE_NOOP("DownloadTexts", "전송중");
+    case DownloadState::Complete:
+        return QT_TRANSLATE_NOOP("DownloadTexts", "전송완료");
+    case DownloadState::Stopped:
+        return QT_TRANSLATE_NOOP("DownloadTexts", "중지됨");
     case DownloadState::Failed:
         break;
     }
-    return FailedIcon;
+    return rowOf(failure).text;
 }
+
+} // namespace
 
 QString downloadStateText(DownloadState state, DownloadFailure failure)
 {
-    switch (state) {
-    case DownloadState::Waiting:
-        return {};
-    case DownloadState::Connecting:
-        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "접속중"));
-    case DownloadState::Transferring:
-        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "전송중"));
-    case DownloadState::Complete:
-        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "전송완료"));
-    case DownloadState::Stopped:
-        return translated(QT_TRANSLATE_NOOP("DownloadTexts", "중지됨"));
-    case DownloadState::Failed:
-        break;
-    }
-    return translated(rowOf(failure).text);
+    const char *source = stateSource(state, failure);
+    return *source ? translated(source) : QString();
+}
+
+QString downloadStateSourceText(DownloadState state, DownloadFailure failure)
+{
+    return QString::fromUtf8(stateSource(state, failure));
 }
 
 QString downloadColumnText(int column)

@@ -13,6 +13,9 @@ inline QString downloadStateText(const DownloadEntry &entry)
 {
     return downloadStateText(entry.state, entry.failure);
 }
+// The same in the system's own Korean, whatever the language: what the
+// list sorts its states by.
+QString downloadStateSourceText(DownloadState state, DownloadFailure failure);
 // The download list's column captions.
 QString downloadColumnText(int column);
 // "R" resume, "O" overwrite.

@@ -7,7 +7,7 @@
 #include "messaging/peermessage.h"
 #include "messaging/wiremessages.h"
 #include "platform/wirepath.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 
 #include "bytecount.h"
 #include "programidentity.h"
@@ -168,7 +168,7 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
     if (!native)
         return Verdict::NoFile;
     // One walk: what is checked here is what the file server sends.
-    std::optional<ShareRegistryModel::SharedFile> shared = m_setup.registry->openShared(*native);
+    std::optional<ShareRegistry::SharedFile> shared = m_setup.registry->openShared(*native);
     if (!shared || isWithheld(shared->file.identity))
         return Verdict::NoFile;
     // A protected file is served only against its password, which comes

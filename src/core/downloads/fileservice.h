@@ -21,7 +21,7 @@ namespace corvina {
 class PeerDispatcher;
 
 class PeerEndpoint;
-class ShareRegistryModel;
+class ShareRegistry;
 
 // 9265 + the last octet of the requester's address + the file-server
 // window count, the octet read from the address's last three characters
@@ -54,7 +54,7 @@ public:
     struct Setup
     {
         const PeerEndpoint *endpoint = nullptr;
-        const ShareRegistryModel *registry = nullptr;
+        const ShareRegistry *registry = nullptr;
         QString fileServerPath;
         // Never served, even from a shared folder: the settings file.
         QStringList withheldFiles;

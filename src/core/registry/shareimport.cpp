@@ -2,7 +2,7 @@
 
 #include "common/asciitext.h"
 #include "platform/diskshares.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 
 namespace corvina {
 
@@ -24,7 +24,7 @@ std::optional<UncParts> splitUnc(const QString &remoteName)
 }
 
 bool importShareByUnc(const QString &remoteName, const QString &computerName, DiskShares &shares,
-                      ShareRegistryModel &registry, AddShareResult *outcome)
+                      ShareRegistry &registry, AddShareResult *outcome)
 {
     const std::optional<UncParts> parts = splitUnc(remoteName);
     if (!parts || asciiUpper(parts->server) != asciiUpper(computerName))
@@ -47,7 +47,7 @@ bool importShareByUnc(const QString &remoteName, const QString &computerName, Di
 }
 
 ShareImportResult importSambaShares(DiskShares &shares, const QString &computerName,
-                                    ShareRegistryModel &registry)
+                                    ShareRegistry &registry)
 {
     ShareImportResult result;
     const DiskShares::Listing listing = shares.enumerate();
@@ -55,14 +55,14 @@ ShareImportResult importSambaShares(DiskShares &shares, const QString &computerN
         result.unreadableFile = listing.unreadableFile;
         return result;
     }
-    const int before = registry.rowCount();
-    ShareRegistryModel::ChangeBatch batch(registry); // saved once
+    const int before = registry.count();
+    ShareRegistry::ChangeBatch batch(registry); // saved once
     for (const QString &name : listing.remoteNames) {
         AddShareResult outcome = AddShareResult::Added;
         importShareByUnc(name, computerName, shares, registry, &outcome);
         result.full |= outcome == AddShareResult::Full;
     }
-    result.added = registry.rowCount() - before;
+    result.added = registry.count() - before;
     return result;
 }
 

@@ -7,7 +7,7 @@
 namespace corvina {
 
 class DiskShares;
-class ShareRegistryModel;
+class ShareRegistry;
 enum class AddShareResult;
 
 // A share's network name split as the import reads it: "\\" SERVER "\"
@@ -27,7 +27,7 @@ std::optional<UncParts> splitUnc(const QString &remoteName);
 // False when it was not added; outcome, when given, tells why when the
 // registry refused it.
 bool importShareByUnc(const QString &remoteName, const QString &computerName, DiskShares &shares,
-                      ShareRegistryModel &registry, AddShareResult *outcome = nullptr);
+                      ShareRegistry &registry, AddShareResult *outcome = nullptr);
 
 struct ShareImportResult
 {
@@ -39,6 +39,6 @@ struct ShareImportResult
 // Every disk share this computer publishes; the folders that are already
 // registered or are gone are not added (and not counted).
 ShareImportResult importSambaShares(DiskShares &shares, const QString &computerName,
-                                    ShareRegistryModel &registry);
+                                    ShareRegistry &registry);
 
 } // namespace corvina

@@ -2,7 +2,7 @@
 
 #include "messaging/textfields.h"
 #include "registry/inidocument.h"
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 
 namespace corvina {
 
@@ -36,7 +36,7 @@ bool holdsExactly(const IniDocument &doc, const QList<std::pair<QByteArray, QByt
 
 } // namespace
 
-bool loadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
+bool loadShareRegistry(ShareRegistry &registry, const QString &iniPath)
 {
     registry.clear();
     const auto bytes = readSettingsFile(iniPath);
@@ -59,7 +59,7 @@ bool loadShareRegistry(ShareRegistryModel &registry, const QString &iniPath)
     return true;
 }
 
-bool saveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath)
+bool saveShareRegistry(const ShareRegistry &registry, const QString &iniPath)
 {
     const auto before = readSettingsFile(iniPath);
     if (!before)

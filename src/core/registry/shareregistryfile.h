@@ -4,7 +4,7 @@
 
 namespace corvina {
 
-class ShareRegistryModel;
+class ShareRegistry;
 
 // Section "SHAREFILE" of the settings file: keys "0" to "99", one entry
 // each, valued "directory;name;password;comment;F" for a file and
@@ -14,11 +14,11 @@ class ShareRegistryModel;
 // missing key ends the list; entries whose file or folder is gone are left
 // out. A missing or unreadable file gives an empty registry; false only for
 // a file that exists but cannot be read.
-bool loadShareRegistry(ShareRegistryModel &registry, const QString &iniPath);
+bool loadShareRegistry(ShareRegistry &registry, const QString &iniPath);
 
 // Writes the rows to the file, keeping every other line of it. The file is
 // replaced at once (write, then rename) and only when its bytes change.
 // False when the file could not be read or written.
-bool saveShareRegistry(const ShareRegistryModel &registry, const QString &iniPath);
+bool saveShareRegistry(const ShareRegistry &registry, const QString &iniPath);
 
 } // namespace corvina

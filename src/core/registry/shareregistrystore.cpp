@@ -1,14 +1,14 @@
 #include "registry/shareregistrystore.h"
 
+#include "registry/shareregistry.h"
 #include "registry/shareregistryfile.h"
-#include "registry/shareregistrymodel.h"
 
 namespace corvina {
 
-ShareRegistryStore::ShareRegistryStore(ShareRegistryModel &registry, QObject *parent)
+ShareRegistryStore::ShareRegistryStore(ShareRegistry &registry, QObject *parent)
     : QObject(parent), m_registry(registry)
 {
-    connect(&m_registry, &ShareRegistryModel::entriesChanged, this, &ShareRegistryStore::save);
+    connect(&m_registry, &ShareRegistry::entriesChanged, this, &ShareRegistryStore::save);
 }
 
 bool ShareRegistryStore::load(const QString &iniPath)

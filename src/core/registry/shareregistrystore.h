@@ -5,7 +5,7 @@
 
 namespace corvina {
 
-class ShareRegistryModel;
+class ShareRegistry;
 
 // Keeps the settings file in step with the registry: after the load, every
 // change is written at once, so a crash loses nothing. Before the load
@@ -17,7 +17,7 @@ class ShareRegistryStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit ShareRegistryStore(ShareRegistryModel &registry, QObject *parent = nullptr);
+    explicit ShareRegistryStore(ShareRegistry &registry, QObject *parent = nullptr);
 
     // False when the file exists but could not be read.
     bool load(const QString &iniPath);
@@ -31,7 +31,7 @@ Q_SIGNALS:
     void loadFailed(const QString &iniPath);
 
 private:
-    ShareRegistryModel &m_registry;
+    ShareRegistry &m_registry;
     QString m_iniPath;
     bool m_loaded = false;
 };

@@ -4,6 +4,19 @@
 
 namespace corvina {
 
+// The fields of a share record, in the order they travel (and the file
+// list shows them).
+enum ShareRecordField {
+    NameField,
+    SizeField,
+    CommentField,
+    DirectoryField,
+    OwnerField,
+    OwnerIpField,
+    PasswordField
+};
+inline constexpr int ShareRecordFieldCount = PasswordField + 1;
+
 // One shared file as it travels in a share-list datagram.
 struct ShareRecord
 {
@@ -16,6 +29,25 @@ struct ShareRecord
     QString password; // stored form, or empty
 
     bool operator==(const ShareRecord &) const = default;
+    const QString &field(int which) const
+    {
+        switch (which) {
+        case NameField:
+            return name;
+        case SizeField:
+            return size;
+        case CommentField:
+            return comment;
+        case DirectoryField:
+            return directory;
+        case OwnerField:
+            return owner;
+        case OwnerIpField:
+            return ownerIp;
+        default:
+            return password;
+        }
+    }
 };
 
 } // namespace corvina

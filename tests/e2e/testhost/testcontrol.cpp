@@ -2,23 +2,26 @@
 #include "timedapplication.h"
 
 #include "browsepage.h"
+#include "browser/sharebrowser.h"
 #include "chatrequestdialog.h"
 #include "chatwaitwindow.h"
 #include "chatwindow.h"
-#include "common/itemroles.h"
 #include "diagnostics/pingrun.h"
 #include "downloadconfirmdialog.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadtexts.h"
 #include "furtheraddressdialog.h"
+#include "itemroles.h"
 #include "mainwindow.h"
 #include "messaging/peerendpoint.h"
 #include "networkcheckwindow.h"
+#include "peers/peerdirectory.h"
 #include "peertreeview.h"
 #include "pingwindow.h"
 #include "registry/sharepassword.h"
 #include "scriptedprompter.h"
 #include "sharepropertiesdialog.h"
+#include "sharetreemodel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,25 +46,20 @@ namespace corvina {
 namespace {
 
 // Each computer node as "workgroup<TAB>computer<TAB>address".
-QString peerLines(const PersonTreeModel &persons)
+QString peerLines(const PeerDirectory &peers)
 {
     QString out;
-    const QModelIndex root = persons.root();
-    for (int g = 0; g < persons.rowCount(root); ++g) {
-        const QModelIndex group = persons.index(g, 0, root);
-        for (int c = 0; c < persons.rowCount(group); ++c) {
-            const QModelIndex computer = persons.index(c, 0, group);
-            out += persons.data(group).toString() + u'\t' + persons.info(computer)->name + u'\t' +
-                   persons.info(computer)->address + u'\n';
-        }
+    for (const Workgroup &group : peers.workgroups()) {
+        for (const Peer &peer : group.peers)
+            out += group.name + u'\t' + peer.name + u'\t' + peer.address + u'\n';
     }
     return out;
 }
 
-QString recordLines(const ShareListModel &list)
+QString recordLines(const ShareBrowser &request)
 {
     QString out;
-    for (const ShareRecord &r : list.records()) {
+    for (const ShareRecord &r : request.records()) {
         out += QStringList{r.name, r.size, r.comment, r.directory, r.owner, r.ownerIp, r.password}
                    .join(u'\t') +
                u'\n';
@@ -147,7 +145,7 @@ QString TestControl::run(const QString &line)
     const QString command = line.section(u' ', 0, 0);
     const QString argument = line.section(u' ', 1);
     if (command == u"peers")
-        return peerLines(m_form.core().persons());
+        return peerLines(m_form.core().peers());
     if (command == u"env") {
         const AppEnvironment &env = m_form.core().env();
         return env.localIp + u'\t' + env.computerName + u'\t' + env.workgroupName + u'\n';
@@ -325,17 +323,17 @@ QString TestControl::run(const QString &line)
         if (f.size() < 2)
             return QStringLiteral("usage\n");
         BrowsePage &page = m_form.browsePage();
-        page.picker().queueFiles(page.browser().list().records(), {f[0], f[1] == u"O"});
+        page.picker().queueFiles(page.browser(), page.browser().records(), {f[0], f[1] == u"O"});
         return {};
     }
     if (command == u"records")
-        return recordLines(m_form.browsePage().browser().list());
+        return recordLines(m_form.browsePage().browser());
     if (command == u"tree")
-        return treeLines(m_form.browsePage().browser().tree(), {}, 0);
+        return treeLines(m_form.browsePage().treeModel(), {}, 0);
     if (command == u"owners") {
         // How many computers the rows of the file list come from.
         QSet<QString> owners;
-        for (const ShareRecord &r : m_form.browsePage().browser().list().records())
+        for (const ShareRecord &r : m_form.browsePage().browser().records())
             owners.insert(r.ownerIp);
         return QString::number(owners.size()) + u'\n';
     }
@@ -348,9 +346,10 @@ QString TestControl::run(const QString &line)
         if (f.size() < 5)
             return QStringLiteral("usage\n");
         const QString password = f.size() > 5 ? scramblePassword(f[5]) : QString();
-        m_form.core().downloads().addDownload(f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O",
-                                              password);
-        m_form.core().downloads().handOver();
+        const DownloadEngine::Addition added = m_form.core().downloads().addDownload(
+            f[2], u"OWNER"_s, f[0], f[1], f[3], f[4] == u"O", password);
+        m_form.core().downloadOrders().placed(
+            added.added() ? QList<quint64>{added.id} : QList<quint64>{}, QString());
         return {};
     }
     if (command == u"getnode") {
@@ -358,7 +357,7 @@ QString TestControl::run(const QString &line)
         // tree reached from the root by those texts, downloaded into FOLDER as
         // the tree's popup does once its dialog is confirmed.
         const QStringList f = argument.split(u'\t');
-        ShareTreeModel &tree = m_form.browsePage().browser().tree();
+        const ShareTreeModel &tree = m_form.browsePage().treeModel();
         QModelIndex node = tree.root();
         for (qsizetype i = 3; i < f.size() && node.isValid(); ++i) {
             const QModelIndex parent = node;
@@ -371,7 +370,7 @@ QString TestControl::run(const QString &line)
         if (f.size() < 3 || !node.isValid())
             return QStringLiteral("no such node\n");
         BrowsePage &page = m_form.browsePage();
-        page.picker().queueNode(page.browser().list(), tree, node, f[0].toInt(),
+        page.picker().queueNode(page.browser(), tree.nodeOf(node), f[0].toInt(),
                                 {f[1], f[2] == u"O"});
         return {};
     }
@@ -423,7 +422,7 @@ QString TestControl::run(const QString &line)
     if (command == u"downloads") {
         // One line an entry: name, size, received, progress, status, target.
         QString out;
-        for (const DownloadEntry &e : m_form.core().downloads().queue().entries())
+        for (const DownloadEntry &e : m_form.core().downloads().list().entries())
             out += QStringList{e.fileName,
                                downloadByteText(e.size),
                                downloadByteText(e.received),
@@ -441,7 +440,7 @@ QString TestControl::run(const QString &line)
     if (command == u"start") {
         // start ROW: starts only that entry, as the button for selected files does.
         DownloadEngine &engine = m_form.core().downloads();
-        engine.start(engine.queue().idsOf({argument.toInt()}));
+        engine.start(engine.list().idsOf({argument.toInt()}));
         return {};
     }
     return QStringLiteral("?\n");

@@ -1,8 +1,7 @@
-#include "browser/sharelistmodel.h"
-#include "peers/personselection.h"
-#include "peers/persontreemodel.h"
+#include "peers/peerdirectory.h"
+#include "peers/peerselection.h"
 
-#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace corvina;
@@ -10,22 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "workgroup/computer@ip" for every computer, in tree order.
-QStringList flatten(const PersonTreeModel &tree)
+// "workgroup/computer@ip" for every computer, in the directory's order.
+QStringList flatten(const PeerDirectory &peers)
 {
     QStringList out;
-    const QModelIndex root = tree.root();
-    for (int g = 0; g < tree.rowCount(root); ++g) {
-        const QModelIndex group = tree.index(g, 0, root);
-        if (tree.rowCount(group) == 0)
-            out << tree.data(group).toString() + u"/"_s;
-        for (int c = 0; c < tree.rowCount(group); ++c) {
-            const QModelIndex computer = tree.index(c, 0, group);
-            out << tree.data(group).toString() + u'/' + tree.info(computer)->name + u'@' +
-                       tree.info(computer)->address;
-        }
+    for (const Workgroup &group : peers.workgroups()) {
+        if (group.peers.isEmpty())
+            out << group.name + u"/"_s;
+        for (const Peer &peer : group.peers)
+            out << group.name + u'/' + peer.name + u'@' + peer.address;
     }
     return out;
+}
+
+PeerChoice peerChoice(const PeerDirectory &peers, int group, int row)
+{
+    return {PeerChoice::Kind::Peer, peers.workgroups()[group].peers[row].id};
 }
 
 ShareRecord recordOf(const QString &name, const QString &owner)
@@ -35,18 +34,17 @@ ShareRecord recordOf(const QString &name, const QString &owner)
 
 } // namespace
 
-class tst_PersonTree : public QObject
+class tst_PeerDirectory : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void identityRules_data();
     void identityRules();
-    void rootNodeShape();
+    void changesAreTold();
     void floodsAreBounded();
     void newcomerAlwaysAppears();
     void nameClaimedFirstHidesNobody();
     void nameMovesOnlyOnceTheOldAddressIsSilent();
-    void nothingFiledWithoutRoot();
     void removeNodeTakesChildren();
     void menuState_data();
     void menuState();
@@ -54,7 +52,7 @@ private Q_SLOTS:
     void marking();
 };
 
-void tst_PersonTree::identityRules_data()
+void tst_PeerDirectory::identityRules_data()
 {
     QTest::addColumn<QStringList>("announcements"); // "group;name;ip"
     QTest::addColumn<QStringList>("expected");
@@ -84,13 +82,11 @@ void tst_PersonTree::identityRules_data()
         << QStringList{u"WG;PC;123.123.123.123.99"_s} << QStringList{u"WG/PC@123.123.123.123."_s};
 }
 
-void tst_PersonTree::identityRules()
+void tst_PeerDirectory::identityRules()
 {
     QFETCH(QStringList, announcements);
     QFETCH(QStringList, expected);
-    PersonTreeModel tree;
-    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    tree.addRoot();
+    PeerDirectory tree;
     for (const QString &a : std::as_const(announcements)) {
         const QStringList f = a.split(u';');
         tree.addComputer(f[0], f[1], f[2]);
@@ -98,51 +94,46 @@ void tst_PersonTree::identityRules()
     QCOMPARE(flatten(tree), expected);
 }
 
-void tst_PersonTree::rootNodeShape()
+// Every change comes as a signal with its place: what a view follows.
+void tst_PeerDirectory::changesAreTold()
 {
-    PersonTreeModel tree;
-    tree.addRoot();
-    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
-    const QModelIndex root = tree.root();
-    const QModelIndex group = tree.index(0, 0, root);
-    const QModelIndex computer = tree.index(0, 0, group);
-    QCOMPARE(tree.data(root).toString(), QString::fromUtf16(u"전체"));
-    QCOMPARE(tree.imageIndex(root), 0);
-    QCOMPARE(tree.imageIndex(group), 1);
-    QCOMPARE(tree.imageIndex(computer), 2);
-    QCOMPARE(tree.info(root)->kind, 'G');
-    QCOMPARE(tree.info(group)->kind, 'G');
-    QCOMPARE(tree.info(computer)->kind, 'U');
-    QVERIFY(tree.info(group)->address.isEmpty());
+    PeerDirectory peers;
+    QSignalSpy groups(&peers, &PeerDirectory::workgroupAdded);
+    QSignalSpy added(&peers, &PeerDirectory::peerAdded);
+    QSignalSpy heard(&peers, &PeerDirectory::peerHeard);
+    QSignalSpy changed(&peers, &PeerDirectory::peerChanged);
+    QSignalSpy removed(&peers, &PeerDirectory::peerRemoved);
+    peers.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    peers.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
+    peers.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.2"_s);
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.last().at(1).toInt(), 0); // the group's row
+    QCOMPARE(added.last().at(2).toInt(), 1); // the peer's
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(changed.size(), 2); // both are namesakes now
+    QVERIFY(peers.workgroups()[0].peers[0].namesake);
+    peers.removePeer(peers.workgroups()[0].peers[1].id);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.last().at(0).value<Peer>().address, u"10.0.0.2"_s);
+    QCOMPARE(removed.last().at(1).toString(), u"WG"_s);
+    QVERIFY(!peers.workgroups()[0].peers[0].namesake); // alone again
 }
 
-void tst_PersonTree::nothingFiledWithoutRoot()
+void tst_PeerDirectory::removeNodeTakesChildren()
 {
-    PersonTreeModel tree;
-    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
-    QCOMPARE(tree.rowCount(), 0);
-    tree.addRoot();
-    tree.removeNode(tree.root());
-    tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
-    QCOMPARE(tree.rowCount(), 0);
-}
-
-void tst_PersonTree::removeNodeTakesChildren()
-{
-    PersonTreeModel tree;
-    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    tree.addRoot();
+    PeerDirectory tree;
     tree.addComputer(u"A"_s, u"PC1"_s, u"10.0.0.1"_s);
     tree.addComputer(u"A"_s, u"PC2"_s, u"10.0.0.2"_s);
     tree.addComputer(u"B"_s, u"PC3"_s, u"10.0.0.3"_s);
-    tree.removeNode(tree.index(0, 0, tree.root()));
+    tree.removeWorkgroup(tree.workgroups()[0].id);
     QCOMPARE(flatten(tree), QStringList{u"B/PC3@10.0.0.3"_s});
     // A deleted computer comes back, with the address of the new announcement.
     tree.addComputer(u"A"_s, u"PC1"_s, u"10.0.0.7"_s);
     QCOMPARE(flatten(tree), (QStringList{u"B/PC3@10.0.0.3"_s, u"A/PC1@10.0.0.7"_s}));
 }
 
-void tst_PersonTree::menuState_data()
+void tst_PeerDirectory::menuState_data()
 {
     QTest::addColumn<int>("depth"); // 0 root, 1 workgroup, 2 computer, -1 nothing
     QTest::addColumn<QString>("computerIp");
@@ -155,26 +146,27 @@ void tst_PersonTree::menuState_data()
     QTest::newRow("own computer") << 2 << u"10.0.0.1"_s << false << true;
 }
 
-void tst_PersonTree::menuState()
+void tst_PeerDirectory::menuState()
 {
     QFETCH(int, depth);
     QFETCH(QString, computerIp);
     QFETCH(bool, actions);
     QFETCH(bool, deletion);
-    PersonTreeModel tree;
-    tree.addRoot();
+    PeerDirectory tree;
     tree.addComputer(u"WG"_s, u"PC"_s, computerIp);
-    QModelIndex selected;
-    for (int level = 0; level <= depth; ++level)
-        selected = tree.index(0, 0, selected);
-    const PersonMenuState state = personMenuState(tree, selected, u"10.0.0.1"_s);
+    const PeerChoice selected =
+        depth < 0    ? PeerChoice{}
+        : depth == 0 ? PeerChoice{PeerChoice::Kind::Everyone, 0}
+        : depth == 1 ? PeerChoice{PeerChoice::Kind::Workgroup, tree.workgroups()[0].id}
+                     : peerChoice(tree, 0, 0);
+    const PeerMenuState state = peerMenuState(tree, selected, u"10.0.0.1"_s);
     QCOMPARE(state.shareFile, actions);
     QCOMPARE(state.chat, actions);
     QCOMPARE(state.ping, actions);
     QCOMPARE(state.deleteNode, deletion);
 }
 
-void tst_PersonTree::marking_data()
+void tst_PeerDirectory::marking_data()
 {
     QTest::addColumn<QList<int>>("path"); // rows from the top; empty: nothing selected
     QTest::addColumn<QList<int>>("rows");
@@ -190,39 +182,40 @@ void tst_PersonTree::marking_data()
         << QList<int>{0, 1, 0} << QList<int>{} << QString::fromUtf16(u"대상: pc1,  파일수: 0 개");
 }
 
-void tst_PersonTree::marking()
+void tst_PeerDirectory::marking()
 {
     QFETCH(QList<int>, path);
     QFETCH(QList<int>, rows);
     QFETCH(QString, status);
-    PersonTreeModel tree;
-    tree.addRoot();
+    PeerDirectory tree;
     tree.addComputer(u"WG"_s, u"PC1"_s, u"10.0.0.1"_s);
     tree.addComputer(u"WG"_s, u"PC2"_s, u"10.0.0.2"_s);
     tree.addComputer(u"OTHER"_s, u"pc1"_s, u"10.0.0.3"_s);
-    ShareListModel list;
-    list.appendRecords({recordOf(u"a"_s, u"PC1"_s), recordOf(u"b"_s, u"PC9"_s),
-                        recordOf(u"c"_s, u"PC1"_s), recordOf(u"d"_s, u"PC2"_s)});
-    QModelIndex selected;
-    for (int row : std::as_const(path))
-        selected = tree.index(row, 0, selected);
-    const RowMarking marking = markOwnerRows(tree, selected, list);
+    const QList<ShareRecord> records = {recordOf(u"a"_s, u"PC1"_s), recordOf(u"b"_s, u"PC9"_s),
+                                        recordOf(u"c"_s, u"PC1"_s), recordOf(u"d"_s, u"PC2"_s)};
+    PeerChoice selected;
+    if (path.size() == 1)
+        selected = {PeerChoice::Kind::Everyone, 0};
+    else if (path.size() == 2)
+        selected = {PeerChoice::Kind::Workgroup, tree.workgroups()[path[1]].id};
+    else if (path.size() == 3)
+        selected = peerChoice(tree, path[1], path[2]);
+    const RowMarking marking = markOwnerRows(tree, selected, records);
     QCOMPARE(marking.rows, rows);
     QCOMPARE(marking.status, status);
 }
 
 // One address may add a few computers only, so a flood of new names never
 // crowds out a newcomer; the whole tree is bounded too; deleting gives room.
-void tst_PersonTree::floodsAreBounded()
+void tst_PeerDirectory::floodsAreBounded()
 {
-    PersonTreeModel tree;
-    tree.addRoot();
+    PeerDirectory tree;
     for (int i = 0; i < 100000; ++i)
         tree.addComputer(u"WG%1"_s.arg(i % 1000), u"FAKE-%1"_s.arg(i), u"10.0.0.66"_s);
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputersPerAddress);
     tree.addComputer(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputersPerAddress + 1);
-    QCOMPARE(tree.rowCount(tree.root()), PersonTreeModel::MaxComputersPerAddress + 1);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputersPerAddress + 1);
+    QCOMPARE(tree.workgroups().size(), PeerDirectory::MaxComputersPerAddress + 1);
 
     // Many addresses: the whole tree stops at its bound.
     for (int a = 0; a < 1000; ++a) {
@@ -230,66 +223,61 @@ void tst_PersonTree::floodsAreBounded()
             tree.addComputer(u"WG"_s, u"PC-%1-%2"_s.arg(a).arg(n),
                              u"10.1.%1.%2"_s.arg(a / 250).arg(a % 250 + 1));
     }
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputers);
 
     // Deleting a workgroup gives its computers' room back.
-    const QModelIndex flood = tree.index(0, 0, tree.root());
-    const int removed = tree.rowCount(flood);
-    tree.removeNode(flood);
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed);
+    const Workgroup &flood = tree.workgroups()[0];
+    const int removed = int(flood.peers.size());
+    tree.removeWorkgroup(flood.id);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputers - removed);
     tree.addComputer(u"OFFICE"_s, u"LATER"_s, u"10.0.0.66"_s);
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers - removed + 1);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputers - removed + 1);
 }
 
 // At the bounds the computer, or workgroup, heard least recently makes
 // room: a tree filled by strangers never keeps out a real newcomer.
-void tst_PersonTree::newcomerAlwaysAppears()
+void tst_PeerDirectory::newcomerAlwaysAppears()
 {
-    PersonTreeModel tree;
-    tree.addRoot();
+    PeerDirectory tree;
     const auto address = [](int i) {
         return u"10.2.%1.%2"_s.arg(i / 8 / 250).arg(i / 8 % 250 + 1);
     };
-    for (int i = 0; i < PersonTreeModel::MaxComputers; ++i)
+    for (int i = 0; i < PeerDirectory::MaxComputers; ++i)
         tree.addComputer(u"WG%1"_s.arg(i % 100), u"PC-%1"_s.arg(i), address(i));
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputers);
     tree.addComputer(u"WG0"_s, u"PC-0"_s, address(0)); // heard again
     tree.addComputer(u"OFFICE"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
-    QCOMPARE(tree.computerCount(), PersonTreeModel::MaxComputers);
+    QCOMPARE(tree.computerCount(), PeerDirectory::MaxComputers);
     const QStringList all = flatten(tree);
     QVERIFY(all.contains(u"OFFICE/NEWCOMER@10.0.0.7"_s));
     QVERIFY(all.contains(u"WG0/PC-0@"_s + address(0)));
     QVERIFY(!all.contains(u"WG1/PC-1@"_s + address(1))); // heard least recently
 
     // The workgroups' bound the same way.
-    PersonTreeModel groups;
-    groups.addRoot();
-    for (int i = 0; i < PersonTreeModel::MaxWorkgroups; ++i)
+    PeerDirectory groups;
+    for (int i = 0; i < PeerDirectory::MaxWorkgroups; ++i)
         groups.addComputer(u"WG%1"_s.arg(i), u"PC"_s,
                            u"10.3.%1.%2"_s.arg(i / 250).arg(i % 250 + 1));
     groups.addComputer(u"WG0"_s, u"PC"_s, u"10.3.0.1"_s);
     groups.addComputer(u"NEWGROUP"_s, u"NEWCOMER"_s, u"10.0.0.7"_s);
-    QCOMPARE(groups.rowCount(groups.root()), PersonTreeModel::MaxWorkgroups);
+    QCOMPARE(groups.workgroups().size(), PeerDirectory::MaxWorkgroups);
     const QStringList named = flatten(groups);
     QVERIFY(named.contains(u"NEWGROUP/NEWCOMER@10.0.0.7"_s));
     QVERIFY(named.contains(u"WG0/PC@10.3.0.1"_s));
     QVERIFY(!named.contains(u"WG1/PC@10.3.0.2"_s));
-    QCOMPARE(groups.computerCount(), PersonTreeModel::MaxWorkgroups);
+    QCOMPARE(groups.computerCount(), PeerDirectory::MaxWorkgroups);
 }
 
 // A computer that announces "BOSS-PC" before the real one: the real one
 // appears all the same, both told apart by their addresses, and the hostile
 // one's talking keeps nobody out.
-void tst_PersonTree::nameClaimedFirstHidesNobody()
+void tst_PeerDirectory::nameClaimedFirstHidesNobody()
 {
-    PersonTreeModel tree;
-    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    PeerDirectory tree;
     qint64 now = 0;
     tree.setClock([&now] { return now; });
-    tree.addRoot();
     tree.addComputer(u"OFFICE"_s, u"BOSS-PC"_s, u"10.0.0.66"_s);
-    const QModelIndex group = tree.index(0, 0, tree.root());
-    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"BOSS-PC"_s);
+    QVERIFY(!tree.workgroups()[0].peers[0].namesake);
     for (int i = 0; i < 10; ++i) {
         now += 30000;
         tree.addComputer(u"OFFICE"_s, u"BOSS-PC"_s, u"10.0.0.66"_s);
@@ -297,33 +285,31 @@ void tst_PersonTree::nameClaimedFirstHidesNobody()
     }
     QCOMPARE(flatten(tree),
              (QStringList{u"OFFICE/BOSS-PC@10.0.0.66"_s, u"OFFICE/BOSS-PC@10.0.0.5"_s}));
-    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"BOSS-PC (10.0.0.66)"_s);
-    QCOMPARE(tree.data(tree.index(1, 0, group)).toString(), u"BOSS-PC (10.0.0.5)"_s);
+    // Told apart by their addresses where they are shown.
+    QVERIFY(tree.workgroups()[0].peers[0].namesake);
+    QVERIFY(tree.workgroups()[0].peers[1].namesake);
 }
 
 // A computer moved to another address: the old one leaves once it has been
 // silent for two announcements, not before, and a late word from it keeps it.
-void tst_PersonTree::nameMovesOnlyOnceTheOldAddressIsSilent()
+void tst_PeerDirectory::nameMovesOnlyOnceTheOldAddressIsSilent()
 {
-    PersonTreeModel tree;
-    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    PeerDirectory tree;
     qint64 now = 0;
     tree.setClock([&now] { return now; });
-    tree.addRoot();
     tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.5"_s);
     now += 1000;
     tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s); // moved, or a second one
     QCOMPARE(flatten(tree).size(), 2);
-    now += PersonTreeModel::SilentAfterMs - 1000; // the old one silent for exactly the limit
+    now += PeerDirectory::SilentAfterMs - 1000; // the old one silent for exactly the limit
     tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s);
     QCOMPARE(flatten(tree).size(), 2);
     now += 1;
     tree.addComputer(u"OFFICE"_s, u"PC-X"_s, u"10.0.0.7"_s);
     QCOMPARE(flatten(tree), QStringList{u"OFFICE/PC-X@10.0.0.7"_s});
-    const QModelIndex group = tree.index(0, 0, tree.root());
-    QCOMPARE(tree.data(tree.index(0, 0, group)).toString(), u"PC-X"_s);
+    QVERIFY(!tree.workgroups()[0].peers[0].namesake);
     QCOMPARE(tree.computerCount(), 1);
 }
 
-QTEST_APPLESS_MAIN(tst_PersonTree)
-#include "tst_persontree.moc"
+QTEST_APPLESS_MAIN(tst_PeerDirectory)
+#include "tst_peerdirectory.moc"

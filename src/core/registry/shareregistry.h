@@ -2,10 +2,10 @@
 
 #include "registry/sharesnapshot.h"
 
-#include "common/rowlistmodel.h"
 #include "platform/confinedopen.h"
 
 #include <QList>
+#include <QObject>
 
 #include <array>
 
@@ -29,42 +29,43 @@ enum class AddShareResult {
     Full,       // ShareRegistryLimit entries are registered
 };
 
+// The fields of an entry, in the order the settings page shows them.
+enum ShareEntryField {
+    CaptionField,
+    SizeTextField,
+    CommentTextField,
+    DirectoryTextField,
+    PasswordTextField
+};
+inline constexpr int ShareEntryFieldCount = PasswordTextField + 1;
+
 // The share registry: the local files and folders offered to other
-// computers, in list order. GUI thread only; workers get snapshot.
-class ShareRegistryModel : public RowListModel<ShareEntry>
+// computers, in list order, as values. GUI thread only; workers get a
+// snapshot. Every change is told by a signal that names its rows.
+class ShareRegistry : public QObject
 {
     Q_OBJECT
 public:
-    enum Column {
-        NameColumn,
-        SizeColumn,
-        CommentColumn,
-        DirectoryColumn,
-        PasswordColumn,
-        ColumnCount
-    };
-    // Image indexes (padlock) and state indexes (kind) of the share entry images.
-    enum Image { OpenPadlockImage, ClosedPadlockImage, FileImage, FolderImage };
+    explicit ShareRegistry(QObject *parent = nullptr);
 
-    explicit ShareRegistryModel(QObject *parent = nullptr);
-
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    int count() const { return int(m_rows.size()); }
+    const QString &field(int row, int which) const;
 
     // password is
     // in scrambled form or empty. New rows go to the end.
     AddShareResult addEntry(const QString &path, const QString &comment, const QString &password,
                             ShareKind kind);
-    void removeRowList(const QList<int> &rows);
+    // Removes the given rows (any order, duplicates and rows out of range
+    // allowed).
+    void removeRows(const QList<int> &rows);
     void clear();
     // ';' becomes a blank, as do line breaks and other control characters.
     void setComment(const QList<int> &rows, const QString &comment);
     // Takes the password as typed; an empty one removes it.
     void setPassword(const QList<int> &rows, const QString &plainPassword);
-    // Sorts by the column, then flips that column's direction.
-    void sortByColumn(int column);
+    // Sorts by the field (ShareEntryField), then flips that field's
+    // direction.
+    void sortByField(int field);
     // Counts the files of every folder entry again; returns the number of
     // shared files (a file entry counts one).
     qsizetype refreshFolderCounts();
@@ -72,8 +73,6 @@ public:
     const ShareEntry &entry(int row) const { return m_rows.at(row); }
     const QList<ShareEntry> &entries() const { return m_rows; }
     static QString fullPath(const ShareEntry &entry);
-    static int imageIndex(const ShareEntry &entry);
-    static int stateIndex(const ShareEntry &entry);
     static QString cleanComment(const QString &comment);
 
     ShareSnapshot snapshot() const { return m_rows; }
@@ -101,24 +100,32 @@ public:
     class ChangeBatch
     {
     public:
-        explicit ChangeBatch(ShareRegistryModel &model);
+        explicit ChangeBatch(ShareRegistry &registry);
         ~ChangeBatch();
         ChangeBatch(const ChangeBatch &) = delete;
         ChangeBatch &operator=(const ChangeBatch &) = delete;
 
     private:
-        ShareRegistryModel &m_model;
+        ShareRegistry &m_model;
     };
 
 Q_SIGNALS:
     // The stored part of the registry changed: rows, order, comments or
     // passwords (folder counts are not stored).
     void entriesChanged();
+    // What a view follows.
+    void rowAdded(int row);
+    void rowsRemoved(int first, int count);
+    void rowChanged(int row);
+    void rowsReset(); // emptied
+    // Put in another order: the row now at i was at previousRows[i].
+    void rowsSorted(const QList<int> &previousRows);
 
 private:
     void noteChange();
 
-    std::array<bool, ColumnCount> m_descending = {};
+    QList<ShareEntry> m_rows;
+    std::array<bool, ShareEntryFieldCount> m_descending = {};
     int m_batchDepth = 0;
     bool m_changedInBatch = false;
 };

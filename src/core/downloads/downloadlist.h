@@ -1,10 +1,11 @@
 #pragma once
 
-#include <functional>
-
-#include "common/rowlistmodel.h"
 #include "downloads/downloadentry.h"
 
+#include <QList>
+#include <QObject>
+
+#include <functional>
 #include <optional>
 
 namespace corvina {
@@ -18,42 +19,39 @@ struct DownloadCounters
     int stopped = 0;
 };
 
-// The column sort of the download list: sizes and received counts as
-// numbers (unknown counts as 0), every other column by its text with the
-// letters A to Z folded. Negated when descending.
-int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, int column,
+// What the download list can be sorted by: the entries' values, not the
+// texts that show them.
+enum class DownloadSortKey {
+    Name,
+    Size,     // bytes; unknown first
+    Received, // bytes; none yet first
+    Progress, // per cent
+    State,    // the state's own text, as the list shows it in Korean
+    Target,
+    Owner,
+    OwnerAddress,
+    Source,
+    Mode,
+};
+inline constexpr int DownloadSortKeyCount = int(DownloadSortKey::Mode) + 1;
+
+// The sort rule: numbers as numbers, texts with the letters A to Z folded;
+// negated when descending.
+int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, DownloadSortKey key,
                            bool descending);
 
-// The download queue (entryList): one row per file, in queue order.
-class DownloadQueueModel : public RowListModel<DownloadEntry>
+// The download queue: one entry per file, in queue order, as values. Every
+// change is told by a signal that names the entry (and its place), so that
+// a view can follow without looking at the whole list.
+class DownloadList : public QObject
 {
     Q_OBJECT
 public:
-    enum Column {
-        NameColumn,
-        SizeColumn,
-        ReceivedColumn,
-        ProgressColumn,
-        StatusColumn,
-        TargetColumn,
-        OwnerColumn,
-        OwnerIpColumn,
-        SourceColumn,
-        ModeColumn,
-        ColumnCount
-    };
-    // The per cent of ProgressColumn as a number, for a progress bar.
-    static constexpr int PercentRole = Qt::UserRole + 10;
+    explicit DownloadList(QObject *parent = nullptr);
 
-    explicit DownloadQueueModel(QObject *parent = nullptr);
-
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-    const DownloadEntry &entry(int row) const { return m_rows.at(row); }
-    const QList<DownloadEntry> &entries() const { return m_rows; }
+    int count() const { return int(m_entries.size()); }
+    const DownloadEntry &entry(int row) const { return m_entries.at(row); }
+    const QList<DownloadEntry> &entries() const { return m_entries; }
     // The row of the entry with that id, or nothing once it left the list.
     std::optional<int> rowOf(quint64 id) const;
     const DownloadEntry *entryWithId(quint64 id) const;
@@ -69,8 +67,7 @@ public:
     // that waited or were under way wait again; one that had begun writing
     // its file resumes from the file's length while the file there is
     // still the very file it wrote. A protected entry that would run again
-    // fails instead: its password was not kept.
-    // Entries that waited or ran wait again. An entry whose local target
+    // fails instead: its password was not kept. An entry whose local target
     // mayWrite refuses fails (TargetRefused), whatever it was, and is never
     // written.
     void restore(const QList<DownloadEntry> &entries, quint64 lastId,
@@ -81,15 +78,12 @@ public:
     // or the entry's own when it has one never given here); returns it.
     quint64 append(DownloadEntry entry);
 
-    // The entry's state (and the size when given), with the icon the state
-    // stands for; receiving also starts the count at 0.
+    // The entry's state (and the size when given); receiving also starts
+    // the count at 0.
     void setState(quint64 id, DownloadState state, DownloadFailure failure = DownloadFailure::None,
                   std::optional<qint64> size = {});
     void setReceived(quint64 id, qint64 received);
-    // Sets the state and the icon of one row directly (connecting keeps the
-    // icon, as the scheduler wants it).
-    void setRowState(int row, DownloadState state, std::optional<int> icon,
-                     DownloadFailure failure = DownloadFailure::None);
+    void setRowState(int row, DownloadState state, DownloadFailure failure = DownloadFailure::None);
 
     // Marks that the transfer of this entry opened its local target, which
     // is the file with that identity.
@@ -101,29 +95,37 @@ public:
     // same local file as this row's.
     bool clashesWithActive(int row) const;
 
-    // The list's own commands. Each takes the selected rows (any order) and
-    // returns the rows selected afterwards.
-    QList<int> moveUp(const QList<int> &selected);
-    QList<int> moveDown(const QList<int> &selected);
-    // Removes the selected entries that are not connecting or transferring.
-    QList<int> removeEntries(const QList<int> &selected);
-    void sortByColumn(int column, bool descending);
+    // The list's own commands. Each takes the chosen rows (any order) and
+    // returns the rows chosen afterwards.
+    QList<int> moveUp(const QList<int> &chosen);
+    QList<int> moveDown(const QList<int> &chosen);
+    // Removes the chosen entries that are not connecting or transferring.
+    QList<int> removeEntries(const QList<int> &chosen);
+    void sortBy(DownloadSortKey key, bool descending);
 
     DownloadCounters counters() const;
     std::optional<int> firstWaiting() const;
     bool anyBusy() const;
 
 Q_SIGNALS:
-    void entryAdded(quint64 id);
-    void entryChanged(quint64 id);
-    void entryRemoved(quint64 id);
-    // The local file an entry writes is known (no column shows it).
+    // The entry with that id went in at that row (at the end).
+    void entryAdded(quint64 id, int row);
+    void entryChanged(quint64 id, int row);
+    // Only its received count changed (as bytes flow).
+    void receivedChanged(quint64 id, int row);
+    void entryRemoved(quint64 id, int row);
+    // The entries changed places (moved or sorted); none came or went.
+    void orderChanged();
+    // The whole list was replaced (restored).
+    void listReset();
+    // The local file an entry writes is known.
     void targetWrittenNoted(quint64 id);
 
 private:
     void swapRows(int a, int b);
     void rowChanged(int row);
 
+    QList<DownloadEntry> m_entries;
     quint64 m_lastId = 0;
 };
 

@@ -1,7 +1,6 @@
-#include "registry/shareregistrymodel.h"
+#include "registry/shareregistry.h"
 
 #include "common/asciitext.h"
-#include "common/itemroles.h"
 #include "registry/columncompare.h"
 #include "registry/folderlisting.h"
 #include "registry/registrytexts.h"
@@ -12,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 namespace corvina {
 
@@ -39,16 +39,16 @@ bool storable(const QString &path)
                         [](QChar c) { return c == u';' || isControl(c); });
 }
 
-const QString &columnText(const ShareEntry &e, int column)
+const QString &columnText(const ShareEntry &e, int field)
 {
-    switch (column) {
-    case ShareRegistryModel::NameColumn:
+    switch (field) {
+    case CaptionField:
         return e.caption;
-    case ShareRegistryModel::SizeColumn:
+    case SizeTextField:
         return e.sizeText;
-    case ShareRegistryModel::CommentColumn:
+    case CommentTextField:
         return e.comment;
-    case ShareRegistryModel::DirectoryColumn:
+    case DirectoryTextField:
         return e.directory;
     default:
         return e.password;
@@ -90,44 +90,15 @@ QString shareStatusText(qsizetype files, qsizetype items)
     return RegistryTexts::status(files, items, ShareRegistryLimit);
 }
 
-ShareRegistryModel::ShareRegistryModel(QObject *parent) : RowListModel(parent) {}
+ShareRegistry::ShareRegistry(QObject *parent) : QObject(parent) {}
 
-int ShareRegistryModel::columnCount(const QModelIndex &parent) const
+const QString &ShareRegistry::field(int row, int which) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return columnText(m_rows.at(row), which);
 }
 
-QVariant ShareRegistryModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    const ShareEntry &e = m_rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return columnText(e, index.column());
-    case Qt::TextAlignmentRole:
-        if (index.column() == SizeColumn)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    case ImageIndexRole:
-        return index.column() == NameColumn ? QVariant(imageIndex(e)) : QVariant();
-    case StateIndexRole:
-        return index.column() == NameColumn ? QVariant(stateIndex(e)) : QVariant();
-    default:
-        return {};
-    }
-}
-
-QVariant ShareRegistryModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= ColumnCount)
-        return {};
-    return RegistryTexts::column(section);
-}
-
-AddShareResult ShareRegistryModel::addEntry(const QString &path, const QString &comment,
-                                            const QString &password, ShareKind kind)
+AddShareResult ShareRegistry::addEntry(const QString &path, const QString &comment,
+                                       const QString &password, ShareKind kind)
 {
     const bool folder = kind == ShareKind::Folder;
     const QString trimmed = folder ? cleanFolderPath(trimBlanks(path)) : trimBlanks(path);
@@ -161,24 +132,44 @@ AddShareResult ShareRegistryModel::addEntry(const QString &path, const QString &
         e.sizeText =
             file.open(QIODevice::ReadOnly) ? QString::number(file.size()) : QStringLiteral("-1");
     }
-    appendRows({e});
+    m_rows.append(e);
+    Q_EMIT rowAdded(int(m_rows.size()) - 1);
     noteChange();
     return AddShareResult::Added;
 }
 
-void ShareRegistryModel::removeRowList(const QList<int> &rows)
+void ShareRegistry::removeRows(const QList<int> &rows)
 {
-    if (RowListModel::removeRowList(rows) > 0)
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    sorted.removeIf([this](int row) { return row < 0 || row >= m_rows.size(); });
+    // Contiguous runs from the bottom up, one removal each.
+    qsizetype end = sorted.size();
+    while (end > 0) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && sorted[begin - 1] == sorted[begin] - 1)
+            --begin;
+        const int first = sorted[begin];
+        const int count = sorted[end - 1] - first + 1;
+        m_rows.remove(first, count);
+        Q_EMIT rowsRemoved(first, count);
+        end = begin;
+    }
+    if (!sorted.isEmpty())
         noteChange();
 }
 
-void ShareRegistryModel::clear()
+void ShareRegistry::clear()
 {
-    if (clearRows())
-        noteChange();
+    if (m_rows.isEmpty())
+        return;
+    m_rows.clear();
+    Q_EMIT rowsReset();
+    noteChange();
 }
 
-void ShareRegistryModel::setComment(const QList<int> &rows, const QString &comment)
+void ShareRegistry::setComment(const QList<int> &rows, const QString &comment)
 {
     const QString cleaned = cleanComment(comment);
     bool changed = false;
@@ -186,14 +177,14 @@ void ShareRegistryModel::setComment(const QList<int> &rows, const QString &comme
         if (row < 0 || row >= m_rows.size() || m_rows[row].comment == cleaned)
             continue;
         m_rows[row].comment = cleaned;
-        emitRowChanged(row);
+        Q_EMIT rowChanged(row);
         changed = true;
     }
     if (changed)
         noteChange();
 }
 
-void ShareRegistryModel::setPassword(const QList<int> &rows, const QString &plainPassword)
+void ShareRegistry::setPassword(const QList<int> &rows, const QString &plainPassword)
 {
     const QString trimmed = trimBlanks(plainPassword);
     const QString scrambled = trimmed.isEmpty() ? QString() : scramblePassword(trimmed);
@@ -202,29 +193,39 @@ void ShareRegistryModel::setPassword(const QList<int> &rows, const QString &plai
         if (row < 0 || row >= m_rows.size() || m_rows[row].password == scrambled)
             continue;
         m_rows[row].password = scrambled;
-        emitRowChanged(row);
+        Q_EMIT rowChanged(row);
         changed = true;
     }
     if (changed)
         noteChange();
 }
 
-void ShareRegistryModel::sortByColumn(int column)
+void ShareRegistry::sortByField(int field)
 {
-    if (m_rows.isEmpty() || column < 0 || column >= ColumnCount)
+    if (m_rows.isEmpty() || field < 0 || field >= ShareEntryFieldCount)
         return;
-    const bool descending = m_descending[column];
-    sortRowsBy(
-        [column](const ShareEntry &e) { return columnSortKey(column, columnText(e, column)); },
-        [descending](const ColumnSortKey &a, const ColumnSortKey &b) {
-            const int order = compareSortKeys(a, b);
-            return descending ? order > 0 : order < 0;
-        });
-    m_descending[column] = !descending;
+    const bool descending = m_descending[field];
+    QList<ColumnSortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const ShareEntry &e : std::as_const(m_rows))
+        keys.append(columnSortKey(field, columnText(e, field)));
+    QList<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compareSortKeys(keys[a], keys[b]);
+        return descending ? c > 0 : c < 0;
+    });
+    QList<ShareEntry> sorted;
+    sorted.reserve(m_rows.size());
+    for (int row : std::as_const(order))
+        sorted.append(m_rows[row]);
+    m_rows = std::move(sorted);
+    m_descending[field] = !descending;
+    Q_EMIT rowsSorted(order);
     noteChange();
 }
 
-qsizetype ShareRegistryModel::refreshFolderCounts()
+qsizetype ShareRegistry::refreshFolderCounts()
 {
     qsizetype total = 0;
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -238,29 +239,18 @@ qsizetype ShareRegistryModel::refreshFolderCounts()
         const QString text = folderCountText(files);
         if (text != e.sizeText) {
             e.sizeText = text;
-            const QModelIndex cell = index(row, SizeColumn);
-            Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+            Q_EMIT rowChanged(row);
         }
     }
     return total;
 }
 
-QString ShareRegistryModel::fullPath(const ShareEntry &entry)
+QString ShareRegistry::fullPath(const ShareEntry &entry)
 {
     return entry.directory + entry.caption;
 }
 
-int ShareRegistryModel::imageIndex(const ShareEntry &entry)
-{
-    return trimBlanks(entry.password).isEmpty() ? OpenPadlockImage : ClosedPadlockImage;
-}
-
-int ShareRegistryModel::stateIndex(const ShareEntry &entry)
-{
-    return entry.isFolder() ? FolderImage : FileImage;
-}
-
-QString ShareRegistryModel::cleanComment(const QString &comment)
+QString ShareRegistry::cleanComment(const QString &comment)
 {
     QString cleaned = comment;
     for (QChar &c : cleaned) {
@@ -270,12 +260,12 @@ QString ShareRegistryModel::cleanComment(const QString &comment)
     return trimBlanks(cleaned);
 }
 
-bool ShareRegistryModel::isSharedPath(const QString &path) const
+bool ShareRegistry::isSharedPath(const QString &path) const
 {
     return !entriesOffering(path).isEmpty();
 }
 
-QList<const ShareEntry *> ShareRegistryModel::entriesOffering(const QString &path) const
+QList<const ShareEntry *> ShareRegistry::entriesOffering(const QString &path) const
 {
     QList<const ShareEntry *> found;
     if (!QDir::isAbsolutePath(path))
@@ -297,8 +287,7 @@ QList<const ShareEntry *> ShareRegistryModel::entriesOffering(const QString &pat
     return found;
 }
 
-std::optional<ShareRegistryModel::SharedFile>
-ShareRegistryModel::openShared(const QString &path) const
+std::optional<ShareRegistry::SharedFile> ShareRegistry::openShared(const QString &path) const
 {
     if (!QDir::isAbsolutePath(path))
         return std::nullopt;
@@ -328,7 +317,7 @@ ShareRegistryModel::openShared(const QString &path) const
     return shared;
 }
 
-void ShareRegistryModel::noteChange()
+void ShareRegistry::noteChange()
 {
     if (m_batchDepth > 0)
         m_changedInBatch = true;
@@ -336,12 +325,12 @@ void ShareRegistryModel::noteChange()
         Q_EMIT entriesChanged();
 }
 
-ShareRegistryModel::ChangeBatch::ChangeBatch(ShareRegistryModel &model) : m_model(model)
+ShareRegistry::ChangeBatch::ChangeBatch(ShareRegistry &registry) : m_model(registry)
 {
     ++m_model.m_batchDepth;
 }
 
-ShareRegistryModel::ChangeBatch::~ChangeBatch()
+ShareRegistry::ChangeBatch::~ChangeBatch()
 {
     if (--m_model.m_batchDepth == 0 && m_model.m_changedInBatch) {
         m_model.m_changedInBatch = false;

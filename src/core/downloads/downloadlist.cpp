@@ -1,0 +1,366 @@
+#include "downloads/downloadlist.h"
+
+#include "downloads/downloadtexts.h"
+#include "registry/columncompare.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvina {
+
+namespace {
+
+// What an entry is sorted by: a number, or the text it compares.
+ColumnSortKey sortKeyOf(const DownloadEntry &e, DownloadSortKey key)
+{
+    const auto text = [](const QString &t) { return columnSortKey(0, t); };
+    switch (key) {
+    case DownloadSortKey::Name:
+        return text(e.fileName);
+    case DownloadSortKey::Size:
+        return {qMax<qint64>(e.size, 0), {}};
+    case DownloadSortKey::Received:
+        return {qMax<qint64>(e.received, 0), {}};
+    case DownloadSortKey::Progress:
+        return {e.percent(), {}};
+    case DownloadSortKey::State:
+        return text(downloadStateSourceText(e.state, e.failure));
+    case DownloadSortKey::Target:
+        return text(e.localTarget);
+    case DownloadSortKey::Owner:
+        return text(e.ownerName);
+    case DownloadSortKey::OwnerAddress:
+        return text(e.ownerIp);
+    case DownloadSortKey::Source:
+        return text(e.sourceFolder);
+    case DownloadSortKey::Mode:
+        break;
+    }
+    return text(downloadModeText(e.overwrite));
+}
+
+int compareKeys(const ColumnSortKey &a, const ColumnSortKey &b)
+{
+    if (a.bytes.isEmpty() && b.bytes.isEmpty())
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return compareSortKeys(a, b);
+}
+
+} // namespace
+
+int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, DownloadSortKey key,
+                           bool descending)
+{
+    const int result = compareKeys(sortKeyOf(a, key), sortKeyOf(b, key));
+    return descending ? -result : result;
+}
+
+DownloadList::DownloadList(QObject *parent) : QObject(parent) {}
+
+std::optional<int> DownloadList::rowOf(quint64 id) const
+{
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].id == id)
+            return row;
+    }
+    return std::nullopt;
+}
+
+const DownloadEntry *DownloadList::entryWithId(quint64 id) const
+{
+    const std::optional<int> row = rowOf(id);
+    return row ? &m_entries[*row] : nullptr;
+}
+
+QList<quint64> DownloadList::idsOf(const QList<int> &rows) const
+{
+    QList<quint64> ids;
+    for (int row : rows) {
+        if (row >= 0 && row < m_entries.size())
+            ids.append(m_entries[row].id);
+    }
+    return ids;
+}
+
+QList<int> DownloadList::rowsOf(const QList<quint64> &ids) const
+{
+    QList<int> rows;
+    for (quint64 id : ids) {
+        if (const std::optional<int> row = rowOf(id))
+            rows.append(*row);
+    }
+    return rows;
+}
+
+std::optional<int> DownloadList::findActive(const QString &ownerIp, const QString &folder,
+                                            const QString &name) const
+{
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].isActive() && m_entries[row].sameFile(ownerIp, folder, name))
+            return row;
+    }
+    return std::nullopt;
+}
+
+void DownloadList::restore(const QList<DownloadEntry> &entries, quint64 lastId,
+                           const std::function<bool(const QString &target)> &mayWrite)
+{
+    m_entries.clear();
+    m_lastId = lastId;
+    for (DownloadEntry e : entries) {
+        m_lastId = qMax(m_lastId, e.id);
+        if (mayWrite && !mayWrite(e.localTarget)) {
+            // Whatever it was, it is never written: no start takes it up.
+            e.state = DownloadState::Failed;
+            e.failure = DownloadFailure::TargetRefused;
+        } else if (e.isActive()) {
+            e.state = DownloadState::Waiting;
+            if (e.overwrite && e.writtenFile &&
+                isRegularFileWithIdentity(e.localTarget, *e.writtenFile))
+                e.overwrite = false; // the partial file is this list's own
+            if (e.lacksPassword()) {
+                e.state = DownloadState::Failed;
+                e.failure = DownloadFailure::PasswordForgotten;
+            }
+        }
+        m_entries.append(e);
+    }
+    Q_EMIT listReset();
+}
+
+quint64 DownloadList::append(DownloadEntry entry)
+{
+    if (entry.id == 0 || entry.id <= m_lastId || rowOf(entry.id))
+        entry.id = m_lastId + 1;
+    m_lastId = entry.id;
+    m_entries.append(entry);
+    Q_EMIT entryAdded(entry.id, int(m_entries.size()) - 1);
+    return entry.id;
+}
+
+void DownloadList::rowChanged(int row)
+{
+    Q_EMIT entryChanged(m_entries[row].id, row);
+}
+
+void DownloadList::setState(quint64 id, DownloadState state, DownloadFailure failure,
+                            std::optional<qint64> size)
+{
+    const std::optional<int> row = rowOf(id);
+    if (!row)
+        return;
+    DownloadEntry &e = m_entries[*row];
+    if (size)
+        e.size = *size;
+    if (state == DownloadState::Transferring)
+        e.received = 0;
+    e.state = state;
+    e.failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
+    rowChanged(*row);
+}
+
+void DownloadList::setReceived(quint64 id, qint64 received)
+{
+    const std::optional<int> row = rowOf(id);
+    if (!row)
+        return;
+    m_entries[*row].received = qMax<qint64>(0, received);
+    Q_EMIT receivedChanged(id, *row);
+}
+
+void DownloadList::setRowState(int row, DownloadState state, DownloadFailure failure)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    m_entries[row].state = state;
+    m_entries[row].failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
+    rowChanged(row);
+}
+
+void DownloadList::noteTargetWritten(quint64 id, const FileIdentity &file)
+{
+    if (const std::optional<int> row = rowOf(id)) {
+        m_entries[*row].writtenFile = file;
+        Q_EMIT targetWrittenNoted(id);
+    }
+}
+
+std::optional<int> DownloadList::findTarget(const QString &localTarget) const
+{
+    const QString wanted = QDir::cleanPath(localTarget);
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].isActive() && QDir::cleanPath(m_entries[row].localTarget) == wanted)
+            return row;
+    }
+    return std::nullopt;
+}
+
+bool DownloadList::clashesWithActive(int row) const
+{
+    const DownloadEntry &entry = m_entries.at(row);
+    const QString target = QDir::cleanPath(entry.localTarget);
+    for (int other = 0; other < m_entries.size(); ++other) {
+        const DownloadEntry &e = m_entries[other];
+        if (other == row || !e.isActive())
+            continue;
+        if (e.sameFile(entry.ownerIp, entry.sourceFolder, entry.fileName) ||
+            QDir::cleanPath(e.localTarget) == target)
+            return true;
+    }
+    return false;
+}
+
+void DownloadList::swapRows(int a, int b)
+{
+    std::swap(m_entries[a], m_entries[b]);
+}
+
+namespace {
+
+QList<bool> choiceFlags(const QList<int> &chosen, qsizetype rows)
+{
+    QList<bool> flags(rows, false);
+    for (int row : chosen) {
+        if (row >= 0 && row < rows)
+            flags[row] = true;
+    }
+    return flags;
+}
+
+QList<int> chosenRows(const QList<bool> &flags)
+{
+    QList<int> rows;
+    for (int row = 0; row < flags.size(); ++row) {
+        if (flags[row])
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// From the top down: each chosen entry that is not being fetched changes
+// places with the one above; the choice moves up with it. The first entry
+// chosen ends the whole move.
+QList<int> DownloadList::moveUp(const QList<int> &chosen)
+{
+    QList<bool> flags = choiceFlags(chosen, m_entries.size());
+    bool moved = false;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (!flags[row] || m_entries[row].isBusy())
+            continue;
+        if (row == 0 || m_entries.size() == 1)
+            break;
+        swapRows(row - 1, row);
+        moved = true;
+        flags[row - 1] = true;
+        flags[row] = false;
+    }
+    if (moved)
+        Q_EMIT orderChanged();
+    return chosenRows(flags);
+}
+
+// From the bottom up, whatever the entries' state; the last entry chosen
+// ends the whole move.
+QList<int> DownloadList::moveDown(const QList<int> &chosen)
+{
+    QList<bool> flags = choiceFlags(chosen, m_entries.size());
+    bool moved = false;
+    for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
+        if (!flags[row])
+            continue;
+        if (row == m_entries.size() - 1 || m_entries.size() == 1)
+            break;
+        swapRows(row, row + 1);
+        moved = true;
+        flags[row + 1] = true;
+        flags[row] = false;
+    }
+    if (moved)
+        Q_EMIT orderChanged();
+    return chosenRows(flags);
+}
+
+QList<int> DownloadList::removeEntries(const QList<int> &chosen)
+{
+    QList<int> removable;
+    for (int row : chosen) {
+        if (row >= 0 && row < m_entries.size() && !m_entries[row].isBusy())
+            removable.append(row);
+    }
+    std::sort(removable.begin(), removable.end());
+    removable.erase(std::unique(removable.begin(), removable.end()), removable.end());
+    // From the bottom up, each told at the row it had.
+    for (auto it = removable.crbegin(); it != removable.crend(); ++it) {
+        const quint64 id = m_entries[*it].id;
+        m_entries.removeAt(*it);
+        Q_EMIT entryRemoved(id, *it);
+    }
+    // What stays chosen: the busy ones, at their new places.
+    QList<int> kept;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].isBusy())
+            kept.append(row);
+    }
+    return kept;
+}
+
+void DownloadList::sortBy(DownloadSortKey key, bool descending)
+{
+    QList<ColumnSortKey> keys;
+    keys.reserve(m_entries.size());
+    for (const DownloadEntry &e : std::as_const(m_entries))
+        keys.append(sortKeyOf(e, key));
+    QList<int> order(m_entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compareKeys(keys[a], keys[b]);
+        return descending ? c > 0 : c < 0;
+    });
+    QList<DownloadEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (int row : std::as_const(order))
+        sorted.append(m_entries[row]);
+    m_entries = std::move(sorted);
+    Q_EMIT orderChanged();
+}
+
+DownloadCounters DownloadList::counters() const
+{
+    DownloadCounters c;
+    c.total = int(m_entries.size());
+    for (const DownloadEntry &e : m_entries) {
+        if (e.state == DownloadState::Complete)
+            ++c.complete;
+        else if (e.state == DownloadState::Waiting)
+            ++c.waiting;
+        else if (e.state == DownloadState::Stopped)
+            ++c.stopped;
+        else if (e.state == DownloadState::Failed)
+            ++c.failed;
+    }
+    return c;
+}
+
+std::optional<int> DownloadList::firstWaiting() const
+{
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].state == DownloadState::Waiting)
+            return row;
+    }
+    return std::nullopt;
+}
+
+bool DownloadList::anyBusy() const
+{
+    for (const DownloadEntry &e : m_entries) {
+        if (e.isBusy())
+            return true;
+    }
+    return false;
+}
+
+} // namespace corvina
