@@ -4,6 +4,7 @@
 #include "messageboxprompter.h"
 #include "pathshortener.h"
 #include "programidentity.h"
+#include "servingstart.h"
 #include "userinterface.h"
 
 #include <QCloseEvent>
@@ -128,9 +129,9 @@ void FileServerWindow::buildWindow()
 void FileServerWindow::onFirstTick()
 {
     m_firstTickTimer->stop();
-    m_serving = parseServerArguments(m_arguments);
+    m_serving = startServing(m_server, m_arguments);
     if (!m_serving) {
-        const QString text = tr("이 프로그램은 독립적으로 실행할 수 없습니다.");
+        const QString text = startedByHandText();
         Q_EMIT finalMessage(text);
         m_prompter->information(text);
         closeSoon();
@@ -143,10 +144,6 @@ void FileServerWindow::onFirstTick()
                                                 fileNameLabel->contentsRect().width()));
     countLabel->setText(QStringLiteral("0/") + kilobytes(m_serving->fileSize) +
                         QStringLiteral(" KB"));
-    const QString approved = qEnvironmentVariable(corvina::ApprovedFileVariable);
-    if (const auto identity = corvina::FileIdentity::fromText(approved))
-        m_server.setApprovedFile(*identity);
-    m_server.start(*m_serving);
 }
 
 void FileServerWindow::showProgress()

@@ -1,8 +1,11 @@
-#include "fileserverwindow.h"
+#include "fileserver.h"
 #include "programidentity.h"
-#include "userinterface.h"
+#include "servingstart.h"
+#include "uilanguage.h"
+#include "windowmodule.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -25,12 +28,32 @@ int inheritedDescriptor(const char *variable)
     return fd;
 }
 
-void say(int status, const char *word)
+constexpr int StartedByHandStatus = 2;
+
+// Serving without a window: nobody could see one.
+int serveUnseen(int argc, char **argv, const QStringList &arguments, int statusPipe, int servedFile)
 {
-    if (status < 0)
-        return;
-    const QByteArrayView text(word);
-    [[maybe_unused]] const ssize_t written = ::write(status, text.data(), size_t(text.size()));
+    int qtArgc = std::min(argc, 1);
+    QCoreApplication app(qtArgc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
+    corvina::installUiLanguage(app);
+    quenby::FileServer server;
+    if (servedFile >= 0)
+        server.setServedFile(corvina::UniqueFd(servedFile));
+    quenby::reportProgress(server, statusPipe);
+    QObject::connect(&server, &quenby::FileServer::finished,
+                     [](quenby::FileServer::End, const QString &caption) {
+                         if (!caption.isEmpty())
+                             quenby::tellFinalMessage(caption);
+                         QCoreApplication::quit();
+                     });
+    QTimer::singleShot(0, &server, [&server, &arguments] {
+        if (!quenby::startServing(server, arguments)) {
+            quenby::tellFinalMessage(quenby::startedByHandText());
+            QCoreApplication::exit(StartedByHandStatus);
+        }
+    });
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -42,17 +65,6 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    int qtArgc = std::min(argc, 1);
-    // Started by a corvina without a desktop (--headless on a server):
-    // nobody can see the window, and the file must be served all the same.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(corvina::FileServerTitle));
-    corvina::installUserInterface(app);
-
     // Peers may close their end of anything at any time: a write to a closed
     // pipe or connection is an error to handle, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -61,19 +73,15 @@ int main(int argc, char *argv[])
     // until this program ends.
     const int status = inheritedDescriptor(corvina::StatusDescriptorVariable);
     const int served = inheritedDescriptor(corvina::ServedFileVariable);
-    quenby::FileServerWindow form(arguments);
-    if (served >= 0)
-        form.server().setServedFile(corvina::UniqueFd(served));
-    QObject::connect(&form.server(), &quenby::FileServer::listening,
-                     [status] { say(status, corvina::FileServerReadyWord); });
-    QObject::connect(&form.server(), &quenby::FileServer::streaming,
-                     [status] { say(status, corvina::FileServerConnectedWord); });
-    // The window's last word also goes to stderr, where whoever started the
-    // program can read it after the window is gone.
-    QObject::connect(&form, &quenby::FileServerWindow::finalMessage, [](const QString &text) {
-        std::fprintf(stderr, "quenby: %s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
-    });
-    form.show();
-    return QApplication::exec();
+    // Started by a corvina without a desktop (--headless on a server), nobody
+    // can see the window, and the file must be served all the same.
+    if (quenby::windowCanBeSeen(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                                qgetenv("WAYLAND_DISPLAY"))) {
+        QString why;
+        if (const quenby::WindowEntry window =
+                quenby::loadWindowModule(quenby::programFolder(), &why))
+            return window(argc, argv, &arguments, status, served);
+        std::fprintf(stderr, "quenby: no window (%s)\n", why.toLocal8Bit().constData());
+    }
+    return serveUnseen(argc, argv, arguments, status, served);
 }

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void aTamperedTargetIsNeverWritten();
     void anUnreadableListThatCannotBeMovedStaysAndIsTold();
     void writtenWhenItMatters();
+    void changesInARowShareAWrite();
     void killedWhileWritingLeavesAWholeList();
     void damagedFileIsKeptAsideAndToldOnce();
     void forgottenPasswordIsNeverSent();
@@ -191,6 +192,21 @@ void tst_DownloadListFile::oneBadEntryCostsOnlyItself()
     QCOMPARE(read.list.entries[0].fileName, u"file-1.bin"_s);
     QCOMPARE(read.list.refusedEntries, 1);
     QVERIFY(read.list.lastId >= 2);
+
+    // Kept: the file as it was lies aside once, and the good entries are
+    // written back at once, so that the next start reads a whole list.
+    {
+        DownloadList queue;
+        DownloadListKeeper keeper(queue);
+        QString aside;
+        QCOMPARE(keeper.restore(path, &aside), DownloadListKeeper::Restored::Partly);
+        QCOMPARE(readAll(aside), bytes);
+        QTRY_VERIFY(!keeper.isWritePending());
+    }
+    DownloadList again;
+    DownloadListKeeper keeper(again);
+    QCOMPARE(keeper.restore(path), DownloadListKeeper::Restored::Restored);
+    QCOMPARE(again.count(), 1);
 }
 
 // Sizes up to 2^53 - 1 and identities that use all 64 bits come back as
@@ -405,7 +421,7 @@ void tst_DownloadListFile::writtenWhenItMatters()
     const quint64 id = queue.append(e);
     QVERIFY(keeper.isWritePending());
     QTRY_COMPARE(DownloadListFile::read(path).list.entries.size(), 1);
-    QVERIFY(!keeper.isWritePending());
+    QTRY_VERIFY(!keeper.isWritePending());
 
     // A state change is written at once; bytes as they flow a little later,
     // however many updates come meanwhile.
@@ -420,7 +436,7 @@ void tst_DownloadListFile::writtenWhenItMatters()
     QCOMPARE(DownloadListFile::read(path).list.entries.value(0).received, 0);
     QVERIFY(keeper.isWritePending());
     QTRY_COMPARE(DownloadListFile::read(path).list.entries.value(0).received, 200);
-    QVERIFY(!keeper.isWritePending());
+    QTRY_VERIFY(!keeper.isWritePending());
 
     // At the end, what is still due is written at once.
     queue.setReceived(id, 300);
@@ -428,6 +444,37 @@ void tst_DownloadListFile::writtenWhenItMatters()
     QCOMPARE(DownloadListFile::read(path).list.entries.value(0).received, 300);
     queue.setState(id, DownloadState::Stopped);
     QVERIFY2(!keeper.isWritePending(), "after the end nothing more is written");
+}
+
+// A queue of many small files changes the list many times a second: the
+// changes share writes, and the last state is on disk all the same.
+void tst_DownloadListFile::changesInARowShareAWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"downloads.json"_s);
+    DownloadList queue;
+    DownloadListKeeper keeper(queue);
+    QCOMPARE(keeper.restore(path), DownloadListKeeper::Restored::Nothing);
+    QList<quint64> ids;
+    for (int i = 0; i < 500; ++i)
+        ids.append(queue.append(entry(0, u"f%1"_s.arg(i), DownloadState::Waiting)));
+    // Each file as the engine takes it: connecting, its file, receiving, done;
+    // the event loop turns between the files, as it does between entries.
+    for (const quint64 id : std::as_const(ids)) {
+        queue.setState(id, DownloadState::Connecting);
+        queue.noteTargetWritten(id, FileIdentity{1, id});
+        queue.setState(id, DownloadState::Transferring, DownloadFailure::None, 4096);
+        queue.setReceived(id, 4096);
+        queue.setState(id, DownloadState::Complete);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(!keeper.isWritePending());
+    const DownloadListFile::ReadResult read = DownloadListFile::read(path);
+    QCOMPARE(read.list.entries.size(), 500);
+    for (const DownloadEntry &e : read.list.entries)
+        QCOMPARE(e.state, DownloadState::Complete);
+    qInfo("%d writes for 2,500 changes", keeper.writesMade());
+    QVERIFY(keeper.writesMade() < 100);
 }
 
 // A writer that is killed at any moment leaves the old list or the new one,

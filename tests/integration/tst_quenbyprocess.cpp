@@ -3,6 +3,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void refusedStart_data();
     void refusedStart();
     void portInUse();
+    void unseenRunLoadsNoWidgets();
 
 private:
     QTemporaryDir m_folder;
@@ -131,7 +133,8 @@ void tst_QuenbyProcess::refusedStart_data()
     QTest::newRow("wrong token") << wrongToken;
 }
 
-// The box waits for a user who never comes; meanwhile no socket is open.
+// Without a window the refusal is told on stderr and the program ends; no
+// socket was opened.
 void tst_QuenbyProcess::refusedStart()
 {
     QFETCH(QStringList, arguments);
@@ -144,11 +147,10 @@ void tst_QuenbyProcess::refusedStart()
     QTRY_VERIFY_WITH_TIMEOUT((lines += messages(quenby), !lines.isEmpty()), StartPatienceMs);
     QCOMPARE(lines,
              QStringList{QString::fromUtf16(u"이 프로그램은 독립적으로 실행할 수 없습니다.")});
-    QVERIFY(!isListening(quint16(arguments.at(1).toInt())));
-    QCOMPARE(quenby.state(), QProcess::Running);
-
-    quenby.kill();
     QVERIFY(waitUntilEnded(quenby, StartPatienceMs));
+    QCOMPARE(quenby.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quenby.exitCode(), 2);
+    QVERIFY(!isListening(quint16(arguments.at(1).toInt())));
 }
 
 void tst_QuenbyProcess::portInUse()
@@ -166,6 +168,29 @@ void tst_QuenbyProcess::portInUse()
     QCOMPARE(quenby.exitStatus(), QProcess::NormalExit);
     QCOMPARE(messages(quenby),
              QStringList{QString::fromUtf16(u"통신오류: 데이터 바인딩을 못했습니다.")});
+}
+
+// A run nobody can see serves without the widgets: neither they nor the
+// graphics library are loaded while it waits for its requester.
+void tst_QuenbyProcess::unseenRunLoadsNoWidgets()
+{
+    const QString path = m_folder.filePath(QStringLiteral("unseen.bin"));
+    QVERIFY(writeFile(path, QByteArrayLiteral("unseen")));
+    const quint16 port = freePort();
+    QStringList arguments = startArguments(port, path, 6, 0);
+    arguments[0] = QStringLiteral("127.0.0.2"); // the probe from 127.0.0.1 is not served
+    QProcess quenby;
+    startQuenby(quenby, arguments);
+    QVERIFY(quenby.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(isListening(port), StartPatienceMs);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(quenby.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Network"));
+    QVERIFY(!mapped.contains("libQt6Widgets"));
+    QVERIFY(!mapped.contains("libQt6Gui"));
+    quenby.kill();
+    QVERIFY(waitUntilEnded(quenby, StartPatienceMs));
 }
 
 QTEST_MAIN(tst_QuenbyProcess)

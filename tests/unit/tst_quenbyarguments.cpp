@@ -1,6 +1,7 @@
 #include "bytecount.h"
 #include "programidentity.h"
 #include "serverarguments.h"
+#include "windowmodule.h"
 
 #include <QTest>
 
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void refused();
     void byteCount_data();
     void byteCount();
+    void windowSeen_data();
+    void windowSeen();
+    void windowModuleLoads();
 };
 
 void tst_ServerArguments::accepted_data()
@@ -154,6 +158,42 @@ void tst_ServerArguments::byteCount()
     QCOMPARE(parsed.has_value(), valid);
     if (valid)
         QTEST(*parsed, "value");
+}
+
+void tst_ServerArguments::windowSeen_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<bool>("seen");
+    QTest::newRow("an X display") << QByteArray() << QByteArray(":0") << QByteArray() << true;
+    QTest::newRow("a Wayland display")
+        << QByteArray() << QByteArray() << QByteArray("wayland-0") << true;
+    QTest::newRow("no display at all") << QByteArray() << QByteArray() << QByteArray() << false;
+    QTest::newRow("offscreen, a display named")
+        << QByteArray("offscreen") << QByteArray(":0") << QByteArray() << false;
+    QTest::newRow("offscreen with options")
+        << QByteArray("offscreen:size=640x480") << QByteArray(":0") << QByteArray() << false;
+    QTest::newRow("minimal") << QByteArray("minimal") << QByteArray(":0") << QByteArray() << false;
+    QTest::newRow("a platform named") << QByteArray("xcb") << QByteArray() << QByteArray() << true;
+}
+
+void tst_ServerArguments::windowSeen()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QTEST(quenby::windowCanBeSeen(platform, display, wayland), "seen");
+}
+
+// The module the program loads for its window lies beside it and has the
+// entry the program calls.
+void tst_ServerArguments::windowModuleLoads()
+{
+    QString why;
+    QVERIFY2(quenby::loadWindowModule(QStringLiteral(QUENBY_FOLDER), &why), qPrintable(why));
+    QVERIFY(!quenby::loadWindowModule(QStringLiteral("/nonexistent"), &why));
+    QVERIFY(!why.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_ServerArguments)

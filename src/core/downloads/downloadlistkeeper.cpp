@@ -1,29 +1,32 @@
 #include "downloads/downloadlistkeeper.h"
 
 #include "common/logging.h"
+#include "downloads/downloadlist.h"
 #include "downloads/downloadlistfile.h"
-#include "downloads/downloadqueuemodel.h"
 
 namespace corvina {
 
-DownloadListKeeper::DownloadListKeeper(DownloadQueueModel &queue, QObject *parent)
-    : QObject(parent), m_queue(queue)
+DownloadListKeeper::DownloadListKeeper(DownloadList &list, QObject *parent)
+    : QObject(parent), m_list(list)
 {
+    m_writer.setMaxThreadCount(1); // the writes land in the order made
     m_write.setSingleShot(true);
     connect(&m_write, &QTimer::timeout, this, &DownloadListKeeper::writeNow);
     const auto matters = [this] { changed(true); };
-    connect(&m_queue, &QAbstractItemModel::rowsInserted, this, matters);
-    connect(&m_queue, &QAbstractItemModel::rowsRemoved, this, matters);
-    connect(&m_queue, &QAbstractItemModel::layoutChanged, this, matters);
-    connect(&m_queue, &QAbstractItemModel::modelReset, this, matters);
+    connect(&m_list, &DownloadList::entryAdded, this, matters);
+    connect(&m_list, &DownloadList::entryRemoved, this, matters);
+    connect(&m_list, &DownloadList::orderChanged, this, matters);
+    connect(&m_list, &DownloadList::listReset, this, matters);
+    connect(&m_list, &DownloadList::entryChanged, this, matters);
     // A restart resumes a partial file only when the list knew it as its own.
-    connect(&m_queue, &DownloadQueueModel::targetWrittenNoted, this, matters);
-    connect(&m_queue, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) {
-                // The received count alone changes many times a second.
-                changed(from.column() != DownloadQueueModel::ReceivedColumn ||
-                        to.column() != DownloadQueueModel::ProgressColumn);
-            });
+    connect(&m_list, &DownloadList::targetWrittenNoted, this, matters);
+    // The received count alone changes many times a second.
+    connect(&m_list, &DownloadList::receivedChanged, this, [this] { changed(false); });
+}
+
+DownloadListKeeper::~DownloadListKeeper()
+{
+    m_writer.waitForDone();
 }
 
 DownloadListKeeper::Restored
@@ -37,7 +40,7 @@ DownloadListKeeper::restore(const QString &path, QString *aside,
     case DownloadListFile::Reading::Missing:
         break;
     case DownloadListFile::Reading::Read:
-        m_queue.restore(read.list.entries, read.list.lastId, mayWrite);
+        m_list.restore(read.list.entries, read.list.lastId, mayWrite);
         m_refusedEntries = read.list.refusedEntries;
         outcome = Restored::Restored;
         if (m_refusedEntries > 0) {
@@ -61,6 +64,11 @@ DownloadListKeeper::restore(const QString &path, QString *aside,
     }
     }
     m_keeping = true;
+    if (outcome == Restored::Partly) {
+        // The readable entries are written back at once: the copy aside
+        // keeps the rest, and the next start reads a whole list.
+        writeNow();
+    }
     return outcome;
 }
 
@@ -68,33 +76,69 @@ void DownloadListKeeper::changed(bool matters)
 {
     if (!m_keeping)
         return;
-    if (matters)
-        m_write.start(0);
-    else if (!m_write.isActive())
-        m_write.start(ProgressWriteMs);
+    if (m_writing) {
+        m_writeAgain = true;
+        return;
+    }
+    const qint64 since = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : WriteSpacingMs;
+    const int due = matters ? int(qMax<qint64>(0, WriteSpacingMs - since)) : ProgressWriteMs;
+    if (!m_write.isActive() || m_write.remainingTime() > due)
+        m_write.start(due);
 }
 
 void DownloadListKeeper::writeNow()
 {
     m_write.stop();
-    DownloadListFile file;
-    file.entries = m_queue.entries();
-    file.lastId = m_queue.lastId();
-    if (file.write(m_path)) {
-        m_failureTold = false;
+    if (m_writing) {
+        m_writeAgain = true;
         return;
     }
-    qCDebug(lcDownloads) << "cannot write the download list" << m_path;
-    if (!std::exchange(m_failureTold, true))
-        Q_EMIT writeFailed(m_path);
+    m_writing = true;
+    m_writeAgain = false;
+    m_sinceWrite.start();
+    ++m_writesMade;
+    // A copy shares the entries' data: the write reads it while the list
+    // goes on changing its own.
+    DownloadListFile file;
+    file.entries = m_list.entries();
+    file.lastId = m_list.lastId();
+    // The destructor waits for the write, so the keeper outlives it.
+    m_writer.start([this, file = std::move(file), path = m_path] {
+        const bool ok = file.write(path);
+        QMetaObject::invokeMethod(
+            this, [this, ok] { written(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void DownloadListKeeper::written(bool ok)
+{
+    m_writing = false;
+    if (ok) {
+        m_failureTold = false;
+    } else {
+        qCDebug(lcDownloads) << "cannot write the download list" << m_path;
+        if (!std::exchange(m_failureTold, true))
+            Q_EMIT writeFailed(m_path);
+    }
+    if (std::exchange(m_writeAgain, false) && m_keeping)
+        changed(true);
 }
 
 void DownloadListKeeper::finish()
 {
     if (!m_keeping)
         return;
-    if (m_write.isActive())
-        writeNow();
+    m_writer.waitForDone();
+    const bool due = m_write.isActive() || m_writing || m_writeAgain;
+    m_write.stop();
+    m_writing = m_writeAgain = false;
+    if (due) {
+        DownloadListFile file;
+        file.entries = m_list.entries();
+        file.lastId = m_list.lastId();
+        if (!file.write(m_path) && !std::exchange(m_failureTold, true))
+            Q_EMIT writeFailed(m_path);
+    }
     m_keeping = false;
 }
 
