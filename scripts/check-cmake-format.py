@@ -4,8 +4,8 @@ read: no tabs or trailing blanks, lines of at most 100 characters, comments
 as "# text", commands indented by four spaces a block (if, foreach, function,
 macro, while) and their continuation lines further in than the command.
 Prints FILE:LINE: what, and exits 1 on any finding."""
+import os
 import re
-import subprocess
 import sys
 
 OPEN = {"if", "foreach", "function", "macro", "while", "block"}
@@ -77,9 +77,24 @@ def check(path):
     return findings
 
 
+def cmake_files(root):
+    """The project's CMake files, found in the source tree itself (a tarball
+    or a machine without git has no index): every CMakeLists.txt and *.cmake
+    outside the build folders and hidden folders."""
+    found = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders[:] = sorted(d for d in subfolders
+                               if not d.startswith((".", "build")) and not os.path.isfile(
+                                   os.path.join(folder, d, "CMakeCache.txt")))
+        found += [os.path.relpath(os.path.join(folder, n), root) for n in sorted(names)
+                  if n == "CMakeLists.txt" or n.endswith(".cmake")]
+    return found
+
+
 def main():
-    files = subprocess.run(["git", "ls-files", "*CMakeLists.txt", "*.cmake"],
-                           capture_output=True, text=True, check=True).stdout.split()
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    os.chdir(root)
+    files = cmake_files(".")
     findings = [f for path in files for f in check(path)]
     for finding in findings:
         print(finding)

@@ -30,6 +30,7 @@ fail() { echo "check-package: FAIL: $*"; exit 1; }
 step "the package's files"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 for f in ./usr/bin/corvina ./usr/bin/corvina-cli ./usr/libexec/corvina/quenby \
+    ./usr/libexec/corvina/quenby-window.so \
     ./usr/lib/systemd/user/corvina-headless.service \
     ./usr/share/bash-completion/completions/corvina-cli ./usr/share/man/man1/corvina-cli.1 \
     ./usr/share/applications/org.example.corvina.desktop \
@@ -59,6 +60,9 @@ for program in usr/bin/corvina usr/bin/corvina-cli usr/libexec/corvina/quenby; d
     hardening-check --quiet "${skip[@]}" "$work/unpacked/$program" ||
         { hardening-check "$work/unpacked/$program"; fail "$program is not built hardened"; }
 done
+# quenby's window module: a shared object, with the same protections.
+hardening-check --quiet --nocfprotection --nopie "$work/unpacked/usr/libexec/corvina/quenby-window.so" ||
+    { hardening-check "$work/unpacked/usr/libexec/corvina/quenby-window.so"; fail "quenby-window.so is not built hardened"; }
 
 step "the user unit is restricted"
 unit="$work/unpacked/usr/lib/systemd/user/corvina-headless.service"
@@ -97,6 +101,17 @@ version=$(chroot "$root" env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=xcb /usr/bin/
 [ "$version" = "Corvina 1.0" ] || fail "corvina --version printed '$version'"
 chroot "$root" env -i PATH=/usr/bin:/bin /usr/bin/corvina --help | grep -q -- '--headless' ||
     fail "corvina --help without a display"
+
+step "quenby with and without a window"
+# Without a display it serves unseen; started by hand it says so and ends.
+status=0
+out=$(chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/libexec/corvina/quenby 2>&1) || status=$?
+[ "$status" -eq 2 ] && grep -q '^quenby: ' <<<"$out" ||
+    fail "quenby started by hand without a display: status $status, '$out'"
+# With a display named it loads its window module from beside itself (the
+# display itself is missing here, so the window cannot open).
+out=$(chroot "$root" env -i PATH=/usr/bin:/bin DISPLAY=:99 /usr/libexec/corvina/quenby 2>&1 || true)
+! grep -q '^quenby: no window' <<<"$out" || fail "quenby's window module did not load: $out"
 
 step "the language follows the locale"
 chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/bin/corvina-cli --help |

@@ -1,10 +1,13 @@
 #include "commandline.h"
 
+#include "platform/apppaths.h"
+
 #include "programidentity.h"
 #include "uilanguage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace corvina {
 
@@ -94,6 +97,8 @@ CoreOptions coreOptionsFrom(const QCommandLineParser &parser)
     CoreOptions options;
     options.sambaConfig = parser.value(SambaConfigOption);
     options.localIp = parser.value(AddressOption);
+    // The environment reaches the core through its options.
+    options.stateHome = stateHomeFor(qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
     return options;
 }
 

@@ -8,6 +8,7 @@
 // last seconds; senders come from a space of 2^24 addresses, so an address
 // taken from a datagram's fields is practically never among them.
 #include "app/corvinacore.h"
+#include "coreinternals.h"
 #include "fuzzsupport.h"
 #include "messaging/cp949codec.h"
 
@@ -64,7 +65,8 @@ struct Host
         core->searchShares(search, QStringLiteral("zz")); // records from anyone go in
         broadcast = QHostAddress(o.localIp);
         clock.start();
-        core->endpoint().setSendObserver([this](const QHostAddress &to, const QByteArray &) {
+        CoreInternals::endpoint(*core).setSendObserver([this](const QHostAddress &to,
+                                                              const QByteArray &) {
             QMutexLocker locked(&lock);
             if (to == broadcast)
                 return;
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
                 [now](const auto &s) { return now - s.value() >= WorkerWindowMs; });
     }
     host.search.expectSearchAnswers(); // always within the answer wait
-    host.core->dispatcher().dispatch(datagram);
+    CoreInternals::dispatcher(*host.core).dispatch(datagram);
     QCoreApplication::processEvents();
     return 0;
 }

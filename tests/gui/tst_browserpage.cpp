@@ -1,4 +1,5 @@
 #include "browsepage.h"
+#include "coreinternals.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "peers/presenceannouncer.h"
@@ -79,8 +80,8 @@ void tst_BrowserPage::init()
         new FormHost(optionsFor(m_dir->path() + u"/a"_s, u"127.0.0.2"_s, u"PC-A"_s), *m_prompter);
     m_form = &m_host->form;
     m_form->show();
-    QTRY_VERIFY(m_form->core().endpoint().isSendOpen());
-    m_b->presence()->announce();
+    QTRY_VERIFY(CoreInternals::endpoint(m_form->core()).isSendOpen());
+    CoreInternals::presence(*m_b)->announce();
     QTRY_VERIFY(personNode(u"PC-B"_s).isValid());
 }
 

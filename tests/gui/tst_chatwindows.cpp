@@ -1,6 +1,7 @@
 #include "chat/chatsession.h"
 #include "chatrequestdialog.h"
 #include "chatwindow.h"
+#include "coreinternals.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
@@ -60,7 +61,7 @@ void tst_ChatWindows::init()
     m_prompter = new ScriptedPrompter;
     m_host = new FormHost(o, *m_prompter);
     m_host->form.show();
-    QTRY_VERIFY(m_host->core.endpoint().isSendOpen());
+    QTRY_VERIFY(CoreInternals::endpoint(m_host->core).isSendOpen());
 }
 
 void tst_ChatWindows::cleanup()
@@ -76,7 +77,7 @@ void tst_ChatWindows::fromPeer(const QString &text, const QString &address)
     QVERIFY(socket.bind(QHostAddress(address), 0));
     // Handled once the endpoint has passed it on: the spy is the endpoint's
     // last receiver, after the program's own.
-    QSignalSpy handled(&m_host->core.endpoint(), &PeerEndpoint::datagramReceived);
+    QSignalSpy handled(&CoreInternals::endpoint(m_host->core), &PeerEndpoint::datagramReceived);
     socket.writeDatagram(cp949::encode(text), QHostAddress(u"127.0.0.2"_s), testPort());
     QVERIFY(handled.wait(5000));
     // What its handling posted (a window to show, a dialog to fill) runs now.

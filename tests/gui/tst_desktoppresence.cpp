@@ -1,4 +1,5 @@
 #include "chatrequestdialog.h"
+#include "coreinternals.h"
 #include "desktoppresence.h"
 #include "formhost.h"
 #include "loopbackcoreoptions.h"
@@ -113,7 +114,7 @@ void tst_DesktopPresence::closingWithATray()
     window.show();
     QVERIFY(window.close() == false); // the close is refused: the window hides
     QVERIFY(!window.isVisible());
-    QVERIFY(m_host->core.endpoint().isReceiveOpen()); // the program runs on
+    QVERIFY(CoreInternals::endpoint(m_host->core).isReceiveOpen()); // the program runs on
     QTRY_COMPARE(m_service.summaries, QStringList{u"코르비나는 계속 실행됩니다"_s});
     window.show();
     window.close();
@@ -126,7 +127,7 @@ void tst_DesktopPresence::closingWithATray()
     closeToTray->setChecked(false);
     window.show();
     window.close();
-    QVERIFY(!m_host->core.endpoint().isReceiveOpen());
+    QVERIFY(!CoreInternals::endpoint(m_host->core).isReceiveOpen());
     QFile ini(m_host->core.env().iniPath);
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(ini.readAll().contains("[DESKTOP]\nCloseToTray=0\nTrayNoticeShown=1\n"));
@@ -138,7 +139,7 @@ void tst_DesktopPresence::closingWithoutATray()
     window.presence().setTrayAvailable(false);
     window.show();
     window.close();
-    QVERIFY(!m_host->core.endpoint().isReceiveOpen());
+    QVERIFY(!CoreInternals::endpoint(m_host->core).isReceiveOpen());
 
     // "끝내기" of the tray ends the program whatever the choice.
     cleanup();
@@ -146,7 +147,7 @@ void tst_DesktopPresence::closingWithoutATray()
     m_host->form.presence().setTrayAvailable(true);
     m_host->form.show();
     m_host->form.presence().trayMenu()->actions().last()->trigger();
-    QVERIFY(!m_host->core.endpoint().isReceiveOpen());
+    QVERIFY(!CoreInternals::endpoint(m_host->core).isReceiveOpen());
 }
 
 void tst_DesktopPresence::startAtLogin()

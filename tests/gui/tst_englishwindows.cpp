@@ -1,6 +1,7 @@
 #include "chatrequestdialog.h"
 #include "chatwaitwindow.h"
 #include "chatwindow.h"
+#include "coreinternals.h"
 #include "downloadconfirmdialog.h"
 #include "downloadlistwindow.h"
 #include "formhost.h"
@@ -116,7 +117,7 @@ void tst_EnglishWindows::initTestCase()
                             {QHostAddress(u"127.0.0.2"_s)}),
         m_prompter);
     m_host->form.show();
-    QTRY_VERIFY(m_host->core.endpoint().isSendOpen() || m_host->form.startupFailed());
+    QTRY_VERIFY(CoreInternals::endpoint(m_host->core).isSendOpen() || m_host->form.startupFailed());
 }
 
 void tst_EnglishWindows::cleanupTestCase()

@@ -1,4 +1,5 @@
 #include "browsepage.h"
+#include "coreinternals.h"
 #include "downloadlistmodel.h"
 #include "downloadlistwindow.h"
 #include "downloads/downloadlistfile.h"
@@ -103,7 +104,7 @@ void tst_MainWindow::startForm()
     m_host = new FormHost(options(), *m_prompter);
     m_form = &m_host->form;
     m_form->show();
-    QTRY_VERIFY(m_form->core().endpoint().isSendOpen() || m_form->startupFailed());
+    QTRY_VERIFY(CoreInternals::endpoint(m_form->core()).isSendOpen() || m_form->startupFailed());
     if (m_form->startupFailed())
         return;
     // Wait for the own announcement, so the tree starts as "(N/A)" / "PC-A".
@@ -173,8 +174,8 @@ void tst_MainWindow::frame()
 
     action("quitAction")->trigger();
     QTRY_VERIFY(!m_form->isVisible());
-    QVERIFY(!m_form->core().endpoint().isSendOpen());
-    QVERIFY(!m_form->core().endpoint().isReceiveOpen());
+    QVERIFY(!CoreInternals::endpoint(m_form->core()).isSendOpen());
+    QVERIFY(!CoreInternals::endpoint(m_form->core()).isReceiveOpen());
 }
 
 void tst_MainWindow::hintsGoToTheStatusPanel()

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "coreinternals.h"
 #include "furtheraddressdialog.h"
 #include "loopbackcoreoptions.h"
 #include "networkcheckwindow.h"
@@ -84,7 +85,7 @@ void tst_NetworkWindows::furtherAddressDialog()
     line->setText(u"10.3.0.0/24"_s);
     dialog.findChild<QPushButton *>(u"okButton"_s)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(m_core->endpoint().furtherTargets(),
+    QCOMPARE(CoreInternals::endpoint(*m_core).furtherTargets(),
              (QList<QHostAddress>{QHostAddress(u"10.2.0.15"_s), QHostAddress(u"10.3.0.255"_s)}));
 
     // A refused line keeps the dialog open and the list as it was.
@@ -115,7 +116,8 @@ void tst_NetworkWindows::networkCheckWindow()
     QVERIFY2(buffer.startsWith(u"받기 버퍼\t정상\t"_s) || buffer.startsWith(u"받기 버퍼\t주의\t"_s),
              qPrintable(buffer));
     QCOMPARE(buffer.contains(u"sudo sysctl -w net.core.rmem_max=4194304"_s),
-             m_core->endpoint().receiveBufferBytes() < 2 * PeerEndpoint::ReceiveBufferRequest);
+             CoreInternals::endpoint(*m_core).receiveBufferBytes() <
+                 2 * PeerEndpoint::ReceiveBufferRequest);
 
     // A name is no address: refused at once, and the detail says why.
     window.findChild<QComboBox *>(u"probeCombo"_s)->setCurrentText(u"pc-two"_s);

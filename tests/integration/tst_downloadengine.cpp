@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "coreinternals.h"
 #include "downloads/downloadtexts.h"
 #include "loopbackcoreoptions.h"
 #include "scriptedprompter.h"
@@ -565,7 +566,7 @@ void tst_DownloadEngine::refusalWhileReceivingIsIgnored()
     add(u"a.bin"_s);
     m_core->downloads().runQueue();
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(3000), 5000);
-    QSignalSpy handled(&m_core->endpoint(), &PeerEndpoint::datagramReceived);
+    QSignalSpy handled(&CoreInternals::endpoint(*m_core), &PeerEndpoint::datagramReceived);
     m_owner->send(refusal);
     QVERIFY(handled.wait(5000));
     QCOMPARE(statusOf(0), status(DownloadStatus::Transferring));

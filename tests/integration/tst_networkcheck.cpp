@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "browser/sharebrowser.h"
+#include "coreinternals.h"
 #include "loopbackcoreoptions.h"
 #include "platform/udpprobe.h"
 #include "testports.h"
@@ -85,7 +86,8 @@ void tst_NetworkCheck::furtherTargetsCarryAnnouncementsAndSearches()
     // A search reaches a further target in the broadcast's own form.
     QUdpSocket listener;
     QVERIFY(listener.bind(QHostAddress(u"127.0.0.4"_s), testPort(11)));
-    a.endpoint().setFurtherTargets({QHostAddress(u"127.0.0.3"_s), QHostAddress(u"127.0.0.4"_s)});
+    CoreInternals::endpoint(a).setFurtherTargets(
+        {QHostAddress(u"127.0.0.3"_s), QHostAddress(u"127.0.0.4"_s)});
     a.announceNow();
     QTRY_VERIFY_WITH_TIMEOUT(lists(b, u"127.0.0.2"_s), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
@@ -109,7 +111,7 @@ void tst_NetworkCheck::furtherAddressesFromTheSettingsFile()
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
     QCOMPARE(core.furtherAddresses().size(), 2);
     QCOMPARE(
-        core.endpoint().furtherTargets(),
+        CoreInternals::endpoint(core).furtherTargets(),
         (QList<QHostAddress>{QHostAddress(u"198.18.255.255"_s), QHostAddress(u"198.19.8.7"_s)}));
     QString told;
     for (const QList<QVariant> &signal : status)
@@ -125,7 +127,7 @@ void tst_NetworkCheck::furtherAddressesFromTheSettingsFile()
     list.removeFirst();
     list.append(*added.entry);
     QVERIFY(core.setFurtherAddresses(list));
-    QCOMPARE(core.endpoint().furtherTargets(),
+    QCOMPARE(CoreInternals::endpoint(core).furtherTargets(),
              (QList<QHostAddress>{QHostAddress(u"198.19.8.7"_s), QHostAddress(u"198.19.5.255"_s)}));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), QByteArray("[NETWORK]\n0=198.19.8.7\n1=198.19.5.0/24\n"));
@@ -154,7 +156,7 @@ void tst_NetworkCheck::receivingCheckNeedsALanAddress()
 
     AppEnvironment gone = a.env();
     gone.localIp = u"198.51.100.7"_s; // a lease this computer no longer holds
-    NetworkCheck check({&a.endpoint(), &gone, {}, {}, {}});
+    NetworkCheck check({&CoreInternals::endpoint(a), &gone, {}, {}, {}});
     QSignalSpy goneChecked(&check, &NetworkCheck::receivingChecked);
     check.checkReceiving();
     QCOMPARE(goneChecked.size(), 1);
@@ -164,7 +166,7 @@ void tst_NetworkCheck::receivingCheckNeedsALanAddress()
                  result.finding.contains(u"더 이상 이 컴퓨터에 없습니다"_s),
              qPrintable(result.finding));
 
-    a.endpoint().closeReceiveSocket();
+    CoreInternals::endpoint(a).closeReceiveSocket();
     a.networkCheck().checkReceiving();
     QCOMPARE(checked.size(), 1);
     QCOMPARE(checked.last().first().value<CheckResult>().verdict, CheckResult::Verdict::Bad);

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "coreinternals.h"
 #include "loopbackcoreoptions.h"
 #include "peers/presenceannouncer.h"
 #include "testports.h"
@@ -78,11 +79,11 @@ void tst_Presence::twoPeersListEachOther()
 
     // A's first announcement went out before B listened; B's reached both.
     // The next round (run by hand instead of waiting 30 s) completes A's.
-    a.presence()->announce();
+    CoreInternals::presence(a)->announce();
     const QStringList expected = {u"LAB/PC-B@127.0.0.3"_s, u"OFFICE/PC-A@127.0.0.2"_s};
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(a.peers()), expected, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(computersOf(b.peers()), expected, 5000);
-    QVERIFY(a.presence()->isRunning());
+    QVERIFY(CoreInternals::presence(a)->isRunning());
 }
 
 void tst_Presence::announcementStopsForGoodWithoutSendSocket()
@@ -90,10 +91,10 @@ void tst_Presence::announcementStopsForGoodWithoutSendSocket()
     CorvinaCore a(optionsFor(u"127.0.0.2"_s, u"PC-A"_s, u"office"_s));
     a.resolvePaths();
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::Started);
-    QVERIFY(a.presence()->isRunning());
-    a.endpoint().closeSendSocket();
-    a.presence()->announce();
-    QVERIFY(!a.presence()->isRunning());
+    QVERIFY(CoreInternals::presence(a)->isRunning());
+    CoreInternals::endpoint(a).closeSendSocket();
+    CoreInternals::presence(a)->announce();
+    QVERIFY(!CoreInternals::presence(a)->isRunning());
 }
 
 void tst_Presence::takenPortFailsStartUp()
@@ -105,8 +106,8 @@ void tst_Presence::takenPortFailsStartUp()
     QCOMPARE(a.startUp(), CorvinaCore::StartupResult::SocketsFailed);
     QCOMPARE(CorvinaCore::startupFailureText(CorvinaCore::StartupResult::SocketsFailed),
              QString::fromUtf16(u"통신 환경을 설정할 수 없습니다"));
-    QVERIFY(!a.endpoint().isReceiveOpen());
-    QVERIFY(!a.endpoint().isSendOpen());
+    QVERIFY(!CoreInternals::endpoint(a).isReceiveOpen());
+    QVERIFY(!CoreInternals::endpoint(a).isSendOpen());
     QCOMPARE(a.peers().workgroups().size(), 0);
 }
 
@@ -187,7 +188,7 @@ void tst_Presence::quietOnANetworkNeverSharedOn()
     };
     // Hands a request to the laptop and waits until it was handled.
     const auto handled = [&other](CorvinaCore &laptop, const QByteArray &request) {
-        QSignalSpy dispatched(&laptop.endpoint(), &PeerEndpoint::datagramReceived);
+        QSignalSpy dispatched(&CoreInternals::endpoint(laptop), &PeerEndpoint::datagramReceived);
         other.writeDatagram(request, QHostAddress(u"127.0.0.2"_s), testPort());
         return dispatched.wait(5000);
     };
@@ -218,10 +219,10 @@ void tst_Presence::quietOnANetworkNeverSharedOn()
         QVERIFY(handled(laptop, "@_&#;@_+B;*"));
         QVERIFY(handled(laptop, "@_*J;OTHER;127.0.0.3"));
         QVERIFY(handled(laptop, "@_+S;OTHER;LAPTOP;Z:\\nothing"));
-        QCOMPARE(laptop.answers().underWay(AnswerScheduler::Kind::List) +
-                     laptop.answers().waiting(AnswerScheduler::Kind::List) +
-                     laptop.answers().underWay(AnswerScheduler::Kind::Search) +
-                     laptop.answers().waiting(AnswerScheduler::Kind::Search),
+        QCOMPARE(CoreInternals::answers(laptop).underWay(AnswerScheduler::Kind::List) +
+                     CoreInternals::answers(laptop).waiting(AnswerScheduler::Kind::List) +
+                     CoreInternals::answers(laptop).underWay(AnswerScheduler::Kind::Search) +
+                     CoreInternals::answers(laptop).waiting(AnswerScheduler::Kind::Search),
                  0);
         QCOMPARE(asked.size(), 0);
         QCOMPARE(heard(), QList<QByteArray>{}); // the refusal of the file request included

@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "coreinternals.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
 #include "registry/sharepassword.h"
@@ -123,7 +124,7 @@ void tst_Responders::protectedFoldersCostOneDerivationPerChange()
                                              ShareKind::Folder),
                  AddShareResult::Added);
     }
-    const PasswordVerifiers &verifiers = m_core->passwordVerifiers();
+    const PasswordVerifiers &verifiers = CoreInternals::passwordVerifiers(*m_core);
     QCOMPARE(verifiers.computations(), 0);
     for (int request = 0; request < 5; ++request) {
         m_b->writeDatagram("@_+L;", HostA, testPort());

@@ -29,7 +29,7 @@ CorvinaCore::CorvinaCore(CoreOptions options, QObject *parent)
     if (m_options.configHome.isEmpty())
         m_options.configHome = userConfigHome();
     if (m_options.stateHome.isEmpty())
-        m_options.stateHome = userStateHome();
+        m_options.stateHome = stateHomeFor({}, QDir::homePath());
     if (m_options.userDownloads.isEmpty())
         m_options.userDownloads = userDownloadFolder();
     if (m_options.sambaConfig.isEmpty())

@@ -44,7 +44,7 @@ struct CoreOptions
 {
     QString programDir;    // default: the folder of the running program
     QString configHome;    // default: $XDG_CONFIG_HOME or ~/.config
-    QString stateHome;     // default: $XDG_STATE_HOME or ~/.local/state
+    QString stateHome;     // the front end's $XDG_STATE_HOME; default ~/.local/state
     QString userDownloads; // default: the user's download folder
     QString sambaConfig;   // default: Samba's smb.conf
     QString localIp;       // empty: chooseLocalIp(); else one of this computer's addresses
@@ -160,13 +160,6 @@ public:
     ShareRegistry &registry() { return m_registry; }
     ShareRegistryStore &registryStore() { return m_registryStore; }
 
-    // For tests of the protocol below the operations.
-    PeerEndpoint &endpoint() { return m_endpoint; }
-    PeerDispatcher &dispatcher() { return m_dispatcher; }
-    PresenceAnnouncer *presence() const { return m_presence.get(); }
-    const AnswerScheduler &answers() const { return m_answers; }
-    const PasswordVerifiers &passwordVerifiers() const { return *m_verifiers; }
-
 Q_SIGNALS:
     // Text for the status panel.
     void statusMessage(const QString &text);
@@ -183,6 +176,9 @@ Q_SIGNALS:
     void sharingChanged(bool sharesHere);
 
 private:
+    // The tests that speak the protocol below the operations.
+    friend struct CoreInternals;
+
     void registerBranches();
     OwnerIdentity ownerIdentity() const;
     void followAddress(const QString &address);

@@ -73,13 +73,4 @@ ShareBrowser *ShareAnswerRouter::listUnderWay(const QString &address, const Shar
     return nullptr;
 }
 
-int ShareAnswerRouter::awaitingCount()
-{
-    forgetEnded();
-    int count = 0;
-    for (const QPointer<ShareBrowser> &request : std::as_const(m_requests))
-        count += request->awaitsAnswers() ? 1 : 0;
-    return count;
-}
-
 } // namespace corvina

@@ -22,7 +22,6 @@ public:
     // How many requests a datagram from sender went to.
     int routeShareList(const QString &sender, const QString &text);
     int routeNoShare(const QString &sender);
-    int awaitingCount();
     // Another request that asked that computer for its list and still takes
     // its answers, or none.
     ShareBrowser *listUnderWay(const QString &address, const ShareBrowser *besides = nullptr);

@@ -34,7 +34,7 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
 {
     m_answerTimer.setObjectName(QStringLiteral("answerTimer"));
     m_answerTimer.setSingleShot(true);
-    m_answerTimer.setInterval(AnswerWaitMs);
+    m_answerTimer.setInterval(FileAnswerWaitMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &DownloadEngine::onAnswerTimeout);
     m_nextEntry.setSingleShot(true);
     m_nextEntry.setInterval(0);

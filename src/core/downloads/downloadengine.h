@@ -34,8 +34,8 @@ public:
     };
     Q_ENUM(Phase)
 
-    // From the file request until "@_+K".
-    static constexpr int AnswerWaitMs = 5000;
+    // The owner's answer wait, from the file request until "@_+K".
+    static constexpr int FileAnswerWaitMs = 5000;
     // A connection the file server refuses is tried again for this long
     // after "@_+K" (an older owner announces its port a moment before it
     // listens), a try every ConnectRetryPauseMs.

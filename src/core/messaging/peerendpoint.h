@@ -113,7 +113,8 @@ public:
 
 Q_SIGNALS:
     // Emitted once per datagram, from the event loop of the endpoint's
-    // thread, so handlers may run nested event loops.
+    // thread. Handlers return at once: nothing in the program waits inside
+    // a handler.
     void datagramReceived(const corvina::PeerDatagram &datagram);
     // The receive socket failed and is closed for the rest of the run.
     void receiveFailed();

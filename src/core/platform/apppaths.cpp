@@ -70,12 +70,11 @@ QString userConfigHome()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-QString userStateHome()
+QString stateHomeFor(const QString &xdgStateHome, const QString &home)
 {
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (QDir::isAbsolutePath(state))
-        return state;
-    return QDir::homePath() + QStringLiteral("/.local/state");
+    if (QDir::isAbsolutePath(xdgStateHome))
+        return xdgStateHome;
+    return home + QStringLiteral("/.local/state");
 }
 
 QString userDownloadFolder()

@@ -25,9 +25,10 @@ QString resolveDownloadDir(const QString &programDir, const QString &userDownloa
 QString resolveFileServerPath(const QString &programDir);
 
 QString userConfigHome();
-// $XDG_STATE_HOME, or ~/.local/state: what the program keeps between runs
-// that is neither a setting nor a document (the download list).
-QString userStateHome();
+// Where the program keeps what lasts between runs and is neither a setting
+// nor a document (the download list): the XDG state folder the front end
+// read from its environment when it is absolute, else home/.local/state.
+QString stateHomeFor(const QString &xdgStateHome, const QString &home);
 QString userDownloadFolder();
 
 } // namespace corvina

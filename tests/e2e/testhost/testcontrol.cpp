@@ -1,4 +1,5 @@
 #include "testcontrol.h"
+#include "coreinternals.h"
 #include "timedapplication.h"
 
 #include "browsepage.h"
@@ -290,7 +291,7 @@ QString TestControl::run(const QString &line)
         // Datagrams lost on the way in: by the kernel for want of room in
         // the socket's buffer, and by the endpoint for want of room in its
         // queue.
-        const PeerEndpoint &endpoint = m_form.core().endpoint();
+        const PeerEndpoint &endpoint = CoreInternals::endpoint(m_form.core());
         return u"kernel "_s + QString::number(endpoint.droppedByKernel()) + u"\nwaiting "_s +
                QString::number(endpoint.droppedWaiting()) + u'\n';
     }

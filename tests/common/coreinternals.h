@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/corvinacore.h"
+
+namespace corvina {
+
+// The core's protocol below its operations, for the tests that speak it
+// directly; the program reaches none of it.
+struct CoreInternals
+{
+    static PeerEndpoint &endpoint(CorvinaCore &core) { return core.m_endpoint; }
+    static PeerDispatcher &dispatcher(CorvinaCore &core) { return core.m_dispatcher; }
+    static PresenceAnnouncer *presence(const CorvinaCore &core) { return core.m_presence.get(); }
+    static const AnswerScheduler &answers(const CorvinaCore &core) { return core.m_answers; }
+    static const PasswordVerifiers &passwordVerifiers(const CorvinaCore &core)
+    {
+        return *core.m_verifiers;
+    }
+};
+
+} // namespace corvina
