@@ -48,6 +48,8 @@ private Q_SLOTS:
     void folderTargets_data();
     void folderTargets();
     void nodeWithoutFilesIsTold();
+    void windowAndScriptPlanAlike_data();
+    void windowAndScriptPlanAlike();
 
 private:
     void receive(const QStringList &records);
@@ -342,6 +344,90 @@ void tst_DownloadPicker::nodeWithoutFilesIsTold()
     m_picker->queueNode(*m_browser, node({u"HOST"_s}), 2, {u"/dest"_s, true});
     waitForTheWalk();
     QCOMPARE(m_prompter->informations, QStringList{u"다운받을 파일이 하나도 없습니다"_s});
+}
+
+void tst_DownloadPicker::windowAndScriptPlanAlike_data()
+{
+    QTest::addColumn<QStringList>("nodePath"); // the window's node of the folder tree
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("folderName"); // the script's name for the same folder
+    QTest::addColumn<QString>("password");   // typed, or given to the script
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<QStringList>("notQueued"); // the script's reasons
+    const QStringList docs{u"Docs/d.txt"_s, u"Docs/Sub/b.txt"_s};
+    QTest::newRow("a folder by its path")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Share"_s, u"Docs"_s} << 2 << u"C:\\Share\\Docs\\"_s
+        << QString() << docs << QStringList{};
+    QTest::newRow("the same without its trailing backslash")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Share"_s, u"Docs"_s} << 2 << u"C:\\Share\\Docs"_s
+        << QString() << docs << QStringList{};
+    QTest::newRow("its own files only")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Share"_s, u"Docs"_s} << 1 << u"C:\\Share\\Docs\\"_s
+        << QString() << QStringList{u"Docs/d.txt"_s} << QStringList{};
+    // A protected folder named without its trailing backslash still asks
+    // for its password, and a right one fetches it.
+    QTest::newRow("a protected folder, the right password")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Locked"_s} << 2 << u"C:\\Locked"_s << u"pw"_s
+        << QStringList{u"Locked/s.txt"_s} << QStringList{};
+    QTest::newRow("a protected folder, no password")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Locked"_s} << 2 << u"C:\\Locked"_s << QString()
+        << QStringList{} << QStringList{u"password-needed"_s};
+    QTest::newRow("a protected folder, a wrong password")
+        << QStringList{u"HOST"_s, u"C:"_s, u"Locked"_s} << 2 << u"C:\\Locked\\"_s << u"px"_s
+        << QStringList{} << QStringList{u"wrong-password"_s};
+}
+
+// The window's picker and a script name the same folder their own ways; the
+// core plans both alike: the same files at the same targets, and the same
+// files refused.
+void tst_DownloadPicker::windowAndScriptPlanAlike()
+{
+    QFETCH(QStringList, nodePath);
+    QFETCH(int, tag);
+    QFETCH(QString, folderName);
+    QFETCH(QString, password);
+    QFETCH(QStringList, targets);
+    QFETCH(QStringList, notQueued);
+    const QString ip = u"10.0.0.5"_s, locked = u"C:\\Locked\\"_s;
+    receive({record(u"a.txt"_s, u"C:\\Share\\"_s, u"HOST"_s, ip),
+             record(u"d.txt"_s, u"C:\\Share\\Docs\\"_s, u"HOST"_s, ip),
+             record(u"b.txt"_s, u"C:\\Share\\Docs\\Sub\\"_s, u"HOST"_s, ip),
+             record(u"s.txt"_s, locked, u"HOST"_s, ip, verifier(u"pw"_s, ip, locked))});
+
+    // The window: the node's command, its password typed when asked (a
+    // wrong one, then "no" to going on).
+    m_prompter->inputAnswers = {password.isEmpty() ? std::nullopt : std::optional(password)};
+    m_prompter->questionAnswers = {false};
+    m_picker->queueNode(*m_browser, node(nodePath), tag, {u"/dest"_s, true});
+    waitForTheWalk();
+    QCOMPARE(queued(), targets);
+    // The queue ran them at once: they stop and leave.
+    m_engine->stopEntries({});
+    m_engine->remove(m_engine->list().idsOf({0, 1, 2, 3}));
+    QCOMPARE(m_engine->list().count(), 0);
+
+    // The script: the folder by name, as the bus hands it to the core.
+    DownloadChoice choice;
+    choice.names = {folderName};
+    choice.withSubfolders = tag == 2;
+    choice.owner = ip;
+    const QString into = u"/dest"_s;
+    const OrderPlan plan = m_orders->plan(*m_browser, choice, into);
+    DownloadOrder *order = m_orders->order(plan, into, ExistingFile::Overwrite, password, this);
+    QSignalSpy finished(order, &DownloadOrder::finished);
+    QVERIFY(finished.wait(5000));
+    QStringList scriptTargets;
+    for (const DownloadEntry &e : m_engine->list().entries())
+        scriptTargets << e.localTarget.mid(u"/dest/"_s.size());
+    QCOMPARE(scriptTargets.size(), targets.size());
+    // The script's folder lands below the folder it names, as the window's.
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        QVERIFY2(scriptTargets[i].endsWith(targets[i]), qPrintable(scriptTargets[i]));
+    QStringList reasons;
+    for (const NotQueued &n : std::as_const(order->notQueued))
+        reasons << notQueuedToken(n.reason);
+    QCOMPARE(reasons, notQueued);
+    delete order;
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadPicker)
