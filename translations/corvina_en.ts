@@ -142,6 +142,10 @@ already in the download list.</translation>
         <source>이 이름은 여럿입니다. 경로로 지정하세요: %1</source>
         <translation>Several files have this name. Give its path: %1</translation>
     </message>
+    <message>
+        <source>기록이 한 번에 보내기에는 너무 많습니다: RecordPage로 나누어 읽으세요</source>
+        <translation>Too many records for one reply: read them page by page with RecordPage</translation>
+    </message>
 </context>
 <context>
     <name>CliParser</name>

@@ -27,6 +27,9 @@ public:
     int get() const { return m_fd; }
     bool isValid() const { return m_fd >= 0; }
 
+    // Gives the descriptor up without closing it (its new owner closes it).
+    int release() { return std::exchange(m_fd, -1); }
+
     void reset(int fd = -1)
     {
         if (m_fd >= 0)

@@ -115,7 +115,7 @@ e2e_host_folder() {
     mkdir -p "$dir/program" "$dir/home" "$dir/config"
     chmod 700 "$dir/home" # the runtime folder too: private, as a session's is
     local program
-    for program in corvina corvina-cli corvina-testhost quenby; do
+    for program in corvina corvina-cli corvina-testhost quenby quenby-window.so; do
         if [ -x "$BIN_DIR/$program" ]; then
             ln "$BIN_DIR/$program" "$dir/program/$program" 2>/dev/null \
                 || cp "$BIN_DIR/$program" "$dir/program/$program"

@@ -723,9 +723,14 @@ void tst_BusAdaptor::aFileAlreadyQueuedIsTold()
 {
     const qulonglong request = listB();
     QVERIFY(request != 0);
-    // The queue is stopped, so that the first entry waits.
-    m_a->downloads().stop();
+    // An owner that never answers holds the queue for its answer wait, so
+    // that the first entry waits behind it.
     const QString elsewhere = folder(u"queued-elsewhere"_s);
+    QVERIFY(m_a->downloads()
+                .addDownload(u"silent.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
+                             elsewhere + u"/silent.bin"_s, true)
+                .added());
+    m_a->downloads().runQueue();
     QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued =
         asyncCall(u"QueueFiles"_s,
                   {request, B.toString(), QStringList{wire(m_report)}, elsewhere, QVariantMap{}});

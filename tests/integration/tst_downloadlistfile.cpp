@@ -76,6 +76,7 @@ private Q_SLOTS:
     void everyReasonSurvivesARestart();
     void restoredEntries();
     void aTamperedTargetIsNeverWritten();
+    void anUpgradeKeepsTheListsFolders();
     void anUnreadableListThatCannotBeMovedStaysAndIsTold();
     void writtenWhenItMatters();
     void changesInARowShareAWrite();
@@ -157,6 +158,8 @@ void tst_DownloadListFile::oneBadEntryCostsOnlyItself_data()
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::newRow("an id given twice") << QByteArray("\"id\": 2") << QByteArray("\"id\": 1");
+    QTest::newRow("an id beyond 2^53")
+        << QByteArray("\"id\": 2") << QByteArray("\"id\": 9007199254740992");
     QTest::newRow("an unknown state") << QByteArray("\"waiting\"") << QByteArray("\"paused\"");
     QTest::newRow("a relative target")
         << QByteArray("\"/home/kim/받은 파일/file-2") << QByteArray("\"home/kim/받은 파일/file-2");
@@ -217,8 +220,8 @@ void tst_DownloadListFile::numbersAreWrittenExactly()
     list.entries[0].size = (qint64(1) << 53) - 1;
     list.entries[0].received = (qint64(1) << 53) - 3;
     list.entries[0].writtenFile = FileIdentity{18446744073709551557ULL, 9007199254740993ULL};
-    list.lastId = 9007199254740993ULL;
-    list.entries[0].id = 9007199254740993ULL;
+    list.lastId = 9007199254740991ULL;
+    list.entries[0].id = 9007199254740991ULL;
     QTemporaryDir dir;
     const QString path = dir.filePath(u"downloads.json"_s);
     QVERIFY(list.write(path));
@@ -367,6 +370,53 @@ void tst_DownloadListFile::aTamperedTargetIsNeverWritten()
     QCOMPARE(queue.entry(0).state, DownloadState::Failed);
     QCOMPARE(queue.entry(1).state, DownloadState::Failed);
     QCOMPARE(readAll(profile), QByteArray("the user's own"));
+}
+
+// The settings of a version that kept no download folders: the list's own
+// folders are taken as chosen, once (plain ones; a hidden one never), so
+// that an upgrade keeps every entry; an entry that ended complete stays so
+// even where it may not write again.
+void tst_DownloadListFile::anUpgradeKeepsTheListsFolders()
+{
+    QTemporaryDir dir;
+    CoreOptions options = loopbackCoreOptions(dir.path(), QHostAddress(u"127.0.0.2"_s), u"PC-A"_s,
+                                              testPort(4545), {});
+    const QString chosen = dir.filePath(u"chosen before"_s);
+    const QString ini = options.programDir + u"/Corvina.ini"_s;
+    QVERIFY(writeFile(ini, "[SHAREFILE]\n"));
+    DownloadListFile list;
+    list.entries = {entry(1, u"a.bin"_s, DownloadState::Stopped),
+                    entry(2, u"hidden"_s, DownloadState::Stopped),
+                    entry(3, u"done.bin"_s, DownloadState::Complete)};
+    list.entries[0].localTarget = chosen + u"/a.bin"_s;
+    list.entries[1].localTarget = dir.filePath(u".config/autostart/x.desktop"_s);
+    list.entries[2].localTarget = chosen + u"/done.bin"_s;
+    for (DownloadEntry &e : list.entries)
+        e.ownerIp = u"127.0.0.3"_s;
+    list.lastId = 3;
+    QVERIFY(list.write(options.stateHome + u"/Corvina/downloads.json"_s));
+    {
+        CorvinaCore core(options);
+        QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+        const DownloadList &queue = core.downloads().list();
+        QCOMPARE(queue.entry(0).state, DownloadState::Stopped);
+        QCOMPARE(queue.entry(1).failure, DownloadFailure::TargetRefused);
+        QCOMPARE(queue.entry(2).state, DownloadState::Complete);
+        core.shutDown();
+    }
+    QVERIFY(readAll(ini).contains(QFile::encodeName(chosen)));
+    QVERIFY(!readAll(ini).contains(".config"));
+
+    // Later, a complete entry outside every folder chosen stays complete and
+    // is started by nobody.
+    QVERIFY(writeFile(ini, "[DOWNLOADFOLDERS]\n"));
+    CorvinaCore core(options);
+    QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
+    const DownloadList &queue = core.downloads().list();
+    QCOMPARE(queue.entry(2).state, DownloadState::Complete);
+    QCOMPARE(queue.entry(0).failure, DownloadFailure::TargetRefused);
+    QCOMPARE(core.downloads().start({3}), DownloadEngine::StartOutcome::Started);
+    QCOMPARE(queue.entry(2).state, DownloadState::Complete);
 }
 
 // A list that cannot be read, in a folder where it cannot be moved aside:

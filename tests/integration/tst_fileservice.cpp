@@ -1,4 +1,5 @@
 #include "app/corvinacore.h"
+#include "downloads/fileserverprocess.h"
 #include "downloads/fileservice.h"
 #include "loopbackcoreoptions.h"
 #include "messaging/cp949codec.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void aKoreanNameIsServedInTheFormItIsListed();
     void aForgedResumeNeverEndsATransfer();
     void serversNobodyCameForGiveWay();
+    void aForgedResumeAsTheServerStartsServesTheRightFile();
+    void aServerThatIgnoresTheEndIsKilled();
 
 private:
     QByteArray ask(const QByteArray &datagram, int waitMs = 3000);
@@ -768,6 +772,64 @@ void tst_FileService::serversNobodyCameForGiveWay()
         8000));
     QCOMPARE(readServed(quint16(started.split(';').value(1).toUInt())), QByteArray("0123456789"));
     QVERIFY(countRunningPrograms(quenbyHere()) <= 3);
+}
+
+// Forged resume requests in the requester's name, naming another file: one
+// whose server the requester never came for, then one right behind the
+// requester's own request. The server started for the requester is the
+// requester's to connect to: it serves the file asked for, never the other.
+void tst_FileService::aForgedResumeAsTheServerStartsServesTheRightFile()
+{
+    const QString other = m_shared + u"/other.txt"_s;
+    QVERIFY(writeFile(other, "OTHER-FILE-CONTENT-LONGER"));
+    const QByteArray forged = "@_+R;PC-R;" + wire(other).toUtf8() + ";0";
+    const QByteArray own = "@_+R;PC-R;" + wire(m_report).toUtf8() + ";0";
+    const auto started = [this](const QByteArray &path) {
+        QByteArray datagram;
+        [[maybe_unused]] const bool came = QTest::qWaitFor(
+            [&] {
+                while (m_requester->hasPendingDatagrams()) {
+                    datagram = m_requester->receiveDatagram().data();
+                    if (datagram.startsWith("@_+K;") && datagram.contains(path))
+                        return true;
+                }
+                return false;
+            },
+            8000);
+        return datagram.startsWith("@_+K;") ? quint16(datagram.split(';').value(1).toUInt())
+                                            : quint16(0);
+    };
+    m_requester->writeDatagram(forged, Owner, testPort());
+    QVERIFY(started(wire(other).toUtf8()) != 0);
+    // Nobody connects to it: it waits in vain until it goes stale.
+    QTest::qWait(FileService::StaleWaitMs + 300);
+    m_requester->writeDatagram(own, Owner, testPort());
+    m_requester->writeDatagram(forged, Owner, testPort());
+    const quint16 port = started(wire(m_report).toUtf8());
+    QVERIFY(port != 0);
+    QCOMPARE(readServed(port), QByteArray("0123456789"));
+}
+
+// A file server that does not end when asked (it ignores SIGTERM) does not
+// keep its place for good: it is killed.
+void tst_FileService::aServerThatIgnoresTheEndIsKilled()
+{
+    const QString program = m_dir->filePath(u"stubborn-server"_s);
+    // An ignored signal stays ignored across exec.
+    QVERIFY(writeFile(program, "#!/bin/sh\ntrap '' TERM\n"
+                               "printf 'listening\\n' >/proc/self/fd/$CORVINA_STATUS_FD\n"
+                               "exec /bin/sleep 60\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    FileServerProcess::Start start;
+    start.requesterIp = Requester.toString();
+    start.requesterName = u"PC-R"_s;
+    FileServerProcess server(start, program, {});
+    QSignalSpy listening(&server, &FileServerProcess::listening);
+    QSignalSpy ended(&server, &FileServerProcess::ended);
+    server.begin();
+    QVERIFY(listening.wait(5000));
+    server.end();
+    QVERIFY(ended.wait(FileServerProcess::KillWaitMs + 5000));
 }
 
 QTEST_GUILESS_MAIN(tst_FileService)

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -48,6 +49,23 @@ QString asker(int i)
     return u"10.%1.%2.%3"_s.arg(1 + i / 65536).arg((i / 256) % 256).arg(i % 256);
 }
 
+// A search whose walk takes as long as the test says: its next datagram is
+// made only once the gate opens.
+class GatedCursor : public AnswerCursor
+{
+public:
+    explicit GatedCursor(std::shared_ptr<std::atomic<bool>> open) : m_open(std::move(open)) {}
+    QByteArray next() override
+    {
+        while (!m_open->load())
+            QThread::msleep(5);
+        return {};
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_open;
+};
+
 } // namespace
 
 // The scheduler of answers on a real pool and real timers; what it sends is
@@ -63,6 +81,7 @@ private Q_SLOTS:
     void anotherAskersAnswerGoesBeforeAnAskersSecond();
     void theAnswersOfOneAskerArePaced();
     void aFloodOfAskersSlowsAnHonestOneButNeverStarvesIt();
+    void slowSearchesNeverHoldUpAList();
 
 private:
     std::shared_ptr<std::atomic<int>> ask(AnswerScheduler &scheduler, const QString &who,
@@ -211,6 +230,21 @@ void tst_AnswerScheduler::aFloodOfAskersSlowsAnHonestOneButNeverStarvesIt()
     }
     qInfo("honest asker beside 500 forged ones: its 4 datagrams after %lld ms",
           qlonglong(got.last().atMs - askedAt));
+}
+
+// Searches whose walks take long (a query that matches little in a large
+// share) fill every job for searches: a list answer is made all the same.
+void tst_AnswerScheduler::slowSearchesNeverHoldUpAList()
+{
+    AnswerScheduler scheduler(*m_endpoint, *m_pool, 0);
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(scheduler.request(AnswerScheduler::Kind::Search, asker(100 + i),
+                                  std::make_unique<GatedCursor>(open)));
+    ask(scheduler, asker(1), 2);
+    QTRY_COMPARE(sentTo(asker(1)).size(), 2);
+    open->store(true);
+    QTRY_COMPARE(scheduler.underWay(AnswerScheduler::Kind::Search), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_AnswerScheduler)

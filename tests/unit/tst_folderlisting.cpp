@@ -1,4 +1,5 @@
 #include "platform/confinedopen.h"
+#include "platform/openfilelimit.h"
 #include "registry/folderlisting.h"
 
 #include <QDir>
@@ -6,7 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 using namespace corvina;
 
@@ -22,6 +28,7 @@ private Q_SLOTS:
     void unlistableFolder();
     void sharedFolderReachedThroughLink();
     void largeFileSize();
+    void walksUnderWayHoldOneDescriptorEach();
 
 private:
     void writeFile(const QString &path, qint64 size);
@@ -154,6 +161,42 @@ void tst_FolderListing::largeFileSize()
     big.close();
     const QList<FolderFile> files = listFolderFiles(dir.path());
     QCOMPARE(files, (QList<FolderFile>{{QStringLiteral("big.bin"), size}}));
+}
+
+namespace {
+
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// Answers under way each hold a walk between their datagrams; strangers
+// asking at once must not run the program out of descriptors: one each,
+// and the program's limit is the most the system allows it.
+void tst_FolderListing::walksUnderWayHoldOneDescriptorEach()
+{
+    const int before = openDescriptors();
+    std::vector<std::unique_ptr<FolderFileWalk>> walks;
+    for (int i = 0; i < 50; ++i) {
+        walks.push_back(std::make_unique<FolderFileWalk>(m_shared));
+        QVERIFY(walks.back()->next()); // part-way through the folder
+    }
+    QCOMPARE(openDescriptors() - before, 50);
+    while (walks.front()->next()) {
+    }
+    QCOMPARE(openDescriptors() - before, 49); // a walk that ended holds none
+    walks.clear();
+    QCOMPARE(openDescriptors(), before);
+
+    raiseOpenFileLimit();
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    QCOMPARE(limit.rlim_cur, limit.rlim_max);
 }
 
 QTEST_GUILESS_MAIN(tst_FolderListing)

@@ -12,10 +12,13 @@
 #include "platform/diskshares.h"
 #include "platform/localaddress.h"
 #include "platform/networkidentity.h"
+#include "platform/openfilelimit.h"
 #include "platform/workgroup.h"
 #include "registry/downloadfolderfile.h"
+
 #include "registry/shareimport.h"
 #include "search/searchquery.h"
+#include <QFileInfo>
 
 #include <QCoreApplication>
 
@@ -78,6 +81,7 @@ void CorvinaCore::resolvePaths()
 
 CorvinaCore::StartupResult CorvinaCore::startUp()
 {
+    raiseOpenFileLimit();
     if (m_options.localIp.isEmpty()) {
         m_env.localIp = chooseLocalIp();
     } else {
@@ -272,13 +276,33 @@ void CorvinaCore::noteDownloadFolder(const QString &folder)
 void CorvinaCore::restoreDownloads()
 {
     QString aside;
-    // A restored entry writes only where this user chose to download.
+    // A restored entry writes only where this user chose to download. The
+    // settings of a version that did not keep those folders (a settings
+    // file without the section) take them once from the list itself: the folders of its entries
+    // (plain paths, none hidden), so that an upgrade loses nothing.
     QStringList folders = loadDownloadFolders(m_env.iniPath);
     folders.prepend(m_env.downloadDir);
-    const auto mayWrite = [folders](const QString &target) {
-        return liesInDownloadFolder(target, folders);
+    const bool firstKept = !m_env.iniPath.isEmpty() && QFileInfo::exists(m_env.iniPath) &&
+                           !hasDownloadFolders(m_env.iniPath);
+    QStringList seeded;
+    const auto mayWrite = [&folders, &seeded, firstKept](const QString &target) {
+        if (liesInDownloadFolder(target, folders))
+            return true;
+        const QString folder = QFileInfo(target).path();
+        const QList<QStringView> parts = QStringView(folder).split(u'/', Qt::SkipEmptyParts);
+        if (!firstKept || !isPlainLocalTarget(folder) || !liesInDownloadFolder(target, {folder}) ||
+            std::any_of(parts.begin(), parts.end(),
+                        [](QStringView part) { return part.startsWith(u'.'); }))
+            return false;
+        if (!seeded.contains(folder))
+            seeded.append(folder);
+        return true;
     };
-    switch (m_downloadList.restore(downloadListPath(), &aside, mayWrite)) {
+    const DownloadListKeeper::Restored restored =
+        m_downloadList.restore(downloadListPath(), &aside, mayWrite);
+    if (firstKept && !saveDownloadFolders(seeded.mid(0, DownloadFolderLimit), m_env.iniPath))
+        qCDebug(lcApp) << "cannot keep the download folders";
+    switch (restored) {
     case DownloadListKeeper::Restored::Nothing:
         return;
     case DownloadListKeeper::Restored::Partly:

@@ -371,7 +371,15 @@ qulonglong BusService::Search(const QString &pattern)
 QList<QVariantMap> BusService::Records(qulonglong requestId)
 {
     uint next = 0;
-    return RecordPage(requestId, 0, next);
+    QList<QVariantMap> records = RecordPage(requestId, 0, next);
+    // Never a list cut short without a word: more than one page is read
+    // page by page.
+    const ShareBrowser *request = callersBrowser(requestId);
+    if (request && next < uint(request->recordCount())) {
+        fail(BusErrorRefused, BusTexts::morePagesThanOne());
+        return {};
+    }
+    return records;
 }
 
 QList<QVariantMap> BusService::RecordPage(qulonglong requestId, uint from, uint &next)

@@ -4,6 +4,11 @@
 
 namespace corvina {
 
+QString BusTexts::morePagesThanOne()
+{
+    return tr("기록이 한 번에 보내기에는 너무 많습니다: RecordPage로 나누어 읽으세요");
+}
+
 QString BusTexts::unknownRequest(quint64 id)
 {
     return tr("알 수 없는 요청입니다: %1").arg(id);

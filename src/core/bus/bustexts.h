@@ -12,6 +12,7 @@ class BusTexts
     Q_DECLARE_TR_FUNCTIONS(BusTexts)
 public:
     static QString unknownRequest(quint64 id);
+    static QString morePagesThanOne();
     static QString unknownComputer(const QString &computer);
     static QString ambiguousName(const QString &computer, const QStringList &addresses);
     static QString refusedQuery();

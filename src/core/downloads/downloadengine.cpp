@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaEnum>
 
 namespace corvina {
 
@@ -32,6 +33,7 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
                                QObject *parent)
     : QObject(parent), m_endpoint(endpoint), m_env(env)
 {
+    m_inPhase.start();
     m_answerTimer.setObjectName(QStringLiteral("answerTimer"));
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(FileAnswerWaitMs);
@@ -68,6 +70,13 @@ void DownloadEngine::registerHandlers(PeerDispatcher &dispatcher)
 void DownloadEngine::enter(Phase phase)
 {
     const Phase before = std::exchange(m_phase, phase);
+    // Where each file's time goes, for whoever turns the category on.
+    if (lcDownloads().isDebugEnabled() && before != phase) {
+        const QMetaEnum names = QMetaEnum::fromType<Phase>();
+        qCDebug(lcDownloads).nospace()
+            << "entry " << m_current.id << ": " << names.valueToKey(int(before)) << " "
+            << m_inPhase.restart() << " ms, then " << names.valueToKey(int(phase));
+    }
     switch (phase) {
     case Phase::Idle:
         m_answerTimer.stop();
@@ -385,7 +394,7 @@ QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
             continue;
         }
         if ((e.state != DownloadState::Stopped && e.state != DownloadState::Failed) ||
-            e.failure == DownloadFailure::TargetRefused)
+            e.mayNotWrite())
             continue;
         if (e.lacksPassword()) {
             refuseForgottenPassword(row);
@@ -459,8 +468,7 @@ DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
             m_list.setRowState(row, DownloadState::Stopped);
     }
     for (int row = 0; row < m_list.count(); ++row) {
-        if (!ids.contains(m_list.entry(row).id) ||
-            m_list.entry(row).failure == DownloadFailure::TargetRefused)
+        if (!ids.contains(m_list.entry(row).id) || m_list.entry(row).mayNotWrite())
             continue;
         if (m_list.entry(row).lacksPassword())
             refuseForgottenPassword(row);

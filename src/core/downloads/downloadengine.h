@@ -188,6 +188,7 @@ private:
     QTimer m_nextEntry; // zero-time: the next entry, from a fresh turn of the event loop
     QTimer m_connectRetry;
     QElapsedTimer m_sinceGrant;
+    QElapsedTimer m_inPhase; // for the log of where the time goes
 };
 
 // Whether a local target is safe to write: an absolute path whose every

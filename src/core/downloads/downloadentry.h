@@ -43,6 +43,10 @@ inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::TargetRe
 
 // One file of the download queue. Its id is given when it joins the queue
 // and never changes; no other entry of the run ever gets it.
+// Ids stay whole numbers every reader of the list, the bus and JSON
+// included, holds exactly.
+inline constexpr qint64 MaxDownloadId = (qint64(1) << 53) - 1;
+
 struct DownloadEntry
 {
     quint64 id = 0;
@@ -60,6 +64,9 @@ struct DownloadEntry
     bool isProtected = false; // a password was given (and is perhaps forgotten)
     // The file this list opened for writing at the local target, if any.
     std::optional<FileIdentity> writtenFile;
+    // Restored complete with a local target outside this user's download
+    // folders: it stays as it ended and is never written (not kept).
+    bool targetRefused = false;
 
     QString remotePath() const { return sourceFolder + fileName; }
     // Connecting or transferring.
@@ -72,6 +79,8 @@ struct DownloadEntry
     bool lacksPassword() const { return isProtected && password.isEmpty(); }
     // Waiting or busy: another request for the same file is refused.
     bool isActive() const { return state == DownloadState::Waiting || isBusy(); }
+    // No start ever writes its local target again.
+    bool mayNotWrite() const { return targetRefused || failure == DownloadFailure::TargetRefused; }
     // The per cent received, or -1 before the transfer started once.
     int percent() const
     {

@@ -112,9 +112,14 @@ void DownloadList::restore(const QList<DownloadEntry> &entries, quint64 lastId,
     for (DownloadEntry e : entries) {
         m_lastId = qMax(m_lastId, e.id);
         if (mayWrite && !mayWrite(e.localTarget)) {
-            // Whatever it was, it is never written: no start takes it up.
-            e.state = DownloadState::Failed;
-            e.failure = DownloadFailure::TargetRefused;
+            // It is never written: no start takes it up. What ended complete
+            // stays so in the list.
+            if (e.state == DownloadState::Complete) {
+                e.targetRefused = true;
+            } else {
+                e.state = DownloadState::Failed;
+                e.failure = DownloadFailure::TargetRefused;
+            }
         } else if (e.isActive()) {
             e.state = DownloadState::Waiting;
             if (e.overwrite && e.writtenFile &&

@@ -68,8 +68,8 @@ public:
     // its file resumes from the file's length while the file there is
     // still the very file it wrote. A protected entry that would run again
     // fails instead: its password was not kept. An entry whose local target
-    // mayWrite refuses fails (TargetRefused), whatever it was, and is never
-    // written.
+    // mayWrite refuses is never written: it fails (TargetRefused), or, when
+    // it ended complete, stays so and refuses every start.
     void restore(const QList<DownloadEntry> &entries, quint64 lastId,
                  const std::function<bool(const QString &target)> &mayWrite = {});
     // The last id given, here or in the run the list was restored from.

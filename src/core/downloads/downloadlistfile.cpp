@@ -112,8 +112,7 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
 {
     const auto text = [&](const char *name) { return o.value(key(name)).toString(); };
     DownloadEntry e;
-    const std::optional<qint64> id =
-        wholeNumber(o.value(key("id")), 1, std::numeric_limits<qint64>::max());
+    const std::optional<qint64> id = wholeNumber(o.value(key("id")), 1, MaxDownloadId);
     const std::optional<qint64> size = wholeNumber(o.value(key("size")), -1);
     const std::optional<qint64> received = wholeNumber(o.value(key("received")), -1);
     const std::optional<DownloadState> state = stateOfToken(text("state"));
@@ -199,8 +198,7 @@ DownloadListFile DownloadListFile::fromJson(const QByteArray &bytes, QString *wh
     }
     const QJsonObject root = doc.object();
     const std::optional<qint64> version = wholeNumber(root.value(key("version")), 1);
-    const std::optional<qint64> lastId =
-        wholeNumber(root.value(key("lastId")), 0, std::numeric_limits<qint64>::max());
+    const std::optional<qint64> lastId = wholeNumber(root.value(key("lastId")), 0, MaxDownloadId);
     if (root.value(key("format")).toString() != QLatin1StringView(FormatName) || !version ||
         !lastId || !root.value(key("entries")).isArray()) {
         *why = QStringLiteral("not a download list");

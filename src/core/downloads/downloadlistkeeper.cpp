@@ -104,7 +104,11 @@ void DownloadListKeeper::writeNow()
     file.lastId = m_list.lastId();
     // The destructor waits for the write, so the keeper outlives it.
     m_writer.start([this, file = std::move(file), path = m_path] {
+        QElapsedTimer took;
+        took.start();
         const bool ok = file.write(path);
+        qCDebug(lcDownloads) << "list of" << file.entries.size() << "entries written in"
+                             << took.elapsed() << "ms";
         QMetaObject::invokeMethod(
             this, [this, ok] { written(ok); }, Qt::QueuedConnection);
     });

@@ -43,6 +43,10 @@ FileServerProcess::FileServerProcess(Start start, QString programPath, QStringLi
       m_environment(std::move(environment))
 {
     m_inPhase.start();
+    m_sinceStart.start();
+    m_killWait.setSingleShot(true);
+    m_killWait.setInterval(KillWaitMs);
+    connect(&m_killWait, &QTimer::timeout, this, [this] { sendSignal(SIGKILL); });
     m_readyWait.setSingleShot(true);
     m_readyWait.setInterval(ReadyWaitMs);
     connect(&m_readyWait, &QTimer::timeout, this, [this] {
@@ -89,6 +93,8 @@ void FileServerProcess::begin()
                                          m_start.nativePath, m_start.size, m_start.offset),
                      environment, &m_pid);
     ::close(ends[1]);
+    if (file >= 0)
+        ::fcntl(file, F_SETFD, FD_CLOEXEC);
     // The server has its own copy now; this one is the check's.
     m_start.file.reset();
     if (!started)
@@ -109,12 +115,22 @@ void FileServerProcess::end()
 {
     if (m_phase == Phase::Ended)
         return;
+    sendSignal(SIGTERM);
+    // A server that does not end when asked is ended for good.
+    if (!m_killWait.isActive())
+        m_killWait.start();
+}
+
+void FileServerProcess::sendSignal(int number)
+{
+    if (m_phase == Phase::Ended)
+        return;
     if (m_processFd >= 0) {
 #ifdef SYS_pidfd_send_signal
-        ::syscall(SYS_pidfd_send_signal, m_processFd, SIGTERM, nullptr, 0);
+        ::syscall(SYS_pidfd_send_signal, m_processFd, number, nullptr, 0);
 #endif
     } else if (m_pid > 0 && m_statusFd >= 0 && stillHeld(m_statusFd)) {
-        ::kill(pid_t(m_pid), SIGTERM);
+        ::kill(pid_t(m_pid), number);
     }
 }
 
@@ -155,6 +171,7 @@ void FileServerProcess::finish()
     if (m_phase == Phase::Ended)
         return;
     m_readyWait.stop();
+    m_killWait.stop();
     if (m_notifier)
         m_notifier->setEnabled(false);
     enter(Phase::Ended);

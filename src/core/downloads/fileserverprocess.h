@@ -52,6 +52,8 @@ public:
     // Tells the server to end (it ends as its window's stop does); ended()
     // follows once it has.
     void end();
+    // After end(), a server still running this long is killed.
+    static constexpr int KillWaitMs = 3000;
 
     const Start &start() const { return m_start; }
     const QString &requesterIp() const { return m_start.requesterIp; }
@@ -59,6 +61,8 @@ public:
     Phase phase() const { return m_phase; }
     // Milliseconds since the phase began.
     qint64 msInPhase() const { return m_inPhase.elapsed(); }
+    // Milliseconds since the program was started.
+    qint64 msSinceStart() const { return m_sinceStart.elapsed(); }
 
 Q_SIGNALS:
     void listening();
@@ -67,6 +71,7 @@ Q_SIGNALS:
 
 private:
     void readStatus();
+    void sendSignal(int number);
     void enter(Phase phase);
     void finish();
 
@@ -75,11 +80,13 @@ private:
     QStringList m_environment;
     Phase m_phase = Phase::Starting;
     QElapsedTimer m_inPhase;
+    QElapsedTimer m_sinceStart;
     int m_statusFd = -1;
     int m_processFd = -1; // a pidfd: signals reach this process, never a successor of its id
     qint64 m_pid = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_readyWait;
+    QTimer m_killWait;
     QByteArray m_said;
 };
 

@@ -82,9 +82,18 @@ qint64 FileService::vainWaitMs(const FileServerProcess &server) const
 {
     if (server.phase() == FileServerProcess::Phase::Connected)
         return 0;
+    // A requester whose servers never see it connect stays stale across the
+    // servers that replace one another in its name, for a while.
     const auto since = m_vainSince.constFind(server.requesterIp());
-    const qint64 earlier = since == m_vainSince.cend() ? 0 : m_clock.elapsed() - *since;
+    const qint64 ago = since == m_vainSince.cend() ? 0 : m_clock.elapsed() - *since;
+    const qint64 earlier = ago < VainMemoryMs ? ago : 0;
     return std::max(server.msInPhase(), earlier);
+}
+
+void FileService::forgetVainStartsOf(const QString &requesterIp)
+{
+    if (!m_pending.contains(requesterIp) && runningFileServersFor(requesterIp) == 0)
+        m_vainSince.remove(requesterIp);
 }
 
 void FileService::noteVainStart(const QString &requesterIp)
@@ -237,9 +246,14 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
     Checked checked;
     if (check(datagram.sender, request.remotePath, request.password, &checked) != Verdict::Granted)
         return;
-    // One request a requester waits for its place: the newest. What
-    // strangers can make wait (each holds its file open) is bounded.
+    // The requests a requester waits with, oldest first, one per file: one
+    // forged in its name never pushes its own out (it only waits its turn).
+    // What strangers can make wait (each holds its file open) is bounded.
     if (m_pending.size() >= MaxPendingStarts && !m_pending.contains(datagram.sender))
+        return;
+    QList<PendingStart> &waiting = m_pending[datagram.sender];
+    waiting.removeIf([&](const PendingStart &p) { return p.start.wirePath == request.remotePath; });
+    if (waiting.size() >= MaxPendingPerRequester)
         return;
     PendingStart pending;
     pending.start = {datagram.sender,
@@ -252,7 +266,7 @@ void FileService::resumeRequest(const PeerDatagram &datagram)
                      0,
                      checked.file};
     pending.since.start();
-    m_pending.insert(datagram.sender, std::move(pending));
+    waiting.append(std::move(pending));
     review(datagram.sender);
 }
 
@@ -261,13 +275,20 @@ void FileService::review(const QString &requesterIp)
     const auto it = m_pending.find(requesterIp);
     if (it == m_pending.end())
         return;
-    if (it->since.elapsed() >= PlaceWaitMs) {
+    QList<PendingStart> &waiting = *it;
+    waiting.removeIf([&](const PendingStart &p) {
+        if (p.since.elapsed() < PlaceWaitMs)
+            return false;
         qCDebug(lcDownloads) << "no place for the file server of" << requesterIp;
+        return true;
+    });
+    if (waiting.isEmpty()) {
         m_pending.erase(it);
+        forgetVainStartsOf(requesterIp);
         return;
     }
     bool waits = false;
-    qint64 nextLook = PlaceWaitMs - it->since.elapsed();
+    qint64 nextLook = PlaceWaitMs - waiting.first().since.elapsed();
     for (FileServerProcess *server : m_servers) {
         if (server->requesterIp() != requesterIp)
             continue;
@@ -277,9 +298,11 @@ void FileService::review(const QString &requesterIp)
         if (server->phase() != FileServerProcess::Phase::Listening)
             continue;
         // One that listens for its requester, who connects at once, gives
-        // way only once it has waited in vain; then its port and its place
-        // are the new one's.
-        const qint64 vain = vainWaitMs(*server);
+        // way only once it has itself waited in vain; then its port and its
+        // place are the new one's. (Its requester's earlier servers count
+        // only for others who want a place: a server that just began to
+        // listen is its requester's to connect to.)
+        const qint64 vain = server->msInPhase();
         if (vain >= StaleWaitMs)
             server->end();
         else
@@ -291,6 +314,7 @@ void FileService::review(const QString &requesterIp)
             stale->end();
         } else {
             m_pending.erase(it);
+            forgetVainStartsOf(requesterIp);
             return; // busy for real: the request was granted when it was not
         }
     }
@@ -298,9 +322,10 @@ void FileService::review(const QString &requesterIp)
         scheduleReview(nextLook);
         return;
     }
-    PendingStart pending = std::move(*it);
-    m_pending.erase(it);
-    launch(std::move(pending));
+    PendingStart next = waiting.takeFirst();
+    if (waiting.isEmpty())
+        m_pending.erase(it);
+    launch(std::move(next));
 }
 
 void FileService::reviewAll()
@@ -328,14 +353,20 @@ void FileService::launch(PendingStart pending)
             [this, server] { m_vainSince.remove(server->requesterIp()); });
     connect(server, &FileServerProcess::listening, this, [this, server] {
         const FileServerProcess::Start &start = server->start();
+        qCDebug(lcDownloads) << "file server for" << start.requesterIp << "listening after"
+                             << server->msSinceStart() << "ms";
         m_setup.endpoint->send(ServerStartedMessage{QString::number(server->port()), start.wirePath,
                                                     QString::number(start.size)},
                                start.requesterIp);
-        // A request that waits behind it waits for it to go stale now.
-        review(start.requesterIp);
+        // A request that waits behind it waits for it to go stale now; it
+        // is looked at from a fresh turn of the event loop, never while this
+        // server is being told about.
+        if (m_pending.contains(start.requesterIp))
+            scheduleReview(1);
     });
     connect(server, &FileServerProcess::ended, this, [this, server] {
         m_servers.removeOne(server);
+        forgetVainStartsOf(server->requesterIp());
         server->deleteLater();
         // Its place, and perhaps its port, are free.
         reviewAll();

@@ -84,7 +84,8 @@ public:
     // requester's earlier file server to end, or a stale one to give way)
     // before it is dropped.
     static constexpr int PlaceWaitMs = 3000;
-    static constexpr int MaxPendingStarts = 64;
+    static constexpr int MaxPendingStarts = 64; // requesters
+    static constexpr int MaxPendingPerRequester = 4;
 
     explicit FileService(Setup setup, QObject *parent = nullptr);
     ~FileService() override;
@@ -126,6 +127,9 @@ private:
     // server's wait, or longer since an earlier one nobody came for).
     qint64 vainWaitMs(const FileServerProcess &server) const;
     void noteVainStart(const QString &requesterIp);
+    // Once a requester has no server and no request waiting, what its
+    // earlier servers waited is forgotten.
+    void forgetVainStartsOf(const QString &requesterIp);
     struct PendingStart;
     // Starts the pending server of the requester once its place is free,
     // making room where it may; drops it when it can no longer be.
@@ -144,9 +148,10 @@ private:
     };
     QHash<QString, Guesses> m_guesses; // by sender address
     QElapsedTimer m_clock;
-    QList<FileServerProcess *> m_servers;   // started, not yet ended
-    QHash<QString, PendingStart> m_pending; // by requester: one resume request waits
-    QHash<QString, qint64> m_vainSince;     // by requester: ms on m_clock
+    QList<FileServerProcess *> m_servers; // started, not yet ended
+    // By requester: the resume requests that wait, oldest first, one a file.
+    QHash<QString, QList<PendingStart>> m_pending;
+    QHash<QString, qint64> m_vainSince; // by requester: ms on m_clock
     QTimer m_reviewTimer;
 };
 

@@ -38,6 +38,12 @@ QStringList loadDownloadFolders(const QString &iniPath)
     return folders;
 }
 
+bool hasDownloadFolders(const QString &iniPath)
+{
+    const auto bytes = readSettingsFile(iniPath);
+    return bytes && IniDocument::fromBytes(*bytes).hasSection(Section);
+}
+
 bool saveDownloadFolders(const QStringList &folders, const QString &iniPath)
 {
     const auto before = readSettingsFile(iniPath);

@@ -14,6 +14,9 @@ inline constexpr int DownloadFolderLimit = 64;
 
 // The folders in key order; empty ones and relative ones are left out.
 QStringList loadDownloadFolders(const QString &iniPath);
+// The file has the section (a program that keeps it has run): a file
+// without it comes from a version that did not keep the folders.
+bool hasDownloadFolders(const QString &iniPath);
 // Writes the folders as keys "0", "1", … in place of the section's keys;
 // every other line stays. False when the file could not be read or written.
 bool saveDownloadFolders(const QStringList &folders, const QString &iniPath);

@@ -24,10 +24,20 @@ struct DirCloser
 
 } // namespace
 
+// One descriptor a walk, however long it is held (an answer under way
+// keeps its walk between datagrams): the listing reads the folder's own
+// descriptor, and every look inside is made relative to it (neither moves
+// the other's place).
 struct FolderFileWalk::State
 {
     FolderHandle handle;
     std::unique_ptr<DIR, DirCloser> dir;
+
+    ~State()
+    {
+        if (dir)
+            handle.fd.release(); // closed with the listing
+    }
 };
 
 FolderFileWalk::FolderFileWalk(const QString &folder) : m_state(std::make_unique<State>())
@@ -35,12 +45,7 @@ FolderFileWalk::FolderFileWalk(const QString &folder) : m_state(std::make_unique
     m_state->handle = openFolder(folder);
     if (!m_state->handle.isValid())
         return;
-    const int fd = ::fcntl(m_state->handle.fd.get(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    m_state->dir.reset(::fdopendir(fd));
-    if (!m_state->dir)
-        ::close(fd);
+    m_state->dir.reset(::fdopendir(m_state->handle.fd.get()));
 }
 
 FolderFileWalk::~FolderFileWalk() = default;
@@ -66,7 +71,10 @@ bool FolderFileWalk::next()
         m_size = file->size;
         return true;
     }
-    m_state->dir.reset();
+    if (m_state->dir) {
+        m_state->handle.fd.release();
+        m_state->dir.reset();
+    }
     return false;
 }
 

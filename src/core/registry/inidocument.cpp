@@ -94,6 +94,14 @@ std::optional<QByteArray> IniDocument::value(QByteArrayView section, QByteArrayV
     return std::nullopt;
 }
 
+bool IniDocument::hasSection(QByteArrayView section) const
+{
+    return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const Line &line) {
+        const auto name = sectionName(line.text);
+        return name && sameName(*name, section);
+    });
+}
+
 void IniDocument::replaceKeys(QByteArrayView section, const QList<QByteArray> &keysToRemove,
                               const QList<std::pair<QByteArray, QByteArray>> &entries)
 {

@@ -23,6 +23,8 @@ public:
     // The value of the first such key in the sections of that name,
     // blanks around it removed; nothing when absent.
     std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
+    // A section of that name exists (perhaps empty).
+    bool hasSection(QByteArrayView section) const;
 
     // Removes the lines of these keys from every section of that name, then
     // writes the entries in order where the first removed line was, or at

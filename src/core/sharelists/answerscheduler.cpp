@@ -150,38 +150,45 @@ void AnswerScheduler::wantNext(const AnswerPtr &answer)
     if (answer->preparing || !answer->ready.isEmpty())
         return;
     answer->preparing = true;
-    m_toPrepare.append(answer->id);
+    m_toPrepare[int(answer->kind)].append(answer->id);
 }
 
 void AnswerScheduler::prepareMore()
 {
-    while (m_preparing < MaxPreparing && !m_toPrepare.isEmpty()) {
-        const AnswerPtr answer = find(m_toPrepare.takeFirst());
-        if (!answer)
-            continue;
-        ++m_preparing;
-        const bool queued = m_pool.start(
-            QRunnable::create([channel = m_channel, id = answer->id, cursor = answer->cursor] {
-                const QByteArray datagram = cursor->next();
-                // Back to the scheduler's thread; dropped when it is gone.
-                QMutexLocker lock(&channel->mutex);
-                if (AnswerScheduler *scheduler = channel->scheduler)
-                    QMetaObject::invokeMethod(
-                        scheduler, [scheduler, id, datagram] { scheduler->prepared(id, datagram); },
-                        Qt::QueuedConnection);
-            }));
-        if (!queued) {
-            qCDebug(lcShareLists) << "no worker for the answer to" << answer->asker;
-            --m_preparing;
-            answer->preparing = false;
-            finish(answer);
+    for (const Kind kind : {Kind::List, Kind::Search}) {
+        QList<quint64> &toPrepare = m_toPrepare[int(kind)];
+        int &preparing = m_preparing[int(kind)];
+        while (preparing < MaxPreparingPerKind && !toPrepare.isEmpty()) {
+            const AnswerPtr answer = find(toPrepare.takeFirst());
+            if (!answer)
+                continue;
+            ++preparing;
+            const bool queued = m_pool.start(QRunnable::create(
+                [channel = m_channel, kind, id = answer->id, cursor = answer->cursor] {
+                    const QByteArray datagram = cursor->next();
+                    // Back to the scheduler's thread; dropped when it is gone.
+                    QMutexLocker lock(&channel->mutex);
+                    if (AnswerScheduler *scheduler = channel->scheduler)
+                        QMetaObject::invokeMethod(
+                            scheduler,
+                            [scheduler, kind, id, datagram] {
+                                scheduler->prepared(kind, id, datagram);
+                            },
+                            Qt::QueuedConnection);
+                }));
+            if (!queued) {
+                qCDebug(lcShareLists) << "no worker for the answer to" << answer->asker;
+                --preparing;
+                answer->preparing = false;
+                finish(answer);
+            }
         }
     }
 }
 
-void AnswerScheduler::prepared(quint64 id, const QByteArray &datagram)
+void AnswerScheduler::prepared(Kind kind, quint64 id, const QByteArray &datagram)
 {
-    --m_preparing;
+    --m_preparing[int(kind)];
     if (const AnswerPtr answer = find(id)) {
         answer->preparing = false;
         if (datagram.isEmpty())

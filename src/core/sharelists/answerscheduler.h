@@ -45,8 +45,9 @@ public:
     static constexpr int MaxUnderWay = 512;
     static constexpr int MaxWaiting = 512;
     static constexpr int SendsPerSecond = 256;
-    // Pool jobs making datagrams at once.
-    static constexpr int MaxPreparing = 4;
+    // Pool jobs making datagrams at once, for each kind: a flood of
+    // searches (whose walks may take long) never holds up the lists.
+    static constexpr int MaxPreparingPerKind = 2;
     static constexpr qint64 BytesPerAnswer = 2 * 4096;
     static constexpr qint64 HeldBytesBound = 2 * MaxUnderWay * BytesPerAnswer;
 
@@ -74,7 +75,7 @@ private:
     void start(const AnswerPtr &answer);
     void wantNext(const AnswerPtr &answer);
     void prepareMore();
-    void prepared(quint64 id, const QByteArray &datagram);
+    void prepared(Kind kind, quint64 id, const QByteArray &datagram);
     void turn();
     void scheduleTurn();
     void finish(const AnswerPtr &answer);
@@ -87,8 +88,10 @@ private:
     int m_pauseMs;
     quint64 m_nextId = 1;
     std::unique_ptr<Lane> m_lanes[2];
-    QList<quint64> m_toPrepare; // answers whose next datagram is wanted, oldest first
-    int m_preparing = 0;
+    // By kind: answers whose next datagram is wanted, oldest first, and the
+    // jobs making one.
+    QList<quint64> m_toPrepare[2];
+    int m_preparing[2] = {};
     QTimer m_turnTimer;
     QElapsedTimer m_clock;
     std::shared_ptr<Channel> m_channel;
