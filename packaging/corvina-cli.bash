@@ -20,6 +20,7 @@ _corvina_cli()
         case $command in
             get) options+=" --to --password --resume --no-clobber" ;;
             share) options+=" --comment --password" ;;
+            start) options+=" --over" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -204,10 +204,6 @@ Exits 0 only when every file arrived whole, and tells why of each one that did n
         <translation>The download list (an ID for each entry)</translation>
     </message>
     <message>
-        <source>start [ID...]</source>
-        <translation>start [ID...]</translation>
-    </message>
-    <message>
         <source>대기, 중지, 실패한 항목을 다시 받습니다(ID가 없으면 모두)</source>
         <translation>Fetches waiting, stopped and failed entries again (every one without IDs)</translation>
     </message>
@@ -366,6 +362,22 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
     <message>
         <source>--to 에 받을 폴더를 주세요.</source>
         <translation>Give the download folder after --to.</translation>
+    </message>
+    <message>
+        <source>start [ID...] [--over]</source>
+        <translation>start [ID...] [--over]</translation>
+    </message>
+    <message>
+        <source>이 목록이 받다 만 파일은 이어받습니다.
+  --over  처음부터 다시 받습니다
+시작할 수 없는 항목은 그 까닭(토큰)과 함께 알리고 1로 끝납니다.</source>
+        <translation>A part this list wrote is continued.
+  --over  fetch from the start again
+An entry that cannot start is told with its reason (a token), and the exit code is 1.</translation>
+    </message>
+    <message>
+        <source>--over 는 start 명령에만 씁니다.</source>
+        <translation>--over is only for the start command.</translation>
     </message>
 </context>
 <context>
@@ -641,6 +653,10 @@ already in the download list.</translation>
     <message>
         <source>저장위치거부</source>
         <translation>Save location refused</translation>
+    </message>
+    <message>
+        <source>받은파일변경</source>
+        <translation>Local file changed</translation>
     </message>
 </context>
 <context>
@@ -1345,10 +1361,6 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <translation>Source folder</translation>
     </message>
     <message>
-        <source>시작할 수 없는 항목입니다(완료되었거나 같은 파일을 다른 항목이 받습니다): %1</source>
-        <translation>This entry cannot start (it is complete, or another entry fetches the same file): %1</translation>
-    </message>
-    <message>
         <source>받는 중인 항목은 지울 수 없습니다. 먼저 &apos;corvina-cli stop %1&apos;.</source>
         <translation>An entry under way cannot be removed. First &apos;corvina-cli stop %1&apos;.</translation>
     </message>
@@ -1422,6 +1434,34 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>모든 네트워크에서 공유</source>
         <translation>Shares on every network</translation>
+    </message>
+    <message>
+        <source>시작할 수 없는 항목입니다: %1 (%2) %3</source>
+        <translation>Cannot start entry: %1 (%2) %3</translation>
+    </message>
+    <message>
+        <source>완료된 항목입니다.</source>
+        <translation>It is complete.</translation>
+    </message>
+    <message>
+        <source>받는 중입니다.</source>
+        <translation>It is being fetched.</translation>
+    </message>
+    <message>
+        <source>같은 파일을 다른 항목이 받습니다.</source>
+        <translation>Another entry fetches the same file.</translation>
+    </message>
+    <message>
+        <source>같은 저장 위치에 다른 항목이 이미 받은 파일이 있습니다.</source>
+        <translation>Another entry already completed the file at the same location.</translation>
+    </message>
+    <message>
+        <source>저장 위치가 받을 폴더 밖에 있습니다.</source>
+        <translation>The location lies outside the download folders.</translation>
+    </message>
+    <message>
+        <source>비밀번호가 필요합니다(다시 대기열에 넣으세요).</source>
+        <translation>A password is needed (queue it again).</translation>
     </message>
 </context>
 <context>
@@ -1717,6 +1757,14 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>총 %1 개의 파일을 컴퓨터에서 삭제하였습니다.</source>
         <translation>%1 files were deleted from this computer.</translation>
+    </message>
+    <message>
+        <source>처음부터 다시 받기</source>
+        <translation>Download again from the start</translation>
+    </message>
+    <message>
+        <source>선택한 파일들을 이어받지 않고 처음부터 다시 받습니다.</source>
+        <translation>Downloads the selected files again from their start instead of continuing them.</translation>
     </message>
 </context>
 <context>

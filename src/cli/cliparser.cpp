@@ -46,9 +46,13 @@ const CommandShape Commands[] = {
                        "함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.")},
     {"downloads", CliRequest::Command::Downloads, 0, 0, "downloads",
      QT_TRANSLATE_NOOP("CliParser", "다운로드 목록(항목마다 ID)"), ""},
-    {"start", CliRequest::Command::Start, 0, -1, QT_TRANSLATE_NOOP("CliParser", "start [ID...]"),
+    {"start", CliRequest::Command::Start, 0, -1,
+     QT_TRANSLATE_NOOP("CliParser", "start [ID...] [--over]"),
      QT_TRANSLATE_NOOP("CliParser", "대기, 중지, 실패한 항목을 다시 받습니다(ID가 없으면 모두)"),
-     ""},
+     QT_TRANSLATE_NOOP("CliParser", "이 목록이 받다 만 파일은 이어받습니다.\n"
+                                    "  --over  처음부터 다시 받습니다\n"
+                                    "시작할 수 없는 항목은 그 까닭(토큰)과 함께 알리고 1로 "
+                                    "끝납니다.")},
     {"stop", CliRequest::Command::Stop, 0, -1, QT_TRANSLATE_NOOP("CliParser", "stop [ID...]"),
      QT_TRANSLATE_NOOP("CliParser", "항목을 멈춥니다(ID가 없으면 모두)"), ""},
     {"remove", CliRequest::Command::Remove, 1, -1, QT_TRANSLATE_NOOP("CliParser", "remove ID..."),
@@ -136,10 +140,11 @@ CliParse CliParser::parse(const QStringList &arguments)
     const QCommandLineOption password(QStringLiteral("password"));
     const QCommandLineOption resume(QStringLiteral("resume"));
     const QCommandLineOption noClobber(QStringLiteral("no-clobber"));
+    const QCommandLineOption over(QStringLiteral("over"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOptions(
-        {json, plain, noHeader, to, comment, password, resume, noClobber, help, version});
+        {json, plain, noHeader, to, comment, password, resume, noClobber, over, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
         result.error = tr("알 수 없는 옵션입니다: %1").arg(parser.errorText());
         return result;
@@ -188,6 +193,11 @@ CliParse CliParser::parse(const QStringList &arguments)
     request.askPassword = parser.isSet(password);
     request.resume = parser.isSet(resume);
     request.noClobber = parser.isSet(noClobber);
+    request.startOver = parser.isSet(over);
+    if (request.startOver && request.command != CliRequest::Command::Start) {
+        result.error = tr("--over 는 start 명령에만 씁니다.");
+        return result;
+    }
     request.targetFolder = parser.value(to);
     request.comment = parser.value(comment);
     if (request.command == CliRequest::Command::Share) {

@@ -36,6 +36,7 @@ struct CliRequest
     bool askPassword = false;
     bool resume = false;
     bool noClobber = false;
+    bool startOver = false; // start --over
     bool json = false;
     bool plain = false;    // tab-separated, unpadded rows
     bool noHeader = false; // tables without their header line

@@ -567,21 +567,39 @@ int CliRunner::downloads(const CliRequest &request)
 
 int CliRunner::start(const CliRequest &request)
 {
-    QDBusPendingReply<QList<qulonglong>> reply = m_core.StartDownloads(idsOf(request.arguments));
+    QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> reply =
+        m_core.StartDownloadsTold(idsOf(request.arguments), request.startOver);
     if (!succeeded(reply))
         return m_failure;
-    // Named entries that could not start are said; without names, a list
-    // with nothing to start is no failure.
-    for (qulonglong id : idsOf(request.arguments)) {
-        if (!reply.value().contains(id)) {
-            m_err << tr("시작할 수 없는 항목입니다(완료되었거나 같은 파일을 다른 항목이 받습니다): "
-                        "%1")
-                         .arg(id)
-                  << Qt::endl;
-            m_failure = Failed;
-        }
+    // Named entries that could not start are said with their reason;
+    // without names, a list with nothing to start is no failure.
+    int code = Success;
+    for (const QVariantMap &refusal : reply.argumentAt<1>()) {
+        const QString reason = textOf(refusal, "reason");
+        m_err << tr("시작할 수 없는 항목입니다: %1 (%2) %3")
+                     .arg(refusal.value(key("id")).toULongLong())
+                     .arg(reason, startRefusalText(reason))
+              << Qt::endl;
+        code = Failed;
     }
-    return reply.value().size() >= request.arguments.size() ? Success : Failed;
+    return code;
+}
+
+QString CliRunner::startRefusalText(const QString &reason)
+{
+    if (reason == u"complete")
+        return tr("완료된 항목입니다.");
+    if (reason == u"under-way")
+        return tr("받는 중입니다.");
+    if (reason == u"target-taken")
+        return tr("같은 파일을 다른 항목이 받습니다.");
+    if (reason == u"completed-by-another")
+        return tr("같은 저장 위치에 다른 항목이 이미 받은 파일이 있습니다.");
+    if (reason == u"target-refused")
+        return tr("저장 위치가 받을 폴더 밖에 있습니다.");
+    if (reason == u"password-needed")
+        return tr("비밀번호가 필요합니다(다시 대기열에 넣으세요).");
+    return {};
 }
 
 int CliRunner::stop(const CliRequest &request)

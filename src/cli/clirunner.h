@@ -64,6 +64,7 @@ private:
     int get(const CliRequest &request);
     int downloads(const CliRequest &request);
     int start(const CliRequest &request);
+    static QString startRefusalText(const QString &reason);
     int stop(const CliRequest &request);
     int remove(const CliRequest &request);
     int clear();

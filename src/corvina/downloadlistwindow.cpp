@@ -129,7 +129,11 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     removeFromListAction->setShortcut(QKeySequence::Delete);
     deleteFilesAction = makeAction(this, "deleteFilesAction", tr("다운받은 파일 삭제"),
                                    tr("다운받은 선택한 파일들을 이 컴퓨터에서 실제로 삭제합니다."));
+    startOverAction = makeAction(this, "startOverAction", tr("처음부터 다시 받기"),
+                                 tr("선택한 파일들을 이어받지 않고 처음부터 다시 받습니다."));
     entryMenu->addAction(selectAllAction);
+    entryMenu->addSeparator();
+    entryMenu->addAction(startOverAction);
     entryMenu->addSeparator();
     entryMenu->addAction(removeFromListAction);
     entryMenu->addAction(deleteFilesAction);
@@ -142,6 +146,8 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
             &DownloadListWindow::onRemoveFromListTriggered);
     connect(deleteFilesAction, &QAction::triggered, this,
             &DownloadListWindow::onDeleteFilesTriggered);
+    connect(startOverAction, &QAction::triggered, this,
+            [this] { m_engine.requeueTold(selectedIds(), true); });
     entryList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         updateEntryMenu();
@@ -349,6 +355,7 @@ void DownloadListWindow::selectIds(const QList<quint64> &ids)
 void DownloadListWindow::updateEntryMenu()
 {
     deleteFilesAction->setEnabled(startSelectedButton->isEnabled() && !m_engine.isBusy());
+    startOverAction->setEnabled(!selectedIds().isEmpty());
 }
 
 } // namespace corvina

@@ -74,6 +74,7 @@ private:
     QAction *selectAllAction = nullptr;
     QAction *removeFromListAction = nullptr;
     QAction *deleteFilesAction = nullptr;
+    QAction *startOverAction = nullptr;
     QLabel *m_panels[5] = {};
 };
 

@@ -408,6 +408,11 @@ void tst_MainWindow::keptDownloadListIsShown()
                     entry(5, u"held.bin"_s, DownloadState::Stopped)};
     kept.lastId = 5;
     QVERIFY(kept.write(options().stateHome + u"/Corvina/downloads.json"_s));
+    // The complete one's file is there, whole.
+    QVERIFY(QDir().mkpath(m_dir->path() + u"/program/down"_s));
+    QFile done(kept.entries[0].localTarget);
+    QVERIFY(done.open(QIODevice::WriteOnly) && done.resize(200000));
+    done.close();
     startForm();
     const QAbstractItemModel *list =
         m_form->downloadListWindow().findChild<QTableView *>(u"entryList"_s)->model();

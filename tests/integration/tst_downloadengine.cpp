@@ -1,7 +1,10 @@
 #include "app/corvinacore.h"
 #include "coreinternals.h"
+#include "downloads/downloadlist.h"
+#include "downloads/downloadorder.h"
 #include "downloads/downloadtexts.h"
 #include "loopbackcoreoptions.h"
+#include "platform/downloadtarget.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "testports.h"
@@ -221,6 +224,13 @@ private Q_SLOTS:
     void stopBeforeTheConnectionIsCleared();
     void startSelectedWhileOthersWait();
     void noSocket();
+    void aStoppedPartIsContinued_data();
+    void aStoppedPartIsContinued();
+    void aSourceOfAnotherSizeStartsOver();
+    void startingOverIsAskedFor();
+    void neverOverAFileAnotherEntryCompleted();
+    void aFileAddedAfterAStopStartsTheQueue();
+    void aCompleteFileIsOnTheDisk();
 
 private:
     QString target(const QString &name) const { return m_dir->filePath(u"down/"_s + name); }
@@ -876,6 +886,181 @@ void tst_DownloadEngine::noSocket()
     QTRY_COMPARE(downloadStateText(engine.list().entry(0)), status(DownloadStatus::NoSocket));
     QCOMPARE(engine.list().entry(1).failure, DownloadFailure::NoSocket);
     QCOMPARE(engine.list().entry(1).state, DownloadState::Failed);
+}
+
+void tst_DownloadEngine::aStoppedPartIsContinued_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("start (a script's)") << u"requeue"_s;
+    QTest::newRow("start the chosen (the window's)") << u"start"_s;
+    QTest::newRow("retry after a broken stream") << u"broken"_s;
+}
+
+// Stopped or broken in overwrite mode, the part this list wrote is
+// continued by every way of starting it again: only the rest is sent.
+void tst_DownloadEngine::aStoppedPartIsContinued()
+{
+    QFETCH(QString, how);
+    const QByteArray whole = patternBytes(300000, 4);
+    m_owner->content = whole.left(100000);
+    m_owner->m_announcedSize = whole.size();
+    m_owner->closeAfterSending = how == u"broken";
+    add(u"a.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    const quint64 id = engine.list().entry(0).id;
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(100000), 5000);
+    if (how == u"broken") {
+        QTRY_COMPARE_WITH_TIMEOUT(engine.list().entry(0).failure, DownloadFailure::Broken, 5000);
+    } else {
+        engine.stopEntries({id});
+        QCOMPARE(engine.list().entry(0).state, DownloadState::Stopped);
+    }
+    QTRY_VERIFY(!engine.isBusy());
+    QCOMPARE(engine.list().entry(0).durable, qint64(100000));
+
+    m_owner->content = whole;
+    m_owner->closeAfterSending = true;
+    m_owner->received.clear();
+    if (how == u"start")
+        QCOMPARE(engine.start({id}), DownloadEngine::StartOutcome::Started);
+    else
+        QCOMPARE(engine.requeue({id}), QList<quint64>{id});
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;100000"));
+    QVERIFY(localBytes(u"a.bin"_s) == whole);
+}
+
+// The owner's file is of another size now: it is another file, and the part
+// of the old one goes.
+void tst_DownloadEngine::aSourceOfAnotherSizeStartsOver()
+{
+    const QByteArray before = patternBytes(300000, 4);
+    m_owner->content = before.left(100000);
+    m_owner->m_announcedSize = before.size();
+    m_owner->closeAfterSending = false;
+    add(u"a.bin"_s, false);
+    DownloadEngine &engine = m_core->downloads();
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(100000), 5000);
+    engine.stop();
+    QTRY_VERIFY(!engine.isBusy());
+
+    const QByteArray after = patternBytes(310000, 7);
+    m_owner->content = after;
+    m_owner->m_announcedSize = -1;
+    m_owner->closeAfterSending = true;
+    m_owner->received.clear();
+    engine.requeue({});
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;0"));
+    QVERIFY(localBytes(u"a.bin"_s) == after);
+}
+
+void tst_DownloadEngine::startingOverIsAskedFor()
+{
+    const QByteArray whole = patternBytes(200000, 4);
+    m_owner->content = whole.left(50000);
+    m_owner->m_announcedSize = whole.size();
+    m_owner->closeAfterSending = false;
+    add(u"a.bin"_s, false);
+    DownloadEngine &engine = m_core->downloads();
+    const quint64 id = engine.list().entry(0).id;
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(50000), 5000);
+    engine.stop();
+    QTRY_VERIFY(!engine.isBusy());
+
+    m_owner->content = whole;
+    m_owner->closeAfterSending = true;
+    m_owner->received.clear();
+    const DownloadEngine::Requeued result = engine.requeueTold({id}, true);
+    QCOMPARE(result.started, QList<quint64>{id});
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;0"));
+    QVERIFY(localBytes(u"a.bin"_s) == whole);
+    // Asked once: a later start continues again.
+    QVERIFY(!engine.list().entry(0).startOver);
+}
+
+// An entry stopped before a second one of the same local file completed:
+// no way of starting it writes over the complete file, and a script hears
+// why.
+void tst_DownloadEngine::neverOverAFileAnotherEntryCompleted()
+{
+    m_owner->content = patternBytes(5000, 6);
+    DownloadEngine &engine = m_core->downloads();
+    add(u"old.bin"_s, true, u"a.bin"_s);
+    const quint64 stopped = engine.list().entry(0).id;
+    engine.stopEntries({stopped});
+    add(u"a.bin"_s);
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QTRY_VERIFY(!engine.isBusy());
+    m_owner->received.clear();
+
+    const DownloadEngine::Requeued named = engine.requeueTold({stopped});
+    QVERIFY(named.started.isEmpty());
+    QCOMPARE(named.refused.size(), 1);
+    QCOMPARE(named.refused[0].first, stopped);
+    QCOMPARE(named.refused[0].second, DownloadEngine::StartRefusal::CompletedByAnother);
+    QVERIFY(engine.requeue({}).isEmpty());
+    engine.start({stopped});
+    engine.startAll();
+    QTRY_VERIFY(!engine.isQueueRunning());
+    QCOMPARE(engine.list().entry(0).state, DownloadState::Stopped);
+    QVERIFY(m_owner->received.isEmpty());
+    QCOMPARE(localBytes(u"a.bin"_s), m_owner->content);
+}
+
+// Whatever stopped the queue, a file added starts it; what was stopped
+// stays so.
+void tst_DownloadEngine::aFileAddedAfterAStopStartsTheQueue()
+{
+    const QByteArray whole = patternBytes(100000, 3);
+    m_owner->content = whole.left(20000);
+    m_owner->m_announcedSize = whole.size();
+    m_owner->closeAfterSending = false;
+    add(u"a.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(target(u"a.bin"_s)).size(), qint64(20000), 5000);
+    engine.stop();
+    QVERIFY(!engine.isQueueRunning());
+
+    m_owner->content = whole;
+    m_owner->m_announcedSize = -1;
+    m_owner->closeAfterSending = true;
+    ShareRecord record;
+    record.name = u"b.bin"_s;
+    record.directory = Folder;
+    record.owner = u"OWNER"_s;
+    record.ownerIp = Owner.toString();
+    DownloadOrders &orders = m_core->downloadOrders();
+    const DownloadOrders::Placed placed =
+        orders.place({record, target(u"b.bin"_s)}, ExistingFile::Overwrite, {});
+    QVERIFY(placed.id);
+    orders.placed({placed.id}, m_dir->filePath(u"down"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(1), status(DownloadStatus::Complete), 8000);
+    QCOMPARE(statusOf(0), status(DownloadStatus::Stopped));
+    QVERIFY(localBytes(u"b.bin"_s) == whole);
+}
+
+// What the list calls complete is on the disk as it was when it completed;
+// a file changed since is not complete at the next start.
+void tst_DownloadEngine::aCompleteFileIsOnTheDisk()
+{
+    m_owner->content = patternBytes(70000, 2);
+    add(u"a.bin"_s);
+    DownloadEngine &engine = m_core->downloads();
+    engine.runQueue();
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
+    const DownloadEntry done = engine.list().entry(0);
+    QCOMPARE(done.durable, qint64(70000));
+    QCOMPARE(done.endedFile, completedFileAt(target(u"a.bin"_s)));
+    QVERIFY(DownloadList::isStillComplete(done));
+    QVERIFY(writeFile(target(u"a.bin"_s), m_owner->content.left(69999)));
+    QVERIFY(!DownloadList::isStillComplete(done));
 }
 
 QTEST_GUILESS_MAIN(tst_DownloadEngine)

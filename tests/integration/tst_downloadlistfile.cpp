@@ -4,6 +4,7 @@
 #include "downloads/downloadlistkeeper.h"
 #include "fileidentity.h"
 #include "loopbackcoreoptions.h"
+#include "platform/downloadtarget.h"
 #include "testports.h"
 #include "unprivileged.h"
 
@@ -15,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -98,6 +102,10 @@ void tst_DownloadListFile::roundTrip()
     list.entries[1].password = u"028048"_s; // scrambled, as typed
     list.entries[1].isProtected = true;
     list.entries[2].failure = DownloadFailure::LocalFileLonger;
+    // Received beyond what is on the disk for sure: only the latter is kept.
+    list.entries[2].received = 3'000'000;
+    list.entries[2].durable = 2'000'000;
+    list.entries[2].endedFile = CompletedFile{3'000'000, 1'767'225'600'123'456'789};
     list.lastId = 20;
     const QString path = dir.filePath(u"state/Corvina/downloads.json"_s);
     QVERIFY(list.write(path));
@@ -118,7 +126,9 @@ void tst_DownloadListFile::roundTrip()
         QCOMPARE(got.sourceFolder, want.sourceFolder);
         QCOMPARE(got.localTarget, want.localTarget);
         QCOMPARE(got.size, want.size);
-        QCOMPARE(got.received, want.received);
+        QCOMPARE(got.received, i == 2 ? want.durable : want.received);
+        QCOMPARE(got.durable, got.received);
+        QCOMPARE(got.endedFile, want.endedFile);
         QCOMPARE(got.state, want.state);
         QCOMPARE(got.failure, want.failure);
         QCOMPARE(got.overwrite, want.overwrite);
@@ -277,19 +287,43 @@ void tst_DownloadListFile::restoredEntries()
     QTemporaryDir dir;
     const QString partial = dir.filePath(u"partial.bin"_s);
     const QString replaced = dir.filePath(u"replaced.bin"_s);
-    QVERIFY(writeFile(partial, "first half") && writeFile(replaced, "another file"));
+    const QString whole = dir.filePath(u"whole.bin"_s);
+    const QString changed = dir.filePath(u"changed.bin"_s);
+    QVERIFY(writeFile(partial, "first half") && writeFile(replaced, "another file") &&
+            writeFile(whole, "all of it") && writeFile(changed, "as it came"));
+    const std::optional<CompletedFile> changedAsItCame = completedFileAt(changed);
+    QVERIFY(changedAsItCame);
     const std::optional<FileIdentity> partialId = identityOfEntry(partial);
     QVERIFY(partialId);
 
-    QList<DownloadEntry> entries = {entry(4, u"waiting"_s, DownloadState::Waiting),
-                                    entry(5, u"connecting"_s, DownloadState::Connecting),
-                                    entry(6, u"partial.bin"_s, DownloadState::Transferring),
-                                    entry(7, u"replaced.bin"_s, DownloadState::Transferring),
-                                    entry(8, u"stopped"_s, DownloadState::Stopped),
-                                    entry(9, u"complete"_s, DownloadState::Complete),
-                                    entry(10, u"failed"_s, DownloadState::Failed),
-                                    entry(11, u"protected"_s, DownloadState::Waiting),
-                                    entry(12, u"protected but stopped"_s, DownloadState::Stopped)};
+    QList<DownloadEntry> entries = {
+        entry(4, u"waiting"_s, DownloadState::Waiting),
+        entry(5, u"connecting"_s, DownloadState::Connecting),
+        entry(6, u"partial.bin"_s, DownloadState::Transferring),
+        entry(7, u"replaced.bin"_s, DownloadState::Transferring),
+        entry(8, u"stopped"_s, DownloadState::Stopped),
+        entry(9, u"complete"_s, DownloadState::Complete),
+        entry(10, u"failed"_s, DownloadState::Failed),
+        entry(11, u"protected"_s, DownloadState::Waiting),
+        entry(12, u"protected but stopped"_s, DownloadState::Stopped),
+        entry(13, u"missing"_s, DownloadState::Complete),
+        entry(14, u"changed.bin"_s, DownloadState::Complete),
+        entry(15, u"an old list's, shorter"_s, DownloadState::Complete)};
+    // A complete entry stays so while its file is what the transfer left:
+    // the size an older list knew, or the size and time kept since.
+    entries[5].localTarget = whole;
+    entries[5].size = 9;
+    entries[9].size = 4;
+    entries[10].localTarget = changed;
+    entries[10].size = 10;
+    entries[10].endedFile = changedAsItCame;
+    // Changed after it completed, its size the same: its time tells.
+    QVERIFY(writeFile(changed, "not so now"));
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(changed).constData(),
+                        std::array<timespec, 2>{timespec{0, UTIME_OMIT}, timespec{1000, 0}}.data(),
+                        0) == 0);
+    entries[11].localTarget = whole;
+    entries[11].size = 100;
     entries[2].localTarget = partial;
     entries[2].writtenFile = partialId;
     entries[3].localTarget = replaced;
@@ -311,13 +345,17 @@ void tst_DownloadListFile::restoredEntries()
     const Want wants[] = {
         {DownloadState::Waiting, DownloadFailure::None, true},
         {DownloadState::Waiting, DownloadFailure::None, true},
-        {DownloadState::Waiting, DownloadFailure::None, false}, // its own partial file goes on
-        {DownloadState::Waiting, DownloadFailure::None, true},  // another file there: anew
+        // Whether a part goes on is the engine's to judge when it starts.
+        {DownloadState::Waiting, DownloadFailure::None, true},
+        {DownloadState::Waiting, DownloadFailure::None, true},
         {DownloadState::Stopped, DownloadFailure::None, true},
         {DownloadState::Complete, DownloadFailure::None, true},
         {DownloadState::Failed, DownloadFailure::Broken, true},
         {DownloadState::Failed, DownloadFailure::PasswordForgotten, true},
         {DownloadState::Stopped, DownloadFailure::None, true},
+        {DownloadState::Failed, DownloadFailure::LocalFileChanged, true},
+        {DownloadState::Failed, DownloadFailure::LocalFileChanged, true},
+        {DownloadState::Failed, DownloadFailure::LocalFileChanged, true},
     };
     for (int row = 0; row < queue.count(); ++row) {
         const DownloadEntry &e = queue.entry(row);
@@ -391,6 +429,8 @@ void tst_DownloadListFile::anUpgradeKeepsTheListsFolders()
     list.entries[0].localTarget = chosen + u"/a.bin"_s;
     list.entries[1].localTarget = dir.filePath(u".config/autostart/x.desktop"_s);
     list.entries[2].localTarget = chosen + u"/done.bin"_s;
+    list.entries[2].size = 4;
+    QVERIFY(QDir().mkpath(chosen) && writeFile(chosen + u"/done.bin"_s, "done"));
     for (DownloadEntry &e : list.entries)
         e.ownerIp = u"127.0.0.3"_s;
     list.lastId = 3;

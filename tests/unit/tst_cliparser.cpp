@@ -61,6 +61,8 @@ void tst_CliParser::accepted_data()
                                << QStringList{} << "" << true;
     QTest::newRow("start") << QStringList{"start"} << Command::Start << QStringList{} << ""
                            << false;
+    QTest::newRow("start one over")
+        << QStringList{"start", "3", "--over"} << Command::Start << QStringList{"3"} << "" << false;
     QTest::newRow("start two entries") << QStringList{"start", "3", "12"} << Command::Start
                                        << QStringList{"3", "12"} << "" << false;
     QTest::newRow("stop") << QStringList{"stop"} << Command::Stop << QStringList{} << "" << false;
@@ -105,6 +107,7 @@ void tst_CliParser::accepted()
     QCOMPARE(parsed.request->arguments, positional);
     QCOMPARE(parsed.request->targetFolder, to);
     QCOMPARE(parsed.request->json, json);
+    QCOMPARE(parsed.request->startOver, arguments.contains(u"--over"_s));
 }
 
 void tst_CliParser::refused_data()
@@ -155,6 +158,8 @@ void tst_CliParser::refused_data()
                                           << u"--password 는 get 과 share add 명령에만 씁니다."_s;
     QTest::newRow("an empty --to")
         << QStringList{"get", "PC", "Z:\\a", "--to="} << u"--to 에 받을 폴더를 주세요."_s;
+    QTest::newRow("--over outside start")
+        << QStringList{"stop", "3", "--over"} << u"--over 는 start 명령에만 씁니다."_s;
 }
 
 void tst_CliParser::refused()

@@ -665,6 +665,19 @@ QList<qulonglong> BusService::StartDownloads(const QList<qulonglong> &ids)
     return {started.begin(), started.end()};
 }
 
+QList<qulonglong> BusService::StartDownloadsTold(const QList<qulonglong> &ids, bool fromStart,
+                                                 QList<QVariantMap> &refused)
+{
+    const std::optional<QList<quint64>> known = knownIds(ids);
+    if (!known)
+        return {};
+    const DownloadEngine::Requeued result = m_core.downloads().requeueTold(*known, fromStart);
+    for (const auto &[id, why] : result.refused)
+        refused.append({{QStringLiteral("id"), qulonglong(id)},
+                        {QStringLiteral("reason"), startRefusalToken(why)}});
+    return {result.started.begin(), result.started.end()};
+}
+
 QList<qulonglong> BusService::StopDownloads(const QList<qulonglong> &ids)
 {
     const std::optional<QList<quint64>> known = knownIds(ids);

@@ -74,6 +74,8 @@ public Q_SLOTS:
                             QList<QVariantMap> &notQueued);
     QList<QVariantMap> Downloads();
     QList<qulonglong> StartDownloads(const QList<qulonglong> &ids);
+    QList<qulonglong> StartDownloadsTold(const QList<qulonglong> &ids, bool fromStart,
+                                         QList<QVariantMap> &refused);
     QList<qulonglong> StopDownloads(const QList<qulonglong> &ids);
     QList<qulonglong> RemoveDownloads(const QList<qulonglong> &ids);
     QList<qulonglong> ClearFinished();

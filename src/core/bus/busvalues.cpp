@@ -128,4 +128,24 @@ QVariantMap busCheck(const QString &check, const QString &title, const CheckResu
     return busCheck(check, title, result.verdict, result.finding, result.advice);
 }
 
+QString startRefusalToken(DownloadEngine::StartRefusal why)
+{
+    using Why = DownloadEngine::StartRefusal;
+    switch (why) {
+    case Why::Complete:
+        return QStringLiteral("complete");
+    case Why::UnderWay:
+        return QStringLiteral("under-way");
+    case Why::TargetTaken:
+        return QStringLiteral("target-taken");
+    case Why::CompletedByAnother:
+        return QStringLiteral("completed-by-another");
+    case Why::TargetRefused:
+        return QStringLiteral("target-refused");
+    case Why::PasswordForgotten:
+        return QStringLiteral("password-needed");
+    }
+    return QStringLiteral("unknown");
+}
+
 } // namespace corvina

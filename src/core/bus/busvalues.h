@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/checkresult.h"
+#include "downloads/downloadengine.h"
 #include "downloads/downloadentry.h"
 #include "registry/shareregistry.h"
 #include "sharelists/sharerecord.h"
@@ -32,5 +33,7 @@ QVariantMap busCheck(const QString &check, const QString &title,
                      const QString &advice);
 QVariantMap busCheck(const QString &check, const QString &title, const CheckResult &result);
 QString verdictToken(CheckResult::Verdict verdict);
+// Why an entry named to start does not wait: a locale-free token.
+QString startRefusalToken(DownloadEngine::StartRefusal why);
 
 } // namespace corvina

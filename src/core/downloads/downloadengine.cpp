@@ -47,9 +47,14 @@ DownloadEngine::DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironmen
     connect(&m_receiver, &FileReceiver::progress, this, &DownloadEngine::showProgress);
     connect(&m_receiver, &FileReceiver::finished, this, &DownloadEngine::transferFinished);
     connect(&m_receiver, &FileReceiver::fileOpened, this, [this](const FileIdentity &file) {
+        // What the file holds for sure from now on: the part it continues,
+        // or nothing. Written with the file's identity.
+        m_list.setDurable(m_current.id, m_current.resumeOffset);
         m_list.noteTargetWritten(m_current.id, file);
         enter(Phase::Receiving);
     });
+    connect(&m_receiver, &FileReceiver::durable, this,
+            [this](qint64 durable) { m_list.setDurable(m_current.id, durable); });
 }
 
 void DownloadEngine::registerHandlers(PeerDispatcher &dispatcher)
@@ -184,6 +189,16 @@ void DownloadEngine::takeNextEntry()
     m_current.ownerIp = entry.ownerIp;
     m_current.overwrite = entry.overwrite;
     m_current.password = entry.password;
+    m_current.recordedSize = entry.size;
+    m_current.durable = entry.durable;
+    // A part this entry wrote is continued, whatever the entry's mode, unless
+    // starting over was asked for.
+    m_current.ownPart = !entry.startOver && DownloadList::holdsItsOwnPart(entry);
+    if (m_current.ownPart)
+        m_current.overwrite = false;
+    else if (entry.startOver)
+        m_current.overwrite = true;
+    m_list.clearStartOver(entry.id);
     // A target outside the folder the user chose is never written.
     if (!isPlainLocalTarget(entry.localTarget)) {
         qCDebug(lcDownloads) << "refused local target" << entry.localTarget;
@@ -211,13 +226,22 @@ void DownloadEngine::grantedAnswer(const PeerDatagram &datagram)
         !isAnswerFromCurrentOwner(datagram) || grant.remotePath != m_current.remotePath)
         return;
     m_current.resumeOffset = 0;
+    const std::optional<qint64> announced = parseByteCount(grant.size);
     // Only a regular file of this user is resumed; anything else at the
     // target (a link, another user's file) makes the opening fail.
     if (!m_current.overwrite)
         m_current.resumeOffset = resumableLength(m_current.localTarget).value_or(0);
+    if (m_current.ownPart) {
+        // The part continues only as far as it is on the disk for sure, and
+        // only while the owner's file is still the size it was: a file of
+        // another size is another file, fetched from its start.
+        m_current.resumeOffset = qMin(m_current.resumeOffset, qMax<qint64>(m_current.durable, 0));
+        if (announced && *announced >= 0 && m_current.recordedSize >= 0 &&
+            *announced != m_current.recordedSize)
+            m_current.resumeOffset = 0;
+    }
     // The owner announces its size here too: a longer local file is never
     // resumed over, and the owner need not start a file server for it.
-    const std::optional<qint64> announced = parseByteCount(grant.size);
     if (announced && *announced >= 0 && m_current.resumeOffset > *announced)
         return endBeforeTransfer(DownloadState::Failed, DownloadFailure::LocalFileLonger);
     enter(Phase::Granted);
@@ -242,6 +266,13 @@ void DownloadEngine::serverStartedAnswer(const PeerDatagram &datagram)
     }
     if (m_current.resumeOffset > *size)
         return endBeforeTransfer(DownloadState::Failed, DownloadFailure::LocalFileLonger);
+    // A grant that did not tell the size: a part of a file of another size
+    // is not continued; the next start fetches it from its start.
+    if (m_current.ownPart && m_current.resumeOffset > 0 && m_current.recordedSize >= 0 &&
+        *size != m_current.recordedSize) {
+        m_list.askStartOver(m_current.id);
+        return endBeforeTransfer(DownloadState::Failed, DownloadFailure::Broken);
+    }
     m_current.port = quint16(port);
     m_current.remoteSize = *size;
     setCurrentState(DownloadState::Transferring, DownloadFailure::None, *size);
@@ -307,6 +338,8 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
     if (outcome == Outcome::Complete || outcome == Outcome::Broken || outcome == Outcome::Stopped ||
         outcome == Outcome::CannotWriteFile)
         m_list.setReceived(m_current.id, received);
+    if (m_receiver.endedFile())
+        m_list.noteEnded(m_current.id, m_receiver.endedFile());
     switch (outcome) {
     case Outcome::Complete:
         setCurrentState(m_stopRequested ? DownloadState::Stopped : DownloadState::Complete);
@@ -384,29 +417,59 @@ void DownloadEngine::startAll()
 
 QList<quint64> DownloadEngine::requeue(const QList<quint64> &ids)
 {
-    QList<quint64> started;
+    return requeueTold(ids).started;
+}
+
+DownloadEngine::Requeued DownloadEngine::requeueTold(const QList<quint64> &ids, bool fromStart)
+{
+    Requeued result;
+    const auto refuse = [&](quint64 id, StartRefusal why) {
+        if (ids.contains(id))
+            result.refused.append({id, why});
+    };
     for (int row = 0; row < m_list.count(); ++row) {
         const DownloadEntry &e = m_list.entry(row);
         if (!ids.isEmpty() && !ids.contains(e.id))
             continue;
         if (e.state == DownloadState::Waiting) {
-            started.append(e.id);
+            if (fromStart)
+                m_list.askStartOver(e.id);
+            result.started.append(e.id);
             continue;
         }
-        if ((e.state != DownloadState::Stopped && e.state != DownloadState::Failed) ||
-            e.mayNotWrite())
+        if (e.state == DownloadState::Complete) {
+            refuse(e.id, e.targetRefused ? StartRefusal::TargetRefused : StartRefusal::Complete);
             continue;
+        }
+        if (e.isBusy()) {
+            refuse(e.id, StartRefusal::UnderWay);
+            continue;
+        }
+        if (e.mayNotWrite()) {
+            refuse(e.id, StartRefusal::TargetRefused);
+            continue;
+        }
         if (e.lacksPassword()) {
             refuseForgottenPassword(row);
+            refuse(e.id, StartRefusal::PasswordForgotten);
             continue;
         }
-        if (!m_list.clashesWithActive(row)) {
-            m_list.setRowState(row, DownloadState::Waiting);
-            started.append(e.id);
+        // Never over a file another entry of the list completed.
+        if (m_list.completedTwin(row)) {
+            refuse(e.id, StartRefusal::CompletedByAnother);
+            continue;
         }
+        if (m_list.clashesWithActive(row)) {
+            refuse(e.id, StartRefusal::TargetTaken);
+            continue;
+        }
+        if (fromStart)
+            m_list.askStartOver(e.id);
+        m_list.setRowState(row, DownloadState::Waiting);
+        result.started.append(e.id);
     }
     runQueue();
-    return started;
+    return result;
 }
 
 void DownloadEngine::refuseForgottenPassword(int row)
@@ -472,7 +535,7 @@ DownloadEngine::StartOutcome DownloadEngine::start(const QList<quint64> &ids)
             continue;
         if (m_list.entry(row).lacksPassword())
             refuseForgottenPassword(row);
-        else if (!m_list.clashesWithActive(row))
+        else if (!m_list.clashesWithActive(row) && !m_list.completedTwin(row))
             m_list.setRowState(row, DownloadState::Waiting);
     }
     runQueue();

@@ -70,10 +70,11 @@ public:
     // queue stays off until it is run again.
     void stop();
     void startAll();
-    // These entries wait to be fetched again; every other one that waited
-    // is stopped. Nothing while a download starts or runs (Busy). An entry
-    // whose file or local file another waiting or running entry has is left
-    // as it is.
+    // These entries wait to be fetched again (a part one of them wrote is
+    // continued); every other one that waited is stopped. Never one whose
+    // local file another entry completed. Nothing while a download starts
+    // or runs (Busy). An entry whose file or local file another waiting or
+    // running entry has is left as it is.
     enum class StartOutcome { Started, Busy };
     StartOutcome start(const QList<quint64> &ids);
     // These entries (every one when none is named) wait to be fetched again
@@ -81,6 +82,23 @@ public:
     // as they are. An entry whose file or local file another waiting or
     // running entry has is left as it is. The ids that wait now.
     QList<quint64> requeue(const QList<quint64> &ids);
+    // Why a named entry does not wait after a requeue.
+    enum class StartRefusal : quint8 {
+        Complete,           // it ended complete
+        UnderWay,           // it is being fetched
+        TargetTaken,        // another waiting or running entry has its file
+        CompletedByAnother, // another entry completed its local file
+        TargetRefused,      // its local file lies outside the download folders
+        PasswordForgotten,  // restored without its password
+    };
+    struct Requeued
+    {
+        QList<quint64> started;
+        QList<std::pair<quint64, StartRefusal>> refused; // only of the ids named
+    };
+    // requeue(), with the reasons; fromStart: each is fetched from its
+    // start instead of continuing its part.
+    Requeued requeueTold(const QList<quint64> &ids, bool fromStart = false);
     // These entries (every one when none is named) stop: one that waits
     // waits no more, the one under way ends (its part kept for a resume);
     // the queue goes on with the others that wait. The ids stopped.
@@ -148,6 +166,9 @@ private:
         quint16 port = 0;
         bool overwrite = false;
         QString password;
+        qint64 recordedSize = -1; // the size an earlier grant told
+        qint64 durable = -1;      // how far its part is on the disk for sure
+        bool ownPart = false;     // the target holds the part this entry wrote
     };
 
     // The one place the phase changes; the timers follow from it.

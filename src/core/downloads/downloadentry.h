@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileidentity.h"
+#include "platform/downloadtarget.h"
 
 #include <QString>
 
@@ -38,8 +39,12 @@ enum class DownloadFailure : quint8 {
     // A restored entry's local target lies outside every folder this user
     // chose for downloads: it is never written.
     TargetRefused,
+    // The file a complete entry wrote is missing, shorter or changed since
+    // (found when the list was restored): it is never fetched again by
+    // itself.
+    LocalFileChanged,
 };
-inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::TargetRefused;
+inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::LocalFileChanged;
 
 // One file of the download queue. Its id is given when it joins the queue
 // and never changes; no other entry of the run ever gets it.
@@ -53,6 +58,9 @@ struct DownloadEntry
     QString fileName;     // on the owner
     qint64 size = -1;     // bytes, from the owner's grant; -1 until then
     qint64 received = -1; // bytes so far; -1 until the transfer started once
+    // Of those, the bytes known to be on the disk: what the list keeps, and
+    // what a resume continues from at most; -1 before any.
+    qint64 durable = -1;
     DownloadState state = DownloadState::Waiting;
     DownloadFailure failure = DownloadFailure::None;
     QString localTarget; // native path of the file written here
@@ -64,9 +72,16 @@ struct DownloadEntry
     bool isProtected = false; // a password was given (and is perhaps forgotten)
     // The file this list opened for writing at the local target, if any.
     std::optional<FileIdentity> writtenFile;
+    // The file as the entry's last transfer left it (size and time): what a
+    // complete entry's file must still be, and what proves a part the same
+    // after its disk was moved. Cleared while a transfer writes.
+    std::optional<CompletedFile> endedFile;
     // Restored complete with a local target outside this user's download
     // folders: it stays as it ended and is never written (not kept).
     bool targetRefused = false;
+    // The next start fetches the file from its start, whatever part is
+    // there (not kept).
+    bool startOver = false;
 
     QString remotePath() const { return sourceFolder + fileName; }
     // Connecting or transferring.

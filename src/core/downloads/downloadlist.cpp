@@ -120,11 +120,11 @@ void DownloadList::restore(const QList<DownloadEntry> &entries, quint64 lastId,
                 e.state = DownloadState::Failed;
                 e.failure = DownloadFailure::TargetRefused;
             }
+        } else if (e.state == DownloadState::Complete && !isStillComplete(e)) {
+            e.state = DownloadState::Failed;
+            e.failure = DownloadFailure::LocalFileChanged;
         } else if (e.isActive()) {
             e.state = DownloadState::Waiting;
-            if (e.overwrite && e.writtenFile &&
-                isRegularFileWithIdentity(e.localTarget, *e.writtenFile))
-                e.overwrite = false; // the partial file is this list's own
             if (e.lacksPassword()) {
                 e.state = DownloadState::Failed;
                 e.failure = DownloadFailure::PasswordForgotten;
@@ -166,6 +166,65 @@ void DownloadList::setState(quint64 id, DownloadState state, DownloadFailure fai
     rowChanged(*row);
 }
 
+bool DownloadList::isStillComplete(const DownloadEntry &entry)
+{
+    const std::optional<CompletedFile> now = completedFileAt(entry.localTarget);
+    if (!now)
+        return false;
+    // A list of an earlier version kept no times: the size at least.
+    return entry.endedFile ? *now == *entry.endedFile : now->size == entry.size;
+}
+
+bool DownloadList::holdsItsOwnPart(const DownloadEntry &entry)
+{
+    if (!entry.writtenFile)
+        return false;
+    if (isRegularFileWithIdentity(entry.localTarget, *entry.writtenFile))
+        return true;
+    // On a disk moved since, the device differs: the same inode with the
+    // size and time the last transfer left is the same part.
+    return entry.endedFile && isWrittenFile(entry.localTarget, entry.writtenFile->inode) &&
+           completedFileAt(entry.localTarget) == entry.endedFile;
+}
+
+std::optional<int> DownloadList::completedTwin(int row) const
+{
+    const QString target = QDir::cleanPath(m_entries.at(row).localTarget);
+    for (int other = 0; other < m_entries.size(); ++other) {
+        if (other != row && m_entries[other].state == DownloadState::Complete &&
+            QDir::cleanPath(m_entries[other].localTarget) == target)
+            return other;
+    }
+    return std::nullopt;
+}
+
+void DownloadList::askStartOver(quint64 id)
+{
+    if (const std::optional<int> row = rowOf(id))
+        m_entries[*row].startOver = true;
+}
+
+void DownloadList::clearStartOver(quint64 id)
+{
+    if (const std::optional<int> row = rowOf(id))
+        m_entries[*row].startOver = false;
+}
+
+void DownloadList::setDurable(quint64 id, qint64 durable)
+{
+    const std::optional<int> row = rowOf(id);
+    if (!row)
+        return;
+    m_entries[*row].durable = durable;
+    Q_EMIT receivedChanged(id, *row);
+}
+
+void DownloadList::noteEnded(quint64 id, const std::optional<CompletedFile> &file)
+{
+    if (const std::optional<int> row = rowOf(id))
+        m_entries[*row].endedFile = file;
+}
+
 void DownloadList::setReceived(quint64 id, qint64 received)
 {
     const std::optional<int> row = rowOf(id);
@@ -188,6 +247,7 @@ void DownloadList::noteTargetWritten(quint64 id, const FileIdentity &file)
 {
     if (const std::optional<int> row = rowOf(id)) {
         m_entries[*row].writtenFile = file;
+        m_entries[*row].endedFile.reset();
         Q_EMIT targetWrittenNoted(id);
     }
 }

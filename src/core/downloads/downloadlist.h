@@ -65,8 +65,9 @@ public:
     // The list kept from an earlier run takes the place of this one, ids
     // and order as they were; no id up to lastId is given again. Entries
     // that waited or were under way wait again; one that had begun writing
-    // its file resumes from the file's length while the file there is
-    // still the very file it wrote. A protected entry that would run again
+    // its file resumes (see DownloadEngine) while the file there is still
+    // the very file it wrote. A complete entry whose file is missing,
+    // shorter or changed since fails (LocalFileChanged). A protected entry that would run again
     // fails instead: its password was not kept. An entry whose local target
     // mayWrite refuses is never written: it fails (TargetRefused), or, when
     // it ended complete, stays so and refuses every start.
@@ -83,6 +84,21 @@ public:
     void setState(quint64 id, DownloadState state, DownloadFailure failure = DownloadFailure::None,
                   std::optional<qint64> size = {});
     void setReceived(quint64 id, qint64 received);
+    // How far the entry's file is on the disk for sure.
+    void setDurable(quint64 id, qint64 durable);
+    // The file as the entry's transfer left it.
+    void noteEnded(quint64 id, const std::optional<CompletedFile> &file);
+    // A complete entry's file is still the file it completed.
+    static bool isStillComplete(const DownloadEntry &entry);
+    // The local target holds the part this entry wrote (the same file,
+    // also on a disk moved since).
+    static bool holdsItsOwnPart(const DownloadEntry &entry);
+    // The next start of the entry fetches its file from the start; once
+    // taken up, it is cleared.
+    void askStartOver(quint64 id);
+    void clearStartOver(quint64 id);
+    // Another entry that completed the same local file, or nothing.
+    std::optional<int> completedTwin(int row) const;
     void setRowState(int row, DownloadState state, DownloadFailure failure = DownloadFailure::None);
 
     // Marks that the transfer of this entry opened its local target, which

@@ -92,7 +92,11 @@ QJsonObject entryObject(const DownloadEntry &e)
     o.insert(key("name"), e.fileName);
     o.insert(key("target"), e.localTarget);
     o.insert(key("size"), e.size);
-    o.insert(key("received"), e.received);
+    // Only what is on the disk for sure: a resume after a power cut never
+    // continues after bytes that were not there.
+    o.insert(key("received"), e.state == DownloadState::Complete || e.durable < 0
+                                  ? e.received
+                                  : qMin(e.received, e.durable));
     o.insert(key("mode"), e.overwrite ? key("overwrite") : key("resume"));
     o.insert(key("state"), downloadStateToken(e.state));
     if (e.state == DownloadState::Failed)
@@ -104,6 +108,13 @@ QJsonObject entryObject(const DownloadEntry &e)
         written.insert(key("device"), QString::number(e.writtenFile->device));
         written.insert(key("inode"), QString::number(e.writtenFile->inode));
         o.insert(key("written"), written);
+    }
+    if (e.endedFile) {
+        QJsonObject ended;
+        ended.insert(key("size"), e.endedFile->size);
+        // Nanoseconds since the epoch need more than 53 bits: as text.
+        ended.insert(key("modified"), QString::number(e.endedFile->modifiedNs));
+        o.insert(key("ended"), ended);
     }
     return o;
 }
@@ -134,6 +145,7 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
     e.localTarget = text("target");
     e.size = *size;
     e.received = *received;
+    e.durable = *received;
     e.overwrite = mode == u"overwrite";
     e.state = *state;
     e.isProtected = o.value(key("protected")).toBool();
@@ -154,6 +166,17 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
             return std::nullopt;
         }
         e.writtenFile = FileIdentity{*device, *inode};
+    }
+    if (o.contains(key("ended"))) {
+        const QJsonObject ended = o.value(key("ended")).toObject();
+        const std::optional<qint64> endedSize = wholeNumber(ended.value(key("size")), 0);
+        bool ok = false;
+        const qint64 modified = ended.value(key("modified")).toString().toLongLong(&ok, 10);
+        if (!endedSize || !ok) {
+            *why = QStringLiteral("an ended file without its size and time");
+            return std::nullopt;
+        }
+        e.endedFile = CompletedFile{*endedSize, modified};
     }
     return e;
 }

@@ -38,6 +38,8 @@ constexpr FailureRow FailureRows[] = {
      "password-needed"},
     {DownloadFailure::TargetRefused, QT_TRANSLATE_NOOP("DownloadTexts", "저장위치거부"),
      "target-refused"},
+    {DownloadFailure::LocalFileChanged, QT_TRANSLATE_NOOP("DownloadTexts", "받은파일변경"),
+     "local-file-changed"},
 };
 
 QString translated(const char *text)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace corvina {
@@ -25,6 +26,12 @@ FileReceiver::FileReceiver(QObject *parent) : QObject(parent)
     connect(&m_connectWait, &QTimer::timeout, this, [this] { finish(Outcome::ConnectTimedOut); });
     m_watch.setInterval(ProgressIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &FileReceiver::watch);
+    m_syncer.setMaxThreadCount(1);
+}
+
+FileReceiver::~FileReceiver()
+{
+    m_syncer.waitForDone();
 }
 
 void FileReceiver::start(const Request &request)
@@ -35,6 +42,10 @@ void FileReceiver::start(const Request &request)
     m_running = true;
     m_receiving = false;
     m_received = 0;
+    m_durable = 0;
+    m_syncing = false;
+    ++m_run;
+    m_endedFile.reset();
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(SocketBufferLimit);
     // Bound to this computer's address, so that the owner's file server,
@@ -76,9 +87,13 @@ void FileReceiver::connected()
     // is shorter now than when it was measured is not written past a hole.
     if (resume && (m_file.size() < m_request.resumeOffset || !m_file.seek(m_request.resumeOffset)))
         return finish(Outcome::CannotCreateFile);
+    // What lay beyond the offset was not known to be on the disk: it goes.
+    if (resume && m_file.size() > m_request.resumeOffset && !m_file.resize(m_request.resumeOffset))
+        return finish(Outcome::CannotCreateFile);
     if (const std::optional<FileIdentity> identity = identityOfDescriptor(m_file.handle()))
         Q_EMIT fileOpened(*identity);
     m_received = resume ? m_request.resumeOffset : 0;
+    m_durable = m_writebackFrom = m_received;
     m_receiving = true;
     m_buffer.resize(BlockSize);
     m_sinceData.start();
@@ -104,6 +119,50 @@ void FileReceiver::takeData()
         m_received += keep;
         if (keep < count)
             return finish(Outcome::Broken);
+    }
+    writtenSoFar();
+}
+
+void FileReceiver::writtenSoFar()
+{
+    const int fd = m_file.handle();
+    if (fd < 0)
+        return;
+    // The system writes back what came, a step at a time, so that neither a
+    // sync nor the end waits for a whole file's worth of dirty pages.
+    if (m_received - m_writebackFrom >= WritebackStepBytes) {
+        ::sync_file_range(fd, m_writebackFrom, m_received - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_received;
+    }
+    if (m_syncing || m_received - m_durable < DurableStepBytes)
+        return;
+    // A copy of the descriptor: the transfer may end and close its own
+    // while the sync runs.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    m_syncing = true;
+    m_syncer.start([this, copy, count = m_received, run = m_run] {
+        const bool ok = ::fdatasync(copy) == 0;
+        ::close(copy);
+        QMetaObject::invokeMethod(
+            this, [this, run, count, ok] { syncDone(run, count, ok); }, Qt::QueuedConnection);
+    });
+}
+
+void FileReceiver::syncDone(quint64 run, qint64 count, bool ok)
+{
+    if (run != m_run)
+        return;
+    m_syncing = false;
+    if (!ok) {
+        if (m_running)
+            finish(Outcome::CannotWriteFile);
+        return;
+    }
+    if (count > m_durable) {
+        m_durable = count;
+        Q_EMIT durable(count);
     }
 }
 
@@ -154,6 +213,20 @@ void FileReceiver::finish(Outcome outcome)
         m_socket->deleteLater();
         m_socket = nullptr;
     }
+    if (m_file.isOpen()) {
+        // Complete only once on the disk, whole; what else came is there
+        // for a resume.
+        const bool synced = ::fdatasync(m_file.handle()) == 0;
+        if (!synced && outcome == Outcome::Complete)
+            outcome = Outcome::CannotWriteFile;
+        m_endedFile = completedFileOf(m_file.handle());
+        if (synced && m_received > m_durable) {
+            m_durable = m_received;
+            Q_EMIT durable(m_received);
+        }
+    }
+    ++m_run; // a sync still running belongs to nothing now
+    m_syncing = false;
     m_file.close();
     std::vector<char>().swap(m_buffer);
     Q_EMIT finished(outcome, m_received);

@@ -148,6 +148,42 @@ int openDownloadTarget(const QString &path, TargetOpening opening)
     return file.release();
 }
 
+namespace {
+
+CompletedFile completedFileFrom(const struct stat &status)
+{
+    return {qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
+std::optional<CompletedFile> completedFileAt(const QString &path)
+{
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return completedFileFrom(status);
+}
+
+std::optional<CompletedFile> completedFileOf(int fd)
+{
+    struct stat status
+    {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return completedFileFrom(status);
+}
+
+bool isWrittenFile(const QString &path, quint64 inode)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           quint64(status.st_ino) == inode;
+}
+
 std::optional<qint64> resumableLength(const QString &path)
 {
     struct stat status

@@ -20,6 +20,24 @@ enum class TargetOpening {
 // Returns the open descriptor (blocking, close-on-exec), or -1 with errno.
 int openDownloadTarget(const QString &path, TargetOpening opening);
 
+// A file a download completed, as it was then: a restored complete entry is
+// still complete only while its file is.
+struct CompletedFile
+{
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch
+    friend bool operator==(const CompletedFile &, const CompletedFile &) = default;
+};
+// The regular file at path (no link) as it is now, or nothing.
+std::optional<CompletedFile> completedFileAt(const QString &path);
+// The same of an open file.
+std::optional<CompletedFile> completedFileOf(int fd);
+
+// Whether the regular file at path (no link) is the file with that inode:
+// the file a download wrote, also after its disk was moved (the device
+// number may differ).
+bool isWrittenFile(const QString &path, quint64 inode);
+
 // The length of the file at path when it could be resumed: a regular file
 // of this user, not a link; nothing otherwise.
 std::optional<qint64> resumableLength(const QString &path);
