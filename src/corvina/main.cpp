@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
 
     // A second start of the same user brings the running window to the front.
     SingleInstance instance;
-    switch (instance.askRunningInstance()) {
+    switch (instance.claim(SingleInstance::Kind::Window)) {
     case SingleInstance::Running::None:
         break;
     case SingleInstance::Running::Window:
@@ -77,7 +77,6 @@ int main(int argc, char *argv[])
         tellHeadlessInstanceRuns(instance.runningProcessId());
         return 1;
     }
-    instance.listen(SingleInstance::Kind::Window);
 
     CorvinaCore core(coreOptionsFrom(parser));
     // The command line and scripts reach this instance too.

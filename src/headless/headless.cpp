@@ -70,11 +70,10 @@ int runHeadless(int argc, char *argv[])
     parser.process(app);
 
     SingleInstance instance;
-    if (instance.askRunningInstance() != SingleInstance::Running::None) {
+    if (instance.claim(SingleInstance::Kind::Headless) != SingleInstance::Running::None) {
         say(Texts::tr("이미 실행 중입니다."));
         return 1;
     }
-    instance.listen(SingleInstance::Kind::Headless);
 
     // SIGTERM, SIGINT and SIGHUP (the terminal or the session went away)
     // end the event loop; the rest runs as at a close.

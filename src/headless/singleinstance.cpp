@@ -1,10 +1,15 @@
 #include "singleinstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +19,9 @@ namespace corvina {
 namespace {
 
 constexpr int AnswerWaitMs = 1000;
+// How long a start that lost the place waits for the winner to listen.
+constexpr int WinnerWaitMs = 5000;
+constexpr int WinnerPollMs = 50;
 constexpr char SocketName[] = "corvina.socket";
 
 } // namespace
@@ -61,6 +69,55 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
                  "this start runs on its own");
 }
 
+SingleInstance::~SingleInstance()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+bool SingleInstance::takePlace()
+{
+    if (m_lockFd >= 0)
+        return true;
+    // Beside the socket, in the same private folder. Closed on exec: a
+    // file server started by this instance never holds the place after it.
+    const int fd = ::open(QFile::encodeName(m_path + u".lock").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+SingleInstance::Running SingleInstance::claim(Kind kind)
+{
+    if (m_path.isEmpty())
+        return Running::None;
+    if (takePlace()) {
+        listen(kind);
+        return Running::None;
+    }
+    // The place is held: an instance runs, or starts this very moment.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const Running running = askRunningInstance();
+        if (running != Running::None)
+            return running;
+        if (waited.elapsed() >= WinnerWaitMs)
+            return Running::Window;
+        QThread::msleep(WinnerPollMs);
+    }
+}
+
 SingleInstance::Running SingleInstance::askRunningInstance()
 {
     m_runningPid = 0;
@@ -90,12 +147,12 @@ SingleInstance::Running SingleInstance::askRunningInstance()
 
 bool SingleInstance::listen(Kind kind)
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_server || !takePlace())
         return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody of this user answered on it: a socket left by a program that
-    // ended.
+    // Whoever holds the place owns the socket: one found now was left by
+    // a program that ended.
     QLocalServer::removeServer(m_path);
     if (!m_server->listen(m_path))
         return false;

@@ -21,6 +21,7 @@ public:
     // else a folder of the user's own in the temporary folder. When
     // neither is private to the user, there is no socket: every start runs.
     explicit SingleInstance(QString socketPath = QString(), QObject *parent = nullptr);
+    ~SingleInstance() override;
 
     enum class Kind { Window, Headless };
     enum class Running { None, Window, Headless };
@@ -31,8 +32,15 @@ public:
     // The process the running instance named in its answer, or 0.
     qint64 runningProcessId() const { return m_runningPid; }
     // Takes the place of the running instance for later starts; later
-    // starts are told this instance's kind.
+    // starts are told this instance's kind. The place is a lock held for
+    // the life of this object: false when another instance holds it.
     bool listen(Kind kind);
+    // Both in one: this instance takes the place (None), or the one that
+    // holds it answers with its kind. Two starts at once leave exactly one
+    // instance with its socket: the lock decides, and the one that lost
+    // waits a moment for the winner's answer (an instance that holds the
+    // place and never answers counts as a window).
+    Running claim(Kind kind);
     QString socketPath() const { return m_path; }
 
     // The socket's folder when none is given, or empty when no private one
@@ -44,9 +52,12 @@ Q_SIGNALS:
     void activated();
 
 private:
+    bool takePlace();
+
     QString m_path;
     QLocalServer *m_server = nullptr;
     qint64 m_runningPid = 0;
+    int m_lockFd = -1;
 };
 
 // A folder (not a link to one) owned by this user that nobody else may

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void privateFolders();
     void anotherUsersSocketIsNotObeyed();
     void fallbackFolderPutThereByAnotherUser();
+    void twoStartsAtOnceLeaveOne();
 };
 
 void tst_SingleInstance::laterStartAsksTheRunningOne_data()
@@ -232,6 +233,59 @@ void tst_SingleInstance::fallbackFolderPutThereByAnotherUser()
         qputenv("TMPDIR", oldTemp);
     if (!oldRuntime.isEmpty())
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+// Two starts at the same moment, each in a thread of its own with its own
+// event loop, as two processes would be: exactly one takes the place, the
+// other hears it, and a third start finds it answering on its socket.
+void tst_SingleInstance::twoStartsAtOnceLeaveOne()
+{
+    for (int trial = 0; trial < 20; ++trial) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"corvina.socket"_s);
+        // A socket left behind makes the race harder: each would remove it.
+        const int ended = listenAt(path);
+        QVERIFY(ended >= 0);
+        ::close(ended);
+        QThread threads[2];
+        QObject contexts[2];
+        SingleInstance *instances[2] = {};
+        std::atomic<int> ready = 0;
+        std::atomic<bool> go = false;
+        SingleInstance::Running outcomes[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            threads[i].start();
+            contexts[i].moveToThread(&threads[i]);
+            QMetaObject::invokeMethod(&contexts[i], [&, i] {
+                instances[i] = new SingleInstance(path);
+                ++ready;
+                while (!go.load()) {
+                }
+                outcomes[i] = instances[i]->claim(SingleInstance::Kind::Headless);
+                ++ready;
+            });
+        }
+        QTRY_COMPARE(ready.load(), 2);
+        go = true;
+        QTRY_COMPARE_WITH_TIMEOUT(ready.load(), 4, 10000);
+        const int winners = int(outcomes[0] == SingleInstance::Running::None) +
+                            int(outcomes[1] == SingleInstance::Running::None);
+        QCOMPARE(winners, 1);
+        const int loser = outcomes[0] == SingleInstance::Running::None ? 1 : 0;
+        QCOMPARE(outcomes[loser], SingleInstance::Running::Headless);
+        SingleInstance third(path);
+        QCOMPARE(third.askRunningInstance(), SingleInstance::Running::Headless);
+        QVERIFY(!third.listen(SingleInstance::Kind::Window));
+        for (int i = 0; i < 2; ++i) {
+            QMetaObject::invokeMethod(
+                &contexts[i], [&, i] { delete instances[i]; }, Qt::BlockingQueuedConnection);
+            threads[i].quit();
+            threads[i].wait();
+        }
+        // Once the winner ended, the place is free again.
+        SingleInstance next(path);
+        QCOMPARE(next.claim(SingleInstance::Kind::Window), SingleInstance::Running::None);
+    }
 }
 
 QTEST_MAIN(tst_SingleInstance)

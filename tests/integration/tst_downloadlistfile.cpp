@@ -143,21 +143,38 @@ void tst_DownloadListFile::roundTrip()
 void tst_DownloadListFile::unreadable_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind"); // what lies at the list's path
     const QByteArray good = listOfLength(2).toJson();
-    QTest::newRow("truncated") << good.left(good.size() / 2);
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("not JSON") << QByteArray("[SHAREFILE]\n0=;/srv;;;D\n");
-    QTest::newRow("another program's JSON") << QByteArray(R"({"entries": [], "version": 1})");
+    QTest::newRow("truncated") << good.left(good.size() / 2) << u"file"_s;
+    QTest::newRow("empty") << QByteArray() << u"file"_s;
+    QTest::newRow("not JSON") << QByteArray("[SHAREFILE]\n0=;/srv;;;D\n") << u"file"_s;
+    QTest::newRow("another program's JSON")
+        << QByteArray(R"({"entries": [], "version": 1})") << u"file"_s;
     QTest::newRow("a newer version")
-        << QByteArray(good).replace("\"version\": 1", "\"version\": 2");
+        << QByteArray(good).replace("\"version\": 1", "\"version\": 2") << u"file"_s;
+    // Nothing but the regular file itself is read: a FIFO would hold the
+    // start in open(), a device be read without end.
+    QTest::newRow("a FIFO") << QByteArray() << u"fifo"_s;
+    QTest::newRow("a link to an endless device") << QByteArray() << u"/dev/zero"_s;
+    QTest::newRow("a link to a good list") << good << u"link"_s;
 }
 
 void tst_DownloadListFile::unreadable()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"downloads.json"_s);
-    QVERIFY(writeFile(path, bytes));
+    if (kind == u"file") {
+        QVERIFY(writeFile(path, bytes));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"link") {
+        QVERIFY(writeFile(dir.filePath(u"elsewhere.json"_s), bytes));
+        QVERIFY(QFile::link(dir.filePath(u"elsewhere.json"_s), path));
+    } else {
+        QVERIFY(QFile::link(kind, path));
+    }
     const DownloadListFile::ReadResult read = DownloadListFile::read(path);
     QCOMPARE(read.outcome, DownloadListFile::Reading::Unreadable);
     QVERIFY(read.list.entries.isEmpty());

@@ -1,6 +1,7 @@
 #include "downloads/downloadlistfile.h"
 
 #include "downloads/downloadtexts.h"
+#include "platform/confinedopen.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -255,20 +256,33 @@ DownloadListFile DownloadListFile::fromJson(const QByteArray &bytes, QString *wh
 DownloadListFile::ReadResult DownloadListFile::read(const QString &path)
 {
     ReadResult result;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return result;
     result.outcome = Reading::Unreadable;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only the regular file itself: a FIFO would hold the start in open(),
+    // a link to a device be read without end.
+    std::optional<OpenedFile> opened = openRegularFileItself(path);
+    if (!opened) {
+        result.why = QStringLiteral("not a regular file, or not readable");
+        return result;
+    }
+    if (opened->size > MaxFileBytes) {
+        result.why = QStringLiteral("too large");
+        return result;
+    }
+    QFile file;
+    if (!file.open(opened->fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         result.why = file.errorString();
         return result;
     }
-    if (file.size() > MaxFileBytes) {
+    // It may grow meanwhile: never more than the bound is read.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
         result.why = QStringLiteral("too large");
         return result;
     }
     QString why;
-    result.list = fromJson(file.readAll(), &why);
+    result.list = fromJson(bytes, &why);
     if (!why.isEmpty()) {
         result.why = why;
         result.list = {};
