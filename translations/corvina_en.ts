@@ -1187,6 +1187,17 @@ already in the download list.</translation>
         <source>먼저 다운받을 파일(들)을 리스트에서 선택하세요.</source>
         <translation>First select the files to download in the list.</translation>
     </message>
+    <message numerus="yes">
+        <source>목록을 받고 있습니다: 지금까지 %n개</source>
+        <translation>
+            <numerusform>Receiving the list: %n file so far</numerusform>
+            <numerusform>Receiving the list: %n files so far</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source> (목록을 다 받으면 폴더를 다운받습니다)</source>
+        <translation> (the folder is downloaded once the whole list is in)</translation>
+    </message>
 </context>
 <context>
     <name>corvina::ChatLog</name>

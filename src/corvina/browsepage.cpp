@@ -50,8 +50,13 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
     connect(&m_browser, &ShareBrowser::firstAnswersWaitEnded, this, [this] { lock(false); });
     connect(&m_browser, &ShareBrowser::recordsAdded, this, [this] {
         if (!m_browser.isFullTold())
-            Q_EMIT statusMessage(QString());
+            tellStreaming();
     });
+    connect(&m_browser, &ShareBrowser::answersEnded, this, &BrowsePage::plannedFolderListed);
+    // Another listing, or the folder's rows removed: the folder waits no more.
+    connect(&m_browser, &ShareBrowser::treeReset, this, [this] { m_folderAwaitingList.reset(); });
+    connect(&m_browser, &ShareBrowser::treeNodeRemoved, this,
+            [this] { m_folderAwaitingList.reset(); });
     connect(&m_browser, &ShareBrowser::rowsLimited, this, [this](int rowsHeld) {
         Q_EMIT statusMessage(tr("파일이 너무 많아 %1개까지만 보여 줍니다.").arg(rowsHeld));
     });
@@ -297,6 +302,7 @@ void BrowsePage::lock(bool locked)
 void BrowsePage::onFolderSelectionChanged()
 {
     m_fileList->selectionModel()->clearSelection();
+    m_streamingShown = false;
     Q_EMIT statusMessage(QString());
     const ShareFolderTree::NodeId node =
         m_treeModel->nodeOf(m_shareTreeProxy->mapToSource(m_folderTree->currentIndex()));
@@ -423,8 +429,37 @@ void BrowsePage::onDownloadFolderTriggered(int tag)
         return;
     const ShareFolderTree::NodeId id = m_treeModel->nodeOf(node);
     const std::optional<DownloadDestination> destination = confirmDestination();
-    if (destination && node.isValid())
-        m_picker.queueNode(m_browser, id, tag, *destination);
+    if (!destination || !node.isValid())
+        return;
+    // A folder is planned from its whole listing, never from the rows that
+    // came so far.
+    if (m_browser.awaitsAnswers()) {
+        m_folderAwaitingList = FolderAwaitingList{id, tag, *destination};
+        tellStreaming();
+        return;
+    }
+    m_picker.queueNode(m_browser, id, tag, *destination);
+}
+
+void BrowsePage::tellStreaming()
+{
+    m_streamingShown = m_browser.awaitsAnswers();
+    if (!m_streamingShown) {
+        Q_EMIT statusMessage(QString());
+        return;
+    }
+    QString text = tr("목록을 받고 있습니다: 지금까지 %n개", nullptr, m_browser.recordCount());
+    if (m_folderAwaitingList)
+        text += tr(" (목록을 다 받으면 폴더를 다운받습니다)");
+    Q_EMIT statusMessage(text);
+}
+
+void BrowsePage::plannedFolderListed()
+{
+    if (std::exchange(m_streamingShown, false))
+        Q_EMIT statusMessage(QString());
+    if (const std::optional<FolderAwaitingList> folder = std::exchange(m_folderAwaitingList, {}))
+        m_picker.queueNode(m_browser, folder->node, folder->tag, folder->destination);
 }
 
 std::optional<DownloadDestination> BrowsePage::confirmDestination()

@@ -78,6 +78,10 @@ private:
     // the mode, or nothing when the user closed it.
     std::optional<DownloadDestination> confirmDestination();
     void openDownloadFolder();
+    // While the listing still streams: how many rows came, and a folder
+    // chosen meanwhile that waits for the whole list.
+    void tellStreaming();
+    void plannedFolderListed();
 
     CorvinaCore &m_core;
     Prompter &m_prompter;
@@ -86,6 +90,16 @@ private:
     ShareListModel *m_listModel = nullptr;
     ShareTreeModel *m_treeModel = nullptr;
     bool m_noSharesShown = false;
+    // A folder chosen for download while its listing streamed: planned
+    // once the listing ended, from all its rows.
+    struct FolderAwaitingList
+    {
+        ShareFolderTree::NodeId node;
+        int tag = 0;
+        DownloadDestination destination;
+    };
+    std::optional<FolderAwaitingList> m_folderAwaitingList;
+    bool m_streamingShown = false; // the status tells the rows so far
 
     QLineEdit *searchEdit = nullptr;
     QToolButton *searchButton = nullptr;

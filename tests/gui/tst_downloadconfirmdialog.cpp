@@ -29,6 +29,7 @@ private Q_SLOTS:
     void checks();
     void browseForAFolder();
     void downloadTheSelectedFileFromTheBrowser();
+    void aFolderChosenWhileItsListStreamsWaitsForAllOfIt();
 
 private:
     QTemporaryDir m_dir;
@@ -152,6 +153,66 @@ void tst_DownloadConfirmDialog::downloadTheSelectedFileFromTheBrowser()
     QCOMPARE(queue.entry(0).sourceFolder, u"Z:\\docs\\"_s);
     QCOMPARE(host.core.env().downloadDir, chosen); // the next dialog proposes it
     QVERIFY(form.downloadListWindow().isVisible());
+}
+
+// A folder chosen for download while its computer's listing still streams
+// is planned once the listing ended, with every file of it; meanwhile the
+// status says that rows are still coming, and how many came.
+void tst_DownloadConfirmDialog::aFolderChosenWhileItsListStreamsWaitsForAllOfIt()
+{
+    CoreOptions o;
+    o.programDir = m_dir.filePath(u"program2"_s);
+    o.configHome = m_dir.filePath(u"config2"_s);
+    o.stateHome = m_dir.filePath(u"state2"_s);
+    o.userDownloads = m_dir.filePath(u"downloads2"_s);
+    o.sambaConfig = m_dir.filePath(u"none.conf"_s);
+    ScriptedPrompter prompter;
+    FormHost host(o, prompter);
+    MainWindow &form = host.form;
+    ShareBrowser &browser = form.browsePage().browser();
+    browser.restart();
+    browser.expectListFrom(u"10.0.0.5"_s);
+    const auto datagram = [](int from, int count) -> QString {
+        QString text = u"@_+G;"_s;
+        for (int i = from; i < from + count; ++i)
+            text += u"f%1.txt;3;;Z:\\docs\\;KIM;10.0.0.5;;"_s.arg(i);
+        return text + u"#END_LIST#"_s;
+    };
+    browser.addShareListRecords(datagram(0, 3));
+    Q_EMIT browser.recordsAdded();
+    QVERIFY(browser.awaitsAnswers());
+    QVERIFY(form.statusText().contains(u"지금까지 3개"_s));
+
+    auto *tree = form.findChild<QTreeView *>(u"folderTree"_s);
+    tree->expandAll();
+    QModelIndex docs = tree->model()->index(0, 0);
+    while (tree->model()->rowCount(docs) > 0)
+        docs = tree->model()->index(0, 0, docs);
+    QCOMPARE(docs.data().toString(), u"docs"_s);
+    tree->setCurrentIndex(docs);
+    const QString chosen = m_dir.filePath(u"chosen2"_s);
+    QDir().mkpath(chosen);
+    QTimer::singleShot(0, this, [&] {
+        if (auto *dialog =
+                qobject_cast<DownloadConfirmDialog *>(QApplication::activeModalWidget())) {
+            dialog->findChild<QLineEdit *>(u"folderEdit"_s)->setText(chosen);
+            dialog->onOkClicked();
+            if (dialog->isVisible())
+                dialog->reject();
+        } else if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    form.browsePage().onDownloadFolderTriggered(1);
+    const DownloadList &queue = host.core.downloads().list();
+    QCOMPARE(queue.count(), 0); // nothing planned from a part of the list
+    QVERIFY(form.statusText().contains(u"목록을 다 받으면"_s));
+
+    browser.addShareListRecords(datagram(3, 4));
+    Q_EMIT browser.recordsAdded();
+    QVERIFY(form.statusText().contains(u"지금까지 7개"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(queue.count(), 7, ShareBrowser::AnswerWait + 2000);
+    QVERIFY(!form.statusText().contains(u"목록을 받고"_s));
 }
 
 QTEST_MAIN(tst_DownloadConfirmDialog)

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <csignal>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void resumeAndNoClobber();
     void getAFolder();
     void aFolderNamesWhatItCannotFetch();
+    void aFolderQueuedWhileItsListStreamsWaitsForAllOfIt();
     void twoCallersAtOnce();
     void longListsComeInBoundedPages();
     void askingAgainForAFinishedFile();
@@ -649,6 +651,47 @@ void tst_BusAdaptor::aFolderNamesWhatItCannotFetch()
     QVERIFY(!m_a->downloads().list().entryWithId(ids[0]));
 }
 
+// QueueFolder while the owner's list still streams: the reply waits for the
+// listing's end and names every file of the folder.
+void tst_BusAdaptor::aFolderQueuedWhileItsListStreamsWaitsForAllOfIt()
+{
+    const QHostAddress slow(u"127.0.0.6"_s);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(slow, testPort()));
+    const auto sendPart = [&peer, slow](int from, int count) {
+        ShareListPacker packer = ShareListPacker::forDatagrams(
+            [&](const QByteArray &datagram) { peer.writeDatagram(datagram, A, testPort()); },
+            [](int) { return true; });
+        for (int i = from; i < from + count; ++i) {
+            const ShareRecord record{u"f%1.txt"_s.arg(i), u"5"_s,          {}, u"Z:\\slow\\"_s,
+                                     u"PC-SLOW"_s,        slow.toString(), {}};
+            packer.appendShareRecord(*shareRecordText(record));
+        }
+        packer.finish();
+    };
+    connect(&peer, &QUdpSocket::readyRead, &peer, [&] {
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram();
+            sendPart(0, 2);
+            QTimer::singleShot(1500, &peer, [&] { sendPart(2, 3); });
+        }
+    });
+    QSignalSpy added(m_service, &BusService::RecordsAdded);
+    QDBusPendingReply<qulonglong> started = asyncCall(u"ListShares"_s, {slow.toString()});
+    QTRY_VERIFY(started.isFinished());
+    QVERIFY2(!started.isError(), qPrintable(started.error().message()));
+    QTRY_VERIFY(!added.isEmpty());
+    QDBusPendingReply<QList<qulonglong>, QList<QVariantMap>> queued =
+        asyncCall(u"QueueFolder"_s, {started.value(), slow.toString(), u"Z:\\slow\\"_s,
+                                     folder(u"slow-folder"_s), QVariantMap{}});
+    QTRY_VERIFY_WITH_TIMEOUT(queued.isFinished(), 20000);
+    QVERIFY2(!queued.isError(), qPrintable(queued.error().message()));
+    const QList<qulonglong> ids = queued.argumentAt<0>();
+    QCOMPARE(ids.size(), 5);
+    QVERIFY(!call(u"StopDownloads"_s, {QVariant::fromValue(ids)}).arguments().isEmpty());
+    QVERIFY(!call(u"RemoveDownloads"_s, {QVariant::fromValue(ids)}).arguments().isEmpty());
+}
+
 // A search and a listing at once each print their own rows: the search's
 // pattern matches nothing, the listing shows everything of PC-B.
 void tst_BusAdaptor::twoCallersAtOnce()
@@ -808,6 +851,11 @@ void tst_BusAdaptor::stopThenStart()
     QTRY_VERIFY(watch.changes.size() >= 2);
     QCOMPARE(watch.changes.first().value(u"QueueRunning"_s), QVariant(true));
     QTRY_COMPARE(watch.changes.last().value(u"QueueRunning"_s), QVariant(false));
+
+    // A complete entry does not start again, and the script hears why.
+    run = cli({u"start"_s, QString::number(id)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"(complete)"_s), qPrintable(run.err));
 
     // Stopped, then asked for again in resume mode: not refused.
     QVERIFY(QFile::remove(into + u"/report.txt"_s));

@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+
 #include <memory>
 
 namespace corvina {
@@ -97,8 +99,12 @@ BusService *BusService::exportCore(CorvinaCore &core, QObject *owner, QDBusConne
 
 bool BusService::fail(const char *error, const QString &text)
 {
-    if (calledFromDBus())
+    if (m_replayed) {
+        m_replayFailed = true;
+        m_bus.send(m_replayed->createErrorReply(QLatin1StringView(error), text));
+    } else if (calledFromDBus()) {
         sendErrorReply(QLatin1StringView(error), text);
+    }
     return false;
 }
 
@@ -517,8 +523,50 @@ QList<qulonglong> BusService::queueChoice(qulonglong requestId, const QString &o
     if (!request)
         return {};
     choice.owner = owner;
+    // A folder is planned from its whole listing: while rows still come,
+    // the reply waits for the listing's end.
+    const bool wholeFolder = choice.withSubfolders ||
+                             std::any_of(choice.names.begin(), choice.names.end(),
+                                         [](const QString &name) { return name.endsWith(u'\\'); });
+    if (wholeFolder && request->awaitsAnswers() && calledFromDBus()) {
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        const QPointer<ShareBrowser> watched(request);
+        auto replied = std::make_shared<bool>(false);
+        connect(request, &QObject::destroyed, this, [this, call, replied, requestId] {
+            if (!std::exchange(*replied, true))
+                m_bus.send(call.createErrorReply(QLatin1StringView(BusErrorNotFound),
+                                                 BusTexts::unknownRequest(requestId)));
+        });
+        connect(
+            request, &ShareBrowser::answersEnded, this,
+            [this, call, watched, replied, choice, destination, options, namesMustBeFound] {
+                if (!watched || std::exchange(*replied, true))
+                    return;
+                m_replayed = call;
+                m_replayDeferred = false;
+                m_replayFailed = false;
+                QList<QVariantMap> told;
+                const QList<qulonglong> ids =
+                    planAndPlace(*watched, choice, destination, options, namesMustBeFound, told);
+                if (!m_replayDeferred && !m_replayFailed)
+                    m_bus.send(
+                        call.createReply({QVariant::fromValue(ids), QVariant::fromValue(told)}));
+                m_replayed.reset();
+            },
+            Qt::SingleShotConnection);
+        return {};
+    }
+    return planAndPlace(*request, choice, destination, options, namesMustBeFound, notQueued);
+}
+
+QList<qulonglong> BusService::planAndPlace(const ShareBrowser &request,
+                                           const DownloadChoice &choice, const QString &destination,
+                                           const QueueOptions &options, bool namesMustBeFound,
+                                           QList<QVariantMap> &notQueued)
+{
     DownloadOrders &orders = m_core.downloadOrders();
-    const OrderPlan plan = orders.plan(*request, choice, destination);
+    const OrderPlan plan = orders.plan(request, choice, destination);
     for (const NotQueued &n : plan.notPlanned) {
         if (namesMustBeFound &&
             (n.reason == NotQueuedReason::NotListed || n.reason == NotQueuedReason::Ambiguous)) {
@@ -562,8 +610,10 @@ QList<qulonglong> BusService::queueChoice(qulonglong requestId, const QString &o
     for (const PlannedDownload &file : plan.files)
         records.append(file.record);
     PasswordVerification *check = orders.verify(records, options.password, this);
-    const QDBusMessage call = message();
-    if (calledFromDBus())
+    const QDBusMessage call = m_replayed ? *m_replayed : message();
+    if (m_replayed)
+        m_replayDeferred = true;
+    else if (calledFromDBus())
         setDelayedReply(true);
     connect(check, &PasswordVerification::finished, this, [this, check, plan, call, placeAll] {
         check->deleteLater();

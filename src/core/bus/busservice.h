@@ -4,11 +4,13 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QVariantMap>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -153,6 +155,9 @@ private:
     QList<qulonglong> queueChoice(qulonglong requestId, const QString &owner, DownloadChoice choice,
                                   const QString &folder, const QueueOptions &options,
                                   bool namesMustBeFound, QList<QVariantMap> &notQueued);
+    QList<qulonglong> planAndPlace(const ShareBrowser &request, const DownloadChoice &choice,
+                                   const QString &destination, const QueueOptions &options,
+                                   bool namesMustBeFound, QList<QVariantMap> &notQueued);
     // The ids of the list among ids, or nothing after failing the call
     // for those it does not know.
     std::optional<QList<quint64>> knownIds(const QList<qulonglong> &ids);
@@ -166,6 +171,11 @@ private:
 
     CorvinaCore &m_core;
     QDBusConnection m_bus; // where the calls come from and the late replies go
+    // A call whose reply waited (for a listing's end) and is answered now:
+    // failures and the reply go to it.
+    std::optional<QDBusMessage> m_replayed;
+    bool m_replayDeferred = false; // its reply waits once more (a password)
+    bool m_replayFailed = false;
     std::map<qulonglong, Request> m_requests;
     std::map<qulonglong, PingRequest> m_pings;
     quint64 m_lastPingId = 0;
