@@ -403,6 +403,9 @@ void BrowsePage::onDownloadFilesTriggered()
             dialog.setSingleFile(elidedPeerText(record.owner) + u" (" + record.ownerIp + u')',
                                  record.directory + record.name, record.name);
             dialog.setFolder(m_core.env().downloadDir);
+            dialog.setPartCheck([this](const QString &target) {
+                return m_core.downloads().list().holdsPartAt(target);
+            });
             if (dialog.exec() != QDialog::Accepted)
                 return;
             m_core.setDownloadDir(dialog.folder());

@@ -118,6 +118,10 @@ DownloadConfirmDialog::DownloadConfirmDialog(Prompter &prompter, QWidget *parent
     connect(browseButton, &QPushButton::clicked, this, &DownloadConfirmDialog::onBrowseClicked);
     connect(okButton, &QPushButton::clicked, this, &DownloadConfirmDialog::onOkClicked);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    for (QRadioButton *button : {overwriteButton, resumeButton})
+        connect(button, &QRadioButton::clicked, this, [this] { m_modeChosen = true; });
+    for (QLineEdit *edit : {folderEdit, nameEdit})
+        connect(edit, &QLineEdit::textChanged, this, &DownloadConfirmDialog::proposeMode);
 
     setFixedSize(418, 217);
     if (QScreen *screen = QApplication::primaryScreen())
@@ -138,6 +142,20 @@ void DownloadConfirmDialog::setSingleFile(const QString &owner, const QString &r
 void DownloadConfirmDialog::setFolder(const QString &folder)
 {
     folderEdit->setText(folder);
+}
+
+void DownloadConfirmDialog::setPartCheck(std::function<bool(const QString &)> check)
+{
+    m_partCheck = std::move(check);
+    proposeMode();
+}
+
+void DownloadConfirmDialog::proposeMode()
+{
+    if (!m_partCheck || m_modeChosen || !nameEdit->isEnabled())
+        return;
+    const bool part = m_partCheck(folder() + u'/' + fileName());
+    (part ? resumeButton : overwriteButton)->setChecked(true);
 }
 
 QString DownloadConfirmDialog::folder() const

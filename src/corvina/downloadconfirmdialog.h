@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +24,9 @@ public:
     // The one-file case: the owner, the remote path and the name to receive as.
     void setSingleFile(const QString &owner, const QString &remotePath, const QString &name);
     void setFolder(const QString &folder);
+    // Tells whether the download list holds a part it wrote at a local
+    // target: there the dialog proposes to resume, until the user chooses.
+    void setPartCheck(std::function<bool(const QString &localTarget)> check);
 
     // After OK: the folder without a trailing separator, the name, the mode.
     QString folder() const;
@@ -35,7 +40,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void proposeMode();
+
     Prompter &m_prompter;
+    std::function<bool(const QString &)> m_partCheck;
+    bool m_modeChosen = false;
     QLabel *ownerLabel = nullptr;
     QLabel *sourceLabel = nullptr;
     QLineEdit *folderEdit = nullptr;

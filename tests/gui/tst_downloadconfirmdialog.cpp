@@ -82,6 +82,24 @@ void tst_DownloadConfirmDialog::checks()
     QCOMPARE(path->text(), m_dir.path());
     QCOMPARE(dialog.fileName(), u"b.txt"_s);
     QVERIFY(!dialog.overwrite());
+
+    // Where the list holds a part it wrote, resuming is proposed, until the
+    // user chooses a mode.
+    DownloadConfirmDialog proposing(prompter);
+    proposing.setSingleFile(u"KIM (10.0.0.5)"_s, u"Z:\\home\\kim\\a.txt"_s, u"a.txt"_s);
+    proposing.setFolder(m_dir.path());
+    const QString part = m_dir.path() + u"/a.txt"_s;
+    proposing.setPartCheck([part](const QString &target) { return target == part; });
+    QVERIFY(!proposing.overwrite());
+    auto *otherName = proposing.findChild<QLineEdit *>(u"nameEdit"_s);
+    otherName->setText(u"c.txt"_s);
+    QVERIFY(proposing.overwrite());
+    otherName->setText(u"a.txt"_s);
+    QVERIFY(!proposing.overwrite());
+    proposing.findChild<QRadioButton *>(u"overwriteButton"_s)->click();
+    otherName->setText(u"c.txt"_s);
+    otherName->setText(u"a.txt"_s);
+    QVERIFY(proposing.overwrite());
 }
 
 void tst_DownloadConfirmDialog::browseForAFolder()

@@ -918,6 +918,7 @@ void tst_DownloadEngine::aStoppedPartIsContinued()
     }
     QTRY_VERIFY(!engine.isBusy());
     QCOMPARE(engine.list().entry(0).durable, qint64(100000));
+    QVERIFY(engine.list().holdsPartAt(target(u"a.bin"_s))); // the window proposes resuming
 
     m_owner->content = whole;
     m_owner->closeAfterSending = true;
@@ -929,6 +930,7 @@ void tst_DownloadEngine::aStoppedPartIsContinued()
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 8000);
     QVERIFY(m_owner->received.contains("@_+R;PC-R;Z:\\share\\a.bin;100000"));
     QVERIFY(localBytes(u"a.bin"_s) == whole);
+    QVERIFY(!engine.list().holdsPartAt(target(u"a.bin"_s)));
 }
 
 // The owner's file is of another size now: it is another file, and the part

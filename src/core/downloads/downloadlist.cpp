@@ -198,6 +198,15 @@ std::optional<int> DownloadList::completedTwin(int row) const
     return std::nullopt;
 }
 
+bool DownloadList::holdsPartAt(const QString &localTarget) const
+{
+    const QString target = QDir::cleanPath(localTarget);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const DownloadEntry &e) {
+        return e.state != DownloadState::Complete && QDir::cleanPath(e.localTarget) == target &&
+               holdsItsOwnPart(e);
+    });
+}
+
 void DownloadList::askStartOver(quint64 id)
 {
     if (const std::optional<int> row = rowOf(id))

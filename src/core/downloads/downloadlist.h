@@ -99,6 +99,9 @@ public:
     void clearStartOver(quint64 id);
     // Another entry that completed the same local file, or nothing.
     std::optional<int> completedTwin(int row) const;
+    // An entry that did not complete holds the part it wrote at this local
+    // target: a new download there would best continue it.
+    bool holdsPartAt(const QString &localTarget) const;
     void setRowState(int row, DownloadState state, DownloadFailure failure = DownloadFailure::None);
 
     // Marks that the transfer of this entry opened its local target, which
