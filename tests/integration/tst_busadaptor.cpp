@@ -703,6 +703,20 @@ void tst_BusAdaptor::twoCallersAtOnce()
     QCOMPARE(runs[1].exitCode, 0);
     QVERIFY2(runs[1].out.contains(u"report.txt"_s) && runs[1].out.contains(u"plan.txt"_s),
              qPrintable(runs[1].out));
+
+    // A search that PC-B answers with files its list holds too: the listing
+    // still holds each of its files once, the search only what it matches.
+    const QList<CliRun> both = clis({{u"--plain"_s, u"--no-header"_s, u"search"_s, u"*.txt"_s},
+                                     {u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-B"_s},
+                                     {u"--plain"_s, u"--no-header"_s, u"search"_s, u"more*"_s}});
+    for (const CliRun &run : both)
+        QCOMPARE(run.exitCode, 0);
+    QStringList listed = both[1].out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(listed.size(), 6);
+    listed.removeDuplicates();
+    QCOMPARE(listed.size(), 6);
+    QCOMPARE(both[0].out.count(u'\n'), 6);
+    QCOMPARE(both[2].out.count(u'\n'), 1);
 }
 
 // A finished entry never stands in the way of fetching the file again.

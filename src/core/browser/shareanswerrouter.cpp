@@ -3,6 +3,8 @@
 #include "browser/sharebrowser.h"
 #include "messaging/peerdispatcher.h"
 
+#include <algorithm>
+
 namespace corvina {
 
 void ShareAnswerRouter::registerHandlers(PeerDispatcher &dispatcher)
@@ -36,12 +38,19 @@ int ShareAnswerRouter::routeShareList(const QString &sender, const QString &text
     // While a caller lists the sender, what it sends may answer that list:
     // the searches sift it. (This also forgets the requests that are gone.)
     const bool listed = listUnderWay(sender) != nullptr;
+    // While a search awaits answers, what the sender sends may answer it:
+    // the lists sift it in turn (their files once each).
+    const bool searched = std::any_of(
+        m_requests.begin(), m_requests.end(), [](const QPointer<ShareBrowser> &request) {
+            return request && request->asked() == ShareBrowser::Asked::Anyone &&
+                   request->awaitsAnswers();
+        });
     // A copy: a request may be destroyed by what its signals lead to.
     const QList<QPointer<ShareBrowser>> requests = m_requests;
     for (const QPointer<ShareBrowser> &request : requests) {
         if (request && request->takesRecordsFrom(sender)) {
-            request->takeShareListDatagram(text, listed && request->asked() ==
-                                                               ShareBrowser::Asked::Anyone);
+            const bool search = request->asked() == ShareBrowser::Asked::Anyone;
+            request->takeShareListDatagram(text, search ? listed : searched);
             ++taken;
         }
     }

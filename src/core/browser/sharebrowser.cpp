@@ -145,6 +145,11 @@ bool ShareBrowser::answersTheSearch(const ShareRecord &record)
         return false;
     // Each file once: the computer may have answered the search itself
     // before (those rows are looked at once, when its list first comes in).
+    return isNewHere(record);
+}
+
+bool ShareBrowser::isNewHere(const ShareRecord &record)
+{
     const auto keyOf = [](const ShareRecord &r) -> QString {
         return r.ownerIp + QChar(0) + r.directory + QChar(0) + r.name;
     };
@@ -247,11 +252,14 @@ void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
     QString filedOwner, filedDirectory;
     for (const PendingDatagram &datagram : datagrams) {
         const bool sift = datagram.sift && m_asked == Asked::Anyone;
+        // While a search is under way the computer listed answers it too,
+        // with rows its list holds anyway: the list keeps each file once.
+        const bool siftList = datagram.sift && m_asked == Asked::OneComputer;
         if (!sift)
             m_answerTimer.stop();
         const QList<ShareRecord> records = parseShareList(datagram.text);
         for (const ShareRecord &record : records) {
-            if (sift && !answersTheSearch(record))
+            if ((sift && !answersTheSearch(record)) || (siftList && !isNewHere(record)))
                 continue;
             const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
                                filedOwner == record.owner;

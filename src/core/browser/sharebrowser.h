@@ -97,7 +97,8 @@ public:
     // LongListBatchIntervalMs once the list holds LongListRows), each batch
     // one insert into the views, so that thousands of rows a second never
     // hold up the window.
-    // sift: the datagram may answer another caller's list request (its
+    // sift: the datagram may answer another caller's request (a search
+    // keeps only what matches its query, a list each file once) (its
     // sender is being listed): a search keeps only what its query matches
     // of it, each file once.
     void takeShareListDatagram(const QString &text, bool sift = false);
@@ -164,6 +165,8 @@ private:
     void startAwaiting();
     void checkEnd();
     bool answersTheSearch(const ShareRecord &record);
+    // The file is not held yet (each file once, per owner).
+    bool isNewHere(const ShareRecord &record);
 
     const quint64 m_id;
     QList<ShareRecord> m_records;
