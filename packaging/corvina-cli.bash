@@ -13,13 +13,14 @@ _corvina_cli()
     done
     case $prev in
         --to) _filedir -d; return ;;
+        --password-file) _filedir; return ;;
         --comment) return ;;
     esac
     if [[ $cur == -* ]]; then
         local options="--json --plain --no-header --help --version"
         case $command in
-            get) options+=" --to --password --resume --no-clobber" ;;
-            share) options+=" --comment --password" ;;
+            get) options+=" --to --password --password-file --password-stdin --resume --no-clobber" ;;
+            share) options+=" --comment --password --password-file --password-stdin" ;;
             start) options+=" --over" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))

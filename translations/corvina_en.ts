@@ -178,26 +178,8 @@ already in the download list.</translation>
         <translation>Searches by the rules of the window&apos;s search (*, ?, several separated by &apos;,&apos;).</translation>
     </message>
     <message>
-        <source>get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] [--password]</source>
-        <translation>get COMPUTER PATH... [--to FOLDER] [--resume] [--no-clobber] [--password]</translation>
-    </message>
-    <message>
         <source>파일(경로가 &apos;\&apos;나 &apos;/&apos;로 끝나면 폴더)을 받습니다</source>
         <translation>Fetches files (a path ending in &apos;\&apos; or &apos;/&apos; is a folder)</translation>
-    </message>
-    <message>
-        <source>경로는 소유자의 경로(Z:\srv\a.doc), 유닉스 경로(/srv/a.doc), 또는 목록에서 하나뿐인 파일 이름입니다. 폴더는 하위 폴더까지 받습니다.
-  --to 폴더     받을 폴더(기본: 지금 폴더)
-  --resume      있는 파일은 이어받습니다
-  --no-clobber  있는 파일은 받지 않습니다
-  --password    비밀번호를 먼저 묻습니다(터미널이 아니면 표준 입력의 한 줄)
-모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.</source>
-        <translation>A path is the owner&apos;s (Z:\srv\a.doc), a Unix path (/srv/a.doc), or a file name only one file of the list has. A folder comes with its subfolders.
-  --to FOLDER   the download folder (default: the current folder)
-  --resume      continues files that are here already
-  --no-clobber  leaves files that are here already alone
-  --password    asks for the password first (without a terminal: one line of the standard input)
-Exits 0 only when every file arrived whole, and tells why of each one that did not. On a terminal the progress shows on the standard error.</translation>
     </message>
     <message>
         <source>다운로드 목록(항목마다 ID)</source>
@@ -234,10 +216,6 @@ Exits 0 only when every file arrived whole, and tells why of each one that did n
     <message>
         <source>공유 목록과 공유 설정</source>
         <translation>The shares and their settings</translation>
-    </message>
-    <message>
-        <source>share password 는 새 비밀번호를 묻습니다(빈 줄: 없앰).</source>
-        <translation>share password asks for the new password (an empty line removes it).</translation>
     </message>
     <message>
         <source>check [주소]</source>
@@ -291,36 +269,6 @@ everywhere on|off: whether to share on every network.</translation>
 Commands the running corvina (its window or &apos;corvina --headless&apos;) over the session bus. When none runs, &apos;corvina --headless&apos; is started (where it is installed).
 
 Commands:
-</translation>
-    </message>
-    <message>
-        <source>
-&apos;corvina-cli help 명령&apos; 또는 &apos;corvina-cli 명령 --help&apos;로 한 명령을 자세히 봅니다.
-
-옵션:
-  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))
-  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)
-  --no-header    표의 머리줄을 빼고 출력합니다
-  -h, --help     이 도움말
-  -v, --version  버전
-
-끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,
-3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,
-5 세션 버스 없음.
-</source>
-        <translation>
-&apos;corvina-cli help COMMAND&apos; or &apos;corvina-cli COMMAND --help&apos; shows one command in full.
-
-Options:
-  --json         prints JSON instead of a table (keys and values: corvina-cli(1))
-  --plain        prints tables tab-separated, without padding (for scripts)
-  --no-header    leaves out the tables&apos; header line
-  -h, --help     this help
-  -v, --version  the version
-
-Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong command,
-3 no corvina runs (or it ended meanwhile), 4 the computer does not answer,
-5 no session bus.
 </translation>
     </message>
     <message>
@@ -378,6 +326,76 @@ An entry that cannot start is told with its reason (a token), and the exit code 
     <message>
         <source>--over 는 start 명령에만 씁니다.</source>
         <translation>--over is only for the start command.</translation>
+    </message>
+    <message>
+        <source>get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] [--password | --password-file 파일 | --password-stdin]</source>
+        <translation>get COMPUTER PATH... [--to FOLDER] [--resume] [--no-clobber] [--password | --password-file FILE | --password-stdin]</translation>
+    </message>
+    <message>
+        <source>경로는 소유자의 경로(Z:\srv\a.doc), 유닉스 경로(/srv/a.doc), 또는 목록에서 하나뿐인 파일 이름입니다. 폴더는 하위 폴더까지 받습니다.
+  --to 폴더     받을 폴더(기본: 지금 폴더)
+  --resume      있는 파일은 이어받습니다
+  --no-clobber  있는 파일은 받지 않습니다
+  --password    비밀번호를 먼저 묻습니다(터미널에서만)
+  --password-file 파일  파일의 첫 줄이 비밀번호입니다
+  --password-stdin      표준 입력의 한 줄이 비밀번호입니다
+터미널이 없으면 비밀번호를 묻지 않습니다: 보호된 파일은 그 까닭과 함께 받지 못합니다.
+모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.</source>
+        <translation>A path is the owner&apos;s (Z:\srv\a.doc), a Unix path (/srv/a.doc), or a file name only one file of the list has. A folder comes with its subfolders.
+  --to FOLDER   the download folder (default: the current folder)
+  --resume      continues files that are here already
+  --no-clobber  leaves files that are here already alone
+  --password    asks for the password first (on a terminal only)
+  --password-file FILE  the file&apos;s first line is the password
+  --password-stdin      one line of the standard input is the password
+Without a terminal no password is asked for: a protected file fails with its reason.
+Exits 0 only when every file arrived whole, and tells why of each one that did not. On a terminal the progress shows on the standard error.</translation>
+    </message>
+    <message>
+        <source>share password 는 새 비밀번호를 터미널에서 묻습니다(빈 줄: 없앰). 스크립트는 --password-file 파일 또는 --password-stdin 으로 줍니다.</source>
+        <translation>share password asks for the new password on a terminal (an empty line removes it). A script gives it with --password-file FILE or --password-stdin.</translation>
+    </message>
+    <message>
+        <source>--password, --password-file, --password-stdin 은 get, share add, share password 명령에만 씁니다.</source>
+        <translation>--password, --password-file and --password-stdin are only for get, share add and share password.</translation>
+    </message>
+    <message>
+        <source>--password, --password-file, --password-stdin 중 하나만 씁니다.</source>
+        <translation>Use only one of --password, --password-file and --password-stdin.</translation>
+    </message>
+    <message>
+        <source>--password-file 에 비밀번호 파일을 주세요.</source>
+        <translation>Give --password-file a password file.</translation>
+    </message>
+    <message>
+        <source>
+&apos;corvina-cli help 명령&apos; 또는 &apos;corvina-cli 명령 --help&apos;로 한 명령을 자세히 봅니다.
+
+옵션:
+  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))
+  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)
+  --no-header    표의 머리줄을 빼고 출력합니다
+  -h, --help     이 도움말
+  -v, --version  버전
+
+끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,
+3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,
+5 세션 버스 없음, 6 알 수 없는 컴퓨터.
+</source>
+        <translation>
+&apos;corvina-cli help COMMAND&apos; or &apos;corvina-cli COMMAND --help&apos; shows one command in full.
+
+Options:
+  --json         prints JSON instead of a table (keys and values: corvina-cli(1))
+  --plain        prints tables tab-separated, without padding (for scripts)
+  --no-header    leaves out the tables&apos; header line
+  -h, --help     this help
+  -v, --version  the version
+
+Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong command,
+3 no corvina runs (or it ended meanwhile), 4 the computer does not answer,
+5 no session bus, 6 an unknown computer.
+</translation>
     </message>
 </context>
 <context>
@@ -1473,6 +1491,26 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>비밀번호가 필요합니다(다시 대기열에 넣으세요).</source>
         <translation>A password is needed (queue it again).</translation>
+    </message>
+    <message>
+        <source>표준 입력에 비밀번호가 없습니다.</source>
+        <translation>No password on the standard input.</translation>
+    </message>
+    <message>
+        <source>비밀번호 파일을 읽을 수 없습니다: %1</source>
+        <translation>Cannot read the password file: %1</translation>
+    </message>
+    <message>
+        <source>비밀번호를 물을 터미널이 없습니다: --password-file 파일 또는 --password-stdin 으로 주세요.</source>
+        <translation>No terminal to ask for the password on: give it with --password-file FILE or --password-stdin.</translation>
+    </message>
+    <message>
+        <source>실행 중인 corvina가 없습니다.</source>
+        <translation>No corvina runs.</translation>
+    </message>
+    <message>
+        <source>%1 의 알림을 아직 듣지 못했습니다. 최대 %2초 기다립니다.</source>
+        <translation>%1 has not been heard yet. Waiting for it up to %2 s.</translation>
     </message>
 </context>
 <context>

@@ -235,7 +235,7 @@ int main(int argc, char *argv[])
     const QString target = dir.filePath(QStringLiteral("target.bin"));
     const long idleKiB = residentKiB();
 
-    std::vector<double> corvina, kept, socat, cp;
+    std::vector<double> corvina, kept, socat, cp, synced;
     long peakKiB = 0;
     for (int r = 0; r < rounds; ++r) {
         const Run run = corvinaRun(source, target, size);
@@ -251,12 +251,20 @@ int main(int argc, char *argv[])
         socat.push_back(socatRun(source, dir.filePath(QStringLiteral("socat.bin"))));
         QFile::remove(dir.filePath(QStringLiteral("cp.bin")));
         cp.push_back(timed(QStringLiteral("cp"), {source, dir.filePath(QStringLiteral("cp.bin"))}));
+        // What the download does since it keeps only what is on the disk:
+        // the copy's bytes synced before it ends.
+        QFile::remove(dir.filePath(QStringLiteral("dd.bin")));
+        synced.push_back(timed(QStringLiteral("dd"),
+                               {QStringLiteral("if=") + source,
+                                QStringLiteral("of=") + dir.filePath(QStringLiteral("dd.bin")),
+                                QStringLiteral("bs=%1").arg(Block), QStringLiteral("conv=fsync"),
+                                QStringLiteral("status=none")}));
     }
     const auto rate = [size](double seconds) {
         return seconds > 0 ? double(size) / (1024.0 * 1024.0) / seconds : 0.0;
     };
     const double c = rate(median(corvina)), k = rate(median(kept)), s = rate(median(socat)),
-                 p = rate(median(cp));
+                 p = rate(median(cp)), d = rate(median(synced));
     std::printf("download of %lld MiB, file to file on loopback, median of %d rounds:\n",
                 static_cast<long long>(mib), rounds);
     std::printf("  quenby -> corvina's engine -> file  %8.0f MiB/s\n", c);
@@ -266,6 +274,10 @@ int main(int argc, char *argv[])
                 s > 0 ? c / s : 0.0);
     std::printf("  cp (no network)                     %8.0f MiB/s   corvina/cp    %.2f\n", p,
                 p > 0 ? c / p : 0.0);
+    std::printf("  dd conv=fsync (no network, synced)  %8.0f MiB/s   corvina/dd    %.2f\n", d,
+                d > 0 ? c / d : 0.0);
+    std::printf("  a 1 Gbit/s link carries                 119 MiB/s   corvina/link  %.2f\n",
+                c / 119.2);
     std::printf("receiving process: idle %ld KiB, peak while receiving %ld KiB (+%ld KiB)\n",
                 idleKiB, peakKiB, peakKiB - idleKiB);
     return 0;

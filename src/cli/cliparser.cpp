@@ -32,7 +32,7 @@ const CommandShape Commands[] = {
      QT_TRANSLATE_NOOP("CliParser", "창의 검색과 같은 규칙으로 찾습니다(*, ?, ','로 여럿).")},
     {"get", CliRequest::Command::Get, 2, -1,
      QT_TRANSLATE_NOOP("CliParser", "get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] "
-                                    "[--password]"),
+                                    "[--password | --password-file 파일 | --password-stdin]"),
      QT_TRANSLATE_NOOP("CliParser", "파일(경로가 '\\'나 '/'로 끝나면 폴더)을 받습니다"),
      QT_TRANSLATE_NOOP("CliParser",
                        "경로는 소유자의 경로(Z:\\srv\\a.doc), 유닉스 경로(/srv/a.doc), 또는 "
@@ -40,8 +40,11 @@ const CommandShape Commands[] = {
                        "  --to 폴더     받을 폴더(기본: 지금 폴더)\n"
                        "  --resume      있는 파일은 이어받습니다\n"
                        "  --no-clobber  있는 파일은 받지 않습니다\n"
-                       "  --password    비밀번호를 먼저 묻습니다(터미널이 아니면 표준 입력의 "
-                       "한 줄)\n"
+                       "  --password    비밀번호를 먼저 묻습니다(터미널에서만)\n"
+                       "  --password-file 파일  파일의 첫 줄이 비밀번호입니다\n"
+                       "  --password-stdin      표준 입력의 한 줄이 비밀번호입니다\n"
+                       "터미널이 없으면 비밀번호를 묻지 않습니다: 보호된 파일은 그 까닭과 함께 "
+                       "받지 못합니다.\n"
                        "모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 "
                        "함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.")},
     {"downloads", CliRequest::Command::Downloads, 0, 0, "downloads",
@@ -64,7 +67,9 @@ const CommandShape Commands[] = {
                        "share list | share add 경로 [--comment 설명] [--password] | share remove "
                        "경로 | share comment 경로 설명 | share password 경로"),
      QT_TRANSLATE_NOOP("CliParser", "공유 목록과 공유 설정"),
-     QT_TRANSLATE_NOOP("CliParser", "share password 는 새 비밀번호를 묻습니다(빈 줄: 없앰).")},
+     QT_TRANSLATE_NOOP("CliParser", "share password 는 새 비밀번호를 터미널에서 묻습니다(빈 줄: "
+                                    "없앰). 스크립트는 --password-file 파일 또는 "
+                                    "--password-stdin 으로 줍니다.")},
     {"check", CliRequest::Command::Check, 0, 1, QT_TRANSLATE_NOOP("CliParser", "check [주소]"),
      QT_TRANSLATE_NOOP("CliParser", "네트워크 점검, 또는 한 컴퓨터에 닿는지"), ""},
     {"network", CliRequest::Command::Network, 0, 2,
@@ -123,7 +128,7 @@ QString CliParser::helpText(const QString &command)
                "  -v, --version  버전\n\n"
                "끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,\n"
                "3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,\n"
-               "5 세션 버스 없음.\n");
+               "5 세션 버스 없음, 6 알 수 없는 컴퓨터.\n");
     return text;
 }
 
@@ -138,13 +143,16 @@ CliParse CliParser::parse(const QStringList &arguments)
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("folder"));
     const QCommandLineOption comment(QStringLiteral("comment"), QString(), QStringLiteral("text"));
     const QCommandLineOption password(QStringLiteral("password"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), QString(),
+                                          QStringLiteral("file"));
+    const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"));
     const QCommandLineOption resume(QStringLiteral("resume"));
     const QCommandLineOption noClobber(QStringLiteral("no-clobber"));
     const QCommandLineOption over(QStringLiteral("over"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions(
-        {json, plain, noHeader, to, comment, password, resume, noClobber, over, help, version});
+    parser.addOptions({json, plain, noHeader, to, comment, password, passwordFile, passwordStdin,
+                       resume, noClobber, over, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
         result.error = tr("알 수 없는 옵션입니다: %1").arg(parser.errorText());
         return result;
@@ -191,6 +199,8 @@ CliParse CliParser::parse(const QStringList &arguments)
         return result;
     }
     request.askPassword = parser.isSet(password);
+    request.passwordFile = parser.value(passwordFile);
+    request.passwordStdin = parser.isSet(passwordStdin);
     request.resume = parser.isSet(resume);
     request.noClobber = parser.isSet(noClobber);
     request.startOver = parser.isSet(over);
@@ -253,6 +263,23 @@ CliParse CliParser::parse(const QStringList &arguments)
     }
     if (parser.isSet(password) && !isGet && !isShareAdd) {
         result.error = tr("--password 는 get 과 share add 명령에만 씁니다.");
+        return result;
+    }
+    const bool isSharePassword =
+        request.command == CliRequest::Command::Share && request.shareAction == u"password";
+    const int passwordSources =
+        int(parser.isSet(password)) + int(parser.isSet(passwordFile)) + int(request.passwordStdin);
+    if (passwordSources > 0 && !isGet && !isShareAdd && !isSharePassword) {
+        result.error = tr("--password, --password-file, --password-stdin 은 get, share add, "
+                          "share password 명령에만 씁니다.");
+        return result;
+    }
+    if (passwordSources > 1) {
+        result.error = tr("--password, --password-file, --password-stdin 중 하나만 씁니다.");
+        return result;
+    }
+    if (parser.isSet(passwordFile) && request.passwordFile.isEmpty()) {
+        result.error = tr("--password-file 에 비밀번호 파일을 주세요.");
         return result;
     }
     if (isGet && parser.isSet(to) && request.targetFolder.isEmpty()) {

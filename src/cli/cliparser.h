@@ -34,6 +34,8 @@ struct CliRequest
     QString targetFolder; // get --to; empty: the current folder
     QString comment;      // share add --comment
     bool askPassword = false;
+    QString passwordFile;       // --password-file: its first line is the password
+    bool passwordStdin = false; // --password-stdin: one line of the input is
     bool resume = false;
     bool noClobber = false;
     bool startOver = false; // start --over

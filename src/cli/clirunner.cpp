@@ -10,7 +10,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMap>
@@ -134,7 +136,9 @@ bool CliRunner::succeeded(Reply &reply)
         m_failure = NoInstance;
         return false;
     }
-    m_failure = m_failureName == QLatin1StringView(BusErrorInvalidArgs) ? Usage : Failed;
+    m_failure = m_failureName == QLatin1StringView(BusErrorInvalidArgs)       ? Usage
+                : m_failureName == QLatin1StringView(BusErrorUnknownComputer) ? UnknownComputer
+                                                                              : Failed;
     m_err << visibleText(reply.error().message()) << Qt::endl;
     return false;
 }
@@ -170,7 +174,7 @@ bool CliRunner::isRunning()
     return registered.isValid() && registered.value();
 }
 
-int CliRunner::reach()
+int CliRunner::reach(bool mayStart)
 {
     if (!m_bus.isConnected()) {
         m_err << tr("세션 버스에 연결할 수 없습니다: %1\ncorvina-cli는 로그인한 세션에서, "
@@ -188,6 +192,10 @@ int CliRunner::reach()
     QDBusConnectionInterface *bus = m_bus.interface();
     if (bus && bus->isServiceRegistered(QLatin1StringView(BusServiceName)))
         return Success;
+    if (!mayStart) {
+        m_err << tr("실행 중인 corvina가 없습니다.") << Qt::endl;
+        return NoInstance;
+    }
     // Where the bus knows how, the call starts corvina --headless.
     const QDBusReply<void> started =
         bus ? bus->startService(QLatin1StringView(BusServiceName)) : QDBusReply<void>();
@@ -201,8 +209,10 @@ int CliRunner::reach()
 
 int CliRunner::run(const CliRequest &request)
 {
-    if (const int reached = reach(); reached != Success)
-        return reached;
+    // Ending what runs never starts one.
+    const bool quitting = request.command == CliRequest::Command::Quit;
+    if (const int reached = reach(!quitting); reached != Success)
+        return quitting && reached == NoInstance ? Success : reached;
     switch (request.command) {
     case CliRequest::Command::Peers:
         return peers(request);
@@ -321,13 +331,46 @@ QList<CliColumn> recordColumns()
 
 } // namespace
 
+std::optional<qulonglong> CliRunner::listShares(const QString &computer)
+{
+    QDBusPendingReply<qulonglong> started = m_core.ListShares(computer);
+    started.waitForFinished();
+    // Right after the instance started it has not heard every computer:
+    // each announces itself every 30 s.
+    const qint64 young =
+        m_core.startedAt() + AnnouncementWaitMs - QDateTime::currentMSecsSinceEpoch();
+    if (started.isError() && started.error().name() == QLatin1StringView(BusErrorUnknownComputer) &&
+        young > 0) {
+        m_err << tr("%1 의 알림을 아직 듣지 못했습니다. 최대 %2초 기다립니다.")
+                     .arg(visibleText(computer))
+                     .arg((young + 999) / 1000)
+              << Qt::endl;
+        bool heard = false;
+        ScopedConnections connections;
+        connections.add(
+            connect(&m_core, &CoreProxy::PeerAppeared, this, [&](const QVariantMap &peer) {
+                heard = textOf(peer, "address") == computer ||
+                        textOf(peer, "name").compare(computer, Qt::CaseInsensitive) == 0;
+            }));
+        QElapsedTimer waited;
+        waited.start();
+        waitFor([&] { return heard || waited.elapsed() >= young; });
+        if (m_vanished)
+            return std::nullopt;
+        started = m_core.ListShares(computer);
+    }
+    if (!succeeded(started))
+        return std::nullopt;
+    return started.value();
+}
+
 int CliRunner::list(const CliRequest &request)
 {
     const QString computer = request.arguments.value(0);
-    QDBusPendingReply<qulonglong> started = m_core.ListShares(computer);
-    if (!succeeded(started))
+    const std::optional<qulonglong> started = listShares(computer);
+    if (!started)
         return m_failure;
-    const qulonglong id = started.value();
+    const qulonglong id = *started;
     const QString outcome = awaitRecords(id);
     if (m_vanished)
         return NoInstance;
@@ -359,14 +402,12 @@ int CliRunner::search(const CliRequest &request)
 
 // --- Downloads ---
 
-QString CliRunner::readPassword(const QString &prompt)
+std::optional<QString> CliRunner::readPassword(const QString &prompt)
 {
-    if (!::isatty(STDIN_FILENO)) {
-        // A script gives it on the input, one line.
-        std::string line;
-        std::getline(std::cin, line);
-        return QString::fromLocal8Bit(line.c_str());
-    }
+    if (m_givenPassword)
+        return m_givenPassword;
+    if (!::isatty(STDIN_FILENO))
+        return std::nullopt;
     m_err << prompt << Qt::flush;
     std::string line;
     {
@@ -375,6 +416,41 @@ QString CliRunner::readPassword(const QString &prompt)
     }
     m_err << Qt::endl;
     return QString::fromLocal8Bit(line.c_str());
+}
+
+bool CliRunner::takeGivenPassword(const CliRequest &request)
+{
+    if (request.passwordStdin) {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            m_err << tr("표준 입력에 비밀번호가 없습니다.") << Qt::endl;
+            return false;
+        }
+        m_givenPassword = QString::fromLocal8Bit(line.c_str());
+        return true;
+    }
+    if (request.passwordFile.isEmpty())
+        return true;
+    QFile file(request.passwordFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_err << tr("비밀번호 파일을 읽을 수 없습니다: %1").arg(visibleText(request.passwordFile))
+              << Qt::endl;
+        return false;
+    }
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    m_givenPassword = QString::fromLocal8Bit(line);
+    return true;
+}
+
+int CliRunner::noPasswordSource()
+{
+    m_err
+        << tr("비밀번호를 물을 터미널이 없습니다: --password-file 파일 또는 --password-stdin 으로 "
+              "주세요.")
+        << Qt::endl;
+    return Usage;
 }
 
 int CliRunner::get(const CliRequest &request)
@@ -391,14 +467,20 @@ int CliRunner::get(const CliRequest &request)
     }
     const QString computer = request.arguments.value(0);
     const QStringList asked = request.arguments.mid(1);
+    if (!takeGivenPassword(request))
+        return Usage;
     QString password;
-    if (request.askPassword)
-        password = readPassword(tr("비밀번호: "));
+    if (request.askPassword || m_givenPassword) {
+        const std::optional<QString> typed = readPassword(tr("비밀번호: "));
+        if (!typed)
+            return noPasswordSource();
+        password = *typed;
+    }
 
-    QDBusPendingReply<qulonglong> started = m_core.ListShares(computer);
-    if (!succeeded(started))
+    const std::optional<qulonglong> started = listShares(computer);
+    if (!started)
         return m_failure;
-    const qulonglong requestId = started.value();
+    const qulonglong requestId = *started;
     // What travels: the owner's form of a path, and a bare folder name with
     // '\\' at its end.
     QStringList names;
@@ -434,6 +516,7 @@ int CliRunner::get(const CliRequest &request)
 
     // Subscribed before the entries exist, so that no change goes unseen.
     QList<qulonglong> follow;
+    QList<qulonglong> followedEarlier; // entries of an earlier order, followed
     DownloadFollower *follower = nullptr;
     QList<QVariantMap> early;
     const auto changed = [&](const QVariantMap &entry) {
@@ -459,7 +542,14 @@ int CliRunner::get(const CliRequest &request)
         reply.waitForFinished();
         if (reply.isError() && reply.error().name() == QLatin1StringView(BusErrorPasswordNeeded) &&
             password.isEmpty() && attempt == 0) {
-            password = readPassword(tr("비밀번호: "));
+            const std::optional<QString> typed = readPassword(tr("비밀번호: "));
+            if (!typed) {
+                // No terminal to ask on: the file fails at once, with why.
+                m_err << visibleText(reply.error().message()) << Qt::endl;
+                noPasswordSource();
+                return Failed;
+            }
+            password = *typed;
             if (password.isEmpty())
                 break;
             continue;
@@ -472,6 +562,7 @@ int CliRunner::get(const CliRequest &request)
             // The entry in the way writes the very file asked for: it is ours.
             if (reason == u"already-listed" && textOf(n, "entryTarget") == textOf(n, "target")) {
                 follow.append(n.value(key("id")).toULongLong());
+                followedEarlier.append(follow.last());
                 continue;
             }
             // Its lines (a name several files have, then their paths), each
@@ -488,10 +579,15 @@ int CliRunner::get(const CliRequest &request)
     if (follow.isEmpty())
         return exitCode;
 
-    // Ours are fetched even when the queue was stopped.
-    QDBusPendingReply<QList<qulonglong>> restarted = m_core.StartDownloads(follow);
-    if (!succeeded(restarted))
-        return m_failure;
+    // Ours are fetched even when the queue was stopped: what was queued now
+    // runs already (the queue starts with it); starting
+    // it again would fetch once more an entry that failed at once. Only an
+    // earlier entry followed is asked to start.
+    if (!followedEarlier.isEmpty()) {
+        QDBusPendingReply<QList<qulonglong>> restarted = m_core.StartDownloads(followedEarlier);
+        if (!succeeded(restarted))
+            return m_failure;
+    }
     DownloadFollower watching(follow, m_out, m_err);
     follower = &watching;
     for (const QVariantMap &entry : std::as_const(early))
@@ -666,10 +762,15 @@ int CliRunner::share(const CliRequest &request)
         QDBusPendingReply<> reply = m_core.SetShareComment(path, request.arguments.value(1));
         return succeeded(reply) ? Success : m_failure;
     }
+    if (!takeGivenPassword(request))
+        return Usage;
     QString password;
-    if (request.askPassword || action == u"password") {
-        password = readPassword(tr("비밀번호: "));
-        if (::isatty(STDIN_FILENO) && readPassword(tr("비밀번호 확인: ")) != password) {
+    if (request.askPassword || action == u"password" || m_givenPassword) {
+        const std::optional<QString> typed = readPassword(tr("비밀번호: "));
+        if (!typed)
+            return noPasswordSource();
+        password = *typed;
+        if (!m_givenPassword && readPassword(tr("비밀번호 확인: ")) != password) {
             m_err << tr("비밀번호가 일치하지 않습니다.") << Qt::endl;
             return Failed;
         }
@@ -815,7 +916,12 @@ int CliRunner::info(const CliRequest &request)
 int CliRunner::quit()
 {
     m_endingIt = true;
-    QDBusPendingReply<> reply = m_core.Quit();
+    // Not started by the call either, should it have ended meanwhile.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+        QLatin1StringView(BusInterface), QStringLiteral("Quit"));
+    call.setAutoStartService(false);
+    QDBusPendingReply<> reply = m_bus.asyncCall(call);
     if (!succeeded(reply))
         return m_failure;
     // Done once the program has left the bus.

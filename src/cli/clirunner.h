@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace corvina {
 
@@ -27,10 +28,14 @@ public:
         Success = 0,
         Failed = 1,
         Usage = 2,
-        NoInstance = 3, // none runs and none could be started, or it went away
-        NoAnswer = 4,   // the computer asked did not answer
-        NoBus = 5,      // no session bus to reach one on
+        NoInstance = 3,      // none runs and none could be started, or it went away
+        NoAnswer = 4,        // the computer asked did not answer
+        NoBus = 5,           // no session bus to reach one on
+        UnknownComputer = 6, // no computer of that name or address was heard
     };
+    // How long after its start an instance may not have heard a computer
+    // yet: one announcement period, and a little.
+    static constexpr qint64 AnnouncementWaitMs = 32000;
 
     CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QObject *parent = nullptr);
 
@@ -48,7 +53,7 @@ Q_SIGNALS:
 private:
     // Reaches the running program, starting it where the bus can: Success
     // or the exit code after telling why not.
-    int reach();
+    int reach(bool mayStart = true);
     // Waits for the reply; on an error tells it and notes the exit code.
     template <typename Reply>
     bool succeeded(Reply &reply);
@@ -60,6 +65,9 @@ private:
 
     int peers(const CliRequest &request);
     int list(const CliRequest &request);
+    // Asks for a computer's list; a computer a young instance has not heard
+    // yet is waited for. The request, or nothing after telling why.
+    std::optional<qulonglong> listShares(const QString &computer);
     int search(const CliRequest &request);
     int get(const CliRequest &request);
     int downloads(const CliRequest &request);
@@ -81,7 +89,16 @@ private:
                          const std::function<bool(const QList<QVariantMap> &)> &enough = {});
     // Tells what an ended listing means; Success or the exit code.
     int listingOutcome(const QString &computer, const QString &outcome);
-    QString readPassword(const QString &prompt);
+    // The password the command line gave (--password-file, --password-stdin),
+    // else one typed on the terminal; nothing without a terminal: a script's
+    // input is never taken for a password.
+    std::optional<QString> readPassword(const QString &prompt);
+    // Reads what --password-file or --password-stdin names; false after
+    // telling why it cannot be read.
+    bool takeGivenPassword(const CliRequest &request);
+    // Without a terminal and without a password given.
+    int noPasswordSource();
+    std::optional<QString> m_givenPassword;
     CliTable table(const QList<CliColumn> &columns, const CliRequest &request) const;
     static QList<qulonglong> idsOf(const QStringList &arguments);
 

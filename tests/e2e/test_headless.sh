@@ -60,13 +60,32 @@ cat "$E2E_ROOT/get.out"
 e2e_check "get exits 0" test "$status" -eq 0
 e2e_check "and the file arrived byte-exact" cmp -s "$dir1/share/report.bin" "$in2/report.bin"
 
-echo wrong | e2e_cli 2 get PC-ONE "$(wire "$dir1/locked/plan.txt")" --to "$in2" --password \
+echo wrong | e2e_cli 2 get PC-ONE "$(wire "$dir1/locked/plan.txt")" --to "$in2" --password-stdin \
     >"$E2E_ROOT/wrong.out" 2>&1
 status=$?
 cat "$E2E_ROOT/wrong.out"
 e2e_check "a wrong password exits non-zero" test "$status" -ne 0
 e2e_check "and says so" grep -q "비밀번호가 일치하지 않습니다." "$E2E_ROOT/wrong.out"
 e2e_check "and fetches nothing" test ! -e "$in2/plan.txt"
+
+# A script's loop: the protected file's get never takes the loop's next line
+# for its password; it fails with its reason, and the next file comes.
+printf '%s\n' "$(wire "$dir1/locked/plan.txt")" "$(wire "$dir1/share/report.bin")" >"$E2E_ROOT/list.txt"
+rm -f "$in2/report.bin"
+codes=""
+while read -r f; do
+    e2e_cli 2 get PC-ONE "$f" --to "$in2" >>"$E2E_ROOT/loop.out" 2>&1
+    codes+="$? "
+done <"$E2E_ROOT/list.txt"
+cat "$E2E_ROOT/loop.out"
+e2e_check "in a loop the protected file fails, the next one arrives" test "$codes" = "1 0 "
+e2e_check "the next file is whole" cmp -s "$dir1/share/report.bin" "$in2/report.bin"
+e2e_check "and the protected one says why" grep -q -- "--password-file" "$E2E_ROOT/loop.out"
+printf 'pw\n' >"$E2E_ROOT/pw"
+e2e_cli 2 get PC-ONE "$(wire "$dir1/locked/plan.txt")" --to "$in2" --password-file "$E2E_ROOT/pw" \
+    >"$E2E_ROOT/right.out" 2>&1
+e2e_check "a password from a file opens it" test "$?" -eq 0
+rm -f "$in2/plan.txt"
 
 # The window host: the same records for the same computer.
 e2e_check "the window host sees the headless host" e2e_wait 3 peers "^OFFICE	PC-ONE	$one\$" 10
@@ -165,6 +184,13 @@ e2e_check "which then answers" grep -q "$(e2e_ip 4)" <<<"$started"
 e2e_check "quit ends it" e2e_cli 4 quit
 ended() { ! ip netns pids "$(e2e_ns 4)" | xargs -r ps -o comm= -p | grep -q '^corvina$'; }
 e2e_check "and it is gone" e2e_wait_for ended 10
+# Ending what runs never starts one: quit on a bus with nothing running.
+quit_out=$(e2e_cli 4 quit 2>&1)
+status=$?
+e2e_check "quit with nothing running exits 0" test "$status" -eq 0
+e2e_check "saying nothing runs" grep -q "실행 중인 corvina가 없습니다" <<<"$quit_out"
+sleep_over() { ! ended; }
+e2e_check "and starts nothing" ! e2e_wait_for sleep_over 3
 
 # One instance per user, whichever kind.
 second=$(ip netns exec "$(e2e_ns 2)" env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \

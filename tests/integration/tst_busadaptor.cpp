@@ -105,6 +105,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void introspectionAndProperties();
+    void aComputerHeardAfterTheCommandStarted();
     void peersAndSearch();
     void getWithProgress();
     void pathsAsTheOwnerWritesThem_data();
@@ -356,6 +357,33 @@ void tst_BusAdaptor::introspectionAndProperties()
     QVERIFY(info.value(u"queueRunning"_s).isBool());
 }
 
+// Right after the instance started it has not heard every computer (each
+// announces itself every 30 s): a name not heard yet is waited for.
+void tst_BusAdaptor::aComputerHeardAfterTheCommandStarted()
+{
+    const QHostAddress late(u"127.0.0.7"_s);
+    QUdpSocket peer;
+    QVERIFY(peer.bind(late, testPort()));
+    connect(&peer, &QUdpSocket::readyRead, &peer, [&] {
+        while (peer.hasPendingDatagrams()) {
+            peer.receiveDatagram(); // asked for its list
+            ShareListPacker packer = ShareListPacker::forDatagrams(
+                [&](const QByteArray &datagram) { peer.writeDatagram(datagram, A, testPort()); },
+                [](int) { return true; });
+            const ShareRecord record{u"late.txt"_s, u"5"_s,          {}, u"Z:\\late\\"_s,
+                                     u"PC-LATE"_s,  late.toString(), {}};
+            packer.appendShareRecord(*shareRecordText(record));
+            packer.finish();
+        }
+    });
+    QTimer::singleShot(1500, &peer,
+                       [&] { peer.writeDatagram("@_&#;@_&F;OFFICE;PC-LATE", A, testPort()); });
+    const CliRun run = cli({u"--plain"_s, u"--no-header"_s, u"ls"_s, u"PC-LATE"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.err.contains(u"PC-LATE"_s), qPrintable(run.err)); // said it waits
+    QVERIFY2(run.out.contains(u"late.txt"_s), qPrintable(run.out));
+}
+
 void tst_BusAdaptor::peersAndSearch()
 {
     CliRun run = cli({u"--json"_s, u"peers"_s});
@@ -492,13 +520,24 @@ void tst_BusAdaptor::passwordRefusedThenRight()
 {
     const QString into = folder(u"locked-into"_s);
     CliRun run =
-        cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into, u"--password"_s}, "wrong\n");
+        cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into, u"--password-stdin"_s}, "wrong\n");
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"비밀번호가 일치하지 않습니다."_s), qPrintable(run.err));
     QVERIFY(!QFile::exists(into + u"/plan.txt"_s));
 
-    // Without --password the program asks when the file needs one.
+    // No terminal: the input is never read as a password, asked or not.
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into, u"--password"_s}, "pw\n");
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"--password-file"_s), qPrintable(run.err));
     run = cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into}, "pw\n");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"--password-stdin"_s), qPrintable(run.err));
+    QVERIFY(!QFile::exists(into + u"/plan.txt"_s));
+
+    // A password from a file.
+    const QString secret = m_dir.filePath(u"secret"_s);
+    QVERIFY(writeFile(secret, "pw\n"));
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_plan), u"--to"_s, into, u"--password-file"_s, secret});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QCOMPARE(readFile(into + u"/plan.txt"_s), QByteArray("the plan"));
 
@@ -798,7 +837,7 @@ void tst_BusAdaptor::aFileAlreadyQueuedIsTold()
     const QString into = folder(u"queued-here"_s);
     const CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report),
                             wire(m_share + u"/docs/notes.txt"_s), u"--to"_s, into});
-    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.exitCode == 1, qPrintable(run.out + run.err));
     QVERIFY2(run.err.contains(u"다운로드 목록에 있습니다"_s), qPrintable(run.err));
     QCOMPARE(readFile(into + u"/notes.txt"_s), QByteArray("notes"));
     QVERIFY(!QFile::exists(into + u"/report.txt"_s));
@@ -951,7 +990,7 @@ void tst_BusAdaptor::badInputIsTold_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("an unknown computer")
-        << QStringList{u"ls"_s, u"NOBODY"_s} << 1 << u"알 수 없는 컴퓨터입니다: NOBODY"_s;
+        << QStringList{u"ls"_s, u"NOBODY"_s} << 6 << u"알 수 없는 컴퓨터입니다: NOBODY"_s;
     QTest::newRow("a file that is not in the list")
         << QStringList{u"get"_s, u"PC-B"_s, u"Z:\\nothing.txt"_s, u"--to"_s, u"/tmp"_s} << 1
         << u"목록에 없는 파일입니다: Z:\\nothing.txt"_s;
@@ -1032,6 +1071,9 @@ void tst_BusAdaptor::sharesAndFurtherAddresses()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(m_a->registry().entry(0).comment, u"새 설명"_s);
     run = cli({u"share"_s, u"password"_s, shared}, "secret\n");
+    QCOMPARE(run.exitCode, 2); // no terminal: the input is no password
+    QVERIFY(m_a->registry().entry(0).password.isEmpty());
+    run = cli({u"share"_s, u"password"_s, shared, u"--password-stdin"_s}, "secret\n");
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!m_a->registry().entry(0).password.isEmpty());
     run = cli({u"--json"_s, u"share"_s, u"list"_s});

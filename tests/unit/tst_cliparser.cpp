@@ -124,7 +124,14 @@ void tst_CliParser::refused_data()
     QTest::newRow("get without a path")
         << QStringList{"get", "PC-ONE"}
         << u"사용법: corvina-cli get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] "
-           "[--password]"_s;
+           "[--password | --password-file 파일 | --password-stdin]"_s;
+    QTest::newRow("two password sources")
+        << QStringList{"get", "PC", "Z:\\a", "--password", "--password-stdin"}
+        << u"--password, --password-file, --password-stdin 중 하나만 씁니다."_s;
+    QTest::newRow("a password file for peers")
+        << QStringList{"peers", "--password-file", "/tmp/pw"}
+        << u"--password, --password-file, --password-stdin 은 get, share add, share password "
+           "명령에만 씁니다."_s;
     QTest::newRow("search with two patterns")
         << QStringList{"search", "a", "b"} << u"사용법: corvina-cli search 검색어"_s;
     QTest::newRow("peers with an argument")

@@ -215,6 +215,25 @@ void BusService::watchPeers()
         for (const Peer &peer : group.peers)
             Q_EMIT PeerLeft(peerOf(group.name, peer));
     });
+    // Going quiet is the absence of a datagram: looked at a few times a
+    // minute (an announcement comes every 30 s).
+    m_onlineWatch.setInterval(5000);
+    connect(&m_onlineWatch, &QTimer::timeout, this, &BusService::tellOnlineChanges);
+    m_onlineWatch.start();
+}
+
+void BusService::tellOnlineChanges()
+{
+    QHash<QString, bool> now;
+    for (const QVariantMap &peer : Peers()) {
+        const QString address = peer.value(QStringLiteral("address")).toString();
+        const bool online = peer.value(QStringLiteral("online")).toBool();
+        now.insert(address, online);
+        const auto before = m_online.constFind(address);
+        if (before != m_online.constEnd() && *before != online)
+            Q_EMIT PeerOnlineChanged(peer);
+    }
+    m_online = std::move(now);
 }
 
 QList<QVariantMap> BusService::Peers()
@@ -245,8 +264,10 @@ QString BusService::computerAddress(const QString &computer)
     if (byName.size() == 1)
         return byName.first();
     // Two computers claim the name: an impostor may be the first heard.
-    fail(BusErrorNotFound, byName.size() > 1 ? BusTexts::ambiguousName(computer, byName)
-                                             : BusTexts::unknownComputer(computer));
+    if (byName.size() > 1)
+        fail(BusErrorNotFound, BusTexts::ambiguousName(computer, byName));
+    else
+        fail(BusErrorUnknownComputer, BusTexts::unknownComputer(computer));
     return {};
 }
 
@@ -525,8 +546,7 @@ QList<qulonglong> BusService::queueChoice(qulonglong requestId, const QString &o
     choice.owner = owner;
     // A folder is planned from its whole listing: while rows still come,
     // the reply waits for the listing's end.
-    const bool wholeFolder = choice.withSubfolders ||
-                             std::any_of(choice.names.begin(), choice.names.end(),
+    const bool wholeFolder = std::any_of(choice.names.begin(), choice.names.end(),
                                          [](const QString &name) { return name.endsWith(u'\\'); });
     if (wholeFolder && request->awaitsAnswers() && calledFromDBus()) {
         setDelayedReply(true);

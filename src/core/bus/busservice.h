@@ -5,7 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <map>
@@ -38,6 +41,9 @@ class BusService : public QObject, protected QDBusContext
     Q_PROPERTY(QString Network READ network)
     Q_PROPERTY(bool SharesHere READ sharesHere)
     Q_PROPERTY(bool SharesEverywhere READ sharesEverywhere)
+    // When this instance started (ms since the epoch): computers announce
+    // themselves every 30 s, so a young one may not have heard them all.
+    Q_PROPERTY(qlonglong StartedAt READ startedAt)
 
 public:
     BusService(CorvinaCore &core, QDBusConnection bus, QObject *parent = nullptr);
@@ -49,6 +55,7 @@ public:
     static BusService *exportCore(CorvinaCore &core, QObject *owner, QDBusConnection bus);
 
     QString version() const;
+    qlonglong startedAt() const { return m_startedAt; }
     QString computerName() const;
     QString workgroup() const;
     QString address() const;
@@ -98,6 +105,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void PeerAppeared(const QVariantMap &peer);
     void PeerLeft(const QVariantMap &peer);
+    // A computer went quiet (not heard within two announcements) or is
+    // heard again: its online flag changed.
+    void PeerOnlineChanged(const QVariantMap &peer);
     void RecordsAdded(qulonglong request, const QList<QVariantMap> &records);
     void RequestEnded(qulonglong request, const QString &outcome);
     void DownloadAdded(const QVariantMap &entry);
@@ -164,6 +174,7 @@ private:
     int shareRow(const QString &path) const;
     QVariantMap peerOf(const QString &workgroup, const Peer &peer) const;
     void watchPeers();
+    void tellOnlineChanges();
     // The properties as they are now, and PropertiesChanged for those
     // that changed since they were last told.
     QVariantMap properties() const;
@@ -174,6 +185,9 @@ private:
     // A call whose reply waited (for a listing's end) and is answered now:
     // failures and the reply go to it.
     std::optional<QDBusMessage> m_replayed;
+    qint64 m_startedAt = QDateTime::currentMSecsSinceEpoch();
+    QTimer m_onlineWatch;
+    QHash<QString, bool> m_online; // by address, as last told
     bool m_replayDeferred = false; // its reply waits once more (a password)
     bool m_replayFailed = false;
     std::map<qulonglong, Request> m_requests;

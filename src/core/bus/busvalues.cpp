@@ -4,10 +4,13 @@
 #include "downloads/downloadplan.h"
 #include "downloads/downloadtexts.h"
 #include "peers/peerdirectory.h"
+#include "peers/presenceannouncer.h"
 
 #include "common/asciitext.h"
 
 #include "bytecount.h"
+
+#include <QDateTime>
 
 namespace corvina {
 
@@ -29,10 +32,15 @@ qint64 leadingNumber(const QString &text)
 
 QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs)
 {
+    // Heard within two announcements: it still runs, as far as anyone can
+    // tell (the tree keeps it anyway).
+    const bool online =
+        QDateTime::currentMSecsSinceEpoch() - lastHeardMs <= 2 * PresenceAnnouncer::AliveInterval;
     return {{key("workgroup"), workgroup},
             {key("name"), computer.name},
             {key("address"), computer.address},
-            {key("lastHeard"), lastHeardMs}};
+            {key("lastHeard"), lastHeardMs},
+            {key("online"), online}};
 }
 
 QVariantMap busRecord(const ShareRecord &record)
