@@ -19,7 +19,7 @@ _corvina_cli()
     if [[ $cur == -* ]]; then
         local options="--json --plain --no-header --help --version"
         case $command in
-            get) options+=" --to --password --password-file --password-stdin --resume --no-clobber" ;;
+            get) options+=" --to --password --password-file --password-stdin --resume --no-clobber --detach" ;;
             share) options+=" --comment --password --password-file --password-stdin" ;;
             start) options+=" --over" ;;
         esac

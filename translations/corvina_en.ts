@@ -328,30 +328,6 @@ An entry that cannot start is told with its reason (a token), and the exit code 
         <translation>--over is only for the start command.</translation>
     </message>
     <message>
-        <source>get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] [--password | --password-file 파일 | --password-stdin]</source>
-        <translation>get COMPUTER PATH... [--to FOLDER] [--resume] [--no-clobber] [--password | --password-file FILE | --password-stdin]</translation>
-    </message>
-    <message>
-        <source>경로는 소유자의 경로(Z:\srv\a.doc), 유닉스 경로(/srv/a.doc), 또는 목록에서 하나뿐인 파일 이름입니다. 폴더는 하위 폴더까지 받습니다.
-  --to 폴더     받을 폴더(기본: 지금 폴더)
-  --resume      있는 파일은 이어받습니다
-  --no-clobber  있는 파일은 받지 않습니다
-  --password    비밀번호를 먼저 묻습니다(터미널에서만)
-  --password-file 파일  파일의 첫 줄이 비밀번호입니다
-  --password-stdin      표준 입력의 한 줄이 비밀번호입니다
-터미널이 없으면 비밀번호를 묻지 않습니다: 보호된 파일은 그 까닭과 함께 받지 못합니다.
-모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.</source>
-        <translation>A path is the owner&apos;s (Z:\srv\a.doc), a Unix path (/srv/a.doc), or a file name only one file of the list has. A folder comes with its subfolders.
-  --to FOLDER   the download folder (default: the current folder)
-  --resume      continues files that are here already
-  --no-clobber  leaves files that are here already alone
-  --password    asks for the password first (on a terminal only)
-  --password-file FILE  the file&apos;s first line is the password
-  --password-stdin      one line of the standard input is the password
-Without a terminal no password is asked for: a protected file fails with its reason.
-Exits 0 only when every file arrived whole, and tells why of each one that did not. On a terminal the progress shows on the standard error.</translation>
-    </message>
-    <message>
         <source>share password 는 새 비밀번호를 터미널에서 묻습니다(빈 줄: 없앰). 스크립트는 --password-file 파일 또는 --password-stdin 으로 줍니다.</source>
         <translation>share password asks for the new password on a terminal (an empty line removes it). A script gives it with --password-file FILE or --password-stdin.</translation>
     </message>
@@ -396,6 +372,36 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
 3 no corvina runs (or it ended meanwhile), 4 the computer does not answer,
 5 no session bus, 6 an unknown computer.
 </translation>
+    </message>
+    <message>
+        <source>get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] [--detach] [--password | --password-file 파일 | --password-stdin]</source>
+        <translation>get COMPUTER PATH... [--to FOLDER] [--resume] [--no-clobber] [--detach] [--password | --password-file FILE | --password-stdin]</translation>
+    </message>
+    <message>
+        <source>경로는 소유자의 경로(Z:\srv\a.doc), 유닉스 경로(/srv/a.doc), 또는 목록에서 하나뿐인 파일 이름입니다. 폴더는 하위 폴더까지 받습니다.
+  --to 폴더     받을 폴더(기본: 지금 폴더)
+  --resume      있는 파일은 이어받습니다
+  --no-clobber  있는 파일은 받지 않습니다
+  --detach      대기열에 넣고 항목 ID만 출력합니다(따라가지 않음)
+  --password    비밀번호를 먼저 묻습니다(터미널에서만)
+  --password-file 파일  파일의 첫 줄이 비밀번호입니다
+  --password-stdin      표준 입력의 한 줄이 비밀번호입니다
+터미널이 없으면 비밀번호를 묻지 않습니다: 보호된 파일은 그 까닭과 함께 받지 못합니다.
+모든 파일이 온전히 도착해야 0으로 끝나고, 받지 못한 파일은 그 까닭과 함께 알립니다. 터미널이면 표준 오류에 진행 상황을 보여 줍니다.</source>
+        <translation>A path is the owner&apos;s (Z:\srv\a.doc), a Unix path (/srv/a.doc), or a file name only one file of the list has. A folder comes with its subfolders.
+  --to FOLDER   the download folder (default: the current folder)
+  --resume      continues files that are here already
+  --no-clobber  leaves files that are here already alone
+  --detach      queues and prints the entries&apos; IDs only (does not follow them)
+  --password    asks for the password first (on a terminal only)
+  --password-file FILE  the file&apos;s first line is the password
+  --password-stdin      one line of the standard input is the password
+Without a terminal no password is asked for: a protected file fails with its reason.
+Exits 0 only when every file arrived whole, and tells why of each one that did not. On a terminal the progress shows on the standard error.</translation>
+    </message>
+    <message>
+        <source>--detach 는 get 명령에만 씁니다.</source>
+        <translation>--detach is only for the get command.</translation>
     </message>
 </context>
 <context>
@@ -1511,6 +1517,14 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>%1 의 알림을 아직 듣지 못했습니다. 최대 %2초 기다립니다.</source>
         <translation>%1 has not been heard yet. Waiting for it up to %2 s.</translation>
+    </message>
+    <message>
+        <source>받을 항목: %1</source>
+        <translation>Entries: %1</translation>
+    </message>
+    <message>
+        <source>멈추었습니다(받은 부분은 남습니다). 이어받으려면: corvina-cli start %1</source>
+        <translation>Stopped (what arrived stays). To continue: corvina-cli start %1</translation>
     </message>
 </context>
 <context>

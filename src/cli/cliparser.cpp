@@ -32,7 +32,8 @@ const CommandShape Commands[] = {
      QT_TRANSLATE_NOOP("CliParser", "창의 검색과 같은 규칙으로 찾습니다(*, ?, ','로 여럿).")},
     {"get", CliRequest::Command::Get, 2, -1,
      QT_TRANSLATE_NOOP("CliParser", "get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] "
-                                    "[--password | --password-file 파일 | --password-stdin]"),
+                                    "[--detach] [--password | --password-file 파일 | "
+                                    "--password-stdin]"),
      QT_TRANSLATE_NOOP("CliParser", "파일(경로가 '\\'나 '/'로 끝나면 폴더)을 받습니다"),
      QT_TRANSLATE_NOOP("CliParser",
                        "경로는 소유자의 경로(Z:\\srv\\a.doc), 유닉스 경로(/srv/a.doc), 또는 "
@@ -40,6 +41,7 @@ const CommandShape Commands[] = {
                        "  --to 폴더     받을 폴더(기본: 지금 폴더)\n"
                        "  --resume      있는 파일은 이어받습니다\n"
                        "  --no-clobber  있는 파일은 받지 않습니다\n"
+                       "  --detach      대기열에 넣고 항목 ID만 출력합니다(따라가지 않음)\n"
                        "  --password    비밀번호를 먼저 묻습니다(터미널에서만)\n"
                        "  --password-file 파일  파일의 첫 줄이 비밀번호입니다\n"
                        "  --password-stdin      표준 입력의 한 줄이 비밀번호입니다\n"
@@ -149,10 +151,11 @@ CliParse CliParser::parse(const QStringList &arguments)
     const QCommandLineOption resume(QStringLiteral("resume"));
     const QCommandLineOption noClobber(QStringLiteral("no-clobber"));
     const QCommandLineOption over(QStringLiteral("over"));
+    const QCommandLineOption detach(QStringLiteral("detach"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOptions({json, plain, noHeader, to, comment, password, passwordFile, passwordStdin,
-                       resume, noClobber, over, help, version});
+                       resume, noClobber, over, detach, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
         result.error = tr("알 수 없는 옵션입니다: %1").arg(parser.errorText());
         return result;
@@ -204,6 +207,11 @@ CliParse CliParser::parse(const QStringList &arguments)
     request.resume = parser.isSet(resume);
     request.noClobber = parser.isSet(noClobber);
     request.startOver = parser.isSet(over);
+    request.detach = parser.isSet(detach);
+    if (request.detach && request.command != CliRequest::Command::Get) {
+        result.error = tr("--detach 는 get 명령에만 씁니다.");
+        return result;
+    }
     if (request.startOver && request.command != CliRequest::Command::Start) {
         result.error = tr("--over 는 start 명령에만 씁니다.");
         return result;

@@ -39,6 +39,7 @@ struct CliRequest
     bool resume = false;
     bool noClobber = false;
     bool startOver = false; // start --over
+    bool detach = false;    // get --detach: queued, not followed
     bool json = false;
     bool plain = false;    // tab-separated, unpadded rows
     bool noHeader = false; // tables without their header line

@@ -19,6 +19,8 @@ public:
     explicit CliProgress(FILE *stream);
 
     bool isShown() const { return m_terminal; }
+    // A script's output forms never draw a progress line.
+    void setEnabled(bool enabled) { m_terminal = enabled && m_terminal; }
     // received and total bytes of what is followed (total < 0: unknown yet),
     // and the name of the file under way.
     void show(qint64 received, qint64 total, int filesDone, int files, const QString &current);

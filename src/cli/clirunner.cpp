@@ -1,5 +1,6 @@
 #include "clirunner.h"
 #include "downloadfollower.h"
+#include "interruptwatch.h"
 #include "terminalecho.h"
 #include "terminaltext.h"
 
@@ -15,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 
 #include <iostream>
@@ -231,7 +234,7 @@ int CliRunner::run(const CliRequest &request)
     case CliRequest::Command::Remove:
         return remove(request);
     case CliRequest::Command::Clear:
-        return clear();
+        return clear(request);
     case CliRequest::Command::Share:
         return share(request);
     case CliRequest::Command::Check:
@@ -588,7 +591,38 @@ int CliRunner::get(const CliRequest &request)
         if (!succeeded(restarted))
             return m_failure;
     }
-    DownloadFollower watching(follow, m_out, m_err);
+    if (request.detach) {
+        // Queued, not followed: the ids are what a script keeps.
+        if (request.json || request.plain)
+            printIds(request, follow);
+        else
+            for (qulonglong id : std::as_const(follow))
+                m_out << id << Qt::endl;
+        return exitCode;
+    }
+    // Every form says what it follows, by id.
+    if (!request.json && !request.plain) {
+        QStringList ids;
+        for (qulonglong id : std::as_const(follow))
+            ids.append(QString::number(id));
+        m_err << tr("받을 항목: %1").arg(ids.join(u' ')) << Qt::endl;
+    }
+    const DownloadFollower::Form form = request.json    ? DownloadFollower::Form::Json
+                                        : request.plain ? DownloadFollower::Form::Plain
+                                                        : DownloadFollower::Form::Words;
+    DownloadFollower watching(follow, m_out, m_err, form);
+    // Ctrl-C stops what this get queued, its parts kept, and says how to go on.
+    bool interrupted = false;
+    InterruptWatch interrupts;
+    connect(&interrupts, &InterruptWatch::interrupted, this, [&] {
+        if (std::exchange(interrupted, true))
+            return;
+        QDBusMessage stop = QDBusMessage::createMethodCall(
+            QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
+            QLatin1StringView(BusInterface), QStringLiteral("StopDownloads"));
+        stop << QVariant::fromValue(follow);
+        m_bus.call(stop);
+    });
     follower = &watching;
     for (const QVariantMap &entry : std::as_const(early))
         watching.entryChanged(entry);
@@ -627,8 +661,18 @@ int CliRunner::get(const CliRequest &request)
     QDBusPendingReply<QDBusVariant> runningReply = running;
     if (!succeeded(listReply) || !succeeded(runningReply))
         return m_failure;
-    if (!waitFor([&] { return watching.isDone(); }))
+    if (!waitFor([&] { return watching.isDone() || interrupted; }))
         return NoInstance;
+    if (interrupted) {
+        QStringList ids;
+        for (qulonglong id : std::as_const(follow))
+            ids.append(QString::number(id));
+        m_err << Qt::endl
+              << tr("멈추었습니다(받은 부분은 남습니다). 이어받으려면: corvina-cli start %1")
+                     .arg(ids.join(u' '))
+              << Qt::endl;
+        return Interrupted;
+    }
     watching.tellWhatFailed();
     return watching.outcome() == DownloadFollower::Outcome::AllComplete ? exitCode : Failed;
 }
@@ -667,6 +711,7 @@ int CliRunner::start(const CliRequest &request)
         m_core.StartDownloadsTold(idsOf(request.arguments), request.startOver);
     if (!succeeded(reply))
         return m_failure;
+    printIds(request, reply.argumentAt<0>());
     // Named entries that could not start are said with their reason;
     // without names, a list with nothing to start is no failure.
     int code = Success;
@@ -679,6 +724,19 @@ int CliRunner::start(const CliRequest &request)
         code = Failed;
     }
     return code;
+}
+
+void CliRunner::printIds(const CliRequest &request, const QList<qulonglong> &ids)
+{
+    if (request.json) {
+        QJsonArray array;
+        for (qulonglong id : ids)
+            array.append(qint64(id));
+        m_out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)) << Qt::endl;
+    } else if (request.plain) {
+        for (qulonglong id : ids)
+            m_out << id << Qt::endl;
+    }
 }
 
 QString CliRunner::startRefusalText(const QString &reason)
@@ -701,7 +759,10 @@ QString CliRunner::startRefusalText(const QString &reason)
 int CliRunner::stop(const CliRequest &request)
 {
     QDBusPendingReply<QList<qulonglong>> reply = m_core.StopDownloads(idsOf(request.arguments));
-    return succeeded(reply) ? Success : m_failure;
+    if (!succeeded(reply))
+        return m_failure;
+    printIds(request, reply.value());
+    return Success;
 }
 
 int CliRunner::remove(const CliRequest &request)
@@ -709,6 +770,7 @@ int CliRunner::remove(const CliRequest &request)
     QDBusPendingReply<QList<qulonglong>> reply = m_core.RemoveDownloads(idsOf(request.arguments));
     if (!succeeded(reply))
         return m_failure;
+    printIds(request, reply.value());
     int code = Success;
     for (qulonglong id : idsOf(request.arguments)) {
         if (!reply.value().contains(id)) {
@@ -720,10 +782,13 @@ int CliRunner::remove(const CliRequest &request)
     return code;
 }
 
-int CliRunner::clear()
+int CliRunner::clear(const CliRequest &request)
 {
     QDBusPendingReply<QList<qulonglong>> reply = m_core.ClearFinished();
-    return succeeded(reply) ? Success : m_failure;
+    if (!succeeded(reply))
+        return m_failure;
+    printIds(request, reply.value());
+    return Success;
 }
 
 // --- Shares, the network, ping and the program ---

@@ -32,6 +32,7 @@ public:
         NoAnswer = 4,        // the computer asked did not answer
         NoBus = 5,           // no session bus to reach one on
         UnknownComputer = 6, // no computer of that name or address was heard
+        Interrupted = 130,   // Ctrl-C: what get queued was stopped
     };
     // How long after its start an instance may not have heard a computer
     // yet: one announcement period, and a little.
@@ -75,7 +76,9 @@ private:
     static QString startRefusalText(const QString &reason);
     int stop(const CliRequest &request);
     int remove(const CliRequest &request);
-    int clear();
+    int clear(const CliRequest &request);
+    // The ids a command acted on: a JSON array, or one a line with --plain.
+    void printIds(const CliRequest &request, const QList<qulonglong> &ids);
     int share(const CliRequest &request);
     int check(const CliRequest &request);
     int network(const CliRequest &request);

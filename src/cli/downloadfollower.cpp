@@ -2,6 +2,9 @@
 
 #include "terminaltext.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <limits>
 
 namespace corvina {
@@ -38,9 +41,13 @@ bool isUnderWay(const QString &state)
 } // namespace
 
 DownloadFollower::DownloadFollower(const QList<qulonglong> &ids, QTextStream &out, QTextStream &err,
-                                   QObject *parent)
-    : QObject(parent), m_ids(ids), m_out(out), m_err(err)
-{}
+                                   Form form, QObject *parent)
+    : QObject(parent), m_ids(ids), m_out(out), m_err(err), m_form(form)
+{
+    // A script's forms never draw progress: every change is a line.
+    if (m_form != Form::Words)
+        m_progress.setEnabled(false);
+}
 
 void DownloadFollower::takeList(const QList<QVariantMap> &entries)
 {
@@ -63,14 +70,36 @@ void DownloadFollower::take(const QVariantMap &entry)
         return;
     m_entries.insert(id, entry);
     const QString state = textOf(entry, "state");
-    if (!m_progress.isShown() && m_toldState.value(id) != state) {
-        m_toldState.insert(id, state);
+    if (m_progress.isShown() || m_toldState.value(id) == state)
+        return;
+    m_toldState.insert(id, state);
+    switch (m_form) {
+    case Form::Words: {
         const QString status = textOf(entry, "status");
         m_out << visibleText(textOf(entry, "name")) << u'\t'
               << (status.isEmpty() ? tr("대기") : status) << u'\t'
               << (numberOf(entry, "received") < 0 ? QString()
                                                   : QString::number(numberOf(entry, "received")))
               << Qt::endl;
+        break;
+    }
+    case Form::Plain:
+        m_out << id << u'\t' << visibleText(textOf(entry, "name")) << u'\t' << state << u'\t'
+              << textOf(entry, "reason") << u'\t' << numberOf(entry, "received") << u'\t'
+              << numberOf(entry, "size") << u'\t' << visibleText(textOf(entry, "target"))
+              << Qt::endl;
+        break;
+    case Form::Json: {
+        const QJsonObject event{{QStringLiteral("id"), qint64(id)},
+                                {QStringLiteral("name"), textOf(entry, "name")},
+                                {QStringLiteral("state"), state},
+                                {QStringLiteral("reason"), textOf(entry, "reason")},
+                                {QStringLiteral("received"), numberOf(entry, "received")},
+                                {QStringLiteral("size"), numberOf(entry, "size")},
+                                {QStringLiteral("target"), textOf(entry, "target")}};
+        m_out << QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)) << Qt::endl;
+        break;
+    }
     }
 }
 

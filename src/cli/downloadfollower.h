@@ -18,9 +18,14 @@ class DownloadFollower : public QObject
     Q_OBJECT
 public:
     enum class Outcome { AllComplete, SomeNot, QueueStopped };
+    // How a change of state is printed where no progress shows: the list's
+    // words (name, status, bytes); tokens and numbers, tab-separated (id,
+    // name, state, reason, received, size, target); or one JSON object a
+    // line with the same keys.
+    enum class Form { Words, Plain, Json };
 
     DownloadFollower(const QList<qulonglong> &ids, QTextStream &out, QTextStream &err,
-                     QObject *parent = nullptr);
+                     Form form = Form::Words, QObject *parent = nullptr);
 
     // The entries as the list holds them now (the state before any signal).
     void takeList(const QList<QVariantMap> &entries);
@@ -50,6 +55,7 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
     CliProgress m_progress{stderr};
+    Form m_form = Form::Words;
     bool m_done = false;
     bool m_stopped = false;
 };

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void longListsComeInBoundedPages();
     void askingAgainForAFinishedFile();
     void aFileAlreadyQueuedIsTold();
+    void ctrlCStopsWhatGetQueued();
     void anotherCallersRemovalDuringGet();
     void stopThenStart();
     void removeAndClear();
@@ -431,6 +432,49 @@ void tst_BusAdaptor::getWithProgress()
         last = at;
     }
     QVERIFY2(run.out.endsWith(u"report.txt\t전송완료\t300000\n"_s), qPrintable(run.out));
+    QVERIFY2(run.err.contains(u"받을 항목: "_s), qPrintable(run.err)); // the id, said
+
+    // For a script: one JSON object a line for each change, with tokens,
+    // through the whole download; the same as tab-separated tokens.
+    QVERIFY(QFile::remove(into + u"/report.txt"_s));
+    const CliRun json = cli({u"--json"_s, u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into});
+    QVERIFY2(json.exitCode == 0, qPrintable(json.out + json.err));
+    QStringList states;
+    qint64 id = 0;
+    for (const QString &line : json.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error{};
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+        QVERIFY(event.value(u"id"_s).toInteger() > 0);
+        QVERIFY(id == 0 || event.value(u"id"_s).toInteger() == id);
+        id = event.value(u"id"_s).toInteger();
+        states.append(event.value(u"state"_s).toString());
+        QCOMPARE(event.value(u"target"_s).toString(), into + u"/report.txt"_s);
+    }
+    QCOMPARE(states.last(), u"complete"_s);
+    QVERIFY2(states.first() == u"waiting"_s || states.first() == u"connecting"_s,
+             qPrintable(states.join(u' ')));
+    const QJsonObject final =
+        QJsonDocument::fromJson(json.out.split(u'\n', Qt::SkipEmptyParts).last().toUtf8()).object();
+    QCOMPARE(final.value(u"received"_s).toInteger(), 300000);
+    QCOMPARE(final.value(u"size"_s).toInteger(), 300000);
+    QCOMPARE(final.value(u"reason"_s).toString(), QString());
+
+    // Queued without following: only the ids; stop --json says what it stopped.
+    QVERIFY(QFile::remove(into + u"/report.txt"_s));
+    m_a->downloads().stop();
+    const CliRun detached =
+        cli({u"--plain"_s, u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--detach"_s});
+    QVERIFY2(detached.exitCode == 0, qPrintable(detached.out + detached.err));
+    bool number = false;
+    const qulonglong queued = detached.out.trimmed().toULongLong(&number);
+    QVERIFY2(number && m_a->downloads().list().entryWithId(queued), qPrintable(detached.out));
+    const CliRun stopped = cli({u"--json"_s, u"stop"_s, QString::number(queued)});
+    QCOMPARE(stopped.exitCode, 0);
+    const QJsonArray ids = QJsonDocument::fromJson(stopped.out.toUtf8()).array();
+    QVERIFY2(ids.size() <= 1, qPrintable(stopped.out)); // it may have ended already
+    if (!ids.isEmpty())
+        QCOMPARE(ids.first().toInteger(), qint64(queued));
 }
 
 void tst_BusAdaptor::pathsAsTheOwnerWritesThem_data()
@@ -843,6 +887,50 @@ void tst_BusAdaptor::aFileAlreadyQueuedIsTold()
     QVERIFY(!QFile::exists(into + u"/report.txt"_s));
     // The entry that waited runs too once the queue runs again.
     QTRY_COMPARE_WITH_TIMEOUT(readFile(elsewhere + u"/report.txt"_s), readFile(m_report), 20000);
+}
+
+// Ctrl-C on get: the entries it queued stop (their parts kept), and it says
+// how to start them again.
+void tst_BusAdaptor::ctrlCStopsWhatGetQueued()
+{
+    // An owner that never answers holds the queue: the get's entry waits.
+    const QString elsewhere = folder(u"held-queue"_s);
+    QVERIFY(m_a->downloads()
+                .addDownload(u"silent.bin"_s, u"NOBODY"_s, u"127.0.0.9"_s, u"Z:\\s\\"_s,
+                             elsewhere + u"/silent.bin"_s, true)
+                .added());
+    m_a->downloads().runQueue();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    process.setProcessEnvironment(env);
+    const QString into = folder(u"interrupted"_s);
+    process.start(QStringLiteral(CLI_PATH),
+                  {u"get"_s, u"PC-B"_s, wire(m_share + u"/docs/notes.txt"_s), u"--to"_s, into});
+    QVERIFY(process.waitForStarted(5000));
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += process.readAllStandardError();
+            return err.contains("받을 항목: ");
+        },
+        30000));
+    const qulonglong id = QString::fromUtf8(err)
+                              .section(u"받을 항목: "_s, 1)
+                              .section(u'\n', 0, 0)
+                              .trimmed()
+                              .toULongLong();
+    QVERIFY(m_a->downloads().list().entryWithId(id));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    err += process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    QVERIFY2(err.contains(QByteArray(QByteArray("corvina-cli start ") + QByteArray::number(id))),
+             err.constData());
+    QCOMPARE(m_a->downloads().list().entryWithId(id)->state, DownloadState::Stopped);
+    m_a->downloads().stopEntries({});
 }
 
 // While one caller's get runs, another removes the entries before it from
