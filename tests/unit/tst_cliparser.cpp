@@ -124,7 +124,9 @@ void tst_CliParser::refused_data()
     QTest::newRow("get without a path")
         << QStringList{"get", "PC-ONE"}
         << u"사용법: corvina-cli get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] "
-           "[--password | --password-file 파일 | --password-stdin]"_s;
+           "[--detach] [--password | --password-file 파일 | --password-stdin]"_s;
+    QTest::newRow("--detach outside get")
+        << QStringList{"start", "--detach"} << u"--detach 는 get 명령에만 씁니다."_s;
     QTest::newRow("two password sources")
         << QStringList{"get", "PC", "Z:\\a", "--password", "--password-stdin"}
         << u"--password, --password-file, --password-stdin 중 하나만 씁니다."_s;
