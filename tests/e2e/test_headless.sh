@@ -189,8 +189,9 @@ quit_out=$(e2e_cli 4 quit 2>&1)
 status=$?
 e2e_check "quit with nothing running exits 0" test "$status" -eq 0
 e2e_check "saying nothing runs" grep -q "실행 중인 corvina가 없습니다" <<<"$quit_out"
-sleep_over() { ! ended; }
-e2e_check "and starts nothing" ! e2e_wait_for sleep_over 3
+started_again() { ! ended; }
+starts_nothing() { ! e2e_wait_for started_again 3; }
+e2e_check "and starts nothing" starts_nothing
 
 # One instance per user, whichever kind.
 second=$(ip netns exec "$(e2e_ns 2)" env -i LANG=ko_KR.UTF-8 PATH=/usr/bin:/bin HOME="$(e2e_dir 2)/home" \

@@ -71,6 +71,7 @@ class tst_DownloadListFile : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void roundTrip();
+    void whatThisBootWroteCounts();
     void unreadable_data();
     void unreadable();
     void oneBadEntryCostsOnlyItself_data();
@@ -126,6 +127,7 @@ void tst_DownloadListFile::roundTrip()
         QCOMPARE(got.sourceFolder, want.sourceFolder);
         QCOMPARE(got.localTarget, want.localTarget);
         QCOMPARE(got.size, want.size);
+        // Only what is on the disk for sure (the part's file is not here).
         QCOMPARE(got.received, i == 2 ? want.durable : want.received);
         QCOMPARE(got.durable, got.received);
         QCOMPARE(got.endedFile, want.endedFile);
@@ -138,6 +140,35 @@ void tst_DownloadListFile::roundTrip()
     QVERIFY(read.list.entries[1].isProtected);
     QCOMPARE(DownloadListFile::read(dir.filePath(u"none.json"_s)).outcome,
              DownloadListFile::Reading::Missing);
+}
+
+// A part's bytes the program wrote but did not sync are in the file for the
+// rest of this boot (the program may have been killed), not after a power
+// cut: a list of this very boot syncs the part and counts it whole, one of
+// another boot only what it knew was on the disk.
+void tst_DownloadListFile::whatThisBootWroteCounts()
+{
+    QTemporaryDir dir;
+    const QString part = dir.filePath(u"a.bin"_s);
+    QVERIFY(writeFile(part, QByteArray(3'000'000, 'x')));
+    DownloadListFile list;
+    list.entries = {entry(1, u"a.bin"_s, DownloadState::Transferring)};
+    list.entries[0].localTarget = part;
+    list.entries[0].writtenFile = identityOfEntry(part);
+    list.entries[0].received = 3'000'000;
+    list.entries[0].durable = 1'000'000;
+    list.lastId = 1;
+    QString why;
+    const DownloadListFile sameBoot = DownloadListFile::fromJson(list.toJson(), &why);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(sameBoot.entries.value(0).received, 1'000'000); // what the list says
+    QCOMPARE(sameBoot.entries.value(0).durable, 3'000'000);  // what a resume may take
+    QByteArray otherBoot = list.toJson();
+    const qsizetype at = otherBoot.indexOf("\"boot\": \"") + 9;
+    QVERIFY(at > 9);
+    otherBoot[at] = otherBoot[at] == 'f' ? '0' : 'f'; // another boot's identity
+    const DownloadListFile afterACut = DownloadListFile::fromJson(otherBoot, &why);
+    QCOMPARE(afterACut.entries.value(0).durable, 1'000'000);
 }
 
 void tst_DownloadListFile::unreadable_data()

@@ -1,7 +1,9 @@
 #include "downloads/downloadlistfile.h"
 
 #include "downloads/downloadtexts.h"
+#include "platform/bootidentity.h"
 #include "platform/confinedopen.h"
+#include "platform/downloadtarget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,9 +97,8 @@ QJsonObject entryObject(const DownloadEntry &e)
     o.insert(key("size"), e.size);
     // Only what is on the disk for sure: a resume after a power cut never
     // continues after bytes that were not there.
-    o.insert(key("received"), e.state == DownloadState::Complete || e.durable < 0
-                                  ? e.received
-                                  : qMin(e.received, e.durable));
+    const bool synced = e.state == DownloadState::Complete || e.durable < 0;
+    o.insert(key("received"), synced ? e.received : qMin(e.received, e.durable));
     o.insert(key("mode"), e.overwrite ? key("overwrite") : key("resume"));
     o.insert(key("state"), downloadStateToken(e.state));
     if (e.state == DownloadState::Failed)
@@ -120,7 +121,7 @@ QJsonObject entryObject(const DownloadEntry &e)
     return o;
 }
 
-std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
+std::optional<DownloadEntry> entryOf(const QJsonObject &o, bool sameBoot, QString *why)
 {
     const auto text = [&](const char *name) { return o.value(key(name)).toString(); };
     DownloadEntry e;
@@ -179,6 +180,13 @@ std::optional<DownloadEntry> entryOf(const QJsonObject &o, QString *why)
         }
         e.endedFile = CompletedFile{*endedSize, modified};
     }
+    // Written within this boot: the system still holds all the program
+    // wrote into its part (it may have been killed), synced or not; synced
+    // now, the part counts as far as it reaches.
+    if (sameBoot && e.state != DownloadState::Complete && e.writtenFile) {
+        if (const std::optional<qint64> length = syncedLength(e.localTarget, e.writtenFile->inode))
+            e.durable = qMax(e.durable, *length);
+    }
     return e;
 }
 
@@ -207,6 +215,7 @@ QByteArray DownloadListFile::toJson() const
     root.insert(key("format"), key(FormatName));
     root.insert(key("version"), Version);
     root.insert(key("lastId"), qint64(lastId));
+    root.insert(key("boot"), bootIdentity());
     root.insert(key("entries"), array);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -232,12 +241,14 @@ DownloadListFile DownloadListFile::fromJson(const QByteArray &bytes, QString *wh
         *why = QStringLiteral("a newer version: ") + QString::number(*version);
         return list;
     }
+    const QString boot = bootIdentity();
+    const bool sameBoot = !boot.isEmpty() && root.value(key("boot")).toString() == boot;
     // One bad entry costs only itself.
     QSet<quint64> ids;
     list.lastId = quint64(*lastId);
     for (const QJsonValue &value : root.value(key("entries")).toArray()) {
         QString entryWhy;
-        const std::optional<DownloadEntry> entry = entryOf(value.toObject(), &entryWhy);
+        const std::optional<DownloadEntry> entry = entryOf(value.toObject(), sameBoot, &entryWhy);
         if (entry) {
             // Its id, bad or given twice, is never given again either way.
             list.lastId = qMax(list.lastId, entry->id);

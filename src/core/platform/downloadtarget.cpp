@@ -1,5 +1,7 @@
 #include "platform/downloadtarget.h"
 
+#include "uniquefd.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -182,6 +184,18 @@ bool isWrittenFile(const QString &path, quint64 inode)
     {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
            quint64(status.st_ino) == inode;
+}
+
+std::optional<qint64> syncedLength(const QString &path, quint64 inode)
+{
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status
+    {};
+    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        quint64(status.st_ino) != inode || ::fdatasync(fd.get()) != 0)
+        return std::nullopt;
+    return qint64(status.st_size);
 }
 
 std::optional<qint64> resumableLength(const QString &path)

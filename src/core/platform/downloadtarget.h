@@ -38,6 +38,10 @@ std::optional<CompletedFile> completedFileOf(int fd);
 // number may differ).
 bool isWrittenFile(const QString &path, quint64 inode);
 
+// The regular file at path (no link) with that inode, synced to the disk:
+// its length, or nothing when it is not that file or the sync fails.
+std::optional<qint64> syncedLength(const QString &path, quint64 inode);
+
 // The length of the file at path when it could be resumed: a regular file
 // of this user, not a link; nothing otherwise.
 std::optional<qint64> resumableLength(const QString &path);
