@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -107,6 +108,10 @@ void FileServerWindow::buildComponents()
     stopButton->setObjectName(QStringLiteral("stopButton"));
     stopButton->setGeometry(118, 141, 80, 25);
     stopButton->setFont(gulimFont());
+    // Ending a transfer is a deliberate click: the button never takes the
+    // focus (Space, Enter) and its mnemonic is no shortcut.
+    stopButton->setFocusPolicy(Qt::NoFocus);
+    stopButton->setShortcut(QKeySequence());
     connect(stopButton, &QPushButton::clicked, this, &FileServerWindow::onStopClicked);
 
     m_firstTickTimer = new QTimer(this);
@@ -121,6 +126,10 @@ void FileServerWindow::buildWindow()
     const QString title = QString::fromUtf8(corvina::FileServerTitle);
     QCoreApplication::setApplicationName(title);
     setWindowTitle(title);
+    // The owner is busy with something else: the window appears without
+    // taking the focus, and never takes the keyboard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     m_firstTickTimer->start();

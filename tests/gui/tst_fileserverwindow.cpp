@@ -7,6 +7,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,6 +151,21 @@ void tst_FileServerWindow::window()
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY((form.geometry().center() - screen.center()).manhattanLength() <= 2);
+    // It never takes the owner's keyboard, and no key ends a transfer.
+    QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(flags & Qt::WindowDoesNotAcceptFocus);
+    auto *stop = form.findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QCOMPARE(stop->focusPolicy(), Qt::NoFocus);
+    QVERIFY(stop->shortcut().isEmpty());
+    form.show();
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::Key_Tab), QKeyCombination(Qt::Key_Space),
+          QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Escape),
+          QKeyCombination(Qt::AltModifier, Qt::Key_C)}) {
+        QTest::keyClick(&form, key.key(), key.keyboardModifiers());
+        QVERIFY2(form.isVisible(), qPrintable(QKeySequence(key).toString()));
+        QVERIFY(!stop->hasFocus());
+    }
 }
 
 void tst_FileServerWindow::refusedStarts_data()
