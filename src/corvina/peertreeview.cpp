@@ -54,6 +54,19 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
         updatePeerTreeMenu();
         peerTreeMenu->popup(viewport()->mapToGlobal(pos));
     });
+    // Double click or Enter on a computer lists its files; on a group it
+    // opens or closes, as a tree does.
+    connect(this, &QAbstractItemView::activated, this, [this] {
+        updatePeerTreeMenu();
+        if (currentPeer() && listSharesAction->isEnabled())
+            onListSharesTriggered();
+    });
+    // The tree shows the computers as they come: each group opens when its
+    // first computers arrive, the root when its first group does.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
+        if (!parent.isValid() || !isExpanded(parent))
+            expand(parent.isValid() ? parent : m_proxy->index(0, 0));
+    });
 
     m_selectionChangeDelay.setSingleShot(true);
     m_selectionChangeDelay.setInterval(50);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void cleanup();
     void listingAnotherComputer();
     void noShareAnswer();
+    void enterOrDoubleClickListsAComputer();
     void silentComputerTimesOut();
     void nodeCommands();
     void searchRefusalsAndAnswers();
@@ -169,6 +170,21 @@ void tst_BrowserPage::listingAnotherComputer()
     QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC-B<") + docsWire +
                                            QString::fromUtf16(u">,  파일수: 2 개"));
     QCOMPARE(child<QTreeView>("fileList")->selectionModel()->selectedRows().size(), 2);
+}
+
+// The tree opens to the computers as they come, and Enter (as double click)
+// on a computer lists its files.
+void tst_BrowserPage::enterOrDoubleClickListsAComputer()
+{
+    auto *tree = child<QTreeView>("peerTree");
+    const QModelIndex pcB = personNode(u"PC-B"_s);
+    for (QModelIndex up = pcB.parent(); up.isValid(); up = up.parent())
+        QVERIFY(tree->isExpanded(up));
+    tree->setFocus();
+    tree->setCurrentIndex(pcB);
+    QTest::keyClick(tree, Qt::Key_Return);
+    QTRY_COMPARE(child<QLabel>("browseTitleLabel")->text(),
+                 QString::fromUtf16(u"PC-B 님의 공개 파일"));
 }
 
 void tst_BrowserPage::noShareAnswer()
