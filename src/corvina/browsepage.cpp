@@ -1,6 +1,7 @@
 #include "browsepage.h"
 
 #include "common/asciitext.h"
+#include "diagnostics/networkchecktexts.h"
 #include "downloadconfirmdialog.h"
 #include "imagelists.h"
 #include "prompter.h"
@@ -94,6 +95,12 @@ QLayout *BrowsePage::buildSearchBar()
     browseTitleLabel = new QLabel;
     browseTitleLabel->setObjectName(QStringLiteral("browseTitleLabel"));
     browseTitleLabel->setTextFormat(Qt::PlainText);
+    // What a listing or search came to when it is not an error (nothing
+    // shared, nothing found, no answer): told here, not in a box.
+    outcomeLabel = new QLabel;
+    outcomeLabel->setObjectName(QStringLiteral("outcomeLabel"));
+    outcomeLabel->setTextFormat(Qt::PlainText);
+    outcomeLabel->setWordWrap(true);
     fileCountLabel = new QLabel(QStringLiteral("0"));
     fileCountLabel->setObjectName(QStringLiteral("fileCountLabel"));
     bar->addWidget(searchCaption);
@@ -103,6 +110,7 @@ QLayout *BrowsePage::buildSearchBar()
     bar->addWidget(downloadListButton);
     bar->addSpacing(12);
     bar->addWidget(browseTitleLabel, 1);
+    bar->addWidget(outcomeLabel, 2);
     bar->addWidget(fileCountLabel);
     return bar;
 }
@@ -255,6 +263,7 @@ void BrowsePage::onSearchClicked()
         return;
     }
     browseTitleLabel->setText(query);
+    outcomeLabel->clear();
     lock(true);
     tellWaiting(tr("조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
     // The page shows itself locked before the answers start coming in.
@@ -264,6 +273,7 @@ void BrowsePage::onSearchClicked()
 void BrowsePage::listShares(const QString &computerName, const QString &address)
 {
     browseTitleLabel->setText(tr("%1 님의 공개 파일").arg(elidedPeerText(computerName)));
+    outcomeLabel->clear();
     lock(true);
     tellWaiting(tr("공개한 파일의 목록을 가져오고 있습니다. "));
     QTimer::singleShot(0, this, [this, address] { m_core.listShares(m_browser, address); });
@@ -276,20 +286,25 @@ void BrowsePage::tellWaiting(const QString &what)
 
 void BrowsePage::onNoSharesAnswered()
 {
-    Q_EMIT statusMessage(QString());
-    // The box waits in a nested event loop where more answers arrive; a
-    // stream of them from one peer must not stack box upon box.
-    if (m_noSharesShown)
-        return;
-    m_noSharesShown = true;
-    m_prompter.information(tr("공개한 파일이 하나도 없습니다"));
-    m_noSharesShown = false;
+    tellOutcome(tr("공개한 파일이 하나도 없습니다"));
 }
 
 void BrowsePage::onNothingFound()
 {
-    Q_EMIT statusMessage(QString());
-    m_prompter.information(tr("조건에 맞는 공개된 파일이 없습니다"));
+    // A computer asked for its list that never answered is not one that
+    // shares nothing: it is off, or its program or its firewall is silent.
+    if (m_browser.asked() == ShareBrowser::Asked::OneComputer)
+        tellOutcome(NetworkCheckTexts::noAnswer(m_core.options().port).finding);
+    else
+        tellOutcome(tr("조건에 맞는 공개된 파일이 없습니다"));
+}
+
+void BrowsePage::tellOutcome(const QString &text)
+{
+    outcomeLabel->setText(text);
+    outcomeLabel->setToolTip(text);
+    Q_EMIT statusMessage(text);
+    Q_EMIT outcomeTold(text);
 }
 
 void BrowsePage::lock(bool locked)

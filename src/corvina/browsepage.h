@@ -58,6 +58,9 @@ public:
 
 Q_SIGNALS:
     void statusMessage(const QString &text);
+    // A listing or search ended in an outcome that is no error, told on the
+    // page (nothing shared, nothing found, no answer).
+    void outcomeTold(const QString &text);
     void downloadListRequested();
 
 protected:
@@ -72,6 +75,7 @@ private:
     void tellWaiting(const QString &what);
     void onNoSharesAnswered();
     void onNothingFound();
+    void tellOutcome(const QString &text);
     void removeSelectedFileRows();
     QList<int> selectedFileRows() const;
     // The confirmation dialog for several files or a folder: the folder and
@@ -89,7 +93,6 @@ private:
     DownloadPicker m_picker;
     ShareListModel *m_listModel = nullptr;
     ShareTreeModel *m_treeModel = nullptr;
-    bool m_noSharesShown = false;
     // A folder chosen for download while its listing streamed: planned
     // once the listing ended, from all its rows.
     struct FolderAwaitingList
@@ -107,6 +110,7 @@ private:
     QToolButton *downloadListButton = nullptr;
     QLabel *browseTitleLabel = nullptr;
     QLabel *fileCountLabel = nullptr;
+    QLabel *outcomeLabel = nullptr;
     QTreeView *m_folderTree = nullptr;
     QTreeView *m_fileList = nullptr;
     ImageListProxy *m_shareListProxy = nullptr;

@@ -52,8 +52,8 @@ e2e_check "host 2's tree shows the two shared folders" \
 
 # Host 2 shares nothing.
 e2e_ctl 1 list "$(e2e_ip 2)" >/dev/null
-e2e_check "a host without shares answers so" \
-    e2e_wait 1 messages '^공개한 파일이 하나도 없습니다$' 10
+e2e_check "a host without shares answers so, on the page" \
+    e2e_wait 1 outcome '^공개한 파일이 하나도 없습니다$' 10
 only_root() { [ "$(e2e_ctl 1 tree)" = "전체 0" ]; }
 e2e_check "the tree keeps only its root" only_root
 
@@ -61,8 +61,10 @@ e2e_check "the tree keeps only its root" only_root
 kill "${E2E_PIDS[2]}"
 sleep 0.5
 e2e_ctl 1 list "$(e2e_ip 3)" >/dev/null
-e2e_check "a host that is down gives the time-out message" \
-    e2e_wait 1 messages '^조건에 맞는 공개된 파일이 없습니다$' 12
+e2e_check "a host that is down is told as not answering, on the page" \
+    e2e_wait 1 outcome '^응답이 없습니다: ' 12
+no_boxes() { [ -z "$(e2e_ctl 1 messages)" ]; }
+e2e_check "and no box said any of it" no_boxes
 views_empty() { [ -z "$(e2e_ctl 1 tree)" ] && [ -z "$(e2e_ctl 1 records)" ]; }
 e2e_check "and empty views" views_empty
 rm -f "$expected"

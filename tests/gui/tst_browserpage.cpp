@@ -190,8 +190,10 @@ void tst_BrowserPage::enterOrDoubleClickListsAComputer()
 void tst_BrowserPage::noShareAnswer()
 {
     listB();
-    QTRY_COMPARE(m_prompter->informations,
-                 QStringList{QString::fromUtf16(u"공개한 파일이 하나도 없습니다")});
+    // Told on the page, not in a box.
+    QTRY_COMPARE(child<QLabel>("outcomeLabel")->text(),
+                 QString::fromUtf16(u"공개한 파일이 하나도 없습니다"));
+    QVERIFY(m_prompter->informations.isEmpty());
     QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 1); // only "전체"
     QVERIFY(!m_form->browsePage().browser().isWaiting());
 }
@@ -201,10 +203,11 @@ void tst_BrowserPage::silentComputerTimesOut()
     m_b->shutDown(); // B goes silent
     listB();
     // The whole answer wait runs from the request: the call returned at once.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        m_prompter->informations,
-        QStringList{QString::fromUtf16(u"조건에 맞는 공개된 파일이 없습니다")},
+    // A computer that never answered is told as such, on the page.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        child<QLabel>("outcomeLabel")->text().startsWith(QString::fromUtf16(u"응답이 없습니다: ")),
         ShareBrowser::AnswerWait + 2000);
+    QVERIFY(m_prompter->informations.isEmpty());
     QCOMPARE(child<QTreeView>("folderTree")->model()->rowCount(), 0);
     QCOMPARE(child<QTreeView>("fileList")->model()->rowCount(), 0);
 }

@@ -157,6 +157,10 @@ QString TestControl::run(const QString &line)
     }
     if (command == u"status")
         return m_form.statusText() + u'\n';
+    if (command == u"outcome") {
+        const auto *outcome = m_form.findChild<QLabel *>(QStringLiteral("outcomeLabel"));
+        return (outcome ? outcome->text() : QString()) + u'\n';
+    }
     if (command == u"messages")
         return m_prompter.shown.join(u'\n') + (m_prompter.shown.isEmpty() ? u""_s : u"\n"_s);
     if (command == u"list") {
