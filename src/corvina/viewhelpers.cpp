@@ -1,5 +1,6 @@
 #include "viewhelpers.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelection>
@@ -23,6 +24,12 @@ void showHintsAsToolTips(QWidget *window)
             menu->setToolTipsVisible(true);
         else if (!widget->statusTip().isEmpty() && widget->toolTip().isEmpty())
             widget->setToolTip(widget->statusTip());
+        // A button that shows only an icon is named by its hint for whoever
+        // cannot see the icon (a screen reader).
+        if (auto *button = qobject_cast<QAbstractButton *>(widget);
+            button && button->text().isEmpty() && button->accessibleName().isEmpty() &&
+            !button->statusTip().isEmpty())
+            button->setAccessibleName(button->statusTip());
     }
     const auto actions = window->findChildren<QAction *>();
     for (QAction *action : actions) {

@@ -16,7 +16,8 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption, c
 
 // Every hint of a window (the status tip of its widgets and actions) also
 // shows as a tool tip while the mouse rests on the control, menu items
-// included. Call it once the window is built.
+// included; a button that shows only an icon gets its hint as its
+// accessible name. Call it once the window is built.
 void showHintsAsToolTips(QWidget *window);
 
 // Selects exactly the given rows (ascending) and brings the first of them

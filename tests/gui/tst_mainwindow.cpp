@@ -9,6 +9,7 @@
 #include "scriptedprompter.h"
 #include "testports.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void cleanup();
     void takenPortEndsTheProgram();
     void frame();
+    void everyButtonHasAName();
     void hintsGoToTheStatusPanel();
     void ownComputerOffersOnlyDeletion();
     void deletion_data();
@@ -353,6 +355,27 @@ void tst_MainWindow::failedSaveIsReported()
 
 // On a network never shared on the window asks once whether to share there;
 // refused, the tools menu offers it, and taken from there it shares.
+// Whoever cannot see the icons (a screen reader) hears every button's name.
+void tst_MainWindow::everyButtonHasAName()
+{
+    startForm();
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_form), static_cast<QWidget *>(&m_form->downloadListWindow())}) {
+        const auto buttons = window->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QAbstractButton *button : buttons) {
+            // Qt's own parts (a menu bar's overflow, a table's corner) are
+            // named by Qt; every button of ours has an object name.
+            if (button->objectName().isEmpty() || button->objectName().startsWith(u"qt_"_s))
+                continue;
+            QVERIFY2(!button->text().isEmpty() || !button->accessibleName().isEmpty(),
+                     qPrintable(button->objectName() + u' ' + button->metaObject()->className() +
+                                u' ' + button->parentWidget()->objectName() + u' ' +
+                                button->parentWidget()->metaObject()->className()));
+        }
+    }
+}
+
 void tst_MainWindow::networkNeverSeenIsOfferedOnce()
 {
     QDir().mkpath(m_dir->path() + u"/program"_s);
