@@ -2120,6 +2120,17 @@ Share on this network? (The Tools menu can do it later too)</translation>
     </message>
 </context>
 <context>
+    <name>corvina::PeerTreeModel</name>
+    <message>
+        <source>%1: 한동안 알림이 없습니다(마지막으로 들은 때 %2)</source>
+        <translation>%1: not heard for a while (last heard at %2)</translation>
+    </message>
+    <message>
+        <source>%1: 마지막으로 들은 때 %2</source>
+        <translation>%1: last heard at %2</translation>
+    </message>
+</context>
+<context>
     <name>corvina::PeerTreeView</name>
     <message>
         <source>공개한 파일목록 보기</source>

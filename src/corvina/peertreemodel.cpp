@@ -4,6 +4,11 @@
 #include "itemroles.h"
 #include "peers/peerdirectory.h"
 
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+
 namespace corvina {
 
 namespace {
@@ -24,6 +29,10 @@ quintptr peerId(int group, int row)
 PeerTreeModel::PeerTreeModel(const PeerDirectory &peers, QObject *parent)
     : QAbstractItemModel(parent), m_peers(peers)
 {
+    // Going quiet is no event of the directory's: the time passing is.
+    m_quietLook.setInterval(QuietLookMs);
+    connect(&m_quietLook, &QTimer::timeout, this, &PeerTreeModel::lookForQuiet);
+    m_quietLook.start();
     // The directory tells each change after it made it: the views are told
     // at once, before anything else can ask.
     connect(&peers, &PeerDirectory::workgroupAdded, this, [this](quint64, int row) {
@@ -157,9 +166,41 @@ QVariant PeerTreeModel::data(const QModelIndex &index, int role) const
         return peer->namesake ? QString(peer->name + u" (" + peer->address + u')') : peer->name;
     case AddressRole:
         return peer->address;
+    case Qt::ForegroundRole:
+        // A computer not heard for a while is drawn as quiet.
+        if (m_peers.isQuiet(*peer))
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
+    case Qt::ToolTipRole: {
+        const qint64 agoMs = m_peers.clockMs() - peer->heardAtMs;
+        const QString heard = QDateTime::currentDateTime().addMSecs(-agoMs).toString(
+            QLocale().timeFormat(QLocale::LongFormat));
+        return m_peers.isQuiet(*peer) ? tr("%1: 한동안 알림이 없습니다(마지막으로 들은 때 %2)")
+                                            .arg(peer->address, heard)
+                                      : tr("%1: 마지막으로 들은 때 %2").arg(peer->address, heard);
+    }
     default:
         return {};
     }
+}
+
+void PeerTreeModel::lookForQuiet()
+{
+    QSet<quint64> quiet;
+    for (const Workgroup &group : m_peers.workgroups()) {
+        for (const Peer &peer : group.peers) {
+            if (m_peers.isQuiet(peer))
+                quiet.insert(peer.id);
+        }
+    }
+    for (const QSet<quint64> &changed : {quiet - m_quiet, m_quiet - quiet}) {
+        for (quint64 id : changed) {
+            const QModelIndex at = indexOfPeer(id);
+            if (at.isValid())
+                Q_EMIT dataChanged(at, at, {Qt::ForegroundRole, Qt::ToolTipRole});
+        }
+    }
+    m_quiet = std::move(quiet);
 }
 
 } // namespace corvina

@@ -3,6 +3,8 @@
 #include "peers/peerselection.h"
 
 #include <QAbstractItemModel>
+#include <QSet>
+#include <QTimer>
 
 namespace corvina {
 
@@ -32,8 +34,15 @@ public:
     int imageIndex(const QModelIndex &index) const;
     QModelIndex indexOfPeer(quint64 id) const;
 
+    // How often a computer's going quiet is looked for.
+    static constexpr int QuietLookMs = 5000;
+
 private:
+    void lookForQuiet();
+
     const PeerDirectory &m_peers;
+    QTimer m_quietLook;
+    QSet<quint64> m_quiet; // as last drawn
 };
 
 } // namespace corvina

@@ -197,7 +197,8 @@ void BusService::tellChangedProperties()
 QVariantMap BusService::peerOf(const QString &workgroup, const Peer &peer) const
 {
     const qint64 ago = m_core.peers().clockMs() - peer.heardAtMs;
-    return busPeer(workgroup, peer, QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0));
+    return busPeer(workgroup, peer, QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0),
+                   !m_core.peers().isQuiet(peer));
 }
 
 void BusService::watchPeers()

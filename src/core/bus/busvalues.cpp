@@ -4,7 +4,6 @@
 #include "downloads/downloadplan.h"
 #include "downloads/downloadtexts.h"
 #include "peers/peerdirectory.h"
-#include "peers/presenceannouncer.h"
 
 #include "common/asciitext.h"
 
@@ -30,12 +29,8 @@ qint64 leadingNumber(const QString &text)
 
 } // namespace
 
-QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs)
+QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs, bool online)
 {
-    // Heard within two announcements: it still runs, as far as anyone can
-    // tell (the tree keeps it anyway).
-    const bool online =
-        QDateTime::currentMSecsSinceEpoch() - lastHeardMs <= 2 * PresenceAnnouncer::AliveInterval;
     return {{key("workgroup"), workgroup},
             {key("name"), computer.name},
             {key("address"), computer.address},

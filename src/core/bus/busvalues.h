@@ -14,7 +14,8 @@ struct Peer;
 
 // How the core's values travel on the bus: one dictionary a thing, with
 // the keys the interface description lists, numbers as numbers.
-QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs);
+QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs,
+                    bool online);
 QVariantMap busRecord(const ShareRecord &record);
 // How many bytes a record takes in a bus message, at most: its texts in
 // UTF-8 (as the bus carries them, a Hangul syllable three bytes) with its

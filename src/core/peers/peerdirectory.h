@@ -90,6 +90,9 @@ public:
     // directory's own by default.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
     qint64 clockMs() const { return m_now(); }
+    // Not heard for two announcements: off, or gone from the network (the
+    // directory keeps it all the same).
+    bool isQuiet(const Peer &peer) const { return clockMs() - peer.heardAtMs > SilentAfterMs; }
 
 Q_SIGNALS:
     void workgroupAdded(quint64 id, int row);
