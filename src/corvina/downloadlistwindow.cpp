@@ -101,6 +101,12 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     m_proxy = new ImageListProxy(downloadStateImages(), this);
     m_proxy->setSourceModel(m_model);
     entryList->setModel(m_proxy);
+    // The list follows the entry being fetched, wherever it is in the list.
+    connect(&engine.list(), &DownloadList::entryChanged, this, [this](quint64, int row) {
+        const DownloadEntry &entry = m_engine.list().entry(row);
+        if (entry.state == DownloadState::Connecting)
+            entryList->scrollTo(m_proxy->index(row, 0));
+    });
     const int widths[DownloadListModel::ColumnCount] = {150, 80,  80,  70,  100,
                                                         300, 100, 105, 200, 0};
     for (int c = 0; c < DownloadListModel::ColumnCount; ++c)

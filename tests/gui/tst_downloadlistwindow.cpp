@@ -25,6 +25,7 @@ private Q_SLOTS:
     void countersAndButtons();
     void commandsTellWhatIsMissing();
     void escapeHidesTheWindow();
+    void followsTheEntryBeingFetched();
 
 private:
     template <typename T>
@@ -135,6 +136,26 @@ void tst_DownloadListWindow::escapeHidesTheWindow()
     child<QTableView>(form, "entryList")->setFocus();
     QTest::keyClick(child<QTableView>(form, "entryList"), Qt::Key_Escape);
     QTRY_VERIFY(!form.isVisible());
+}
+
+// With hundreds of entries, the one being fetched is scrolled into view.
+void tst_DownloadListWindow::followsTheEntryBeingFetched()
+{
+    PeerEndpoint endpoint;
+    AppEnvironment env;
+    DownloadEngine engine(endpoint, env);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
+    for (int i = 0; i < 300; ++i)
+        engine.addDownload(u"f%1.txt"_s.arg(i), u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s,
+                           u"/tmp/f%1.txt"_s.arg(i), true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *list = child<QTableView>(form, "entryList");
+    const QModelIndex last = list->model()->index(299, 0);
+    QVERIFY(!list->viewport()->rect().intersects(list->visualRect(last)));
+    engine.list().setState(engine.list().entry(299).id, DownloadState::Connecting);
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
 }
 
 QTEST_MAIN(tst_DownloadListWindow)
