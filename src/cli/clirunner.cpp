@@ -697,6 +697,10 @@ int CliRunner::downloads(const CliRequest &request)
                                 {tr("소유자"), key("owner")},
                                 {tr("소유자 IP"), key("address")},
                                 {tr("원본 위치"), key("folder")}};
+    // For shells: the locale-free state and reason beside the list's words,
+    // last, so that the columns before keep their places.
+    if (request.plain)
+        columns += {{key("state"), key("state")}, {key("reason"), key("reason")}};
     if (request.json) {
         for (QVariantMap &row : rows)
             row.remove(key("progressText"));

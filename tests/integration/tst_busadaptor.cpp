@@ -469,6 +469,20 @@ void tst_BusAdaptor::getWithProgress()
     bool number = false;
     const qulonglong queued = detached.out.trimmed().toULongLong(&number);
     QVERIFY2(number && m_a->downloads().list().entryWithId(queued), qPrintable(detached.out));
+    // --plain downloads ends each row with its state and reason tokens.
+    const CliRun listed = cli({u"--plain"_s, u"--no-header"_s, u"downloads"_s});
+    QCOMPARE(listed.exitCode, 0);
+    bool found = false;
+    for (const QString &row : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = row.split(u'\t');
+        QCOMPARE(fields.size(), 12);
+        QVERIFY2(QStringList({u"waiting"_s, u"connecting"_s, u"receiving"_s, u"complete"_s,
+                              u"stopped"_s, u"failed"_s})
+                     .contains(fields[10]),
+                 qPrintable(row));
+        found = found || fields[0].toULongLong() == queued;
+    }
+    QVERIFY2(found, qPrintable(listed.out));
     const CliRun stopped = cli({u"--json"_s, u"stop"_s, QString::number(queued)});
     QCOMPARE(stopped.exitCode, 0);
     const QJsonArray ids = QJsonDocument::fromJson(stopped.out.toUtf8()).array();
