@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     browser.addShareListRecords(u"@_+G;" + cp949::decode(fuzzBytes(data, size)));
     const NodePlan plan = planNode(browser.records(), browser.tree(), browser.tree().root(), 2,
                                    {QStringLiteral("/dest"), true});
-    QList<PlannedDownload> all =
-        planFiles(browser.records(), {QStringLiteral("/dest"), true});
+    QList<PlannedDownload> all = planFiles(browser.records(), {QStringLiteral("/dest"), true});
     for (const QList<PlannedDownload> &walk : plan.walks)
         all += walk;
     for (const PlannedDownload &planned : std::as_const(all)) {

@@ -2,6 +2,7 @@
 #include "common/commontexts.h"
 
 #include "common/asciitext.h"
+#include "common/rowruns.h"
 #include "messaging/cp949codec.h"
 #include "registry/columncompare.h"
 #include "search/searchpatterns.h"
@@ -378,21 +379,11 @@ void ShareBrowser::sortByField(int field)
 
 void ShareBrowser::removeRecords(const QList<int> &rows)
 {
-    QList<int> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    sorted.removeIf([this](int row) { return row < 0 || row >= m_records.size(); });
     // Contiguous runs from the bottom up, one removal each.
-    qsizetype end = sorted.size();
-    while (end > 0) {
-        qsizetype begin = end - 1;
-        while (begin > 0 && sorted[begin - 1] == sorted[begin] - 1)
-            --begin;
-        const int first = sorted[begin];
-        const int count = sorted[end - 1] - first + 1;
-        m_records.remove(first, count);
-        Q_EMIT rowsRemoved(first, count);
-        end = begin;
+    const QList<RowRun> runs = rowRunsFromBottom(rows, m_records.size());
+    for (const RowRun &run : runs) {
+        m_records.remove(run.first, run.count);
+        Q_EMIT rowsRemoved(run.first, run.count);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "registry/shareregistry.h"
 
 #include "common/asciitext.h"
+#include "common/rowruns.h"
 #include "registry/columncompare.h"
 #include "registry/folderlisting.h"
 #include "registry/registrytexts.h"
@@ -140,23 +141,13 @@ AddShareResult ShareRegistry::addEntry(const QString &path, const QString &comme
 
 void ShareRegistry::removeRows(const QList<int> &rows)
 {
-    QList<int> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    sorted.removeIf([this](int row) { return row < 0 || row >= m_rows.size(); });
     // Contiguous runs from the bottom up, one removal each.
-    qsizetype end = sorted.size();
-    while (end > 0) {
-        qsizetype begin = end - 1;
-        while (begin > 0 && sorted[begin - 1] == sorted[begin] - 1)
-            --begin;
-        const int first = sorted[begin];
-        const int count = sorted[end - 1] - first + 1;
-        m_rows.remove(first, count);
-        Q_EMIT rowsRemoved(first, count);
-        end = begin;
+    const QList<RowRun> runs = rowRunsFromBottom(rows, m_rows.size());
+    for (const RowRun &run : runs) {
+        m_rows.remove(run.first, run.count);
+        Q_EMIT rowsRemoved(run.first, run.count);
     }
-    if (!sorted.isEmpty())
+    if (!runs.isEmpty())
         noteChange();
 }
 
