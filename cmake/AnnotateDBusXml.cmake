@@ -1,7 +1,8 @@
 # cmake -DINPUT=clean.xml -DOUTPUT=annotated.xml -P AnnotateDBusXml.cmake
 #
 # Qt's D-Bus code generator needs to be told the Qt type of every argument
-# whose D-Bus type it does not know ("at", "a{sv}", "aa{sv}"). The interface
+# whose D-Bus type it does not know ("at", "a{sv}", "aa{sv}", the compact
+# rows "a(ssxsssb)"). The interface
 # description we install and clients read carries no such toolkit notes:
 # they are added here, for the generator's copy only.
 file(READ ${INPUT} xml)
@@ -37,6 +38,8 @@ foreach(line IN LISTS lines)
             set(qt_type "QVariantMap")
         elseif(type STREQUAL "aa{sv}")
             set(qt_type "QList&lt\\;QVariantMap&gt\\;")
+        elseif(type STREQUAL "a(ssxsssb)")
+            set(qt_type "QList&lt\\;corvina::BusRow&gt\\;")
         endif()
         if(qt_type)
             string(REGEX MATCH "^ *" indent "${line}")

@@ -97,8 +97,10 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();
     qDBusRegisterMetaType<QList<qulonglong>>();
+    qDBusRegisterMetaType<BusRow>();
+    qDBusRegisterMetaType<QList<BusRow>>();
     m_core.setTimeout(60000);
-    connect(&m_core, &CoreProxy::RecordsAdded, this, &CliRunner::onRecordsAdded);
+    connect(&m_core, &CoreProxy::RowsArrived, this, &CliRunner::onRowsArrived);
     connect(&m_core, &CoreProxy::RequestEnded, this, &CliRunner::onRequestEnded);
     m_bus.connect(QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
                   QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -106,9 +108,10 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
                   SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
-void CliRunner::onRecordsAdded(qulonglong request, const QList<QVariantMap> &records)
+void CliRunner::onRowsArrived(qulonglong request, uint count)
 {
-    m_records[request] += records;
+    uint &known = m_arrived[request];
+    known = qMax(known, count);
 }
 
 void CliRunner::onRequestEnded(qulonglong request, const QString &outcome)
@@ -283,28 +286,54 @@ int CliRunner::peers(const CliRequest &request)
 }
 
 QString CliRunner::awaitRecords(qulonglong request,
-                                const std::function<bool(const QList<QVariantMap> &)> &enough)
+                                const std::function<bool(const QList<BusRow> &)> &enough)
 {
+    QList<BusRow> &rows = m_records[request];
+    // One page asked at a time, from the first record not taken yet; once
+    // the request ended, an empty page means every record is here.
+    std::unique_ptr<QDBusPendingCallWatcher> page;
+    bool askedAfterEnd = false;
+    bool allTaken = false;
+    std::optional<QDBusPendingReply<QList<BusRow>, uint>> failedPage;
+    const std::function<void()> askNext = [&] {
+        if (page || allTaken || failedPage)
+            return;
+        const bool ended = m_outcomes.contains(request);
+        if (!ended && uint(rows.size()) >= m_arrived.value(request))
+            return;
+        askedAfterEnd = ended;
+        page = std::make_unique<QDBusPendingCallWatcher>(m_core.Rows(request, uint(rows.size())));
+        connect(page.get(), &QDBusPendingCallWatcher::finished, this, [&] {
+            const QDBusPendingReply<QList<BusRow>, uint> reply = *page;
+            page.release()->deleteLater();
+            if (reply.isError()) {
+                failedPage = reply;
+                return;
+            }
+            const QList<BusRow> got = reply.argumentAt<0>();
+            rows += got;
+            if (got.isEmpty() && askedAfterEnd)
+                allTaken = true;
+            askNext();
+        });
+    };
+    ScopedConnections connections;
+    connections.add(connect(&m_core, &CoreProxy::RowsArrived, this, [&](qulonglong id, uint) {
+        if (id == request)
+            askNext();
+    }));
+    connections.add(
+        connect(&m_core, &CoreProxy::RequestEnded, this, [&](qulonglong id, const QString &) {
+            if (id == request)
+                askNext();
+        }));
+    askNext();
     waitFor([&] {
-        return m_outcomes.contains(request) || (enough && enough(m_records.value(request)));
+        askNext(); // what came before the connections were made
+        return allTaken || failedPage || (enough && !rows.isEmpty() && enough(rows));
     });
-    // Its end may overtake its last rows on the way: once it ended, all of
-    // them are asked for (the callers read them before the next signal).
-    if (m_outcomes.contains(request)) {
-        // Page by page: no reply is larger than the bus's bound.
-        QList<QVariantMap> all;
-        for (uint from = 0;;) {
-            QDBusPendingReply<QList<QVariantMap>, uint> page = m_core.RecordPage(request, from);
-            if (!succeeded(page))
-                return m_vanished ? QString() : m_outcomes.value(request);
-            all += page.argumentAt<0>();
-            const uint next = page.argumentAt<1>();
-            if (next <= from || page.argumentAt<0>().isEmpty())
-                break;
-            from = next;
-        }
-        m_records[request] = all;
-    }
+    if (failedPage && !succeeded(*failedPage))
+        return m_vanished ? QString() : m_outcomes.value(request);
     return m_outcomes.value(request);
 }
 
@@ -330,6 +359,15 @@ QList<CliColumn> recordColumns()
             {CliRunner::tr("설명"), key("comment")},      {CliRunner::tr("경로"), key("path")},
             {CliRunner::tr("소유자"), key("owner")},      {CliRunner::tr("주소"), key("address")},
             {CliRunner::tr("비밀번호"), key("protected")}};
+}
+
+// A record as the tables print it, with the keys the bus's dictionaries have.
+QVariantMap recordMap(const BusRow &r)
+{
+    return {{key("name"), r.name},       {key("path"), r.path()},
+            {key("folder"), r.folder},   {key("size"), r.size},
+            {key("comment"), r.comment}, {key("owner"), r.owner},
+            {key("address"), r.address}, {key("protected"), r.isProtected}};
 }
 
 } // namespace
@@ -377,15 +415,29 @@ int CliRunner::list(const CliRequest &request)
     const QString outcome = awaitRecords(id);
     if (m_vanished)
         return NoInstance;
+    // A failure prints no table: standard output holds an answer only.
+    if (outcome == u"no-answer")
+        return listingOutcome(computer, outcome);
     QString folder = request.arguments.size() > 1 ? wireFormOf(request.arguments[1]) : QString();
     if (!folder.isEmpty() && !folder.endsWith(u'\\'))
         folder += u'\\';
-    QList<QVariantMap> rows;
-    for (const QVariantMap &r : m_records.value(id)) {
-        if (folder.isEmpty() || textOf(r, "folder") == folder)
-            rows.append(r);
+    const QList<BusRow> all = m_records.value(id);
+    QList<qsizetype> shown;
+    bool folderFound = folder.isEmpty();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (folder.isEmpty() || all[i].folder == folder)
+            shown.append(i);
+        folderFound = folderFound || all[i].folder.startsWith(folder);
     }
-    table(recordColumns(), request).print(m_out, rows);
+    if (!folderFound) {
+        m_err << tr("%1 의 목록에 그 폴더가 없습니다: %2")
+                     .arg(visibleText(computer), visibleText(folder))
+              << Qt::endl;
+        return Failed;
+    }
+    table(recordColumns(), request).print(m_out, shown.size(), [&](qsizetype row) {
+        return recordMap(all[shown[row]]);
+    });
     return listingOutcome(computer, outcome);
 }
 
@@ -397,7 +449,10 @@ int CliRunner::search(const CliRequest &request)
     const QString outcome = awaitRecords(started.value());
     if (m_vanished)
         return NoInstance;
-    table(recordColumns(), request).print(m_out, m_records.value(started.value()));
+    const QList<BusRow> all = m_records.value(started.value());
+    table(recordColumns(), request).print(m_out, all.size(), [&](qsizetype row) {
+        return recordMap(all[row]);
+    });
     if (outcome == u"nothing-found")
         m_err << tr("조건에 맞는 공개된 파일이 없습니다") << Qt::endl;
     return Success;
@@ -501,13 +556,13 @@ int CliRunner::get(const CliRequest &request)
         else
             wanted.insert(name);
     }
-    const QString outcome = awaitRecords(requestId, [&](const QList<QVariantMap> &records) {
+    qsizetype looked = 0; // the records looked at so far
+    const QString outcome = awaitRecords(requestId, [&](const QList<BusRow> &records) {
         if (needsWholeList)
             return false;
-        QSet<QString> found;
-        for (const QVariantMap &r : records)
-            found.insert(textOf(r, "path"));
-        return found.contains(wanted);
+        for (; looked < records.size(); ++looked)
+            wanted.remove(records[looked].path());
+        return wanted.isEmpty();
     });
     if (m_vanished)
         return NoInstance;

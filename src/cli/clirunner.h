@@ -43,7 +43,7 @@ public:
     int run(const CliRequest &request);
 
 private Q_SLOTS:
-    void onRecordsAdded(qulonglong request, const QList<QVariantMap> &records);
+    void onRowsArrived(qulonglong request, uint count);
     void onRequestEnded(qulonglong request, const QString &outcome);
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed,
                              const QStringList &invalidated);
@@ -88,8 +88,9 @@ private:
 
     // A list request's or search's records until it ends, or until enough
     // says they suffice; the outcome, or empty when not ended.
+    // Each record is taken once, page by page as RowsArrived tells of them.
     QString awaitRecords(qulonglong request,
-                         const std::function<bool(const QList<QVariantMap> &)> &enough = {});
+                         const std::function<bool(const QList<BusRow> &)> &enough = {});
     // Tells what an ended listing means; Success or the exit code.
     int listingOutcome(const QString &computer, const QString &outcome);
     // The password the command line gave (--password-file, --password-stdin),
@@ -114,7 +115,8 @@ private:
     bool m_endingIt = false; // quit: the program is to go
     int m_failure = Failed;  // the exit code of the last error
     QString m_failureName;   // the D-Bus name of the last error
-    QHash<qulonglong, QList<QVariantMap>> m_records;
+    QHash<qulonglong, QList<BusRow>> m_records;
+    QHash<qulonglong, uint> m_arrived; // how many records each request holds
     QHash<qulonglong, QString> m_outcomes;
 };
 

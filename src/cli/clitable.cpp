@@ -2,7 +2,6 @@
 
 #include "terminaltext.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,34 +45,46 @@ QString CliTable::cellText(const QVariant &value, Form form)
 
 void CliTable::print(QTextStream &out, const QList<QVariantMap> &rows) const
 {
+    print(out, rows.size(), [&](qsizetype row) { return rows[row]; });
+}
+
+void CliTable::print(QTextStream &out, qsizetype count,
+                     const std::function<QVariantMap(qsizetype)> &rowAt) const
+{
     if (m_form == Form::Json) {
-        QJsonArray array;
-        for (const QVariantMap &row : rows)
-            array.append(QJsonObject::fromVariantMap(row));
-        out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        out << QStringView(u"[\n");
+        for (qsizetype row = 0; row < count; ++row) {
+            out << QStringView(u"    ")
+                << QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rowAt(row)))
+                                         .toJson(QJsonDocument::Compact))
+                << QStringView(row + 1 < count ? u",\n" : u"\n");
+        }
+        out << QStringView(u"]\n");
         return;
     }
-    QList<QStringList> cells;
-    for (const QVariantMap &row : rows) {
+    const auto cellsOf = [&](qsizetype row) {
+        const QVariantMap values = rowAt(row);
         QStringList line;
         for (const CliColumn &column : m_columns)
-            line.append(cellText(row.value(column.key), m_form));
-        cells.append(line);
-    }
+            line.append(cellText(values.value(column.key), m_form));
+        return line;
+    };
     QStringList headers;
     for (const CliColumn &column : m_columns)
         headers.append(column.header);
     if (m_form == Form::Plain) {
         if (m_header)
             out << headers.join(u'\t') << Qt::endl;
-        for (const QStringList &line : std::as_const(cells))
-            out << line.join(u'\t') << Qt::endl;
+        for (qsizetype row = 0; row < count; ++row)
+            out << cellsOf(row).join(u'\t') << u'\n';
+        out.flush();
         return;
     }
     QList<int> widths;
     for (const QString &h : std::as_const(headers))
-        widths.append(displayWidth(h));
-    for (const QStringList &line : std::as_const(cells)) {
+        widths.append(m_header ? displayWidth(h) : 0);
+    for (qsizetype row = 0; row < count; ++row) {
+        const QStringList line = cellsOf(row);
         for (qsizetype c = 0; c < line.size(); ++c)
             widths[c] = qMax(widths[c], displayWidth(line[c]));
     }
@@ -86,12 +97,13 @@ void CliTable::print(QTextStream &out, const QList<QVariantMap> &rows) const
         }
         while (text.endsWith(u' '))
             text.chop(1);
-        out << text << Qt::endl;
+        out << text << u'\n';
     };
     if (m_header)
         write(headers);
-    for (const QStringList &line : std::as_const(cells))
-        write(line);
+    for (qsizetype row = 0; row < count; ++row)
+        write(cellsOf(row));
+    out.flush();
 }
 
 void CliTable::printObject(QTextStream &out, const QList<CliColumn> &fields,

@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace corvina {
 
 // One column of a table: its header for a person and the key of the
@@ -29,6 +31,11 @@ public:
     CliTable(QList<CliColumn> columns, Form form, bool header);
 
     void print(QTextStream &out, const QList<QVariantMap> &rows) const;
+    // The same for rows made one at a time, so that a long list is never
+    // held twice: JSON goes out an object a line as it is made, padded
+    // columns are measured in a first pass.
+    void print(QTextStream &out, qsizetype count,
+               const std::function<QVariantMap(qsizetype)> &rowAt) const;
     // One object instead of an array in JSON; key and value lines else.
     static void printObject(QTextStream &out, const QList<CliColumn> &fields,
                             const QVariantMap &values, Form form);

@@ -859,6 +859,34 @@ void tst_BusAdaptor::longListsComeInBoundedPages()
         signalled += bytes;
     }
     QVERIFY(signalled > BusRecordsBytesBound);
+
+    // The compact rows come in bounded pages as well, each record once.
+    QSignalSpy ended(m_service, &BusService::RequestEnded);
+    const qulonglong id =
+        call(u"ListShares"_s, {longPeer.toString()}).arguments().value(0).toULongLong();
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() && ended.last().first().toULongLong() == id, 20000);
+    QSet<QString> names;
+    int pages = 0;
+    for (uint from = 0;;) {
+        const QDBusMessage page =
+            call(u"Rows"_s, {QVariant::fromValue(id), QVariant::fromValue(from)});
+        QCOMPARE(page.type(), QDBusMessage::ReplyMessage);
+        const QList<BusRow> rows = qdbus_cast<QList<BusRow>>(page.arguments().value(0));
+        if (rows.isEmpty())
+            break;
+        qsizetype bytes = 0;
+        for (const BusRow &r : rows) {
+            bytes += r.comment.toUtf8().size() + r.path().toUtf8().size();
+            names.insert(r.name);
+        }
+        QVERIFY2(bytes <= BusRecordsBytesBound, qPrintable(QString::number(bytes)));
+        QCOMPARE(rows.first().comment.size(), 1900);
+        from = page.arguments().value(1).toUInt();
+        ++pages;
+    }
+    QCOMPARE(names.size(), Records);
+    QVERIFY(pages > 1);
 }
 
 void tst_BusAdaptor::askingAgainForAFinishedFile()

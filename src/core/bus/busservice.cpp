@@ -6,6 +6,7 @@
 #include "bus/core1adaptor.h"
 #include "common/asciitext.h"
 #include "diagnostics/networkchecktexts.h"
+#include "platform/freedmemory.h"
 #include "registry/registrytexts.h"
 #include "registry/sharepassword.h"
 
@@ -54,6 +55,8 @@ BusService::BusService(CorvinaCore &core, QDBusConnection bus, QObject *parent)
 {
     qDBusRegisterMetaType<QList<QVariantMap>>();
     qDBusRegisterMetaType<QList<qulonglong>>();
+    qDBusRegisterMetaType<BusRow>();
+    qDBusRegisterMetaType<QList<BusRow>>();
     DownloadEngine &engine = m_core.downloads();
     const DownloadList &list = engine.list();
     connect(&list, &DownloadList::entryAdded, this, [this, &list](quint64, int row) {
@@ -312,6 +315,7 @@ BusService::Request &BusService::newRequest()
         }
         if (!records.isEmpty())
             Q_EMIT RecordsAdded(id, records);
+        Q_EMIT RowsArrived(id, uint(request.recordCount()));
     });
     connect(&request, &ShareBrowser::noSharesAnswered, this, [this, id] {
         const auto it = m_requests.find(id);
@@ -365,9 +369,12 @@ ShareBrowser *BusService::callersBrowser(qulonglong id)
 
 void BusService::forgetCaller(const QString &caller)
 {
-    std::erase_if(m_requests, [&](const auto &entry) { return entry.second.caller == caller; });
+    const auto ended =
+        std::erase_if(m_requests, [&](const auto &entry) { return entry.second.caller == caller; });
     std::erase_if(m_pings, [&](const auto &entry) { return entry.second.caller == caller; });
     m_callers->removeWatchedService(caller);
+    if (ended > 0)
+        returnFreedMemory();
 }
 
 qulonglong BusService::ListShares(const QString &computer)
@@ -430,10 +437,33 @@ QList<QVariantMap> BusService::RecordPage(qulonglong requestId, uint from, uint 
     return records;
 }
 
+QList<BusRow> BusService::Rows(qulonglong requestId, uint from, uint &next)
+{
+    QList<BusRow> rows;
+    next = from;
+    ShareBrowser *request = callersBrowser(requestId);
+    if (!request)
+        return rows;
+    const QList<ShareRecord> &all = request->records();
+    qsizetype bytes = 0;
+    for (qsizetype i = from; i < all.size(); ++i) {
+        // The dictionary's bound holds the struct's all the more.
+        const qsizetype size = busRecordBytes(all[i]);
+        if (!rows.isEmpty() && bytes + size > BusRecordsBytesBound)
+            break;
+        rows.append(busRow(all[i]));
+        bytes += size;
+        next = uint(i + 1);
+    }
+    return rows;
+}
+
 void BusService::EndRequest(qulonglong requestId)
 {
-    if (callersBrowser(requestId))
+    if (callersBrowser(requestId)) {
         m_requests.erase(requestId);
+        returnFreedMemory();
+    }
 }
 
 // --- Downloads ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busrow.h"
 #include "downloads/downloadorder.h"
 
 #include <QDBusConnection>
@@ -71,6 +72,7 @@ public Q_SLOTS:
     qulonglong Search(const QString &pattern);
     QList<QVariantMap> Records(qulonglong request);
     QList<QVariantMap> RecordPage(qulonglong request, uint from, uint &next);
+    QList<BusRow> Rows(qulonglong request, uint from, uint &next);
     void EndRequest(qulonglong request);
     QList<qulonglong> QueueFiles(qulonglong request, const QString &owner, const QStringList &paths,
                                  const QString &folder, const QVariantMap &options,
@@ -109,6 +111,7 @@ Q_SIGNALS:
     // heard again: its online flag changed.
     void PeerOnlineChanged(const QVariantMap &peer);
     void RecordsAdded(qulonglong request, const QList<QVariantMap> &records);
+    void RowsArrived(qulonglong request, uint count);
     void RequestEnded(qulonglong request, const QString &outcome);
     void DownloadAdded(const QVariantMap &entry);
     void DownloadChanged(const QVariantMap &entry);

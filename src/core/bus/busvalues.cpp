@@ -38,6 +38,17 @@ QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastH
             {key("online"), online}};
 }
 
+BusRow busRow(const ShareRecord &record)
+{
+    return {record.name,
+            record.directory,
+            parseByteCount(record.size).value_or(qint64(-1)),
+            record.comment,
+            record.owner,
+            record.ownerIp,
+            PasswordCheck().protects(record)};
+}
+
 QVariantMap busRecord(const ShareRecord &record)
 {
     return {{key("name"), record.name},

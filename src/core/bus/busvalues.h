@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busrow.h"
 #include "diagnostics/checkresult.h"
 #include "downloads/downloadengine.h"
 #include "downloads/downloadentry.h"
@@ -17,6 +18,7 @@ struct Peer;
 QVariantMap busPeer(const QString &workgroup, const Peer &computer, qint64 lastHeardMs,
                     bool online);
 QVariantMap busRecord(const ShareRecord &record);
+BusRow busRow(const ShareRecord &record);
 // How many bytes a record takes in a bus message, at most: its texts in
 // UTF-8 (as the bus carries them, a Hangul syllable three bytes) with its
 // keys and their framing.
