@@ -52,30 +52,85 @@ QString CliProgress::durationText(qint64 seconds)
     return h > 0 ? QString::number(h) + u':' + minutes : minutes;
 }
 
+QString CliProgress::elideMiddle(const QString &text, int width)
+{
+    if (CliTable::displayWidth(text) <= width)
+        return text;
+    if (width < 3)
+        return {};
+    // The name's start and its end (the extension) say most.
+    const int tailWidth = (width - 1) / 2;
+    const int headWidth = width - 1 - tailWidth;
+    QString head;
+    for (const QChar c : text) {
+        if (CliTable::displayWidth(head + c) > headWidth)
+            break;
+        head += c;
+    }
+    QString tail;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (CliTable::displayWidth(text.at(i) + tail) > tailWidth)
+            break;
+        tail.prepend(text.at(i));
+    }
+    return head + u'\u2026' + tail;
+}
+
 QString CliProgress::line(qint64 received, qint64 total, double bytesPerSecond, int filesDone,
                           int files, const QString &current, int columns)
 {
-    QString text;
+    // The parts in the order they stand, each with the rank it keeps its
+    // place by on a narrow terminal: the bar goes last, then the name
+    // (shortened first), the count, the sizes, the rate and the time left.
+    struct Part
+    {
+        QString text;
+        int rank;
+    };
+    QList<Part> parts;
     if (total > 0) {
         const int percent = int(double(qMin(received, total)) * 100.0 / double(total));
         const int filled = percent / 5;
-        text = u'[' + QString(filled, u'#') + QString(20 - filled, u' ') + u"] " +
-               QString::number(percent).rightJustified(3) + u"% " + byteText(double(received)) +
-               u" / " + byteText(double(total));
+        parts.append({u'[' + QString(filled, u'#') + QString(20 - filled, u' ') + u"] " +
+                          QString::number(percent).rightJustified(3) + u'%',
+                      0});
+        parts.append({byteText(double(received)) + u" / " + byteText(double(total)), 3});
     } else {
-        text = byteText(double(received));
+        parts.append({byteText(double(received)), 0});
     }
     if (bytesPerSecond > 0) {
-        text += u"  " + byteText(bytesPerSecond) + u"/s";
+        parts.append({byteText(bytesPerSecond) + u"/s", 4});
         if (total > received)
-            text += u"  " + tr("%1 남음").arg(durationText(
-                                qint64(double(total - received) / bytesPerSecond + 0.5)));
+            parts.append({tr("%1 남음").arg(durationText(
+                              qint64(double(total - received) / bytesPerSecond + 0.5))),
+                          5});
     }
-    text += QStringLiteral("  %1/%2").arg(filesDone).arg(files);
+    parts.append({QStringLiteral("%1/%2").arg(filesDone).arg(files), 2});
+    const int nameIndex = int(parts.size());
     if (!current.isEmpty())
-        text += u"  " + current;
+        parts.append({current, 1});
+    const int widest = columns - 1; // a full line would wrap on some terminals
+    const auto compose = [&](int keptRank) {
+        QStringList kept;
+        for (const Part &part : std::as_const(parts)) {
+            if (part.rank <= keptRank)
+                kept.append(part.text);
+        }
+        return kept.join(QStringLiteral("  "));
+    };
+    int keptRank = 5;
+    QString text = compose(keptRank);
+    while (CliTable::displayWidth(text) > widest && keptRank > 1)
+        text = compose(--keptRank);
+    if (CliTable::displayWidth(text) > widest && nameIndex < parts.size()) {
+        const int room = widest - CliTable::displayWidth(compose(0)) - 2;
+        parts[nameIndex].text = room >= MinimumNameWidth ? elideMiddle(current, room) : QString();
+        if (parts[nameIndex].text.isEmpty())
+            parts.removeAt(nameIndex);
+        text = compose(1);
+    }
     // Never wider than the terminal, or the line would wrap and pile up.
-    while (CliTable::displayWidth(text) > columns - 1 && !text.isEmpty())
+    while (CliTable::displayWidth(text) > widest && !text.isEmpty())
         text.chop(1);
     return text;
 }

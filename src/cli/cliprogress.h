@@ -31,9 +31,14 @@ public:
     static QString byteText(double bytes);
     // "1:05" or "2:03:10".
     static QString durationText(qint64 seconds);
-    // The line itself, for a width of columns.
+    // The line itself, for a width of columns: on a narrow terminal the
+    // time left, the rate, the sizes and the count give way first, then
+    // the name is shortened in its middle.
     static QString line(qint64 received, qint64 total, double bytesPerSecond, int filesDone,
                         int files, const QString &current, int columns);
+    // The text within width columns: its start, "…" and its end.
+    static QString elideMiddle(const QString &text, int width);
+    static constexpr int MinimumNameWidth = 8;
 
 private:
     FILE *m_stream;

@@ -246,12 +246,12 @@ void tst_CliParser::tables_data()
                                                               << u"파일     크기  설명\n"
                                                                  "a b.txt  1200  주간 자료\n"
                                                                  "c.iso          \\e[2K\n"_s;
-    QTest::newRow("json: numbers as numbers, the texts as they are")
+    QTest::newRow("json: numbers as numbers, the texts as they are, an object a line")
         << int(CliTable::Form::Json) << true
-        << u"[\n    {\n        \"comment\": \"주간 자료\",\n        \"name\": \"a b.txt\",\n"
-           "        \"protected\": false,\n        \"size\": 1200\n    },\n"
-           "    {\n        \"comment\": \"\\u001b[2K\",\n        \"name\": \"c.iso\",\n"
-           "        \"protected\": true,\n        \"size\": -1\n    }\n]\n"_s;
+        << u"[\n    {\"comment\":\"주간 자료\",\"name\":\"a b.txt\",\"protected\":false,"
+           "\"size\":1200},\n"
+           "    {\"comment\":\"\\u001b[2K\",\"name\":\"c.iso\",\"protected\":true,"
+           "\"size\":-1}\n]\n"_s;
 }
 
 void tst_CliParser::tables()
@@ -286,14 +286,21 @@ void tst_CliParser::progressLine_data()
     const qint64 mib = 1024 * 1024;
     QTest::newRow("under way, with the rate and the time left")
         << 5 * mib << 20 * mib << double(mib) << 120
-        << u"[#####               ]  25% 5.0 MiB / 20.0 MiB  1.0 MiB/s  0:15 남음  1/3  a.iso"_s;
+        << u"[#####               ]  25%  5.0 MiB / 20.0 MiB  1.0 MiB/s  0:15 남음  1/3  a.iso"_s;
     QTest::newRow("before the size is known")
         << qint64(0) << qint64(-1) << 0.0 << 120 << u"0 B  1/3  a.iso"_s;
     QTest::newRow("hours left")
         << qint64(0) << 4000 * mib << double(mib) << 120
-        << u"[                    ]   0% 0 B / 3.9 GiB  1.0 MiB/s  1:06:40 남음  1/3  a.iso"_s;
-    QTest::newRow("cut to a narrow terminal")
-        << 5 * mib << 20 * mib << 0.0 << 30 << u"[#####               ]  25% 5"_s;
+        << u"[                    ]   0%  0 B / 3.9 GiB  1.0 MiB/s  1:06:40 남음  1/3  a.iso"_s;
+    QTest::newRow("a narrow terminal: the time left and the rate give way first")
+        << 5 * mib << 20 * mib << double(mib) << 60
+        << u"[#####               ]  25%  5.0 MiB / 20.0 MiB  1/3  a.iso"_s;
+    QTest::newRow("then the sizes and the count")
+        << 5 * mib << 20 * mib << double(mib) << 36 << u"[#####               ]  25%  a.iso"_s;
+    QTest::newRow("then the name loses its middle")
+        << 5 * mib << 20 * mib << double(mib) << 40 << u"[#####               ]  25%  a-ver….iso"_s;
+    QTest::newRow("too narrow for a name")
+        << 5 * mib << 20 * mib << 0.0 << 30 << u"[#####               ]  25%"_s;
 }
 
 void tst_CliParser::progressLine()
@@ -303,7 +310,10 @@ void tst_CliParser::progressLine()
     QFETCH(double, rate);
     QFETCH(int, columns);
     QFETCH(QString, line);
-    QCOMPARE(CliProgress::line(received, total, rate, 1, 3, u"a.iso"_s, columns), line);
+    const QString name = QTest::currentDataTag() == QByteArrayView("then the name loses its middle")
+                             ? u"a-very-long-name-of-a-movie.iso"_s
+                             : u"a.iso"_s;
+    QCOMPARE(CliProgress::line(received, total, rate, 1, 3, name, columns), line);
 }
 
 QTEST_APPLESS_MAIN(tst_CliParser)
