@@ -126,11 +126,13 @@ QString CliParser::helpText(const QString &command)
                "  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))\n"
                "  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)\n"
                "  --no-header    표의 머리줄을 빼고 출력합니다\n"
+               "  --timeout 초   corvina가 한 번 답하기를 기다리는 가장 긴 시간(기본 60)\n"
                "  -h, --help     이 도움말\n"
                "  -v, --version  버전\n\n"
                "끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,\n"
                "3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,\n"
-               "5 세션 버스 없음, 6 알 수 없는 컴퓨터.\n");
+               "5 세션 버스 없음, 6 알 수 없는 컴퓨터, 7 corvina가 제때 답하지 않음,\n"
+               "130 Ctrl-C.\n");
     return text;
 }
 
@@ -152,12 +154,26 @@ CliParse CliParser::parse(const QStringList &arguments)
     const QCommandLineOption noClobber(QStringLiteral("no-clobber"));
     const QCommandLineOption over(QStringLiteral("over"));
     const QCommandLineOption detach(QStringLiteral("detach"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(),
+                                     QStringLiteral("seconds"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOptions({json, plain, noHeader, to, comment, password, passwordFile, passwordStdin,
-                       resume, noClobber, over, detach, help, version});
+                       resume, noClobber, over, detach, timeout, help, version});
     if (!parser.parse(QStringList{QStringLiteral("corvina-cli")} + arguments)) {
-        result.error = tr("알 수 없는 옵션입니다: %1").arg(parser.errorText());
+        // In our own words: Qt's would repeat what ours says.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            const QString &name = unknown.first();
+            result.error =
+                tr("알 수 없는 옵션입니다: %1")
+                    .arg((name.size() > 1 ? QStringLiteral("--") : QStringLiteral("-")) + name);
+        } else if (const QString last = arguments.value(arguments.size() - 1);
+                   last.startsWith(u"--")) {
+            result.error = tr("옵션 %1 에 값을 주세요.").arg(last);
+        } else {
+            result.error = parser.errorText();
+        }
         return result;
     }
     QStringList positional = parser.positionalArguments();
@@ -215,6 +231,17 @@ CliParse CliParser::parse(const QStringList &arguments)
     if (request.startOver && request.command != CliRequest::Command::Start) {
         result.error = tr("--over 는 start 명령에만 씁니다.");
         return result;
+    }
+    if (parser.isSet(timeout)) {
+        bool number = false;
+        const int seconds = parser.value(timeout).toInt(&number);
+        if (!number || seconds < 1 || seconds > MaximumTimeoutSeconds) {
+            result.error = tr("--timeout 에는 1에서 %1 사이의 초를 주세요: %2")
+                               .arg(MaximumTimeoutSeconds)
+                               .arg(parser.value(timeout));
+            return result;
+        }
+        request.timeoutSeconds = seconds;
     }
     request.targetFolder = parser.value(to);
     request.comment = parser.value(comment);

@@ -43,7 +43,11 @@ struct CliRequest
     bool json = false;
     bool plain = false;    // tab-separated, unpadded rows
     bool noHeader = false; // tables without their header line
+    // --timeout: how long one call waits for the instance's answer.
+    int timeoutSeconds = DefaultTimeoutSeconds;
+    static constexpr int DefaultTimeoutSeconds = 60;
 };
+inline constexpr int MaximumTimeoutSeconds = 86400;
 
 struct CliParse
 {

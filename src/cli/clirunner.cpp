@@ -99,7 +99,6 @@ CliRunner::CliRunner(QDBusConnection bus, QTextStream &out, QTextStream &err, QO
     qDBusRegisterMetaType<QList<qulonglong>>();
     qDBusRegisterMetaType<BusRow>();
     qDBusRegisterMetaType<QList<BusRow>>();
-    m_core.setTimeout(60000);
     connect(&m_core, &CoreProxy::RowsArrived, this, &CliRunner::onRowsArrived);
     connect(&m_core, &CoreProxy::RequestEnded, this, &CliRunner::onRequestEnded);
     m_bus.connect(QLatin1StringView(BusServiceName), QLatin1StringView(BusPath),
@@ -134,9 +133,13 @@ bool CliRunner::succeeded(Reply &reply)
         return true;
     m_failureName = reply.error().name();
     // No reply is also what a call that took too long ends with.
-    const bool gone = meansGone(m_failureName) &&
-                      (m_failureName != u"org.freedesktop.DBus.Error.NoReply" || !isRunning());
-    if (gone) {
+    const bool noReply = m_failureName == u"org.freedesktop.DBus.Error.NoReply" ||
+                         m_failureName == u"org.freedesktop.DBus.Error.Timeout";
+    if (noReply && isRunning()) {
+        tellTooSlow();
+        return false;
+    }
+    if (meansGone(m_failureName)) {
         if (!std::exchange(m_vanished, true))
             m_err << tr("실행 중이던 corvina가 끝났습니다.") << Qt::endl;
         m_failure = NoInstance;
@@ -145,8 +148,34 @@ bool CliRunner::succeeded(Reply &reply)
     m_failure = m_failureName == QLatin1StringView(BusErrorInvalidArgs)       ? Usage
                 : m_failureName == QLatin1StringView(BusErrorUnknownComputer) ? UnknownComputer
                                                                               : Failed;
-    m_err << visibleText(reply.error().message()) << Qt::endl;
+    // A message of several lines keeps them, each made visible on its own.
+    for (const QString &line : reply.error().message().split(u'\n'))
+        m_err << visibleText(line) << Qt::endl;
     return false;
+}
+
+void CliRunner::tellTooSlow()
+{
+    m_err << tr("corvina가 %1초 안에 답하지 않습니다: 멈추었거나 아주 바쁩니다(더 기다리려면 "
+                "--timeout 초).")
+                 .arg(m_timeoutMs / 1000)
+          << Qt::endl;
+    m_failure = TooSlow;
+}
+
+int CliRunner::propertiesFailure()
+{
+    const QDBusError error = m_core.lastError();
+    if (!error.isValid())
+        return Success;
+    if (meansGone(error.name()) && !isRunning())
+        return NoInstance;
+    if (error.name() == u"org.freedesktop.DBus.Error.NoReply" ||
+        error.name() == u"org.freedesktop.DBus.Error.Timeout") {
+        tellTooSlow();
+        return TooSlow;
+    }
+    return Success;
 }
 
 bool CliRunner::waitFor(const std::function<bool()> &done)
@@ -217,6 +246,8 @@ int CliRunner::run(const CliRequest &request)
 {
     // Ending what runs never starts one.
     const bool quitting = request.command == CliRequest::Command::Quit;
+    m_timeoutMs = request.timeoutSeconds * 1000;
+    m_core.setTimeout(m_timeoutMs);
     if (const int reached = reach(!quitting); reached != Success)
         return quitting && reached == NoInstance ? Success : reached;
     switch (request.command) {
@@ -254,12 +285,16 @@ int CliRunner::run(const CliRequest &request)
     return Usage;
 }
 
+CliTable::Form CliRunner::formOf(const CliRequest &request)
+{
+    return request.json    ? CliTable::Form::Json
+           : request.plain ? CliTable::Form::Plain
+                           : CliTable::Form::Padded;
+}
+
 CliTable CliRunner::table(const QList<CliColumn> &columns, const CliRequest &request) const
 {
-    const CliTable::Form form = request.json    ? CliTable::Form::Json
-                                : request.plain ? CliTable::Form::Plain
-                                                : CliTable::Form::Padded;
-    return CliTable(columns, form, !request.noHeader);
+    return CliTable(columns, formOf(request), !request.noHeader);
 }
 
 QList<qulonglong> CliRunner::idsOf(const QStringList &arguments)
@@ -740,7 +775,9 @@ int CliRunner::downloads(const CliRequest &request)
     QList<QVariantMap> rows = reply.value();
     for (QVariantMap &row : rows) {
         const int percent = row.value(key("percent")).toInt();
-        row.insert(key("progressText"), percent < 0 ? QString() : QString::number(percent) + u" %");
+        row.insert(key("progressText"), percent < 0     ? QString()
+                                        : request.plain ? QString::number(percent)
+                                                        : QString::number(percent) + u" %");
     }
     QList<CliColumn> columns = {{key("ID"), key("id")},
                                 {tr("파일"), key("name")},
@@ -821,7 +858,18 @@ int CliRunner::stop(const CliRequest &request)
     if (!succeeded(reply))
         return m_failure;
     printIds(request, reply.value());
-    return Success;
+    // As start does: a named entry it could not act on is told, exit 1.
+    int code = Success;
+    for (qulonglong id : idsOf(request.arguments)) {
+        if (!reply.value().contains(id)) {
+            m_err << tr("멈출 수 없는 항목입니다: %1 (not-under-way) 받고 있지도 기다리지도 "
+                        "않습니다.")
+                         .arg(id)
+                  << Qt::endl;
+            code = Failed;
+        }
+    }
+    return code;
 }
 
 int CliRunner::remove(const CliRequest &request)
@@ -860,6 +908,19 @@ int CliRunner::share(const CliRequest &request)
         if (!succeeded(reply))
             return m_failure;
         QList<QVariantMap> rows = reply.value();
+        if (request.plain) {
+            // Tokens and numbers: the kind as it travels, a folder's files
+            // counted in a column of their own.
+            table({{tr("경로"), key("path")},
+                   {tr("종류"), key("kind")},
+                   {tr("크기"), key("size")},
+                   {tr("설명"), key("comment")},
+                   {tr("비밀번호"), key("protected")},
+                   {tr("파일 수"), key("files")}},
+                  request)
+                .print(m_out, rows);
+            return Success;
+        }
         for (QVariantMap &row : rows) {
             if (!request.json)
                 row.insert(key("kindText"),
@@ -921,12 +982,13 @@ int CliRunner::check(const CliRequest &request)
             return m_failure;
         rows.append(reply.value());
     }
-    table({{tr("점검"), key("title")},
-           {tr("결과"), key("verdictText")},
-           {tr("내용"), key("finding")},
-           {tr("할 일"), key("advice")}},
-          request)
-        .print(m_out, rows);
+    QList<CliColumn> columns = {{tr("점검"), key("title")},
+                                {tr("결과"), key(request.plain ? "verdict" : "verdictText")},
+                                {tr("내용"), key("finding")},
+                                {tr("할 일"), key("advice")}};
+    if (request.plain)
+        columns.append({key("check"), key("check")});
+    table(columns, request).print(m_out, rows);
     for (const QVariantMap &row : std::as_const(rows)) {
         if (textOf(row, "verdict") == u"problem")
             return textOf(row, "check") == u"computer" ? NoAnswer : Failed;
@@ -945,15 +1007,21 @@ int CliRunner::network(const CliRequest &request)
         return succeeded(reply) ? Success : m_failure;
     }
     const QVariantMap values = {{key("network"), m_core.network()},
+                                {key("subnet"), m_core.subnet()},
+                                {key("gateway"), m_core.gateway()},
+                                {key("gatewayHardware"), m_core.gatewayHardware()},
                                 {key("sharesHere"), m_core.sharesHere()},
                                 {key("sharesEverywhere"), m_core.sharesEverywhere()}};
-    if (m_core.lastError().isValid() && meansGone(m_core.lastError().name()))
-        return NoInstance;
-    table({{tr("네트워크"), key("network")},
-           {tr("공유"), key("sharesHere")},
-           {tr("모든 네트워크"), key("sharesEverywhere")}},
-          request)
-        .print(m_out, {values});
+    if (const int failed = propertiesFailure(); failed != Success)
+        return failed;
+    // One object, as info prints (the network is one thing).
+    CliTable::printObject(m_out,
+                          {{tr("네트워크"), key("subnet")},
+                           {tr("게이트웨이"), key("gateway")},
+                           {tr("게이트웨이 MAC"), key("gatewayHardware")},
+                           {tr("공유"), key("sharesHere")},
+                           {tr("모든 네트워크"), key("sharesEverywhere")}},
+                          values, formOf(request));
     return Success;
 }
 
@@ -1016,13 +1084,14 @@ int CliRunner::info(const CliRequest &request)
                                 {key("downloadFolder"), m_core.downloadFolder()},
                                 {key("queueRunning"), m_core.queueRunning()},
                                 {key("network"), m_core.network()},
+                                {key("subnet"), m_core.subnet()},
+                                {key("gateway"), m_core.gateway()},
+                                {key("gatewayHardware"), m_core.gatewayHardware()},
                                 {key("sharesHere"), m_core.sharesHere()},
                                 {key("sharesEverywhere"), m_core.sharesEverywhere()}};
-    if (m_core.lastError().isValid() && meansGone(m_core.lastError().name()))
-        return NoInstance;
-    const CliTable::Form form = request.json    ? CliTable::Form::Json
-                                : request.plain ? CliTable::Form::Plain
-                                                : CliTable::Form::Padded;
+    if (const int failed = propertiesFailure(); failed != Success)
+        return failed;
+    const CliTable::Form form = formOf(request);
     CliTable::printObject(m_out,
                           {{tr("버전"), key("version")},
                            {tr("컴퓨터"), key("computerName")},
@@ -1030,7 +1099,9 @@ int CliRunner::info(const CliRequest &request)
                            {tr("주소"), key("address")},
                            {tr("받을 폴더"), key("downloadFolder")},
                            {tr("다운로드 중"), key("queueRunning")},
-                           {tr("네트워크"), key("network")},
+                           {tr("네트워크"), key("subnet")},
+                           {tr("게이트웨이"), key("gateway")},
+                           {tr("게이트웨이 MAC"), key("gatewayHardware")},
                            {tr("여기서 공유"), key("sharesHere")},
                            {tr("모든 네트워크에서 공유"), key("sharesEverywhere")}},
                           values, form);

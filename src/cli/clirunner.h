@@ -32,6 +32,7 @@ public:
         NoAnswer = 4,        // the computer asked did not answer
         NoBus = 5,           // no session bus to reach one on
         UnknownComputer = 6, // no computer of that name or address was heard
+        TooSlow = 7,         // the instance did not answer a call in time (--timeout)
         Interrupted = 130,   // Ctrl-C: what get queued was stopped
     };
     // How long after its start an instance may not have heard a computer
@@ -63,6 +64,10 @@ private:
     // Whether the program holds its name on the bus now.
     bool isRunning();
     void onInstanceGone();
+    // A call got no answer in time while the instance still runs.
+    void tellTooSlow();
+    // After reading properties: Success, or the exit code after telling why.
+    int propertiesFailure();
 
     int peers(const CliRequest &request);
     int list(const CliRequest &request);
@@ -103,6 +108,7 @@ private:
     // Without a terminal and without a password given.
     int noPasswordSource();
     std::optional<QString> m_givenPassword;
+    static CliTable::Form formOf(const CliRequest &request);
     CliTable table(const QList<CliColumn> &columns, const CliRequest &request) const;
     static QList<qulonglong> idsOf(const QStringList &arguments);
 
@@ -114,7 +120,8 @@ private:
     bool m_vanished = false;
     bool m_endingIt = false; // quit: the program is to go
     int m_failure = Failed;  // the exit code of the last error
-    QString m_failureName;   // the D-Bus name of the last error
+    int m_timeoutMs = CliRequest::DefaultTimeoutSeconds * 1000;
+    QString m_failureName; // the D-Bus name of the last error
     QHash<qulonglong, QList<BusRow>> m_records;
     QHash<qulonglong, uint> m_arrived; // how many records each request holds
     QHash<qulonglong, QString> m_outcomes;

@@ -28,6 +28,8 @@ QString CliTable::cellText(const QVariant &value, Form form)
 {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
+        if (form == Form::Plain)
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         return value.toBool() ? tr("예") : tr("아니요");
     case QMetaType::Int:
     case QMetaType::LongLong:

@@ -41,7 +41,8 @@ public:
                             const QVariantMap &values, Form form);
 
     // A value as a cell shows it: numbers as digits (-1, unknown, as
-    // nothing), truths as 예 / 아니요, text with its control characters
+    // nothing), truths as 예 / 아니요 (true / false in the plain form, which
+    // is for scripts), text with its control characters
     // escaped; in the plain form a backslash is escaped too ("\\"), so
     // that "Z:\tmp" never reads as an escaped tab.
     static QString cellText(const QVariant &value, Form form = Form::Padded);

@@ -31,11 +31,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <pty.h>
 #include <termios.h>
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void interruptedPasswordPromptRestoresTheTerminal_data();
     void interruptedPasswordPromptRestoresTheTerminal();
     void resumeAndNoClobber();
+    void aFastFailureIsNotStartedAgain();
     void getAFolder();
     void aFolderNamesWhatItCannotFetch();
     void aFolderQueuedWhileItsListStreamsWaitsForAllOfIt();
@@ -140,6 +143,7 @@ private Q_SLOTS:
     void computersComeAndGoBySignal();
     void quitEndsTheProgram();
     void instanceGoneMidCommand();
+    void aHungInstanceIsToldInTime();
     void noInstanceAndNoBus();
 
 private:
@@ -158,6 +162,7 @@ private:
 
     PrivateBus m_bus;
     QString m_address;
+    std::function<void(qint64 pid)> m_cliStarted; // told of each corvina-cli that cli() runs
     QTemporaryDir m_dir;
     CorvinaCore *m_a = nullptr;
     CorvinaCore *m_b = nullptr;
@@ -279,6 +284,8 @@ CliRun tst_BusAdaptor::cli(const QStringList &arguments, const QByteArray &input
     CliRun run;
     if (!process.waitForStarted(5000))
         return run;
+    if (m_cliStarted)
+        m_cliStarted(process.processId());
     process.write(input);
     process.closeWriteChannel();
     // The core answers from this test's event loop: keep it running.
@@ -685,6 +692,46 @@ void tst_BusAdaptor::resumeAndNoClobber()
     QCOMPARE(readFile(target), whole);
 }
 
+// A file that fails at once (its copy here is longer than the owner's, so
+// it cannot be resumed) is not started again by the command line. The
+// instance is held up right after the failure, as a slow bus would, so any
+// call get makes after its order is answered only then.
+void tst_BusAdaptor::aFastFailureIsNotStartedAgain()
+{
+    const QString into = folder(u"longer"_s);
+    const QString target = into + u"/report.txt"_s;
+    QVERIFY(writeFile(target, readFile(m_report) + "and more"));
+    // corvina-cli is held from the moment its order is placed until the
+    // entry failed: whatever it calls after the order comes after that.
+    qint64 cliProcess = 0;
+    m_cliStarted = [&](qint64 pid) { cliProcess = pid; };
+    QStringList states;
+    QObject watching;
+    connect(m_service, &BusService::DownloadAdded, &watching, [&](const QVariantMap &entry) {
+        if (text(entry, "target") == target && cliProcess > 0)
+            ::kill(pid_t(cliProcess), SIGSTOP);
+    });
+    connect(m_service, &BusService::DownloadChanged, &watching, [&](const QVariantMap &entry) {
+        if (text(entry, "target") != target)
+            return;
+        states.append(text(entry, "state"));
+        if (states.last() == u"failed" && cliProcess > 0)
+            ::kill(pid_t(cliProcess), SIGCONT);
+    });
+    const CliRun run =
+        cli({u"--json"_s, u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--resume"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(states.count(u"failed"_s) == 1 && states.last() == u"failed"_s,
+             qPrintable(states.join(u' ')));
+    const QStringList events = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!events.isEmpty());
+    const QJsonObject last = QJsonDocument::fromJson(events.last().toUtf8()).object();
+    QCOMPARE(last.value(u"state"_s).toString(), u"failed"_s);
+    QVERIFY2(!last.value(u"reason"_s).toString().isEmpty(), qPrintable(run.out));
+    QVERIFY2(!run.err.isEmpty(), "the reason is told");
+    m_cliStarted = {};
+}
+
 // A folder comes with everything below it, below a folder of its name.
 void tst_BusAdaptor::getAFolder()
 {
@@ -1039,6 +1086,10 @@ void tst_BusAdaptor::stopThenStart()
     run = cli({u"start"_s, QString::number(id)});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"(complete)"_s), qPrintable(run.err));
+    // Nor is there anything to stop: stop answers as start does.
+    run = cli({u"stop"_s, QString::number(id)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"(not-under-way)"_s), qPrintable(run.err));
 
     // Stopped, then asked for again in resume mode: not refused.
     QVERIFY(QFile::remove(into + u"/report.txt"_s));
@@ -1085,6 +1136,9 @@ void tst_BusAdaptor::unreachableComputer()
     CliRun run = cli({u"ls"_s, u"PC-GONE"_s});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(u"답하지 않습니다"_s), qPrintable(run.err));
+    run = cli({u"--json"_s, u"ls"_s, u"PC-GONE"_s});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out)); // as for a computer unknown
     run = cli({u"get"_s, u"PC-GONE"_s, u"Z:\\a.txt"_s, u"--to"_s, m_dir.path()});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(!run.err.contains(u"목록에 없는"_s), qPrintable(run.err));
@@ -1121,6 +1175,19 @@ void tst_BusAdaptor::badInputIsTold_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("an unknown computer")
         << QStringList{u"ls"_s, u"NOBODY"_s} << 6 << u"알 수 없는 컴퓨터입니다: NOBODY"_s;
+    QTest::newRow("an unknown computer, JSON asked")
+        << QStringList{u"--json"_s, u"ls"_s, u"NOBODY"_s} << 6 << u"알 수 없는 컴퓨터입니다"_s;
+    QTest::newRow("a folder the list does not have")
+        << QStringList{u"ls"_s, u"PC-B"_s, u"Z:\\nonexistent\\"_s} << 1
+        << u"PC-B 의 목록에 그 폴더가 없습니다: Z:\\nonexistent\\"_s;
+    QTest::newRow("an option that is none")
+        << QStringList{u"peers"_s, u"--bogus"_s} << 2 << u"알 수 없는 옵션입니다: --bogus\n"_s;
+    QTest::newRow("an option without its value")
+        << QStringList{u"get"_s, u"PC-B"_s, u"x"_s, u"--to"_s} << 2
+        << u"옵션 --to 에 값을 주세요."_s;
+    QTest::newRow("a timeout that is none")
+        << QStringList{u"--timeout"_s, u"0"_s, u"peers"_s} << 2
+        << u"--timeout 에는 1에서 86400 사이의 초를 주세요: 0"_s;
     QTest::newRow("a file that is not in the list")
         << QStringList{u"get"_s, u"PC-B"_s, u"Z:\\nothing.txt"_s, u"--to"_s, u"/tmp"_s} << 1
         << u"목록에 없는 파일입니다: Z:\\nothing.txt"_s;
@@ -1151,6 +1218,8 @@ void tst_BusAdaptor::badInputIsTold()
     const CliRun run = cli(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // Standard output holds an answer only: a failure prints no table.
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
 }
 
 void tst_BusAdaptor::malformedCallsAreInvalidArgs_data()
@@ -1173,6 +1242,10 @@ void tst_BusAdaptor::malformedCallsAreInvalidArgs_data()
         << u"QueueFiles"_s
         << QVariantList{qulonglong(1), u"127.0.0.3"_s, QStringList{}, u"/tmp"_s,
                         QVariantMap{{u"force"_s, true}}};
+    QTest::newRow("an option of the wrong type")
+        << u"QueueFiles"_s
+        << QVariantList{qulonglong(1), u"127.0.0.3"_s, QStringList{}, u"/tmp"_s,
+                        QVariantMap{{u"overwrite"_s, u"yes"_s}}};
 }
 
 void tst_BusAdaptor::malformedCallsAreInvalidArgs()
@@ -1184,6 +1257,10 @@ void tst_BusAdaptor::malformedCallsAreInvalidArgs()
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(reply.errorName(), u"org.freedesktop.DBus.Error.InvalidArgs"_s);
     QVERIFY(!reply.errorMessage().isEmpty());
+    if (QTest::currentDataTag() == QByteArrayView("an option of the wrong type"))
+        QVERIFY2(reply.errorMessage().contains(u"overwrite"_s) &&
+                     reply.errorMessage().contains(u"D-Bus"_s),
+                 qPrintable(reply.errorMessage()));
     QCOMPARE(m_a->furtherAddresses(), before); // all or nothing
 }
 
@@ -1343,6 +1420,19 @@ void tst_BusAdaptor::instanceGoneMidCommand()
     QCOMPARE(process.exitCode(), 3);
     QVERIFY2(err.contains(u"실행 중이던 corvina가 끝났습니다."_s), qPrintable(err));
     QVERIFY2(!err.contains(u"service files"_s), qPrintable(err));
+}
+
+// An instance that does not answer (here this test's own, held up for
+// longer than the timeout): the command gives up after --timeout with a
+// text of its own and an exit code of its own.
+void tst_BusAdaptor::aHungInstanceIsToldInTime()
+{
+    m_cliStarted = [](qint64) { QThread::msleep(2500); };
+    const CliRun run = cli({u"--timeout"_s, u"1"_s, u"peers"_s});
+    m_cliStarted = {};
+    QCOMPARE(run.exitCode, 7);
+    QVERIFY2(run.err.contains(u"corvina가 1초 안에 답하지 않습니다"_s), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"Did not receive"_s), qPrintable(run.err));
 }
 
 void tst_BusAdaptor::noInstanceAndNoBus()

@@ -118,7 +118,7 @@ void tst_CliParser::refused_data()
                              << u"명령을 주세요. 'corvina-cli --help'로 명령들을 봅니다."_s;
     QTest::newRow("unknown command") << QStringList{"fetch"} << u"알 수 없는 명령입니다: fetch"_s;
     QTest::newRow("unknown option")
-        << QStringList{"peers", "--fast"} << u"알 수 없는 옵션입니다: Unknown option 'fast'."_s;
+        << QStringList{"peers", "--fast"} << u"알 수 없는 옵션입니다: --fast"_s;
     QTest::newRow("ls without a computer")
         << QStringList{"ls"} << u"사용법: corvina-cli ls 컴퓨터 [폴더]"_s;
     QTest::newRow("get without a path")

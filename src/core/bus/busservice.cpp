@@ -154,6 +154,21 @@ QString BusService::network() const
     return present.isValid() ? present.text() : QString();
 }
 
+QString BusService::subnet() const
+{
+    return m_core.thisNetwork().network;
+}
+
+QString BusService::gateway() const
+{
+    return m_core.thisNetwork().gateway;
+}
+
+QString BusService::gatewayHardware() const
+{
+    return m_core.thisNetwork().gatewayHardware;
+}
+
 bool BusService::sharesHere() const
 {
     return m_core.sharesOnThisNetwork();
@@ -173,6 +188,9 @@ QVariantMap BusService::properties() const
             {key("DownloadFolder"), downloadFolder()},
             {key("QueueRunning"), queueRunning()},
             {key("Network"), network()},
+            {key("Subnet"), subnet()},
+            {key("Gateway"), gateway()},
+            {key("GatewayHardware"), gatewayHardware()},
             {key("SharesHere"), sharesHere()},
             {key("SharesEverywhere"), sharesEverywhere()}};
 }
@@ -484,7 +502,11 @@ std::optional<BusService::QueueOptions> BusService::queueOptions(const QVariantM
         else if (it.key() == u"password" && type.id() == QMetaType::QString)
             o.password = it.value().toString();
         else {
-            invalid(BusTexts::unknownOption(it.key()));
+            // A known option of the wrong type is told as such.
+            const bool known = it.key() == u"overwrite" || it.key() == u"noClobber" ||
+                               it.key() == u"password" || (it.key() == u"withSubfolders" && folder);
+            invalid(known ? BusTexts::optionOfType(it.key(), it.key() == u"password" ? u's' : u'b')
+                          : BusTexts::unknownOption(it.key()));
             return std::nullopt;
         }
     }

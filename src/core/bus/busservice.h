@@ -40,6 +40,9 @@ class BusService : public QObject, protected QDBusContext
     Q_PROPERTY(QString DownloadFolder READ downloadFolder)
     Q_PROPERTY(bool QueueRunning READ queueRunning)
     Q_PROPERTY(QString Network READ network)
+    Q_PROPERTY(QString Subnet READ subnet)
+    Q_PROPERTY(QString Gateway READ gateway)
+    Q_PROPERTY(QString GatewayHardware READ gatewayHardware)
     Q_PROPERTY(bool SharesHere READ sharesHere)
     Q_PROPERTY(bool SharesEverywhere READ sharesEverywhere)
     // When this instance started (ms since the epoch): computers announce
@@ -63,6 +66,9 @@ public:
     QString downloadFolder() const;
     bool queueRunning() const;
     QString network() const;
+    QString subnet() const;
+    QString gateway() const;
+    QString gatewayHardware() const;
     bool sharesHere() const;
     bool sharesEverywhere() const;
 

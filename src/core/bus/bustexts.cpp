@@ -50,6 +50,12 @@ QString BusTexts::unknownOption(const QString &name)
     return tr("알 수 없는 선택 사항입니다: %1").arg(name);
 }
 
+QString BusTexts::optionOfType(const QString &name, char16_t type)
+{
+    return type == u'b' ? tr("선택 사항 %1 은(는) 참/거짓(D-Bus 형 b)으로 줍니다.").arg(name)
+                        : tr("선택 사항 %1 은(는) 문자열(D-Bus 형 s)로 줍니다.").arg(name);
+}
+
 QString BusTexts::notListedFile(const QString &path)
 {
     return tr("목록에 없는 파일입니다: %1").arg(path);

@@ -20,6 +20,8 @@ public:
     static QString notAbsolute(const QString &path);
     static QString noSuchFolder(const QString &folder);
     static QString unknownOption(const QString &name);
+    // An option the call knows, given a value of another D-Bus type.
+    static QString optionOfType(const QString &name, char16_t type);
     static QString notListedFile(const QString &path);
     static QString notListedFolder(const QString &folder);
     static QString severalFiles(const QString &name, const QStringList &paths);
