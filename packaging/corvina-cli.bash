@@ -7,6 +7,7 @@ _corvina_cli()
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
+            --to | --comment | --password-file | --timeout) ((i++)) ;; # and its value
             -*) ;;
             *) command=${words[i]}; break ;;
         esac
@@ -14,10 +15,10 @@ _corvina_cli()
     case $prev in
         --to) _filedir -d; return ;;
         --password-file) _filedir; return ;;
-        --comment) return ;;
+        --comment | --timeout) return ;;
     esac
     if [[ $cur == -* ]]; then
-        local options="--json --plain --no-header --help --version"
+        local options="--json --plain --no-header --timeout --help --version"
         case $command in
             get) options+=" --to --password --password-file --password-stdin --resume --no-clobber --detach" ;;
             share) options+=" --comment --password --password-file --password-stdin" ;;

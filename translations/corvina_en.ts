@@ -146,6 +146,14 @@ already in the download list.</translation>
         <source>기록이 한 번에 보내기에는 너무 많습니다: RecordPage로 나누어 읽으세요</source>
         <translation>Too many records for one reply: read them page by page with RecordPage</translation>
     </message>
+    <message>
+        <source>선택 사항 %1 은(는) 참/거짓(D-Bus 형 b)으로 줍니다.</source>
+        <translation>The option %1 is given as a truth (D-Bus type b).</translation>
+    </message>
+    <message>
+        <source>선택 사항 %1 은(는) 문자열(D-Bus 형 s)로 줍니다.</source>
+        <translation>The option %1 is given as a string (D-Bus type s).</translation>
+    </message>
 </context>
 <context>
     <name>CliParser</name>
@@ -344,36 +352,6 @@ An entry that cannot start is told with its reason (a token), and the exit code 
         <translation>Give --password-file a password file.</translation>
     </message>
     <message>
-        <source>
-&apos;corvina-cli help 명령&apos; 또는 &apos;corvina-cli 명령 --help&apos;로 한 명령을 자세히 봅니다.
-
-옵션:
-  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))
-  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)
-  --no-header    표의 머리줄을 빼고 출력합니다
-  -h, --help     이 도움말
-  -v, --version  버전
-
-끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,
-3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,
-5 세션 버스 없음, 6 알 수 없는 컴퓨터.
-</source>
-        <translation>
-&apos;corvina-cli help COMMAND&apos; or &apos;corvina-cli COMMAND --help&apos; shows one command in full.
-
-Options:
-  --json         prints JSON instead of a table (keys and values: corvina-cli(1))
-  --plain        prints tables tab-separated, without padding (for scripts)
-  --no-header    leaves out the tables&apos; header line
-  -h, --help     this help
-  -v, --version  the version
-
-Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong command,
-3 no corvina runs (or it ended meanwhile), 4 the computer does not answer,
-5 no session bus, 6 an unknown computer.
-</translation>
-    </message>
-    <message>
         <source>get 컴퓨터 경로... [--to 폴더] [--resume] [--no-clobber] [--detach] [--password | --password-file 파일 | --password-stdin]</source>
         <translation>get COMPUTER PATH... [--to FOLDER] [--resume] [--no-clobber] [--detach] [--password | --password-file FILE | --password-stdin]</translation>
     </message>
@@ -402,6 +380,48 @@ Exits 0 only when every file arrived whole, and tells why of each one that did n
     <message>
         <source>--detach 는 get 명령에만 씁니다.</source>
         <translation>--detach is only for the get command.</translation>
+    </message>
+    <message>
+        <source>
+&apos;corvina-cli help 명령&apos; 또는 &apos;corvina-cli 명령 --help&apos;로 한 명령을 자세히 봅니다.
+
+옵션:
+  --json         표 대신 JSON으로 출력합니다(키와 값은 corvina-cli(1))
+  --plain        표를 탭으로 나누고 줄을 맞추지 않습니다(스크립트용)
+  --no-header    표의 머리줄을 빼고 출력합니다
+  --timeout 초   corvina가 한 번 답하기를 기다리는 가장 긴 시간(기본 60)
+  -h, --help     이 도움말
+  -v, --version  버전
+
+끝남 코드: 0 성공, 1 실패(받지 못한 파일, 거절), 2 잘못된 명령,
+3 실행 중인 corvina 없음(또는 도중에 끝남), 4 컴퓨터가 답하지 않음,
+5 세션 버스 없음, 6 알 수 없는 컴퓨터, 7 corvina가 제때 답하지 않음,
+130 Ctrl-C.
+</source>
+        <translation>
+&apos;corvina-cli help COMMAND&apos; or &apos;corvina-cli COMMAND --help&apos; shows one command in full.
+
+Options:
+  --json         prints JSON instead of a table (keys and values: corvina-cli(1))
+  --plain        prints tables tab-separated, without padding (for scripts)
+  --no-header    leaves out the tables&apos; header line
+  --timeout SEC  the longest wait for one answer of corvina (default 60)
+  -h, --help     this help
+  -v, --version  the version
+
+Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong command,
+3 no corvina runs (or it ended meanwhile), 4 the computer does not answer,
+5 no session bus, 6 an unknown computer, 7 corvina did not answer in time,
+130 Ctrl-C.
+</translation>
+    </message>
+    <message>
+        <source>옵션 %1 에 값을 주세요.</source>
+        <translation>Give the option %1 its value.</translation>
+    </message>
+    <message>
+        <source>--timeout 에는 1에서 %1 사이의 초를 주세요: %2</source>
+        <translation>--timeout takes seconds from 1 to %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1525,6 +1545,30 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>멈추었습니다(받은 부분은 남습니다). 이어받으려면: corvina-cli start %1</source>
         <translation>Stopped (what arrived stays). To continue: corvina-cli start %1</translation>
+    </message>
+    <message>
+        <source>corvina가 %1초 안에 답하지 않습니다: 멈추었거나 아주 바쁩니다(더 기다리려면 --timeout 초).</source>
+        <translation>corvina did not answer within %1 s: it hangs or is very busy (to wait longer: --timeout SECONDS).</translation>
+    </message>
+    <message>
+        <source>%1 의 목록에 그 폴더가 없습니다: %2</source>
+        <translation>The list of %1 has no such folder: %2</translation>
+    </message>
+    <message>
+        <source>멈출 수 없는 항목입니다: %1 (not-under-way) 받고 있지도 기다리지도 않습니다.</source>
+        <translation>This entry cannot stop: %1 (not-under-way) it neither waits nor runs.</translation>
+    </message>
+    <message>
+        <source>파일 수</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>게이트웨이</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>게이트웨이 MAC</source>
+        <translation>Gateway MAC</translation>
     </message>
 </context>
 <context>
