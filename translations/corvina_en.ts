@@ -511,10 +511,6 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
         <translation>The Samba configuration file cannot be read; no shares were imported: %1</translation>
     </message>
     <message>
-        <source>총 %1 개의 폴더를 추가하였습니다.</source>
-        <translation>%1 folders were added.</translation>
-    </message>
-    <message>
         <source>이 네트워크에서 공유합니다: %1</source>
         <translation>Sharing on this network: %1</translation>
     </message>
@@ -539,6 +535,13 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
         <translation>
             <numerusform>%n entry of the download list could not be read and was left out. A copy of the file as it was: %1</numerusform>
             <numerusform>%n entries of the download list could not be read and were left out. A copy of the file as it was: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>총 %n 개의 폴더를 추가하였습니다.</source>
+        <translation>
+            <numerusform>%n folder was added.</numerusform>
+            <numerusform>%n folders were added.</numerusform>
         </translation>
     </message>
 </context>
@@ -1242,6 +1245,13 @@ already in the download list.</translation>
         <source> (목록을 다 받으면 폴더를 다운받습니다)</source>
         <translation> (the folder is downloaded once the whole list is in)</translation>
     </message>
+    <message numerus="yes">
+        <source>컴퓨터 %n대</source>
+        <translation>
+            <numerusform>%n computer</numerusform>
+            <numerusform>%n computers</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>corvina::ChatLog</name>
@@ -1295,6 +1305,14 @@ already in the download list.</translation>
         <source>잠시만 기다려 주십시오</source>
         <translation>Please wait a moment</translation>
     </message>
+    <message>
+        <source>1:1 채팅 신청</source>
+        <translation>Chat request</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>corvina::ChatWindow</name>
@@ -1317,6 +1335,14 @@ already in the download list.</translation>
     <message>
         <source>끝내기</source>
         <translation>Leave</translation>
+    </message>
+    <message>
+        <source>상대방이 나갔습니다</source>
+        <translation>Your partner has left</translation>
+    </message>
+    <message>
+        <source>1:1 채팅 - %1</source>
+        <translation>Chat - %1</translation>
     </message>
 </context>
 <context>
@@ -1609,10 +1635,6 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <translation>Downloads finished</translation>
     </message>
     <message>
-        <source>완료: %1, 실패: %2, 중지: %3</source>
-        <translation>Complete: %1, failed: %2, stopped: %3</translation>
-    </message>
-    <message>
         <source>다운로드 실패</source>
         <translation>Download failed</translation>
     </message>
@@ -1663,6 +1685,27 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>설정을 저장할 수 없습니다: %1</source>
         <translation>The settings cannot be saved: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n개 받음</source>
+        <translation>
+            <numerusform>%n received</numerusform>
+            <numerusform>%n received</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n개 실패</source>
+        <translation>
+            <numerusform>%n failed</numerusform>
+            <numerusform>%n failed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n개 중지</source>
+        <translation>
+            <numerusform>%n stopped</numerusform>
+            <numerusform>%n stopped</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1738,6 +1781,13 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
     <message>
         <source>받을 이름을 정확히 입력하세요</source>
         <translation>Please enter the name to save as correctly</translation>
+    </message>
+    <message numerus="yes">
+        <source>파일 %n개, 모두 %1</source>
+        <translation>
+            <numerusform>%n file, %1 in all</numerusform>
+            <numerusform>%n files, %1 in all</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1862,16 +1912,77 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <translation>Downloaded files cannot be deleted while a transfer is under way.</translation>
     </message>
     <message>
-        <source>총 %1 개의 파일을 컴퓨터에서 삭제하였습니다.</source>
-        <translation>%1 files were deleted from this computer.</translation>
-    </message>
-    <message>
         <source>처음부터 다시 받기</source>
         <translation>Download again from the start</translation>
     </message>
     <message>
         <source>선택한 파일들을 이어받지 않고 처음부터 다시 받습니다.</source>
         <translation>Downloads the selected files again from their start instead of continuing them.</translation>
+    </message>
+    <message>
+        <source>열기(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>폴더 열기(&amp;F)</source>
+        <translation>Open &amp;folder</translation>
+    </message>
+    <message>
+        <source>선택한 파일이 저장된 폴더를 엽니다.</source>
+        <translation>Opens the folder the chosen file was saved in.</translation>
+    </message>
+    <message>
+        <source>다운받기(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>선택한 파일들을 받습니다(받은 부분은 이어받습니다).</source>
+        <translation>Fetches the chosen files (a part received is resumed).</translation>
+    </message>
+    <message>
+        <source>중지(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>선택한 파일들의 다운로드를 멈춥니다.</source>
+        <translation>Stops the downloads of the chosen files.</translation>
+    </message>
+    <message>
+        <source>이 컴퓨터에는 이것을 열 프로그램이 없습니다: %1</source>
+        <translation>No program on this computer opens this: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>남은 파일 %n개</source>
+        <translation>
+            <numerusform>%n file left</numerusform>
+            <numerusform>%n files left</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/s</translation>
+    </message>
+    <message>
+        <source>이 파일 %1 남음</source>
+        <translation>this file %1 left</translation>
+    </message>
+    <message>
+        <source>(%1, %2 남음)</source>
+        <translation>(%1, %2 left)</translation>
+    </message>
+    <message numerus="yes">
+        <source>선택한 항목 %n개를 리스트에서 삭제할까요? (받은 파일은 남습니다)</source>
+        <translation>
+            <numerusform>Remove the chosen entry from the list? (Its file stays.)</numerusform>
+            <numerusform>Remove the %n chosen entries from the list? (Their files stay.)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>총 %n 개의 파일을 컴퓨터에서 삭제하였습니다.</source>
+        <translation>
+            <numerusform>%n file was deleted from this computer.</numerusform>
+            <numerusform>%n files were deleted from this computer.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2012,10 +2123,6 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <translation>About</translation>
     </message>
     <message>
-        <source>프로그램 설명</source>
-        <translation>File sharing and one-to-one chat for the computers of one LAN.</translation>
-    </message>
-    <message>
         <source>, 게이트웨이 %1</source>
         <translation>, gateway %1</translation>
     </message>
@@ -2042,6 +2149,30 @@ Share on this network? (The Tools menu can do it later too)</translation>
     <message>
         <source>%1(%2)님이 1:1 채팅를 거절하셨습니다.</source>
         <translation>%1 (%2) refused the one-to-one chat.</translation>
+    </message>
+    <message>
+        <source>Corvina 정보(&amp;A)</source>
+        <translation>&amp;About Corvina</translation>
+    </message>
+    <message>
+        <source>Corvina 정보</source>
+        <translation>About Corvina</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;같은 LAN의 컴퓨터끼리 파일을 공유하고 받으며 1:1 채팅을 하는 프로그램입니다. 서버 없이, 컴퓨터들이 서로 알리고 찾습니다.&lt;/p&gt;&lt;p&gt;창 없이도 돌아가며(&apos;corvina --headless&apos;), 스크립트는 &apos;corvina-cli&apos;와 D-Bus로 씁니다.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;Shares and fetches files between the computers of one LAN and chats one to one. No server: the computers announce themselves and find each other.&lt;/p&gt;&lt;p&gt;It also runs without windows (&apos;corvina --headless&apos;); scripts use &apos;corvina-cli&apos; and D-Bus.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>이 네트워크에서 공유하지 않음 - 공유하기</source>
+        <translation>Not sharing on this network - share</translation>
+    </message>
+    <message>
+        <source>이 네트워크에서는 이 컴퓨터를 알리지도, 파일을 공유하지도 않습니다. 누르면 공유합니다.</source>
+        <translation>On this network this computer neither announces itself nor shares files. Click to share.</translation>
+    </message>
+    <message>
+        <source>1:1 채팅 신청을 취소했습니다</source>
+        <translation>The chat request was taken back</translation>
     </message>
 </context>
 <context>
@@ -2276,11 +2407,7 @@ Share on this network? (The Tools menu can do it later too)</translation>
     </message>
     <message>
         <source>내용</source>
-        <translation>Finding</translation>
-    </message>
-    <message>
-        <source>파일 %1개</source>
-        <translation>%1 files</translation>
+        <translation>Contents</translation>
     </message>
     <message>
         <source>파일 (링크)</source>
@@ -2309,6 +2436,13 @@ Share on this network? (The Tools menu can do it later too)</translation>
     <message>
         <source>소유자</source>
         <translation>Owner</translation>
+    </message>
+    <message numerus="yes">
+        <source>파일 %n개</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,8 @@
 
 class QApplication;
 
+class QFont;
+
 namespace corvina {
 
 // The language of everything a window shows, Qt's own buttons and dialogs
@@ -16,5 +18,8 @@ UiLanguage installUserInterface(QApplication &app);
 // The family the windows ask for their fixed-pitch text; a Korean
 // fixed-pitch font stands in for it.
 QString fixedPitchFontFamily();
+// For paths and addresses: a font whose backslash is a backslash and whose
+// dots are dots (some Korean interface fonts draw '\' as the won sign).
+QFont pathFont(const QFont &like);
 
 } // namespace corvina

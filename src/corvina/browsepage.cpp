@@ -1,5 +1,7 @@
 #include "browsepage.h"
 
+#include "bytecount.h"
+
 #include "common/asciitext.h"
 #include "diagnostics/networkchecktexts.h"
 #include "downloadconfirmdialog.h"
@@ -43,7 +45,8 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
     split->addWidget(left);
     split->addWidget(m_fileList);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 900});
+    split->setSizes({320, 840});
+    split->setChildrenCollapsible(false);
     page->addWidget(split, 1);
 
     connect(&m_browser, &ShareBrowser::fileCountChanged, fileCountLabel,
@@ -187,13 +190,23 @@ void BrowsePage::buildFileList()
     m_shareListProxy = new ImageListProxy(fileImages(), this);
     m_shareListProxy->setSourceModel(m_listModel);
     m_fileList->setModel(m_shareListProxy);
-    const int widths[] = {200, 65, 280, 280, 100, 105};
+    // A size of 13 digits (terabytes) fits its column whole.
+    const int sizeWidth =
+        m_fileList->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 16;
+    const int widths[] = {200, qMax(65, sizeWidth), 280, 280, 100, 105};
     for (int c = 0; c < 6; ++c)
         m_fileList->header()->resizeSection(c, widths[c]);
     m_fileList->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
     m_fileList->header()->setSectionsClickable(true);
-    connect(m_fileList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { m_browser.sortByField(column); });
+    m_fileList->header()->setSortIndicatorShown(true);
+    m_fileList->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(m_fileList->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // The browser keeps the order; the header shows which it took.
+        const bool descending = m_browser.sortsDescendingNext(column);
+        m_browser.sortByField(column);
+        m_fileList->header()->setSortIndicator(column, descending ? Qt::DescendingOrder
+                                                                  : Qt::AscendingOrder);
+    });
 
     fileListMenu = new QMenu(m_fileList);
     fileListMenu->setObjectName(QStringLiteral("fileListMenu"));
@@ -429,14 +442,28 @@ void BrowsePage::onDownloadFilesTriggered()
         });
         return;
     }
-    const std::optional<DownloadDestination> destination = confirmDestination();
+    QList<ShareRecord> chosen; // a copy: while a prompt waits, answers may change the list
+    QStringList owners;
+    qint64 bytes = 0;
+    for (int row : rows) {
+        if (row >= 0 && row < m_browser.recordCount()) {
+            chosen.append(m_browser.record(row));
+            bytes += parseByteCount(chosen.last().size).value_or(0);
+            const QString owner =
+                elidedPeerText(chosen.last().owner) + u" (" + chosen.last().ownerIp + u')';
+            if (!owners.contains(owner))
+                owners.append(owner);
+        }
+    }
+    const std::optional<DownloadDestination> destination =
+        confirmDestination([&](DownloadConfirmDialog &dialog) {
+            dialog.setSeveralFiles(owners.size() == 1
+                                       ? owners.first()
+                                       : tr("컴퓨터 %n대", nullptr, int(owners.size())),
+                                   int(chosen.size()), bytes);
+        });
     if (!destination)
         return;
-    QList<ShareRecord> chosen; // a copy: while a prompt waits, answers may change the list
-    for (int row : rows) {
-        if (row >= 0 && row < m_browser.recordCount())
-            chosen.append(m_browser.record(row));
-    }
     m_picker.queueFiles(m_browser, chosen, *destination);
 }
 
@@ -480,10 +507,13 @@ void BrowsePage::plannedFolderListed()
         m_picker.queueNode(m_browser, folder->node, folder->tag, folder->destination);
 }
 
-std::optional<DownloadDestination> BrowsePage::confirmDestination()
+std::optional<DownloadDestination>
+BrowsePage::confirmDestination(const std::function<void(DownloadConfirmDialog &)> &describe)
 {
     DownloadConfirmDialog dialog(m_prompter, this);
     dialog.setFolder(m_core.env().downloadDir);
+    if (describe)
+        describe(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     m_core.setDownloadDir(dialog.folder());

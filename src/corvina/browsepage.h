@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -16,6 +17,8 @@ class QToolButton;
 class QTreeView;
 
 namespace corvina {
+
+class DownloadConfirmDialog;
 
 class ImageListProxy;
 class Prompter;
@@ -79,8 +82,10 @@ private:
     void removeSelectedFileRows();
     QList<int> selectedFileRows() const;
     // The confirmation dialog for several files or a folder: the folder and
-    // the mode, or nothing when the user closed it.
-    std::optional<DownloadDestination> confirmDestination();
+    // the mode, or nothing when the user closed it. describe tells the
+    // dialog what is chosen.
+    std::optional<DownloadDestination>
+    confirmDestination(const std::function<void(DownloadConfirmDialog &)> &describe = {});
     void openDownloadFolder();
     // While the listing still streams: how many rows came, and a folder
     // chosen meanwhile that waits for the whole list.

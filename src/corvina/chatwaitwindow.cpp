@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -17,7 +18,10 @@ ChatWaitWindow::ChatWaitWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("chatWaitWindow"));
-    setFixedSize(280, 50);
+    // Frameless, but named for the task bar and the window list.
+    setWindowTitle(tr("1:1 채팅 신청"));
+    setWindowIcon(applicationIcon());
+    setFixedSize(330, 50);
     setAutoFillBackground(true);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 255));
@@ -42,10 +46,14 @@ ChatWaitWindow::ChatWaitWindow(QWidget *parent)
     texts->setSpacing(0);
     texts->addWidget(waitLabel);
     texts->addWidget(second);
+    auto *cancelButton = new QPushButton(tr("취소"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancelButton, &QPushButton::clicked, this, &ChatWaitWindow::cancelRequested);
     auto *panel = new QHBoxLayout(waitPanel);
     panel->setContentsMargins(6, 2, 6, 2);
     panel->addWidget(waitImage);
     panel->addLayout(texts, 1);
+    panel->addWidget(cancelButton);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(1, 1, 1, 1); // the blue edge
     frame->addWidget(waitPanel);

@@ -13,6 +13,10 @@ class ChatWaitWindow : public QWidget
 public:
     explicit ChatWaitWindow(QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    // The user takes the request back.
+    void cancelRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

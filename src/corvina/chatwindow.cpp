@@ -31,9 +31,11 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
     // What peers send is shown as its characters: never markup, links or images.
     chatLog->setAcceptRichText(false);
     chatLog->setReadOnly(true);
-    chatLog->setLineWrapMode(QTextEdit::NoWrap);
+    // Long lines wrap, a long word too: nothing hides past the edge.
+    chatLog->setLineWrapMode(QTextEdit::WidgetWidth);
+    chatLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     chatLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    chatLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    chatLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     const auto toggle = [](const char *name, const char *icon, const QString &hint) {
         auto *button = new QToolButton;
@@ -89,11 +91,47 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
 
     connect(&m_log, &ChatLog::lineAdded, this, &ChatWindow::addLine);
     connect(&m_log, &ChatLog::cleared, chatLog, &QTextEdit::clear);
-    connect(&m_session, &ChatSession::conversationStarted, this, &ChatWindow::bringToFront);
+    connect(&m_session, &ChatSession::conversationStarted, this,
+            [this](const QString &partner, bool askedByPartner) {
+                // The name the request came with, else the one the first
+                // line brings.
+                m_partnerName =
+                    askedByPartner && partner == m_requesterAddress ? m_requesterName : QString();
+                m_partnerAddress = partner;
+                showPartnerInTitle();
+                lineEdit->setEnabled(true);
+                lineEdit->setPlaceholderText({});
+                bringToFront();
+            });
+    connect(&m_session, &ChatSession::askedBy, this,
+            [this](const QString &name, const QString &address) {
+                m_requesterName = name;
+                m_requesterAddress = address;
+            });
+    connect(&m_session, &ChatSession::lineReceived, this,
+            [this](const QString &name, const QString &address, const QString &) {
+                if (address == m_partnerAddress && name != m_partnerName) {
+                    m_partnerName = name;
+                    showPartnerInTitle();
+                }
+            });
+    // The log says so; nothing typed could reach the partner any more.
+    connect(&m_session, &ChatSession::partnerLeftTheConversation, this, [this] {
+        lineEdit->setEnabled(false);
+        lineEdit->setPlaceholderText(tr("상대방이 나갔습니다"));
+    });
     connect(&m_session, &ChatSession::conversationEnded, this, &QWidget::hide);
     showHintsAsToolTips(this);
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void ChatWindow::showPartnerInTitle()
+{
+    const QString partner = m_partnerName.isEmpty()
+                                ? m_partnerAddress
+                                : QStringLiteral("%1 (%2)").arg(m_partnerName, m_partnerAddress);
+    setWindowTitle(partner.isEmpty() ? tr("1:1 채팅") : tr("1:1 채팅 - %1").arg(partner));
 }
 
 void ChatWindow::addLine(const ChatLine &line)

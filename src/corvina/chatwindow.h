@@ -30,6 +30,8 @@ protected:
 private:
     void addLine(const ChatLine &line);
     void bringToFront();
+    // "1:1 채팅 - NAME (ADDRESS)": whom this window talks to.
+    void showPartnerInTitle();
 
     ChatSession &m_session;
     ChatLog m_log;
@@ -37,6 +39,10 @@ private:
     QLineEdit *lineEdit = nullptr;
     QToolButton *showNamesButton = nullptr;
     QToolButton *colourLinesButton = nullptr;
+    QString m_partnerName;
+    QString m_partnerAddress;
+    QString m_requesterName; // of the last request that came in
+    QString m_requesterAddress;
 };
 
 } // namespace corvina

@@ -48,17 +48,32 @@ DesktopPresence::DesktopPresence(CorvinaCore &core, std::function<bool()> window
 
     // What deserves a look while the window is hidden or behind others.
     connect(&m_core.chat(), &ChatSession::askedBy, this, &DesktopPresence::onChatRequest);
+    // The notice counts what this run of the queue ended, not the list.
     connect(&m_core.downloads(), &DownloadEngine::queueFinished, this, [this] {
-        const DownloadCounters c = m_core.downloads().list().counters();
+        const DownloadCounters c = std::exchange(m_endedThisRun, {});
+        QStringList parts;
+        if (c.complete > 0)
+            parts.append(tr("%n개 받음", nullptr, c.complete));
+        if (c.failed > 0)
+            parts.append(tr("%n개 실패", nullptr, c.failed));
+        if (c.stopped > 0)
+            parts.append(tr("%n개 중지", nullptr, c.stopped));
+        if (parts.isEmpty())
+            return;
         m_notifier->notify(DesktopNotifier::Kind::QueueFinished, tr("다운로드가 끝났습니다"),
-                           tr("완료: %1, 실패: %2, 중지: %3")
-                               .arg(QString::number(c.complete), QString::number(c.failed),
-                                    QString::number(c.stopped)));
+                           parts.join(QStringLiteral(", ")));
     });
     connect(&m_core.downloads(), &DownloadEngine::entryEnded, this, [this](quint64 id) {
         const DownloadEntry *entry = m_core.downloads().list().entryWithId(id);
-        if (!entry || entry->state != DownloadState::Failed)
+        if (!entry)
             return;
+        if (entry->state == DownloadState::Complete)
+            ++m_endedThisRun.complete;
+        else if (entry->state == DownloadState::Stopped)
+            ++m_endedThisRun.stopped;
+        if (entry->state != DownloadState::Failed)
+            return;
+        ++m_endedThisRun.failed;
         m_notifier->notify(DesktopNotifier::Kind::DownloadFailed, tr("다운로드 실패"),
                            elidedPeerText(entry->fileName, 80) + u": " + downloadStateText(*entry));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktopnotifier.h"
+#include "downloads/downloadlist.h"
 #include "registry/desktopsettingsfile.h"
 
 #include <QObject>
@@ -62,6 +63,7 @@ private:
     QMenu *m_trayMenu = nullptr;
     QAction *m_closeToTray = nullptr;
     QAction *m_startAtLogin = nullptr;
+    DownloadCounters m_endedThisRun; // since the queue last finished
 };
 
 } // namespace corvina

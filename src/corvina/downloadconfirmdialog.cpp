@@ -139,6 +139,13 @@ void DownloadConfirmDialog::setSingleFile(const QString &owner, const QString &r
     nameEdit->setText(name);
 }
 
+void DownloadConfirmDialog::setSeveralFiles(const QString &owners, int files, qint64 bytes)
+{
+    ownerLabel->setText(owners);
+    sourceLabel->setText(tr("파일 %n개, 모두 %1", nullptr, files).arg(readableSize(bytes)));
+    sourceLabel->setToolTip({});
+}
+
 void DownloadConfirmDialog::setFolder(const QString &folder)
 {
     folderEdit->setText(folder);

@@ -23,6 +23,9 @@ public:
 
     // The one-file case: the owner, the remote path and the name to receive as.
     void setSingleFile(const QString &owner, const QString &remotePath, const QString &name);
+    // Several files: their owner (or how many computers own them), their
+    // number and their total size (of those whose size is known).
+    void setSeveralFiles(const QString &owners, int files, qint64 bytes);
     void setFolder(const QString &folder);
     // Tells whether the download list holds a part it wrote at a local
     // target: there the dialog proposes to resume, until the user chooses.

@@ -4,6 +4,7 @@
 
 #include "downloadlistmodel.h"
 #include "downloads/downloadengine.h"
+#include "downloads/queueprogress.h"
 #include "imagelists.h"
 #include "userinterface.h"
 #include "viewhelpers.h"
@@ -11,17 +12,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,7 +35,8 @@ namespace corvina {
 
 namespace {
 
-// "NN %" over a bar of that length.
+// "NN %" over a bar of that length, readable on the bar's filled part
+// and on the rest alike: each part gets the text in its own contrast.
 class ProgressDelegate : public QStyledItemDelegate
 {
 public:
@@ -47,11 +53,22 @@ public:
         bar.minimum = 0;
         bar.maximum = 100;
         bar.progress = qBound(0, percent.toInt(), 100);
-        bar.text = index.data().toString();
-        bar.textVisible = true;
-        bar.textAlignment = Qt::AlignCenter;
+        bar.textVisible = false;
         bar.state = option.state | QStyle::State_Horizontal;
+        bar.palette = option.palette;
         QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        const QString text = index.data().toString();
+        const int filled = bar.rect.width() * bar.progress / 100;
+        const QRect done(bar.rect.left(), bar.rect.top(), filled, bar.rect.height());
+        painter->save();
+        painter->setFont(option.font);
+        painter->setClipRect(done);
+        painter->setPen(option.palette.color(QPalette::HighlightedText));
+        painter->drawText(bar.rect, Qt::AlignCenter, text);
+        painter->setClipRect(bar.rect.adjusted(filled, 0, 0, 0));
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(bar.rect, Qt::AlignCenter, text);
+        painter->restore();
     }
 };
 
@@ -114,6 +131,9 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     entryList->horizontalHeader()->setSectionHidden(DownloadListModel::ModeColumn, true);
     entryList->setItemDelegateForColumn(DownloadListModel::ProgressColumn,
                                         new ProgressDelegate(entryList));
+    entryList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    entryList->horizontalHeader()->setStretchLastSection(true);
+    connect(entryList, &QAbstractItemView::doubleClicked, this, &DownloadListWindow::onOpenClicked);
     entryList->horizontalHeader()->setSectionsClickable(true);
     connect(entryList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         // The first click sorts up, the next down (nothing while a file is
@@ -137,9 +157,21 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
                                    tr("다운받은 선택한 파일들을 이 컴퓨터에서 실제로 삭제합니다."));
     startOverAction = makeAction(this, "startOverAction", tr("처음부터 다시 받기"),
                                  tr("선택한 파일들을 이어받지 않고 처음부터 다시 받습니다."));
-    entryMenu->addAction(selectAllAction);
+    openAction = makeAction(this, "openAction", tr("열기(&O)"), tr("선택한 파일을 엽니다."));
+    openFolderAction = makeAction(this, "openFolderAction", tr("폴더 열기(&F)"),
+                                  tr("선택한 파일이 저장된 폴더를 엽니다."));
+    startAction = makeAction(this, "startAction", tr("다운받기(&S)"),
+                             tr("선택한 파일들을 받습니다(받은 부분은 이어받습니다)."));
+    stopAction =
+        makeAction(this, "stopAction", tr("중지(&T)"), tr("선택한 파일들의 다운로드를 멈춥니다."));
+    entryMenu->addAction(openAction);
+    entryMenu->addAction(openFolderAction);
     entryMenu->addSeparator();
+    entryMenu->addAction(startAction);
+    entryMenu->addAction(stopAction);
     entryMenu->addAction(startOverAction);
+    entryMenu->addSeparator();
+    entryMenu->addAction(selectAllAction);
     entryMenu->addSeparator();
     entryMenu->addAction(removeFromListAction);
     entryMenu->addAction(deleteFilesAction);
@@ -154,6 +186,12 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
             &DownloadListWindow::onDeleteFilesTriggered);
     connect(startOverAction, &QAction::triggered, this,
             [this] { m_engine.requeueTold(selectedIds(), true); });
+    connect(startAction, &QAction::triggered, this,
+            [this] { m_engine.requeueTold(selectedIds(), false); });
+    connect(stopAction, &QAction::triggered, this, [this] { m_engine.stopEntries(selectedIds()); });
+    connect(openAction, &QAction::triggered, this, &DownloadListWindow::onOpenClicked);
+    connect(openFolderAction, &QAction::triggered, this,
+            &DownloadListWindow::onOpenEntryFolderTriggered);
     entryList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(entryList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         updateEntryMenu();
@@ -175,11 +213,28 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         counterBar->addWidget(m_panels[i]);
     }
+    m_progressLabel = new QLabel;
+    m_progressLabel->setObjectName(QStringLiteral("queueProgressLabel"));
+    counterBar->addWidget(m_progressLabel, 1);
+    m_noticeLabel = new QLabel;
+    m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->hide();
+    m_progress = new QueueProgress(engine.list(), {}, this);
+    connect(m_progress, &QueueProgress::changed, this, &DownloadListWindow::showProgress);
+    // A rate that falls to nothing is seen without a change of the list.
+    auto *tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            showProgress();
+    });
+    tick->start(1000);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addLayout(bar);
     layout->addWidget(entryList, 1);
+    layout->addWidget(m_noticeLabel);
     layout->addWidget(counterBar);
 
     connect(stopButton, &QToolButton::clicked, &m_engine, &DownloadEngine::stop);
@@ -208,6 +263,11 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     showHintsAsToolTips(this);
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+DownloadListWindow::~DownloadListWindow()
+{
+    saveLayout();
 }
 
 QToolButton *DownloadListWindow::addButton(const char *name, const char *icon, const QString &hint)
@@ -297,7 +357,7 @@ void DownloadListWindow::onOpenClicked()
     switch (m_engine.checkOpen(chosen)) {
     case DownloadEngine::OpenRefusal::None:
         if (const DownloadEntry *entry = m_engine.list().entryWithId(chosen.first()))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(entry->localTarget));
+            openLocal(entry->localTarget);
         return;
     case DownloadEngine::OpenRefusal::NothingChosen:
         return m_prompter.information(tr("열기할 파일을 선택하세요."));
@@ -314,7 +374,76 @@ void DownloadListWindow::onOpenFolderClicked()
 {
     const QString folder = m_engine.downloadFolder();
     if (!folder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        openLocal(folder);
+}
+
+void DownloadListWindow::onOpenEntryFolderTriggered()
+{
+    const QList<quint64> chosen = selectedIds();
+    const DownloadEntry *entry =
+        chosen.size() == 1 ? m_engine.list().entryWithId(chosen.first()) : nullptr;
+    if (!entry)
+        return onOpenFolderClicked();
+    openLocal(QFileInfo(entry->localTarget).absolutePath());
+}
+
+void DownloadListWindow::openLocal(const QString &path)
+{
+    m_noticeLabel->hide();
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    // Where no desktop answers (no file manager, no program for the type).
+    m_noticeLabel->setText(tr("이 컴퓨터에는 이것을 열 프로그램이 없습니다: %1").arg(path));
+    m_noticeLabel->show();
+}
+
+void DownloadListWindow::showProgress()
+{
+    const QueueProgress::Figures f = m_progress->figures();
+    if (f.current == 0 || f.bytesPerSecond <= 0) {
+        m_progressLabel->setText(f.filesLeft > 0 ? tr("남은 파일 %n개", nullptr, f.filesLeft)
+                                                 : QString());
+        return;
+    }
+    QString text = tr("%1/s").arg(readableSize(qint64(f.bytesPerSecond)));
+    if (f.currentSecondsLeft >= 0)
+        text += u"  " + tr("이 파일 %1 남음").arg(durationText(f.currentSecondsLeft));
+    text += u"  " + tr("남은 파일 %n개", nullptr, f.filesLeft);
+    if (f.queueSecondsLeft >= 0)
+        text +=
+            u' ' +
+            tr("(%1, %2 남음)").arg(readableSize(f.bytesLeft), durationText(f.queueSecondsLeft));
+    m_progressLabel->setText(text);
+}
+
+void DownloadListWindow::setLayoutFile(const QString &path)
+{
+    m_layoutFile = path;
+    const QSettings layout(path, QSettings::IniFormat);
+    if (const QByteArray geometry = layout.value("downloadList/geometry").toByteArray();
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (const QByteArray columns = layout.value("downloadList/columns").toByteArray();
+        !columns.isEmpty()) {
+        entryList->horizontalHeader()->restoreState(columns);
+        entryList->horizontalHeader()->setSectionHidden(DownloadListModel::ModeColumn, true);
+    }
+}
+
+void DownloadListWindow::saveLayout() const
+{
+    if (m_layoutFile.isEmpty())
+        return;
+    QSettings layout(m_layoutFile, QSettings::IniFormat);
+    layout.setValue("downloadList/geometry", saveGeometry());
+    layout.setValue("downloadList/columns", entryList->horizontalHeader()->saveState());
+}
+
+void DownloadListWindow::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        saveLayout();
+    QWidget::hideEvent(event);
 }
 
 void DownloadListWindow::onSelectAllTriggered()
@@ -330,6 +459,11 @@ void DownloadListWindow::onRemoveFromListTriggered()
         m_prompter.information(tr("먼저 리스트에서 삭제할 파일들을 선택하세요."));
         return;
     }
+    // One entry goes at once; many only when the user says so.
+    if (chosen.size() > 1 &&
+        !m_prompter.question(tr("선택한 항목 %n개를 리스트에서 삭제할까요? (받은 파일은 남습니다)",
+                                nullptr, int(chosen.size()))))
+        return;
     selectIds(m_engine.remove(chosen));
 }
 
@@ -345,7 +479,7 @@ void DownloadListWindow::onDeleteFilesTriggered()
         m_prompter.information(tr("전송이 진행중일 때는 다운받은 파일을 삭제할 수 없습니다."));
         return;
     }
-    m_prompter.information(tr("총 %1 개의 파일을 컴퓨터에서 삭제하였습니다.").arg(*deleted));
+    m_prompter.information(tr("총 %n 개의 파일을 컴퓨터에서 삭제하였습니다.", nullptr, *deleted));
 }
 
 QList<quint64> DownloadListWindow::selectedIds() const
@@ -360,8 +494,12 @@ void DownloadListWindow::selectIds(const QList<quint64> &ids)
 
 void DownloadListWindow::updateEntryMenu()
 {
+    const QList<quint64> chosen = selectedIds();
     deleteFilesAction->setEnabled(startSelectedButton->isEnabled() && !m_engine.isBusy());
-    startOverAction->setEnabled(!selectedIds().isEmpty());
+    for (QAction *action : {startOverAction, startAction, stopAction})
+        action->setEnabled(!chosen.isEmpty());
+    openAction->setEnabled(chosen.size() == 1);
+    openFolderAction->setEnabled(chosen.size() <= 1);
 }
 
 } // namespace corvina

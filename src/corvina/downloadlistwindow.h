@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QAction;
+class QCloseEvent;
+class QHideEvent;
 class QLabel;
 class QMenu;
 class QTableView;
@@ -16,6 +18,7 @@ class DownloadEngine;
 class DownloadListModel;
 class ImageListProxy;
 class Prompter;
+class QueueProgress;
 
 // The download list window: shows the queue of the core's download engine
 // and forwards its buttons and commands. Escape hides it; the queue runs on.
@@ -24,9 +27,13 @@ class DownloadListWindow : public QWidget
     Q_OBJECT
 public:
     DownloadListWindow(DownloadEngine &engine, Prompter &prompter, QWidget *parent = nullptr);
+    ~DownloadListWindow() override;
 
     // Shows the window in front of the others.
     void showInFront();
+    // Where the window keeps its size and its columns between runs; read
+    // now, written when the window hides or goes.
+    void setLayoutFile(const QString &path);
     // Shows and chooses an entry (one that stood in the way of a request).
     void pointOut(quint64 id);
     DownloadListModel &listModel() { return *m_model; }
@@ -39,6 +46,9 @@ public:
     void onMoveDownClicked();
     void onOpenClicked();
     void onOpenFolderClicked();
+    // The folder of the chosen entry's file (of the latest download when
+    // none is chosen).
+    void onOpenEntryFolderTriggered();
     void onSelectAllTriggered();
     void onRemoveFromListTriggered();
     void onDeleteFilesTriggered();
@@ -50,12 +60,18 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // The captions of the five counters: total, complete, waiting, failed, stopped.
     static QStringList counterCaptions();
     QToolButton *addButton(const char *name, const char *icon, const QString &hint);
     void showCounters(const DownloadCounters &counters);
+    void showProgress();
+    // Opens a file or a folder; without a program to open it with, says so
+    // in the window.
+    void openLocal(const QString &path);
+    void saveLayout() const;
 
     DownloadEngine &m_engine;
     Prompter &m_prompter;
@@ -75,7 +91,15 @@ private:
     QAction *removeFromListAction = nullptr;
     QAction *deleteFilesAction = nullptr;
     QAction *startOverAction = nullptr;
+    QAction *openAction = nullptr;
+    QAction *openFolderAction = nullptr;
+    QAction *startAction = nullptr;
+    QAction *stopAction = nullptr;
     QLabel *m_panels[5] = {};
+    QLabel *m_progressLabel = nullptr; // the rate and the times left
+    QLabel *m_noticeLabel = nullptr;   // what an action could not do
+    QueueProgress *m_progress = nullptr;
+    QString m_layoutFile;
 };
 
 } // namespace corvina

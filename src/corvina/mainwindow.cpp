@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "registry/desktopsettingsfile.h"
+
 #include "browsepage.h"
 #include "chatrequestdialog.h"
 #include "chatwaitwindow.h"
@@ -38,12 +40,6 @@
 #include <QVBoxLayout>
 
 namespace corvina {
-
-namespace {
-
-const QString WebAddress = QStringLiteral("https://corvina.example.org/download");
-
-} // namespace
 
 MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     : QMainWindow(parent), m_core(core), m_prompter(prompter)
@@ -102,6 +98,7 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
     // The download list, the chat window and the waiting window live as long
     // as this window, hidden until needed.
     m_downloadListWindow = std::make_unique<DownloadListWindow>(m_core.downloads(), m_prompter);
+    m_downloadListWindow->setLayoutFile(m_core.windowLayoutPath());
     connect(m_downloadListWindow.get(), &DownloadListWindow::hint, this, &MainWindow::showStatus);
     // Files handed to the queue bring the list up; one in the way of a
     // request is shown there.
@@ -192,17 +189,27 @@ void MainWindow::buildMenu()
     tools->addAction(m_shareEverywhereAction);
 
     QMenu *help = menuBar()->addMenu(tr("도움말(&H)"));
-    auto *download = new QAction(tr("최신버전 다운받기(&N)"), this);
-    download->setObjectName(QStringLiteral("newDownloadsAction"));
-    download->setStatusTip(WebAddress);
-    connect(download, &QAction::triggered, this,
-            [download] { QDesktopServices::openUrl(QUrl(download->statusTip())); });
-    help->addAction(download);
-    help->addSeparator();
-    QAction *about = makeAction(this, "aboutAction", QStringLiteral("About"), tr("버전정보"));
+    // Offered only where the settings name a place that offers versions.
+    const QString updateAddress = loadDesktopSettings(m_core.env().iniPath).updateAddress;
+    if (!updateAddress.isEmpty()) {
+        auto *download = new QAction(tr("최신버전 다운받기(&N)"), this);
+        download->setObjectName(QStringLiteral("newDownloadsAction"));
+        download->setStatusTip(updateAddress);
+        connect(download, &QAction::triggered, this,
+                [updateAddress] { QDesktopServices::openUrl(QUrl(updateAddress)); });
+        help->addAction(download);
+        help->addSeparator();
+    }
+    QAction *about = makeAction(this, "aboutAction", tr("Corvina 정보(&A)"), tr("버전정보"));
     connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, QString::fromUtf8(ApplicationTitle),
-                           QString::fromUtf8(ApplicationTitle) + u'\n' + tr("프로그램 설명"));
+        QMessageBox::about(
+            this, tr("Corvina 정보"),
+            tr("<p><b>%1</b> %2</p><p>같은 LAN의 컴퓨터끼리 파일을 공유하고 받으며 1:1 "
+               "채팅을 하는 프로그램입니다. 서버 없이, 컴퓨터들이 서로 알리고 찾습니다.</p>"
+               "<p>창 없이도 돌아가며('corvina --headless'), 스크립트는 'corvina-cli'와 "
+               "D-Bus로 씁니다.</p>")
+                .arg(QString::fromUtf8(ApplicationTitle).toHtmlEscaped(),
+                     QCoreApplication::applicationVersion().toHtmlEscaped()));
     });
     help->addAction(about);
 }
@@ -234,6 +241,19 @@ void MainWindow::buildStatusBar()
         bar->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels[i] = panel;
     }
+    // While this computer stays quiet on the present network, a sign that
+    // the next hint does not wipe, with the way to share.
+    m_notSharingButton = new QToolButton;
+    m_notSharingButton->setObjectName(QStringLiteral("notSharingButton"));
+    m_notSharingButton->setText(tr("이 네트워크에서 공유하지 않음 - 공유하기"));
+    m_notSharingButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_notSharingButton->setAutoRaise(true);
+    m_notSharingButton->setStatusTip(
+        tr("이 네트워크에서는 이 컴퓨터를 알리지도, 파일을 공유하지도 않습니다. 누르면 "
+           "공유합니다."));
+    connect(m_notSharingButton, &QToolButton::clicked, this, &MainWindow::onShareHereTriggered);
+    bar->addPermanentWidget(m_notSharingButton);
+    m_notSharingButton->setVisible(!m_core.sharesOnThisNetwork());
 }
 
 void MainWindow::showStatus(const QString &text)
@@ -287,6 +307,8 @@ void MainWindow::startUpOnce()
 void MainWindow::onSharingChanged(bool sharesHere)
 {
     m_shareHereAction->setEnabled(!sharesHere);
+    if (m_notSharingButton)
+        m_notSharingButton->setVisible(!sharesHere && !m_core.sharesOnThisNetwork());
     if (sharesHere || m_core.sharesOnThisNetwork())
         return;
     const NetworkIdentity network = m_core.thisNetwork();
@@ -378,21 +400,21 @@ void MainWindow::buildChatWindows()
     ChatSession &chat = m_core.chat();
     m_chatWindow = std::make_unique<ChatWindow>(chat);
     m_chatWaitWindow = std::make_unique<ChatWaitWindow>();
+    connect(m_chatWaitWindow.get(), &ChatWaitWindow::cancelRequested, this, [this, &chat] {
+        chat.cancelRequest();
+        showStatus(tr("1:1 채팅 신청을 취소했습니다"));
+    });
     connect(&chat, &ChatSession::stateChanged, m_chatWaitWindow.get(),
             [this](ChatSession::State state) {
                 m_chatWaitWindow->setVisible(state.testFlag(ChatSession::Asking));
             });
-    connect(&chat, &ChatSession::requestTimedOut, this, [this] {
-        m_prompter.information(tr("대기시간 초과로 1:1 채팅신청이 취소되었습니다"));
-    });
-    connect(
-        &chat, &ChatSession::refusedBy, this, [this](const QString &name, const QString &address) {
-            // The box waits in a nested event loop: never one on top of another.
-            if (std::exchange(m_refusalShown, true))
-                return;
-            m_prompter.information(tr("%1(%2)님이 1:1 채팅를 거절하셨습니다.").arg(name, address));
-            m_refusalShown = false;
-        });
+    // Outcomes, not errors: told in the window's status, no box.
+    connect(&chat, &ChatSession::requestTimedOut, this,
+            [this] { showStatus(tr("대기시간 초과로 1:1 채팅신청이 취소되었습니다")); });
+    connect(&chat, &ChatSession::refusedBy, this,
+            [this](const QString &name, const QString &address) {
+                showStatus(tr("%1(%2)님이 1:1 채팅를 거절하셨습니다.").arg(name, address));
+            });
     // The request dialog is made for the first request, kept for the next
     // ones and destroyed only when a request is withdrawn.
     connect(&chat, &ChatSession::askedBy, this,

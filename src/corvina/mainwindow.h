@@ -11,6 +11,7 @@
 
 class QLabel;
 class QTabWidget;
+class QToolButton;
 
 namespace corvina {
 
@@ -87,7 +88,6 @@ private:
 
     CorvinaCore &m_core;
     Prompter &m_prompter;
-    bool m_refusalShown = false; // a chat refusal's box is open
     std::unique_ptr<DownloadListWindow> m_downloadListWindow;
     std::unique_ptr<ChatWindow> m_chatWindow;
     std::unique_ptr<ChatWaitWindow> m_chatWaitWindow;
@@ -102,6 +102,7 @@ private:
     QTabWidget *pages = nullptr;
     QWidget *shareSettingsPage = nullptr;
     QLabel *m_statusPanels[3] = {};
+    QToolButton *m_notSharingButton = nullptr; // shown while quiet on this network
     QAction *m_shareHereAction = nullptr;
     QAction *m_shareEverywhereAction = nullptr;
     QStringList m_networksAskedAbout;

@@ -159,8 +159,11 @@ void PeerTreeView::onPingTriggered()
     const Peer *peer = currentPeer();
     if (!peer)
         return;
-    PingWindow ping(m_core.createPingRun(), peer->name, peer->address, m_prompter, window());
-    ping.exec();
+    // Beside the program, not over it: it goes when it is closed.
+    auto *ping =
+        new PingWindow(m_core.createPingRun(), peer->name, peer->address, m_prompter, window());
+    connect(ping, &QDialog::finished, ping, &QObject::deleteLater);
+    ping->show();
 }
 
 } // namespace corvina

@@ -23,7 +23,8 @@ PingWindow::PingWindow(std::unique_ptr<PingRun> run, const QString &name, const 
 {
     setObjectName(QStringLiteral("pingWindow"));
     setWindowTitle(elidedPeerText(trimBlanks(name)) + u" (" + m_address + u") - PING");
-    setModal(true);
+    // The rest of the program stays usable while echoes are awaited.
+    setModal(false);
     resize(407, 371);
 
     output = new QPlainTextEdit;
@@ -99,7 +100,6 @@ void PingWindow::onStartClicked()
 void PingWindow::runningChanged(bool running)
 {
     startButton->setEnabled(!running);
-    closeButton->setEnabled(!running);
     if (!running && m_closeAsked)
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }

@@ -2,8 +2,13 @@
 
 #include "browser/browsertexts.h"
 #include "browser/sharebrowser.h"
+#include "bytecount.h"
 #include "common/asciitext.h"
 #include "itemroles.h"
+#include "userinterface.h"
+#include "viewhelpers.h"
+
+#include <QFont>
 
 namespace corvina {
 
@@ -51,6 +56,17 @@ QVariant ShareListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case Qt::ToolTipRole:
+        // The whole text, and a size a person reads at a glance.
+        if (index.column() == SizeColumn) {
+            const std::optional<qint64> bytes = parseByteCount(r.size);
+            return bytes ? QStringLiteral("%1 (%2)").arg(readableSize(*bytes), r.size) : r.size;
+        }
+        return r.field(index.column());
+    case Qt::FontRole:
+        if (index.column() == DirectoryColumn || index.column() == OwnerIpColumn)
+            return pathFont(QFont());
         return {};
     case ImageIndexRole:
         if (index.column() == NameColumn)

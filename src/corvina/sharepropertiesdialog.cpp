@@ -70,7 +70,7 @@ SharePropertiesDialog::SharePropertiesDialog(const QString &path, QWidget *paren
             total += f.size;
         rows.append({tr("종류"), tr("폴더")});
         rows.append({tr("크기"), bytesText(total)});
-        rows.append({tr("내용"), tr("파일 %1개").arg(files.size())});
+        rows.append({tr("내용"), tr("파일 %n개", nullptr, int(files.size()))});
     } else {
         rows.append({tr("종류"), info.isSymLink() ? tr("파일 (링크)") : tr("파일")});
         rows.append({tr("크기"), bytesText(info.size())});

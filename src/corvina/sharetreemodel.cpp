@@ -2,6 +2,9 @@
 
 #include "browser/sharebrowser.h"
 #include "itemroles.h"
+#include "userinterface.h"
+
+#include <QFont>
 
 namespace corvina {
 
@@ -119,8 +122,11 @@ QVariant ShareTreeModel::data(const QModelIndex &index, int role) const
     const ShareFolderTree::NodeId node = nodeOf(index);
     if (node == ShareFolderTree::NoNode)
         return {};
-    if (role == Qt::DisplayRole)
+    // A label cut by a narrow tree is read whole in its tooltip.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return tree().text(node);
+    if (role == Qt::FontRole)
+        return pathFont(QFont());
     if (role == ImageIndexRole)
         return int(tree().kind(node));
     return {};

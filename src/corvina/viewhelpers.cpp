@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelection>
+#include <QLocale>
 #include <QMenu>
 
 namespace corvina {
@@ -58,6 +59,21 @@ void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows)
     selection->select(ranges, QItemSelectionModel::ClearAndSelect);
     if (!rows.isEmpty())
         view->scrollTo(model->index(rows.first(), 0), QAbstractItemView::PositionAtTop);
+}
+
+QString readableSize(qint64 bytes)
+{
+    return QLocale().formattedDataSize(qMax<qint64>(bytes, 0), 1,
+                                       QLocale::DataSizeTraditionalFormat);
+}
+
+QString durationText(qint64 seconds)
+{
+    const qint64 h = seconds / 3600;
+    const QString ms = QStringLiteral("%1:%2")
+                           .arg(seconds / 60 % 60, h > 0 ? 2 : 1, 10, QLatin1Char('0'))
+                           .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + u':' + ms : ms;
 }
 
 } // namespace corvina

@@ -20,6 +20,12 @@ QAction *makeAction(QObject *parent, const char *name, const QString &caption, c
 // accessible name. Call it once the window is built.
 void showHintsAsToolTips(QWidget *window);
 
+// A byte count for a person: "3.3 GB", in the interface's language; the
+// exact count stays where a column shows it.
+QString readableSize(qint64 bytes);
+// "1:05" or "2:03:10".
+QString durationText(qint64 seconds);
+
 // Selects exactly the given rows (ascending) and brings the first of them
 // to the top of the view.
 void selectRowsAndScroll(QAbstractItemView *view, const QList<int> &rows);

@@ -165,8 +165,8 @@ void tst_MainWindow::frame()
     QCOMPARE(action("quitAction")->text(), QString::fromUtf16(u"프로그램 종료"));
     QCOMPARE(action("expandAllAction")->text(), QString::fromUtf16(u"전부 펼치기(&E)"));
     QCOMPARE(action("collapseAllAction")->text(), QString::fromUtf16(u"전부 접기(&C)"));
-    QCOMPARE(action("newDownloadsAction")->text(), QString::fromUtf16(u"최신버전 다운받기(&N)"));
-    QVERIFY(action("newDownloadsAction")->statusTip().startsWith(u"https://"_s));
+    // No place offers newer versions unless the settings name one.
+    QVERIFY(!action("newDownloadsAction"));
     QCOMPARE(action("aboutAction")->statusTip(), QString::fromUtf16(u"버전정보"));
 
     // A second activation does not start again.

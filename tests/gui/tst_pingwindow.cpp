@@ -59,7 +59,8 @@ void tst_PingWindow::firstRunAndClosingDuringARun()
     window.show();
     QTRY_VERIFY(window.run().isRunning()); // the first run starts by itself
     QVERIFY(!run->isEnabled());
-    QVERIFY(!exit->isEnabled());
+    QVERIFY(!window.isModal()); // the program stays usable meanwhile
+    QVERIFY(exit->isEnabled()); // and the window can be closed during the run
     QTRY_VERIFY(output->toPlainText().contains(u"응답없음: Request timed out"_s));
     // Escape stops the run; the window closes once its statistics are out.
     QTest::keyClick(&window, Qt::Key_Escape);

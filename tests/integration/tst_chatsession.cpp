@@ -225,6 +225,16 @@ void tst_ChatSession::timeOutAndALateAnswer()
     // A late answer of the computer asked still opens the chat.
     m_b->send(u"@_*T;PC-B;127.0.0.3"_s);
     QVERIFY(chat.isChatting());
+    QVERIFY(!chat.partnerHasLeft());
+    chat.leave();
+
+    // The user takes a request back: withdrawn as a time-out is, not told.
+    chat.request(m_b->address());
+    m_b->received();
+    chat.cancelRequest();
+    QCOMPARE(m_b->received(), QStringList{u"@_*V;"_s});
+    QVERIFY(!chat.isWaiting());
+    QCOMPARE(timedOut.size(), 1);
 }
 
 void tst_ChatSession::refusal()
@@ -373,6 +383,12 @@ void tst_ChatSession::endNotice()
     QCOMPARE(texts(m_log->lines()), QStringList{u"** 상대방이 대화를 중단하였습니다 **"_s});
     QCOMPARE(m_prompter->beeps, 1);
     QVERIFY(chat.isChatting()); // the window stays open
+    // Nothing more goes to a partner who left: no line seems sent.
+    m_b->received();
+    QVERIFY(chat.partnerHasLeft());
+    QVERIFY(!chat.send(u"are you there?"_s));
+    QCOMPARE(m_b->received(), QStringList());
+    QCOMPARE(m_log->lines().size(), 1);
     chat.leave();
     QVERIFY(m_b->received().contains(u"@_*X;"_s));
     QVERIFY(!chat.isChatting());

@@ -1,5 +1,8 @@
+#include "registry/desktopsettingsfile.h"
 #include "registry/inidocument.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvina;
@@ -17,6 +20,8 @@ private Q_SLOTS:
     void value();
     void replaceKeys_data();
     void replaceKeys();
+    void updateAddress_data();
+    void updateAddress();
 };
 
 void tst_IniDocument::bytesRoundTrip_data()
@@ -143,6 +148,37 @@ void tst_IniDocument::replaceKeys()
         keys << QByteArray::number(i);
     doc.replaceKeys("S", keys, entries);
     QCOMPARE(doc.toBytes(), after);
+}
+
+void tst_IniDocument::updateAddress_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("none") << QByteArray("[DESKTOP]\r\nCloseToTray=1\r\n") << QString();
+    QTest::newRow("a web address")
+        << QByteArray("[DESKTOP]\r\nUpdateAddress=https://files.example/corvina/\r\n")
+        << QStringLiteral("https://files.example/corvina/");
+    // Opened by the desktop: nothing but a web page.
+    QTest::newRow("a local file") << QByteArray("[DESKTOP]\r\nUpdateAddress=file:///etc/passwd\r\n")
+                                  << QString();
+    QTest::newRow("a program's scheme")
+        << QByteArray("[DESKTOP]\r\nUpdateAddress=javascript:alert(1)\r\n") << QString();
+    QTest::newRow("no host") << QByteArray("[DESKTOP]\r\nUpdateAddress=https://\r\n") << QString();
+}
+
+void tst_IniDocument::updateAddress()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, offered);
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("Corvina.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(file);
+    ini.close();
+    QCOMPARE(loadDesktopSettings(ini.fileName()).updateAddress, offered);
+    // Saving the other keys keeps it as it stands.
+    QVERIFY(saveDesktopSettings({}, ini.fileName()));
+    QCOMPARE(loadDesktopSettings(ini.fileName()).updateAddress, offered);
 }
 
 QTEST_GUILESS_MAIN(tst_IniDocument)

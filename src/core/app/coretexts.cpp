@@ -45,7 +45,7 @@ QString CoreTexts::sambaUnreadable(const QString &file)
 
 QString CoreTexts::foldersImported(int count)
 {
-    return tr("총 %1 개의 폴더를 추가하였습니다.").arg(count);
+    return tr("총 %n 개의 폴더를 추가하였습니다.", nullptr, count);
 }
 
 QString CoreTexts::sharesHere(const QString &network)

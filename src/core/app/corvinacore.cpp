@@ -249,7 +249,7 @@ void CorvinaCore::importSambaShares()
         inform(CoreTexts::sambaUnreadable(result.unreadableFile));
         return;
     }
-    inform(CoreTexts::foldersImported(result.added));
+    Q_EMIT statusMessage(CoreTexts::foldersImported(result.added)); // an outcome, no error
     if (result.full)
         inform(shareRegistryFullMessage());
 }
@@ -257,6 +257,11 @@ void CorvinaCore::importSambaShares()
 QString CorvinaCore::downloadListPath() const
 {
     return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/downloads.json"));
+}
+
+QString CorvinaCore::windowLayoutPath() const
+{
+    return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/windows.ini"));
 }
 
 void CorvinaCore::noteDownloadFolder(const QString &folder)

@@ -110,6 +110,8 @@ public:
     ChatSession &chat() { return m_chat; }
     // Where the download list is kept between runs.
     QString downloadListPath() const;
+    // Where the windows keep their sizes and columns between runs.
+    QString windowLayoutPath() const;
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
     // The further addresses announcements and searches also go to.

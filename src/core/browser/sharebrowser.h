@@ -115,6 +115,11 @@ public:
     // Sorts the records by a field (ShareRecordField), flipping that
     // field's direction.
     void sortByField(int field);
+    // Whether the next sort by that field puts it in descending order.
+    bool sortsDescendingNext(int field) const
+    {
+        return field >= 0 && field < ShareRecordFieldCount && m_descending[field];
+    }
     // Removes the given rows (any order, duplicates allowed) and the node
     // with everything below it: what the user takes out of the views.
     void removeRecords(const QList<int> &rows);

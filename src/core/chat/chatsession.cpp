@@ -121,14 +121,25 @@ void ChatSession::request(const QString &address)
     tellState();
 }
 
+void ChatSession::withdrawRequest()
+{
+    stopWaiting();
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress, QString());
+    tellState();
+}
+
 void ChatSession::onRequestTimeout()
 {
     if (!m_waiting)
         return;
-    stopWaiting();
-    m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatWithdraw), m_pendingAddress, QString());
-    tellState();
+    withdrawRequest();
     Q_EMIT requestTimedOut();
+}
+
+void ChatSession::cancelRequest()
+{
+    if (m_waiting)
+        withdrawRequest();
 }
 
 void ChatSession::takeAcceptance(const PeerDatagram &datagram)
@@ -139,6 +150,7 @@ void ChatSession::takeAcceptance(const PeerDatagram &datagram)
     stopWaiting();
     m_partner = ChatPartyMessage::parse(datagram.text).address;
     m_chatting = true;
+    m_partnerLeft = false;
     tellState();
     Q_EMIT conversationStarted(m_partner, false);
 }
@@ -183,6 +195,7 @@ void ChatSession::accept()
         return;
     m_endpoint.sendMessageTo(QLatin1StringView(Code::ChatAccept), m_requesterAddress, ownFields());
     m_chatting = true;
+    m_partnerLeft = false;
     m_requestOpen = false;
     m_partner = m_requesterAddress;
     tellState();
@@ -202,7 +215,7 @@ void ChatSession::refuse()
 
 bool ChatSession::send(const QString &typed)
 {
-    if (trimBlanks(typed).isEmpty())
+    if (trimBlanks(typed).isEmpty() || m_partnerLeft)
         return false;
     QString text = singleLine(typed);
     text.replace(u';', u' ');
@@ -228,6 +241,7 @@ void ChatSession::takeLeaving(const PeerDatagram &datagram)
 {
     if (!m_chatting || datagram.sender != m_partner)
         return;
+    m_partnerLeft = true;
     Q_EMIT beep();
     Q_EMIT partnerLeftTheConversation();
 }

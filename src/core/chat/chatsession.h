@@ -40,9 +40,11 @@ public:
 
     // --- The user's actions ---
     void request(const QString &address); // asks a computer for a chat
+    void cancelRequest();                 // takes this user's request back
     void accept();                        // accepts the request that waits
     void refuse();                        // refuses it
-    // A line for the partner; false when nothing went (a line of blanks).
+    // A line for the partner; false when nothing went (a line of blanks,
+    // or a partner who has left).
     bool send(const QString &text);
     void leave(); // the user ends the conversation
     void onRequestTimeout();
@@ -57,6 +59,8 @@ public:
     QString requesterName() const { return m_requesterName; }
     QString requesterAddress() const { return m_requesterAddress; }
     bool isChatting() const { return m_chatting; }
+    // The partner ended the conversation: nothing more reaches them.
+    bool partnerHasLeft() const { return m_partnerLeft; }
     QString partnerAddress() const { return m_partner; }
     // This computer's name, as its lines carry it.
     QString ownName() const;
@@ -92,6 +96,7 @@ private:
     void takeLine(const PeerDatagram &datagram);
     void takeLeaving(const PeerDatagram &datagram);
     void stopWaiting();
+    void withdrawRequest();
     void tellState();
     bool fieldThreeIsSender(const PeerDatagram &datagram) const;
     QString ownFields() const; // computerName;localIp
@@ -106,6 +111,7 @@ private:
     QString m_requesterName;
     QString m_requesterAddress;
     bool m_chatting = false;
+    bool m_partnerLeft = false;
     QString m_partner;
     State m_toldState = Idle;
 };

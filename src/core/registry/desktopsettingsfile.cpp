@@ -2,6 +2,8 @@
 
 #include "registry/inidocument.h"
 
+#include <QUrl>
+
 namespace corvina {
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 const QByteArray Section = QByteArrayLiteral("DESKTOP");
 const QByteArray CloseToTray = QByteArrayLiteral("CloseToTray");
 const QByteArray TrayNoticeShown = QByteArrayLiteral("TrayNoticeShown");
+const QByteArray UpdateAddress = QByteArrayLiteral("UpdateAddress");
 
 bool flag(const IniDocument &doc, const QByteArray &key, bool fallback)
 {
@@ -33,6 +36,13 @@ DesktopSettings loadDesktopSettings(const QString &iniPath)
     const IniDocument doc = IniDocument::fromBytes(*bytes);
     settings.closeToTray = flag(doc, CloseToTray, settings.closeToTray);
     settings.trayNoticeShown = flag(doc, TrayNoticeShown, settings.trayNoticeShown);
+    // Only a web address: it is opened with the desktop's browser.
+    if (const auto address = doc.value(Section, UpdateAddress)) {
+        const QUrl url(QString::fromUtf8(address->trimmed()), QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") &&
+            !url.host().isEmpty())
+            settings.updateAddress = url.toString();
+    }
     return settings;
 }
 
