@@ -196,7 +196,6 @@ void BrowsePage::buildFileList()
     const int widths[] = {200, qMax(65, sizeWidth), 280, 280, 100, 105};
     for (int c = 0; c < 6; ++c)
         m_fileList->header()->resizeSection(c, widths[c]);
-    m_fileList->header()->setSectionHidden(ShareListModel::PasswordColumn, true);
     m_fileList->header()->setSectionsClickable(true);
     m_fileList->header()->setSortIndicatorShown(true);
     m_fileList->header()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -42,7 +42,9 @@ int ShareListModel::rowCount(const QModelIndex &parent) const
 
 int ShareListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    // A record's stored password is no column: neither shown nor in the
+    // accessibility tree.
+    return parent.isValid() ? 0 : PasswordColumn;
 }
 
 QVariant ShareListModel::data(const QModelIndex &index, int role) const

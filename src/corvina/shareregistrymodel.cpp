@@ -31,7 +31,7 @@ ShareRegistryModel::ShareRegistryModel(const ShareRegistry &registry, QObject *p
         endRemoveRows();
     });
     connect(&registry, &ShareRegistry::rowChanged, this,
-            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
+            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, PasswordColumn - 1)); });
     connect(&registry, &ShareRegistry::rowsReset, this, [this] {
         beginResetModel();
         m_shown = m_registry.count();
@@ -46,7 +46,9 @@ int ShareRegistryModel::rowCount(const QModelIndex &parent) const
 
 int ShareRegistryModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    // The stored password is no column: neither shown nor in the
+    // accessibility tree.
+    return parent.isValid() ? 0 : PasswordColumn;
 }
 
 QVariant ShareRegistryModel::data(const QModelIndex &index, int role) const

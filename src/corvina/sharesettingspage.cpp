@@ -76,7 +76,7 @@ void ShareSettingsPage::buildList()
     const int widths[] = {330, 80, 400, 200};
     for (int c = 0; c < 4; ++c)
         header->resizeSection(c, widths[c]);
-    header->setSectionHidden(ShareRegistryModel::PasswordColumn, true);
+    header->setStretchLastSection(true); // the folder takes what room is left
     connect(header, &QHeaderView::sectionClicked, this,
             &ShareSettingsPage::onShareListHeaderClicked);
     connect(shareList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -7,9 +7,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace corvina;
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void commandsTellWhatIsMissing();
     void escapeHidesTheWindow();
     void followsTheEntryBeingFetched();
+    void keepsItsSizeAndColumns();
+    void entryMenuAndDoubleClick();
 
 private:
     template <typename T>
@@ -154,8 +158,90 @@ void tst_DownloadListWindow::followsTheEntryBeingFetched()
     auto *list = child<QTableView>(form, "entryList");
     const QModelIndex last = list->model()->index(299, 0);
     QVERIFY(!list->viewport()->rect().intersects(list->visualRect(last)));
-    engine.list().setState(engine.list().entry(299).id, DownloadState::Connecting);
+    const quint64 running = engine.list().entry(299).id;
+    engine.list().setState(running, DownloadState::Connecting);
     QVERIFY(list->viewport()->rect().intersects(list->visualRect(last)));
+
+    // As bytes flow, the rate and the time left show beneath the list.
+    engine.list().setState(running, DownloadState::Transferring, DownloadFailure::None,
+                           qint64(1) << 30);
+    auto *progress = child<QLabel>(form, "queueProgressLabel");
+    qint64 received = 0;
+    QTimer flow;
+    connect(&flow, &QTimer::timeout, &form, [&] {
+        received += 1 << 20;
+        engine.list().setReceived(running, received);
+    });
+    flow.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(progress->text().contains(u"/s"_s), 5000);
+    QVERIFY2(progress->text().contains(u"이 파일"_s) && progress->text().contains(u"남음"_s),
+             qPrintable(progress->text()));
+    QVERIFY2(progress->text().contains(u"남은 파일 300개"_s), qPrintable(progress->text()));
+}
+
+// Its size and its columns as the user left them, in the next run too.
+void tst_DownloadListWindow::keepsItsSizeAndColumns()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"windows.ini"_s);
+    PeerEndpoint endpoint;
+    AppEnvironment env;
+    DownloadEngine engine(endpoint, env);
+    ScriptedPrompter prompter;
+    {
+        DownloadListWindow form(engine, prompter);
+        form.setLayoutFile(file);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(900, 500);
+        child<QTableView>(form, "entryList")->horizontalHeader()->resizeSection(5, 420);
+        form.hide();
+    }
+    DownloadListWindow again(engine, prompter);
+    again.setLayoutFile(file);
+    QCOMPARE(again.size(), QSize(900, 500));
+    auto *header = child<QTableView>(again, "entryList")->horizontalHeader();
+    QCOMPARE(header->sectionSize(5), 420);
+    QVERIFY(header->isSectionHidden(DownloadListModel::ModeColumn));
+}
+
+// The menu of an entry holds what one does with it.
+void tst_DownloadListWindow::entryMenuAndDoubleClick()
+{
+    QTemporaryDir dir;
+    PeerEndpoint endpoint;
+    AppEnvironment env;
+    DownloadEngine engine(endpoint, env);
+    ScriptedPrompter prompter;
+    DownloadListWindow form(engine, prompter);
+    engine.addDownload(u"a.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, dir.filePath(u"a.txt"_s),
+                       true);
+    engine.addDownload(u"b.txt"_s, u"KIM"_s, u"10.0.0.7"_s, u"Z:\\s\\"_s, dir.filePath(u"b.txt"_s),
+                       true);
+    QStringList names;
+    for (QAction *action : child<QMenu>(form, "entryMenu")->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    QCOMPARE(names, (QStringList{u"openAction"_s, u"openFolderAction"_s, u"startAction"_s,
+                                 u"stopAction"_s, u"startOverAction"_s, u"selectAllAction"_s,
+                                 u"removeFromListAction"_s, u"deleteFilesAction"_s}));
+    // A double click opens, as the open button does: not fetched yet, told.
+    auto *list = child<QTableView>(form, "entryList");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(prompter.informations, QStringList{u"아직 다운받지 않거나 파일이 없습니다."_s});
+    // Many go from the list only when the user says so.
+    form.selectRows({0, 1});
+    prompter.questionAnswers = {false};
+    form.onRemoveFromListTriggered();
+    QCOMPARE(engine.list().count(), 2);
+    QCOMPARE(prompter.questions.size(), 1);
+    prompter.questionAnswers = {true};
+    form.onRemoveFromListTriggered();
+    QCOMPARE(engine.list().count(), 0);
 }
 
 QTEST_MAIN(tst_DownloadListWindow)

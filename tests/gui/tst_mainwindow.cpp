@@ -10,6 +10,7 @@
 #include "testports.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUdpSocket>
+
+#include <functional>
 
 using namespace corvina;
 using namespace Qt::StringLiterals;
@@ -374,6 +377,40 @@ void tst_MainWindow::everyButtonHasAName()
                                 button->parentWidget()->metaObject()->className()));
         }
     }
+
+    // As a screen reader walks it: every button of ours has a name, and no
+    // table offers a column of stored passwords.
+    m_form->findChild<QTabWidget *>(u"pages"_s)->setCurrentIndex(1); // the shares' list too
+    int buttons = 0;
+    int tables = 0;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
+                                                                       int depth) {
+        if (!node || !node->isValid() || depth > 40)
+            return;
+        const QAccessible::Role role = node->role();
+        const QObject *object = node->object();
+        const bool ours = object && !object->objectName().isEmpty() &&
+                          !object->objectName().startsWith(u"qt_"_s);
+        if (ours && (role == QAccessible::PushButton || role == QAccessible::ButtonMenu ||
+                     role == QAccessible::ButtonDropDown)) {
+            ++buttons;
+            QVERIFY2(!node->text(QAccessible::Name).isEmpty(), qPrintable(object->objectName()));
+        }
+        if (QAccessibleTableInterface *table = node->tableInterface()) {
+            ++tables;
+            for (int c = 0; c < table->columnCount(); ++c)
+                QVERIFY2(table->columnDescription(c) != u"비밀번호"_s,
+                         qPrintable(object ? object->objectName() : QString()));
+            return; // its cells hold no buttons
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_form), static_cast<QWidget *>(&m_form->downloadListWindow())})
+        walk(QAccessible::queryAccessibleInterface(window), 0);
+    QVERIFY(buttons >= 10);
+    QVERIFY(tables >= 2);
 }
 
 void tst_MainWindow::networkNeverSeenIsOfferedOnce()

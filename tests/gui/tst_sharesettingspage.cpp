@@ -154,13 +154,13 @@ void tst_ShareSettingsPage::layout()
     QVERIFY(view);
     QCOMPARE(m_page->objectName(), QStringLiteral("shareSettingsPage"));
     QHeaderView *header = view->horizontalHeader();
-    QCOMPARE(header->count(), 5);
+    QCOMPARE(header->count(), 4); // the stored password is no column
     const int widths[] = {330, 80, 400, 200};
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 3; ++c) {
         QCOMPARE(header->sectionSize(c), widths[c]);
         QVERIFY(!header->isSectionHidden(c));
     }
-    QVERIFY(header->isSectionHidden(ShareRegistryModel::PasswordColumn));
+    QVERIFY(header->stretchLastSection());
     QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), k(u"파일명"));
     QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
