@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -214,6 +215,12 @@ void BrowsePage::buildFileList()
     connect(downloadFilesAction, &QAction::triggered, this, &BrowsePage::onDownloadFilesTriggered);
     connect(m_fileList, &QAbstractItemView::doubleClicked, this,
             &BrowsePage::onDownloadFilesTriggered);
+    // Enter does what a double click does.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_fileList);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &BrowsePage::onDownloadFilesTriggered);
+    }
     QAction *selectAll = makeAction(this, "selectAllFilesAction", tr("전체 선택(&A)"),
                                     tr("모든 파일을 선택합니다."));
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -258,6 +265,31 @@ void BrowsePage::clearSearch()
     searchEdit->clear();
 }
 
+void BrowsePage::focusSearch()
+{
+    searchEdit->setFocus(Qt::ShortcutFocusReason);
+    searchEdit->selectAll();
+}
+
+bool BrowsePage::refresh()
+{
+    if (!isEnabled())
+        return false; // the first answers are still coming in
+    switch (m_browser.asked()) {
+    case ShareBrowser::Asked::OneComputer:
+        listShares(m_listedName, m_browser.askedAddress());
+        return true;
+    case ShareBrowser::Asked::Anyone:
+        if (m_searched.isEmpty())
+            return false;
+        searchEdit->setText(m_searched);
+        onSearchClicked();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void BrowsePage::markRows(const QList<int> &rows)
 {
     m_fileList->setEnabled(false);
@@ -275,6 +307,7 @@ void BrowsePage::onSearchClicked()
         return;
     }
     browseTitleLabel->setText(query);
+    m_searched = query;
     outcomeLabel->clear();
     lock(true);
     tellWaiting(tr("조건에 맞는 공개된 파일의 목록을 가져오고 있습니다. "));
@@ -285,6 +318,7 @@ void BrowsePage::onSearchClicked()
 void BrowsePage::listShares(const QString &computerName, const QString &address)
 {
     browseTitleLabel->setText(tr("%1 님의 공개 파일").arg(elidedPeerText(computerName)));
+    m_listedName = computerName;
     outcomeLabel->clear();
     lock(true);
     tellWaiting(tr("공개한 파일의 목록을 가져오고 있습니다. "));

@@ -46,6 +46,10 @@ public:
     QTreeView *fileList() const { return m_fileList; }
     // Before another computer's list comes in: the search text goes.
     void clearSearch();
+    // Ctrl+F: the search box, its text chosen.
+    void focusSearch();
+    // F5: the last listing or search once more; false when there was none.
+    bool refresh();
     // Marks the rows in the file list (the peer tree chose an owner).
     void markRows(const QList<int> &rows);
 
@@ -127,6 +131,8 @@ private:
     QAction *downloadFolderTreeAction = nullptr;
     QAction *removeFolderRowsAction = nullptr;
     QTimer m_folderChangeDelay;
+    QString m_listedName; // the computer last listed, for F5
+    QString m_searched;   // the last search, for F5
 };
 
 } // namespace corvina

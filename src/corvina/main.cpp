@@ -1,6 +1,7 @@
 #include "bus/busservice.h"
 #include "commandline.h"
 #include "headless.h"
+#include "imagelists.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
 #include "programidentity.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QApplication::setApplicationVersion(QLatin1StringView(ProgramVersion));
     installUserInterface(app);
+    QApplication::setWindowIcon(applicationIcon()); // every window of the program
     // The program ends when the user ends it, not when its last window
     // closes: it may live in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

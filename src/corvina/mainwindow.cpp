@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
@@ -77,6 +78,17 @@ MainWindow::MainWindow(CorvinaCore &core, Prompter &prompter, QWidget *parent)
             });
     connect(m_browsePage, &BrowsePage::downloadListRequested, this,
             [this] { m_downloadListWindow->showInFront(); });
+    // Ctrl+F searches, F5 asks again what the page shows.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        pages->setCurrentWidget(m_browsePage);
+        m_browsePage->focusSearch();
+    });
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        pages->setCurrentWidget(m_browsePage);
+        m_browsePage->refresh();
+    });
     connect(&m_core, &CorvinaCore::localAddressChanged, m_statusPanels[1], &QLabel::setText);
     // Asked once the window is up, not in the middle of the start-up.
     connect(&m_core, &CorvinaCore::sharingChanged, this, &MainWindow::onSharingChanged,
@@ -150,6 +162,7 @@ void MainWindow::buildMenu()
     file->addSeparator();
     QAction *quitAction =
         makeAction(this, "quitAction", tr("프로그램 종료"), tr("프로그램을 종료합니다"));
+    quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, &MainWindow::quit);
     file->addAction(quitAction);
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -170,6 +171,24 @@ void tst_BrowserPage::listingAnotherComputer()
     QTRY_COMPARE(m_form->statusText(), QString::fromUtf16(u"대상: PC-B<") + docsWire +
                                            QString::fromUtf16(u">,  파일수: 2 개"));
     QCOMPARE(child<QTreeView>("fileList")->selectionModel()->selectedRows().size(), 2);
+
+    // Enter on a file does what a double click does: its confirmation opens.
+    auto *files = child<QTreeView>("fileList");
+    files->setFocus();
+    files->setCurrentIndex(files->model()->index(0, 0));
+    files->selectionModel()->select(files->currentIndex(), QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+    QString opened;
+    QTimer closer; // closes the dialog once it is up
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(20);
+    QTest::keyClick(files, Qt::Key_Return);
+    QTRY_COMPARE(opened, u"downloadConfirmDialog"_s);
 }
 
 // The tree opens to the computers as they come, and Enter (as double click)
@@ -185,6 +204,21 @@ void tst_BrowserPage::enterOrDoubleClickListsAComputer()
     QTest::keyClick(tree, Qt::Key_Return);
     QTRY_COMPARE(child<QLabel>("browseTitleLabel")->text(),
                  QString::fromUtf16(u"PC-B 님의 공개 파일"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("browsePage")->isEnabled(),
+                             ShareBrowser::FirstAnswersMs + 1000);
+
+    // F5 asks the same computer again; Ctrl+F goes to the search box.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QSignalSpy statuses(&m_form->browsePage(), &BrowsePage::statusMessage);
+    QTest::keyClick(m_form, Qt::Key_F5);
+    QVERIFY(!statuses.isEmpty());
+    QVERIFY(statuses.first().first().toString().startsWith(
+        QString::fromUtf16(u"공개한 파일의 목록을 가져오고 있습니다")));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("browsePage")->isEnabled(),
+                             ShareBrowser::FirstAnswersMs + 1000);
+    QTest::keyClick(m_form, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(child<QLineEdit>("searchEdit")->hasFocus());
 }
 
 void tst_BrowserPage::noShareAnswer()
