@@ -2,6 +2,7 @@
 
 #include "downloads/downloadtexts.h"
 #include "itemroles.h"
+#include "viewhelpers.h"
 
 namespace corvina {
 
@@ -156,6 +157,14 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
         if (index.column() == ProgressColumn)
             return int(Qt::AlignCenter);
         return {};
+    case Qt::ToolTipRole:
+        // A cut text whole, and byte counts as a person reads them.
+        if (index.column() == SizeColumn && e.size >= 0)
+            return QStringLiteral("%1 (%2)").arg(readableSize(e.size), QString::number(e.size));
+        if (index.column() == ReceivedColumn && e.received >= 0)
+            return QStringLiteral("%1 (%2)").arg(readableSize(e.received),
+                                                 QString::number(e.received));
+        return columnText(e, index.column());
     case ImageIndexRole:
         return index.column() == NameColumn ? QVariant(iconOf(e)) : QVariant();
     case PercentRole:

@@ -124,8 +124,11 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
         if (entry.state == DownloadState::Connecting)
             entryList->scrollTo(m_proxy->index(row, 0));
     });
-    const int widths[DownloadListModel::ColumnCount] = {150, 80,  80,  70,  100,
-                                                        300, 100, 105, 200, 0};
+    // Sizes of 13 digits (terabytes) fit their columns whole.
+    const int digits =
+        entryList->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 10;
+    const int widths[DownloadListModel::ColumnCount] = {
+        150, qMax(80, digits), qMax(80, digits), 70, 100, 300, 100, 105, 200, 0};
     for (int c = 0; c < DownloadListModel::ColumnCount; ++c)
         entryList->horizontalHeader()->resizeSection(c, widths[c]);
     entryList->horizontalHeader()->setSectionHidden(DownloadListModel::ModeColumn, true);

@@ -384,13 +384,13 @@ void tst_MainWindow::everyButtonHasAName()
     int buttons = 0;
     int tables = 0;
     const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node,
-                                                                       int depth) {
+                                                                      int depth) {
         if (!node || !node->isValid() || depth > 40)
             return;
         const QAccessible::Role role = node->role();
         const QObject *object = node->object();
-        const bool ours = object && !object->objectName().isEmpty() &&
-                          !object->objectName().startsWith(u"qt_"_s);
+        const bool ours =
+            object && !object->objectName().isEmpty() && !object->objectName().startsWith(u"qt_"_s);
         if (ours && (role == QAccessible::PushButton || role == QAccessible::ButtonMenu ||
                      role == QAccessible::ButtonDropDown)) {
             ++buttons;
