@@ -46,7 +46,7 @@ BrowsePage::BrowsePage(CorvinaCore &core, Prompter &prompter, QWidget *peerTree,
     split->addWidget(left);
     split->addWidget(m_fileList);
     split->setStretchFactor(1, 1);
-    split->setSizes({320, 840});
+    split->setSizes({280, 880});
     split->setChildrenCollapsible(false);
     page->addWidget(split, 1);
 

@@ -138,6 +138,8 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
     entryList->horizontalHeader()->setStretchLastSection(true);
     connect(entryList, &QAbstractItemView::doubleClicked, this, &DownloadListWindow::onOpenClicked);
     entryList->horizontalHeader()->setSectionsClickable(true);
+    entryList->horizontalHeader()->setSortIndicatorShown(true);
+    entryList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(entryList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         // The first click sorts up, the next down (nothing while a file is
         // started or received).
@@ -145,6 +147,8 @@ DownloadListWindow::DownloadListWindow(DownloadEngine &engine, Prompter &prompte
             m_engine.list().count() == 0)
             return;
         m_engine.sortBy(DownloadListModel::sortKeyOf(column), m_descending[column]);
+        entryList->horizontalHeader()->setSortIndicator(
+            column, m_descending[column] ? Qt::DescendingOrder : Qt::AscendingOrder);
         m_descending[column] = !m_descending[column];
     });
 

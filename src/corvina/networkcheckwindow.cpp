@@ -3,6 +3,7 @@
 
 #include "app/corvinacore.h"
 #include "furtheraddressdialog.h"
+#include "userinterface.h"
 #include "viewhelpers.h"
 
 #include <QColor>
@@ -106,6 +107,7 @@ NetworkCheckWindow::NetworkCheckWindow(CorvinaCore &core, QWidget *parent)
     detailLabel->setObjectName(QStringLiteral("detailLabel"));
     detailLabel->setTextFormat(Qt::PlainText);
     detailLabel->setWordWrap(true);
+    detailLabel->setFont(pathFont(detailLabel->font())); // addresses with their dots
     detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detailLabel->setMinimumHeight(detailLabel->fontMetrics().lineSpacing() * 4);
     detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
