@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src/core"
 
-order=(common messaging platform registry sharelists search browser peers downloads chat diagnostics app bus)
+order=(common messaging platform registry sharelists search browser peers channel downloads chat diagnostics app bus)
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build ccache g++ pkg-config clang-format
-    qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libgl-dev
+    qt6-base-dev libssl-dev qt6-svg-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libgl-dev
     fonts-nanum-coding xvfb x11-utils openbox xdotool
     iproute2 util-linux e2fsprogs socat procps python3 netbase file dbus-daemon bash-completion
     dpkg-dev debootstrap desktop-file-utils appstream devscripts

@@ -544,6 +544,14 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
             <numerusform>%n folders were added.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>이 컴퓨터의 신원 파일을 읽을 수 없어 새 신원을 만들었습니다(예전 파일은 &apos;.broken&apos;을 붙여 두었습니다: %1). 이 컴퓨터를 알던 컴퓨터에는 신원이 바뀐 것으로 보입니다. 새 확인 코드: %2</source>
+        <translation>This computer&apos;s identity files could not be read, so a new identity was made (the old files were kept with &apos;.broken&apos; added: %1). Computers that knew this one will see its identity changed. New verification code: %2</translation>
+    </message>
+    <message>
+        <source>이 컴퓨터의 신원을 만들 수 없습니다: %1</source>
+        <translation>This computer&apos;s identity cannot be made: %1</translation>
+    </message>
 </context>
 <context>
     <name>Corvina</name>
@@ -1596,6 +1604,10 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <source>게이트웨이 MAC</source>
         <translation>Gateway MAC</translation>
     </message>
+    <message>
+        <source>확인 코드</source>
+        <translation>Verification code</translation>
+    </message>
 </context>
 <context>
     <name>corvina::DesktopNotifier</name>
@@ -2159,10 +2171,6 @@ Share on this network? (The Tools menu can do it later too)</translation>
         <translation>About Corvina</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;같은 LAN의 컴퓨터끼리 파일을 공유하고 받으며 1:1 채팅을 하는 프로그램입니다. 서버 없이, 컴퓨터들이 서로 알리고 찾습니다.&lt;/p&gt;&lt;p&gt;창 없이도 돌아가며(&apos;corvina --headless&apos;), 스크립트는 &apos;corvina-cli&apos;와 D-Bus로 씁니다.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;Shares and fetches files between the computers of one LAN and chats one to one. No server: the computers announce themselves and find each other.&lt;/p&gt;&lt;p&gt;It also runs without windows (&apos;corvina --headless&apos;); scripts use &apos;corvina-cli&apos; and D-Bus.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>이 네트워크에서 공유하지 않음 - 공유하기</source>
         <translation>Not sharing on this network - share</translation>
     </message>
@@ -2173,6 +2181,14 @@ Share on this network? (The Tools menu can do it later too)</translation>
     <message>
         <source>1:1 채팅 신청을 취소했습니다</source>
         <translation>The chat request was taken back</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;같은 LAN의 컴퓨터끼리 파일을 공유하고 받으며 1:1 채팅을 하는 프로그램입니다. 서버 없이, 컴퓨터들이 서로 알리고 찾습니다.&lt;/p&gt;&lt;p&gt;창 없이도 돌아가며(&apos;corvina --headless&apos;), 스크립트는 &apos;corvina-cli&apos;와 D-Bus로 씁니다.&lt;/p&gt;&lt;p&gt;이 컴퓨터의 확인 코드:&lt;br&gt;&lt;tt&gt;%3&lt;/tt&gt;&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;%1&lt;/b&gt; %2&lt;/p&gt;&lt;p&gt;Shares and fetches files between the computers of one LAN and chats one to one. No server: the computers announce themselves and find each other.&lt;/p&gt;&lt;p&gt;It also runs without windows (&apos;corvina --headless&apos;); scripts use &apos;corvina-cli&apos; and D-Bus.&lt;/p&gt;&lt;p&gt;This computer&apos;s verification code:&lt;br&gt;&lt;tt&gt;%3&lt;/tt&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>(없음)</source>
+        <translation>(none)</translation>
     </message>
 </context>
 <context>

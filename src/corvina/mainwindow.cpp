@@ -220,9 +220,10 @@ void MainWindow::buildMenu()
             tr("<p><b>%1</b> %2</p><p>같은 LAN의 컴퓨터끼리 파일을 공유하고 받으며 1:1 "
                "채팅을 하는 프로그램입니다. 서버 없이, 컴퓨터들이 서로 알리고 찾습니다.</p>"
                "<p>창 없이도 돌아가며('corvina --headless'), 스크립트는 'corvina-cli'와 "
-               "D-Bus로 씁니다.</p>")
+               "D-Bus로 씁니다.</p><p>이 컴퓨터의 확인 코드:<br><tt>%3</tt></p>")
                 .arg(QString::fromUtf8(ApplicationTitle).toHtmlEscaped(),
-                     QCoreApplication::applicationVersion().toHtmlEscaped()));
+                     QCoreApplication::applicationVersion().toHtmlEscaped(),
+                     m_core.identity().isValid() ? m_core.identity().code() : tr("(없음)")));
     });
     help->addAction(about);
 }

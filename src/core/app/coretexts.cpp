@@ -84,4 +84,17 @@ QString CoreTexts::downloadListUnsaved(const QString &path)
     return tr("다운로드 목록을 저장할 수 없습니다: %1").arg(path);
 }
 
+QString CoreTexts::identityReplaced(const QString &keyFile, const QString &code)
+{
+    return tr("이 컴퓨터의 신원 파일을 읽을 수 없어 새 신원을 만들었습니다(예전 파일은 "
+              "'.broken'을 붙여 두었습니다: %1). 이 컴퓨터를 알던 컴퓨터에는 신원이 바뀐 것으로 "
+              "보입니다. 새 확인 코드: %2")
+        .arg(keyFile, code);
+}
+
+QString CoreTexts::identityFailed(const QString &where)
+{
+    return tr("이 컴퓨터의 신원을 만들 수 없습니다: %1").arg(where);
+}
+
 } // namespace corvina

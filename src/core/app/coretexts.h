@@ -26,6 +26,8 @@ public:
     static QString downloadListPartly(int refused, const QString &copy);
     static QString downloadListStuck(const QString &path);
     static QString downloadListUnsaved(const QString &path);
+    static QString identityReplaced(const QString &keyFile, const QString &code);
+    static QString identityFailed(const QString &where);
 };
 
 } // namespace corvina

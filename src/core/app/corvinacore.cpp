@@ -121,6 +121,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     if (!m_endpoint.open(config))
         return StartupResult::SocketsFailed;
     m_further.load();
+    loadIdentity();
 
     qCDebug(lcApp) << "started as" << m_env.computerName << m_env.localIp << "in"
                    << m_env.workgroupName << "settings" << m_env.iniPath;
@@ -257,6 +258,25 @@ void CorvinaCore::importSambaShares()
 QString CorvinaCore::downloadListPath() const
 {
     return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/downloads.json"));
+}
+
+void CorvinaCore::loadIdentity()
+{
+    // Beside the settings: a portable run keeps its identity with them.
+    const QString folder = QFileInfo(m_env.iniPath).absolutePath() + QStringLiteral("/identity");
+    const IdentityLoad load = loadOrCreateIdentity(folder, m_env.computerName);
+    m_identity = load.identity;
+    switch (load.outcome) {
+    case IdentityLoad::Outcome::Loaded:
+    case IdentityLoad::Outcome::Created:
+        return;
+    case IdentityLoad::Outcome::Replaced:
+        inform(CoreTexts::identityReplaced(load.problem, m_identity.code()));
+        return;
+    case IdentityLoad::Outcome::Failed:
+        inform(CoreTexts::identityFailed(load.problem));
+        return;
+    }
 }
 
 QString CorvinaCore::windowLayoutPath() const

@@ -5,6 +5,7 @@
 #include "app/shareanswering.h"
 #include "browser/shareanswerrouter.h"
 #include "browser/sharebrowser.h"
+#include "channel/channelidentity.h"
 #include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
@@ -112,6 +113,9 @@ public:
     QString downloadListPath() const;
     // Where the windows keep their sizes and columns between runs.
     QString windowLayoutPath() const;
+    // This computer's identity among Corvina computers (made at the first
+    // start); invalid when it could not be made.
+    const ChannelIdentity &identity() const { return m_identity; }
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
     // The further addresses announcements and searches also go to.
@@ -186,6 +190,7 @@ private:
     void followAddress(const QString &address);
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
+    void loadIdentity();
     // The status text of where this computer shares, or why it is quiet.
     void tellSharing();
     // A request from sender is answered: it comes from a network this
@@ -195,6 +200,7 @@ private:
     void restoreDownloads();
 
     CoreOptions m_options;
+    ChannelIdentity m_identity;
     AppEnvironment m_env;
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;

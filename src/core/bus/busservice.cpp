@@ -169,6 +169,11 @@ QString BusService::gatewayHardware() const
     return m_core.thisNetwork().gatewayHardware;
 }
 
+QString BusService::identity() const
+{
+    return m_core.identity().isValid() ? m_core.identity().code() : QString();
+}
+
 bool BusService::sharesHere() const
 {
     return m_core.sharesOnThisNetwork();

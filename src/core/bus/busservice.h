@@ -44,6 +44,7 @@ class BusService : public QObject, protected QDBusContext
     Q_PROPERTY(QString Gateway READ gateway)
     Q_PROPERTY(QString GatewayHardware READ gatewayHardware)
     Q_PROPERTY(bool SharesHere READ sharesHere)
+    Q_PROPERTY(QString Identity READ identity)
     Q_PROPERTY(bool SharesEverywhere READ sharesEverywhere)
     // When this instance started (ms since the epoch): computers announce
     // themselves every 30 s, so a young one may not have heard them all.
@@ -70,6 +71,7 @@ public:
     QString gateway() const;
     QString gatewayHardware() const;
     bool sharesHere() const;
+    QString identity() const;
     bool sharesEverywhere() const;
 
 public Q_SLOTS:
