@@ -3,7 +3,7 @@ _corvina_cli()
 {
     local cur prev words cword
     _init_completion || return
-    local commands="peers ls search get downloads start stop remove clear share check network ping info quit help"
+    local commands="peers ls search get downloads start stop remove clear share check network ping info trust quit help"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -37,6 +37,7 @@ _corvina_cli()
             fi
             ;;
         help) [[ $prev == help ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+        trust) [[ $prev == trust ]] && COMPREPLY=($(compgen -W "forget" -- "$cur")) ;;
         ls | get | check | ping)
             # Computer names come from other computers: they are data. No
             # word of them is ever expanded (compgen -W would run "$(...)"

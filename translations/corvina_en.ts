@@ -154,6 +154,10 @@ already in the download list.</translation>
         <source>선택 사항 %1 은(는) 문자열(D-Bus 형 s)로 줍니다.</source>
         <translation>The option %1 is given as a string (D-Bus type s).</translation>
     </message>
+    <message>
+        <source>이 컴퓨터는 Corvina 채널을 쓰지 않습니다(신원이나 채널의 포트가 없습니다).</source>
+        <translation>This computer does not use the Corvina channel (it has no identity or no channel port).</translation>
+    </message>
 </context>
 <context>
     <name>CliParser</name>
@@ -423,6 +427,18 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
         <source>--timeout 에는 1에서 %1 사이의 초를 주세요: %2</source>
         <translation>--timeout takes seconds from 1 to %1: %2</translation>
     </message>
+    <message>
+        <source>trust forget 컴퓨터</source>
+        <translation>trust forget COMPUTER</translation>
+    </message>
+    <message>
+        <source>한 컴퓨터의 고정된 신원을 잊습니다(바뀐 신원을 받아들임)</source>
+        <translation>Forgets a computer&apos;s pinned identity (accepts a changed one)</translation>
+    </message>
+    <message>
+        <source>그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 컴퓨터가 증명하는 신원이 새로 고정됩니다.</source>
+        <translation>Use it only after comparing the verification code on that computer. The identity it proves next is pinned.</translation>
+    </message>
 </context>
 <context>
     <name>CliProgress</name>
@@ -551,6 +567,10 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
     <message>
         <source>이 컴퓨터의 신원을 만들 수 없습니다: %1</source>
         <translation>This computer&apos;s identity cannot be made: %1</translation>
+    </message>
+    <message>
+        <source>%1(%2)의 신원이 바뀌었습니다: 예전 확인 코드 %3, 지금 %4. 다른 컴퓨터가 이 컴퓨터인 척하는 것일 수 있어 Corvina 채널을 쓰지 않습니다. 그 컴퓨터에서 코드를 확인했으면 &apos;corvina-cli trust forget %1&apos; 또는 컴퓨터 목록의 메뉴로 새 신원을 받아들이세요.</source>
+        <translation>The identity of %1 (%2) changed: verification code %3 before, %4 now. Another computer may be posing as it, so the Corvina channel is not used. Once you compared the code on that computer, accept the new identity with &apos;corvina-cli trust forget %1&apos; or the computer&apos;s menu.</translation>
     </message>
 </context>
 <context>
@@ -1608,6 +1628,42 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <source>확인 코드</source>
         <translation>Verification code</translation>
     </message>
+    <message>
+        <source>채널</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>%1(%2)의 신원이 바뀌었습니다: 예전 %3, 지금 %4. 그 컴퓨터에서 코드를 확인했으면: corvina-cli trust forget %1</source>
+        <translation>The identity of %1 (%2) changed: %3 before, %4 now. Once you compared the code on that computer: corvina-cli trust forget %1</translation>
+    </message>
+    <message>
+        <source>확인 중</source>
+        <translation>checking</translation>
+    </message>
+    <message>
+        <source>신원 바뀜!</source>
+        <translation>IDENTITY CHANGED</translation>
+    </message>
+    <message>
+        <source>닿지 않음</source>
+        <translation>unreachable</translation>
+    </message>
+    <message>
+        <source>없음</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1 의 고정된 신원이 없습니다.</source>
+        <translation>No identity is pinned for %1.</translation>
+    </message>
+    <message>
+        <source>%1 의 신원을 잊었습니다: 다음에 증명하는 신원이 고정됩니다.</source>
+        <translation>The identity of %1 was forgotten: the one it proves next is pinned.</translation>
+    </message>
+    <message>
+        <source>신원 확인됨</source>
+        <translation>identity verified</translation>
+    </message>
 </context>
 <context>
     <name>corvina::DesktopNotifier</name>
@@ -2362,6 +2418,34 @@ Share on this network? (The Tools menu can do it later too)</translation>
     <message>
         <source>삭제하시겠습니까?</source>
         <translation>Delete it?</translation>
+    </message>
+    <message>
+        <source>바뀐 신원 받아들이기</source>
+        <translation>Accept the changed identity</translation>
+    </message>
+    <message>
+        <source>이 컴퓨터의 새 확인 코드를 그 컴퓨터에서 확인했을 때만 받아들이세요.</source>
+        <translation>Accept it only once you compared this computer&apos;s new verification code on that computer.</translation>
+    </message>
+    <message>
+        <source>신원이 바뀌었습니다! 예전 확인 코드 %1, 지금 %2</source>
+        <translation>The identity changed! Verification code %1 before, %2 now</translation>
+    </message>
+    <message>
+        <source>Corvina 채널 없음(예전 방식으로 주고받습니다)</source>
+        <translation>No Corvina channel (files travel the older way)</translation>
+    </message>
+    <message>
+        <source>Corvina 신원 확인됨, 확인 코드 %1(파일은 아직 예전 방식으로 주고받습니다)</source>
+        <translation>Corvina identity verified, verification code %1 (files still travel the older way)</translation>
+    </message>
+    <message>
+        <source>Corvina 채널에 닿지 않습니다(방화벽?)</source>
+        <translation>The Corvina channel cannot be reached (a firewall?)</translation>
+    </message>
+    <message>
+        <source>Corvina 신원을 확인하고 있습니다</source>
+        <translation>Checking the Corvina identity</translation>
     </message>
 </context>
 <context>

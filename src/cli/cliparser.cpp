@@ -81,6 +81,11 @@ const CommandShape Commands[] = {
                                     "everywhere on|off: 모든 네트워크에서 공유할지 정합니다.")},
     {"ping", CliRequest::Command::Ping, 1, 1, QT_TRANSLATE_NOOP("CliParser", "ping 컴퓨터"),
      QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터에 Ping을 보냅니다(창의 Ping과 같게)"), ""},
+    {"trust", CliRequest::Command::Trust, 2, 2,
+     QT_TRANSLATE_NOOP("CliParser", "trust forget 컴퓨터"),
+     QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터의 고정된 신원을 잊습니다(바뀐 신원을 받아들임)"),
+     QT_TRANSLATE_NOOP("CliParser", "그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 "
+                                    "컴퓨터가 증명하는 신원이 새로 고정됩니다.")},
     {"info", CliRequest::Command::Info, 0, 0, "info",
      QT_TRANSLATE_NOOP("CliParser", "실행 중인 corvina의 이름, 주소, 받을 폴더..."), ""},
     {"quit", CliRequest::Command::Quit, 0, 0, "quit",
@@ -257,6 +262,10 @@ CliParse CliParser::parse(const QStringList &arguments)
             result.error = usage;
             return result;
         }
+    }
+    if (shape->command == CliRequest::Command::Trust && positional.value(0) != u"forget") {
+        result.error = usage;
+        return result;
     }
     if (shape->command == CliRequest::Command::Network) {
         const bool show = positional.isEmpty();

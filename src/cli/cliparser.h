@@ -26,6 +26,7 @@ struct CliRequest
         Network,
         Ping,
         Info,
+        Trust,
         Quit,
     };
     Command command = Command::Peers;

@@ -279,6 +279,8 @@ int CliRunner::run(const CliRequest &request)
         return ping(request);
     case CliRequest::Command::Info:
         return info(request);
+    case CliRequest::Command::Trust:
+        return trust(request);
     case CliRequest::Command::Quit:
         return quit();
     }
@@ -312,11 +314,27 @@ int CliRunner::peers(const CliRequest &request)
     QDBusPendingReply<QList<QVariantMap>> reply = m_core.Peers();
     if (!succeeded(reply))
         return m_failure;
+    QList<QVariantMap> rows = reply.value();
+    if (!request.json && !request.plain) {
+        for (QVariantMap &row : rows)
+            row.insert(key("channelText"), channelText(textOf(row, "channel")));
+    }
     table({{tr("작업그룹"), key("workgroup")},
            {tr("컴퓨터"), key("name")},
-           {tr("주소"), key("address")}},
+           {tr("주소"), key("address")},
+           {tr("채널"), key(request.plain ? "channel" : "channelText")},
+           {tr("확인 코드"), key("identity")}},
           request)
-        .print(m_out, reply.value());
+        .print(m_out, rows);
+    // A changed identity is said where a person reads it.
+    for (const QVariantMap &row : std::as_const(rows)) {
+        if (textOf(row, "channel") == u"identity-changed")
+            m_err << tr("%1(%2)의 신원이 바뀌었습니다: 예전 %3, 지금 %4. 그 컴퓨터에서 코드를 "
+                        "확인했으면: corvina-cli trust forget %1")
+                         .arg(visibleText(textOf(row, "name")), textOf(row, "address"),
+                              textOf(row, "pinnedIdentity"), textOf(row, "identity"))
+                  << Qt::endl;
+    }
     return Success;
 }
 
@@ -835,6 +853,19 @@ void CliRunner::printIds(const CliRequest &request, const QList<qulonglong> &ids
     }
 }
 
+QString CliRunner::channelText(const QString &token)
+{
+    if (token == u"verified")
+        return tr("신원 확인됨");
+    if (token == u"offered")
+        return tr("확인 중");
+    if (token == u"identity-changed")
+        return tr("신원 바뀜!");
+    if (token == u"unreachable")
+        return tr("닿지 않음");
+    return tr("없음");
+}
+
 QString CliRunner::startRefusalText(const QString &reason)
 {
     if (reason == u"complete")
@@ -1107,6 +1138,22 @@ int CliRunner::info(const CliRequest &request)
                            {tr("여기서 공유"), key("sharesHere")},
                            {tr("모든 네트워크에서 공유"), key("sharesEverywhere")}},
                           values, form);
+    return Success;
+}
+
+int CliRunner::trust(const CliRequest &request)
+{
+    const QString computer = request.arguments.value(1);
+    QDBusPendingReply<bool> reply = m_core.ForgetIdentity(computer);
+    if (!succeeded(reply))
+        return m_failure;
+    if (!reply.value()) {
+        m_err << tr("%1 의 고정된 신원이 없습니다.").arg(visibleText(computer)) << Qt::endl;
+        return Failed;
+    }
+    m_err << tr("%1 의 신원을 잊었습니다: 다음에 증명하는 신원이 고정됩니다.")
+                 .arg(visibleText(computer))
+          << Qt::endl;
     return Success;
 }
 

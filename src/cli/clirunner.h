@@ -79,6 +79,8 @@ private:
     int downloads(const CliRequest &request);
     int start(const CliRequest &request);
     static QString startRefusalText(const QString &reason);
+    // The channel's token for a person.
+    static QString channelText(const QString &token);
     int stop(const CliRequest &request);
     int remove(const CliRequest &request);
     int clear(const CliRequest &request);
@@ -89,6 +91,7 @@ private:
     int network(const CliRequest &request);
     int ping(const CliRequest &request);
     int info(const CliRequest &request);
+    int trust(const CliRequest &request);
     int quit();
 
     // A list request's or search's records until it ends, or until enough

@@ -273,6 +273,8 @@ void MainWindow::buildStatusBar()
 void MainWindow::showStatus(const QString &text)
 {
     m_statusPanels[2]->setText(text);
+    if (!text.isEmpty())
+        Q_EMIT statusShown(text);
 }
 
 QString MainWindow::statusText() const

@@ -45,6 +45,12 @@ public:
     Prompter &prompter() { return m_prompter; }
 
     void showStatus(const QString &text);
+
+Q_SIGNALS:
+    // A text went into the status panel (hints included).
+    void statusShown(const QString &text);
+
+public:
     QString statusText() const;
 
     // Runs the start-up sequence once; later calls do nothing.

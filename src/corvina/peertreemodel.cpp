@@ -175,9 +175,15 @@ QVariant PeerTreeModel::data(const QModelIndex &index, int role) const
         const qint64 agoMs = m_peers.clockMs() - peer->heardAtMs;
         const QString heard = QDateTime::currentDateTime().addMSecs(-agoMs).toString(
             QLocale().timeFormat(QLocale::LongFormat));
-        return m_peers.isQuiet(*peer) ? tr("%1: 한동안 알림이 없습니다(마지막으로 들은 때 %2)")
-                                            .arg(peer->address, heard)
-                                      : tr("%1: 마지막으로 들은 때 %2").arg(peer->address, heard);
+        QString tip =
+            m_peers.isQuiet(*peer)
+                ? tr("%1: 한동안 알림이 없습니다(마지막으로 들은 때 %2)").arg(peer->address, heard)
+                : tr("%1: 마지막으로 들은 때 %2").arg(peer->address, heard);
+        if (m_channelTip) {
+            if (const QString channel = m_channelTip(*peer); !channel.isEmpty())
+                tip += u'\n' + channel;
+        }
+        return tip;
     }
     default:
         return {};

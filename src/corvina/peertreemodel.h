@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 namespace corvina {
 
 class PeerDirectory;
@@ -36,6 +38,8 @@ public:
 
     // How often a computer's going quiet is looked for.
     static constexpr int QuietLookMs = 5000;
+    // A further line of a computer's tooltip (its channel), or empty.
+    void setChannelTip(std::function<QString(const Peer &)> tip) { m_channelTip = std::move(tip); }
 
 private:
     void lookForQuiet();
@@ -43,6 +47,7 @@ private:
     const PeerDirectory &m_peers;
     QTimer m_quietLook;
     QSet<quint64> m_quiet; // as last drawn
+    std::function<QString(const Peer &)> m_channelTip;
 };
 
 } // namespace corvina

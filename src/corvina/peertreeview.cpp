@@ -22,6 +22,7 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
     m_model = new PeerTreeModel(m_core.peers(), this);
+    m_model->setChannelTip([this](const Peer &peer) { return channelTip(peer); });
     m_proxy = new ImageListProxy(personImages(), this);
     m_proxy->setSourceModel(m_model);
     setModel(m_proxy);
@@ -34,6 +35,13 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
                             tr("선택한 사용자에게 1:1 채팅을 신청합니다."));
     pingAction = makeAction(this, "pingAction", tr("사용자 컴퓨터 Ping"),
                             tr("선택한 사용자의 PC가 Up 상태인지 Down 상태인지를 검사합니다."));
+    acceptIdentityAction =
+        makeAction(this, "acceptIdentityAction", tr("바뀐 신원 받아들이기"),
+                   tr("이 컴퓨터의 새 확인 코드를 그 컴퓨터에서 확인했을 때만 받아들이세요."));
+    connect(acceptIdentityAction, &QAction::triggered, this, [this] {
+        if (const Peer *peer = currentPeer(); peer && m_core.channels())
+            m_core.channels()->forget(peer->name);
+    });
     removeNodeAction = makeAction(this, "removeNodeAction", tr("삭제"),
                                   tr("선택한 그룹 또는 컴퓨터를 삭제합니다."));
     connect(listSharesAction, &QAction::triggered, this, &PeerTreeView::onListSharesTriggered);
@@ -45,6 +53,7 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
     peerTreeMenu->addAction(listSharesAction);
     peerTreeMenu->addAction(chatAction);
     peerTreeMenu->addAction(pingAction);
+    peerTreeMenu->addAction(acceptIdentityAction);
     peerTreeMenu->addSeparator();
     peerTreeMenu->addAction(removeNodeAction);
     addAction(removeNodeAction);
@@ -107,6 +116,34 @@ void PeerTreeView::updatePeerTreeMenu()
     chatAction->setEnabled(state.chat);
     pingAction->setEnabled(state.ping);
     removeNodeAction->setEnabled(state.deleteNode);
+    const Peer *peer = currentPeer();
+    const std::optional<ChannelDirectory::Status> channel =
+        peer && m_core.channels() ? m_core.channels()->status(peer->address) : std::nullopt;
+    acceptIdentityAction->setVisible(channel && channel->computer == peer->name &&
+                                     channel->state == ChannelDirectory::State::IdentityChanged);
+}
+
+QString PeerTreeView::channelTip(const Peer &peer) const
+{
+    ChannelDirectory *channels = m_core.channels();
+    const std::optional<ChannelDirectory::Status> channel =
+        channels ? channels->status(peer.address) : std::nullopt;
+    if (!channel || channel->computer != peer.name)
+        return tr("Corvina 채널 없음(예전 방식으로 주고받습니다)");
+    switch (channel->state) {
+    case ChannelDirectory::State::Verified:
+        // Files still travel the older way: the channel proves who it is.
+        return tr("Corvina 신원 확인됨, 확인 코드 %1(파일은 아직 예전 방식으로 주고받습니다)")
+            .arg(verificationCode(channel->proven));
+    case ChannelDirectory::State::IdentityChanged:
+        return tr("신원이 바뀌었습니다! 예전 확인 코드 %1, 지금 %2")
+            .arg(verificationCode(channel->pinned), verificationCode(channel->proven));
+    case ChannelDirectory::State::Unreachable:
+        return tr("Corvina 채널에 닿지 않습니다(방화벽?)");
+    case ChannelDirectory::State::Offered:
+        return tr("Corvina 신원을 확인하고 있습니다");
+    }
+    return {};
 }
 
 void PeerTreeView::onPeerSelectionChanged()

@@ -25,6 +25,8 @@ public:
     PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *parent = nullptr);
 
     void updatePeerTreeMenu();
+    // The tooltip's line of the computer's encrypted channel.
+    QString channelTip(const Peer &peer) const;
     void onPeerSelectionChanged();
     void onListSharesTriggered();
     void onChatTriggered();
@@ -61,6 +63,7 @@ private:
     QAction *chatAction = nullptr;
     QAction *pingAction = nullptr;
     QAction *removeNodeAction = nullptr;
+    QAction *acceptIdentityAction = nullptr;
     QTimer m_selectionChangeDelay;
 };
 

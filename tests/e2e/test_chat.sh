@@ -33,14 +33,14 @@ e2e_check "host 1's window is closed" e2e_wait 1 chatstate 'shown=0' 3
 
 timed_out='^대기시간 초과로 1:1 채팅신청이 취소되었습니다$'
 e2e_check "the accepted request never timed out" \
-    bash -c '! grep -Eq -- "$1" <<<"$2"' _ "$timed_out" "$(e2e_ctl 1 messages)"
+    bash -c '! grep -Eq -- "$1" <<<"$2"' _ "$timed_out" "$(e2e_ctl 1 statuses)"
 e2e_ctl 1 chat "$two" >/dev/null
 e2e_check "a second request shows on host 2" e2e_wait 2 chatstate 'dialog=1' 3
 e2e_check "unanswered, it times out on host 1 after 15 s" \
-    e2e_wait 1 messages "$timed_out" 18
+    e2e_wait 1 statuses "$timed_out" 18
 # The accepted request's wait would have ended before the second one's.
 sleep 1
 e2e_check "only the unanswered request timed out" \
-    test "$(e2e_ctl 1 messages | grep -cE -- "$timed_out")" -eq 1
+    test "$(e2e_ctl 1 statuses | grep -cE -- "$timed_out")" -eq 1
 e2e_check "and host 2's dialog is destroyed" e2e_wait 2 chatstate 'dialog=0' 3
 e2e_finish

@@ -103,7 +103,7 @@ arrived() { cmp -s "$dir1/share/notes.txt" "$in3/notes.txt"; }
 e2e_check "the window host downloads from the headless host" e2e_wait_for arrived 15
 e2e_ctl 3 chat "$one" >/dev/null
 e2e_check "a chat request to the headless host is refused at once" \
-    e2e_wait 3 messages "^PC-ONE\\($one\\)님이 1:1 채팅를 거절하셨습니다.\$" 5
+    e2e_wait 3 statuses "^PC-ONE\\($one\\)님이 1:1 채팅를 거절하셨습니다.\$" 5
 
 # Asked again, a file that arrived comes again.
 rm -f "$in2/report.bin"

@@ -75,11 +75,15 @@ void tst_ChatWindows::fromPeer(const QString &text, const QString &address)
 {
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress(address), 0));
-    // Handled once the endpoint has passed it on: the spy is the endpoint's
-    // last receiver, after the program's own.
-    QSignalSpy handled(&CoreInternals::endpoint(m_host->core), &PeerEndpoint::datagramReceived);
+    // Handled once the endpoint has passed it on: this connection is the
+    // endpoint's last receiver, after the program's own. This datagram,
+    // not another that came meanwhile (the program's own broadcasts).
+    bool handled = false;
+    QObject watching;
+    connect(&CoreInternals::endpoint(m_host->core), &PeerEndpoint::datagramReceived, &watching,
+            [&](const PeerDatagram &got) { handled |= got.text == text; });
     socket.writeDatagram(cp949::encode(text), QHostAddress(u"127.0.0.2"_s), testPort());
-    QVERIFY(handled.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(handled, 5000);
     // What its handling posted (a window to show, a dialog to fill) runs now.
     QCoreApplication::processEvents();
 }
@@ -170,20 +174,30 @@ void tst_ChatWindows::waitingWindow()
     }
     QVERIFY(waiting);
     QVERIFY(waiting->isVisible());
-    QCOMPARE(waiting->size(), QSize(280, 50));
+    QCOMPARE(waiting->size(), QSize(330, 50));
+    QCOMPARE(waiting->windowTitle(), u"1:1 채팅 신청"_s);
     QVERIFY(waiting->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(waiting->findChild<QLabel *>(u"waitLabel"_s)->text(),
              u"상대방의 응답을 기다리고 있습니다"_s);
     fromPeer(u"@_*C;PC-B;127.0.0.3"_s);
     QVERIFY(!waiting->isVisible());
     // The window words the refusal and the time-out, in the system's texts.
-    QCOMPARE(m_prompter->informations,
-             QStringList{u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s});
+    // Outcomes, not errors: the status tells them, no box.
+    QVERIFY(m_prompter->informations.isEmpty());
+    QCOMPARE(m_host->form.statusText(), u"PC-B(127.0.0.3)님이 1:1 채팅를 거절하셨습니다."_s);
     m_host->core.chat().request(u"127.0.0.3"_s);
     QVERIFY(waiting->isVisible());
     m_host->core.chat().onRequestTimeout();
     QVERIFY(!waiting->isVisible());
-    QCOMPARE(m_prompter->informations.last(), u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s);
+    QCOMPARE(m_host->form.statusText(), u"대기시간 초과로 1:1 채팅신청이 취소되었습니다"_s);
+    QVERIFY(m_prompter->informations.isEmpty());
+
+    // Cancel takes the request back at once.
+    m_host->core.chat().request(u"127.0.0.3"_s);
+    QVERIFY(waiting->isVisible());
+    waiting->findChild<QPushButton *>(u"cancelButton"_s)->click();
+    QVERIFY(!waiting->isVisible());
+    QVERIFY(!m_host->core.chat().isWaiting());
 }
 
 QTEST_MAIN(tst_ChatWindows)

@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "loopbackcoreoptions.h"
+#include "olderpeer.h"
 #include "scriptedprompter.h"
 #include "testports.h"
 
@@ -67,8 +68,17 @@ void tst_CoreFacade::init()
     m_b = new QUdpSocket;
     QVERIFY(m_b->bind(HostB, testPort()));
     QCOMPARE(m_core->startUp(), CorvinaCore::StartupResult::Started);
-    QTRY_VERIFY(m_b->hasPendingDatagrams()); // the first announcement
-    m_b->receiveDatagram();
+    // The first announcement, and the channel offer that follows it.
+    bool announced = false;
+    bool offered = false;
+    QTRY_VERIFY([&] {
+        while (m_b->hasPendingDatagrams()) {
+            const QByteArray d = m_b->receiveDatagram().data();
+            announced |= d.startsWith("@_&#;@_&F;");
+            offered |= isChannelOffer(d);
+        }
+        return announced && offered;
+    }());
     m_received.clear();
 }
 
@@ -84,7 +94,10 @@ void tst_CoreFacade::answerWith(const QByteArray &answer)
 {
     connect(m_b, &QUdpSocket::readyRead, this, [this, answer] {
         while (m_b->hasPendingDatagrams()) {
-            m_received.append(m_b->receiveDatagram().data());
+            const QByteArray d = m_b->receiveDatagram().data();
+            if (isChannelOffer(d))
+                continue; // an older peer ignores what it does not know
+            m_received.append(d);
             if (!answer.isEmpty())
                 m_b->writeDatagram(answer, HostA, testPort());
         }
@@ -159,7 +172,10 @@ void tst_CoreFacade::answersOnlyFromWhoWasAsked()
     // B answers the list request; C's records and "no share" in between are not B's.
     connect(m_b, &QUdpSocket::readyRead, this, [&] {
         while (m_b->hasPendingDatagrams()) {
-            m_received.append(m_b->receiveDatagram().data());
+            const QByteArray d = m_b->receiveDatagram().data();
+            if (isChannelOffer(d))
+                continue; // an older peer ignores what it does not know
+            m_received.append(d);
             fromC(stray);
             fromC("@_+N;");
             m_b->writeDatagram("@_+G;a.txt;10;;Z:\\docs\\;PC-B;127.0.0.3;;#END_LIST#", HostA,

@@ -2,6 +2,7 @@
 #include "browser/sharebrowser.h"
 #include "coreinternals.h"
 #include "loopbackcoreoptions.h"
+#include "olderpeer.h"
 #include "platform/udpprobe.h"
 #include "testports.h"
 
@@ -90,12 +91,26 @@ void tst_NetworkCheck::furtherTargetsCarryAnnouncementsAndSearches()
         {QHostAddress(u"127.0.0.3"_s), QHostAddress(u"127.0.0.4"_s)});
     a.announceNow();
     QTRY_VERIFY_WITH_TIMEOUT(lists(b, u"127.0.0.2"_s), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
-    QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_&F;OFFICE;PC-A"));
+    // The next datagram an older peer reads (it ignores channel offers).
+    const auto next = [&listener] {
+        QByteArray d;
+        if (!QTest::qWaitFor(
+                [&] {
+                    while (listener.hasPendingDatagrams()) {
+                        d = listener.receiveDatagram().data();
+                        if (!isChannelOffer(d))
+                            return true;
+                    }
+                    return false;
+                },
+                5000))
+            d.clear();
+        return d;
+    };
+    QCOMPARE(next(), QByteArray("@_&#;@_&F;OFFICE;PC-A"));
     ShareBrowser search;
     QVERIFY(!a.searchShares(search, u"report"_s).refused);
-    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingDatagrams(), 5000);
-    QCOMPARE(listener.receiveDatagram().data(), QByteArray("@_&#;@_+B;report"));
+    QCOMPARE(next(), QByteArray("@_&#;@_+B;report"));
 }
 
 void tst_NetworkCheck::furtherAddressesFromTheSettingsFile()

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "coreinternals.h"
 #include "loopbackcoreoptions.h"
+#include "olderpeer.h"
 #include "peers/presenceannouncer.h"
 #include "testports.h"
 
@@ -160,8 +161,10 @@ void tst_Presence::secondAddressOfANameIsListedToo()
         got +=
         [&first] {
             QList<QByteArray> all;
-            while (first.hasPendingDatagrams())
-                all.append(first.receiveDatagram().data());
+            while (first.hasPendingDatagrams()) {
+                if (const QByteArray d = first.receiveDatagram().data(); !isChannelOffer(d))
+                    all.append(d);
+            }
             return all;
         }(),
         got.contains("@_+O;")));

@@ -233,23 +233,32 @@ void tst_ShareImport::buttonTwice()
     o.computerName = u"PC-ONE"_s;
     CorvinaCore core(o);
     ScriptedPrompter prompter;
+    // What an import added is an outcome, told in the status (no box).
+    QStringList imported;
+    const auto noteImport = [&imported](const QString &text) {
+        if (text.contains(u"폴더를 추가하였습니다"_s))
+            imported.append(text);
+    };
     QObject::connect(&core, &CorvinaCore::information, &core,
                      [&prompter](const QString &text) { prompter.information(text); });
+    QObject::connect(&core, &CorvinaCore::statusMessage, &core, noteImport);
     core.resolvePaths();
     core.importSambaShares(); // before start-up, computerName is empty: nothing matches
-    QCOMPARE(prompter.informations.value(0), u"총 0 개의 폴더를 추가하였습니다."_s);
+    QCOMPARE(imported.value(0), u"총 0 개의 폴더를 추가하였습니다."_s);
+    QVERIFY(prompter.informations.isEmpty());
     o.localIp = u"127.0.0.2"_s;
     o.receiveAddress = QHostAddress(o.localIp);
     o.port = 0;
     CorvinaCore started(o);
     QObject::connect(&started, &CorvinaCore::information, &started,
                      [&prompter](const QString &text) { prompter.information(text); });
+    QObject::connect(&started, &CorvinaCore::statusMessage, &started, noteImport);
     started.resolvePaths();
     QCOMPARE(started.startUp(), CorvinaCore::StartupResult::Started);
     started.importSambaShares();
     started.importSambaShares();
-    QCOMPARE(prompter.informations.mid(1), (QStringList{u"총 2 개의 폴더를 추가하였습니다."_s,
-                                                        u"총 0 개의 폴더를 추가하였습니다."_s}));
+    QCOMPARE(imported.mid(1), (QStringList{u"총 2 개의 폴더를 추가하였습니다."_s,
+                                           u"총 0 개의 폴더를 추가하였습니다."_s}));
     QCOMPARE(started.registry().entry(0).comment, u"노래"_s);
 }
 
@@ -277,6 +286,11 @@ void tst_ShareImport::buttonIntoAFullRegistry()
     ScriptedPrompter prompter;
     QObject::connect(&core, &CorvinaCore::information, &core,
                      [&prompter](const QString &text) { prompter.information(text); });
+    QStringList imported;
+    QObject::connect(&core, &CorvinaCore::statusMessage, &core, [&imported](const QString &text) {
+        if (text.contains(u"폴더를 추가하였습니다"_s))
+            imported.append(text);
+    });
     core.resolvePaths();
     QCOMPARE(core.startUp(), CorvinaCore::StartupResult::Started);
     {
@@ -285,8 +299,8 @@ void tst_ShareImport::buttonIntoAFullRegistry()
             core.registry().addEntry(m_fx.folder(u"filler/%1"_s.arg(i)), {}, {}, ShareKind::Folder);
     }
     core.importSambaShares();
-    QCOMPARE(prompter.informations,
-             (QStringList{u"총 1 개의 폴더를 추가하였습니다."_s, shareRegistryFullMessage()}));
+    QCOMPARE(imported, QStringList{u"총 1 개의 폴더를 추가하였습니다."_s});
+    QCOMPARE(prompter.informations, QStringList{shareRegistryFullMessage()}); // an error: a box
     QCOMPARE(core.registry().count(), ShareRegistryLimit);
 }
 

@@ -1,5 +1,7 @@
 #include "channel/certificatemaker.h"
+#include "channel/channelframes.h"
 #include "channel/channelidentity.h"
+#include "channel/channelpins.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void codes();
     void madeOnceKeptOwnerOnly();
     void filesThatDoNotBelongTogetherAreSetAside();
+    void pinsLastAndAreForgotten();
+    void framesComeWholeAndBounded();
 };
 
 void tst_ChannelIdentity::codes_data()
@@ -98,6 +102,67 @@ void tst_ChannelIdentity::filesThatDoNotBelongTogetherAreSetAside()
     garbage.write(QByteArray(70000, 'x'));
     garbage.close();
     QCOMPARE(loadOrCreateIdentity(folder, u"PC"_s).outcome, IdentityLoad::Outcome::Replaced);
+}
+
+// The first identity of a name stays until the user forgets it, across
+// runs; a file that is not ours pins nothing.
+void tst_ChannelIdentity::pinsLastAndAreForgotten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"state/pins.json"_s);
+    const QByteArray one(32, '\x01');
+    const QByteArray two(32, '\x02');
+    {
+        ChannelPins pins(path);
+        pins.load();
+        QVERIFY(!pins.pinned(u"PC-ONE"_s));
+        QVERIFY(pins.pin(u"PC-ONE"_s, one));
+        QVERIFY(!pins.pin(u"PC-TWO"_s, QByteArray(5, 'x'))); // no SHA-256
+    }
+    QVERIFY(!(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup)));
+    ChannelPins again(path);
+    again.load();
+    QCOMPARE(again.pinned(u"pc-one"_s), std::optional<QByteArray>(one)); // case does not matter
+    QVERIFY(again.pin(u"PC-ONE"_s, two));
+    QCOMPARE(again.pinned(u"PC-ONE"_s), std::optional<QByteArray>(two));
+    QVERIFY(again.forget(u"PC-ONE"_s));
+    QVERIFY(!again.forget(u"PC-ONE"_s));
+    QVERIFY(!again.pinned(u"PC-ONE"_s));
+
+    QFile foreign(path);
+    QVERIFY(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    foreign.write("{\"version\": 9, \"pins\": [{\"computer\": \"X\", \"identity\": \"00\"}]}");
+    foreign.close();
+    ChannelPins unknown(path);
+    unknown.load();
+    QCOMPARE(unknown.count(), 0);
+}
+
+void tst_ChannelIdentity::framesComeWholeAndBounded()
+{
+    const QByteArray hello = ChannelFrame::encode(ChannelFrame::Type::Hello, "{\"version\":1}");
+    ChannelFrameReader reader;
+    // Byte by byte, as a stream may come: one frame, whole, then nothing.
+    const QByteArray stream = hello + hello;
+    for (const char byte : stream) {
+        reader.append(QByteArray(1, byte));
+        if (const auto frame = reader.next())
+            QCOMPARE(frame->payload, QByteArray("{\"version\":1}"));
+    }
+    QVERIFY(!reader.next());
+    QVERIFY(!reader.isSpoiled());
+    // A length beyond the bound spoils the stream at once: nothing is held.
+    ChannelFrameReader flooded;
+    flooded.append(QByteArray::fromHex("7fffffff01"));
+    QVERIFY(!flooded.next());
+    QVERIFY(flooded.isSpoiled());
+    flooded.append(hello);
+    QVERIFY(!flooded.next());
+    // So does a type the channel does not have.
+    ChannelFrameReader unknown;
+    unknown.append(QByteArray::fromHex("0000000163"));
+    QVERIFY(!unknown.next());
+    QVERIFY(unknown.isSpoiled());
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelIdentity)

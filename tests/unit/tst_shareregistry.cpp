@@ -574,17 +574,17 @@ void tst_ShareRegistry::rolesAndHeaders()
 {
     ShareRegistry registry;
     const ShareRegistryModel model(registry);
-    QCOMPARE(model.columnCount(), 5);
+    // The stored password is no column of the view (nor of its accessibility).
+    QCOMPARE(model.columnCount(), 4);
     const QStringList expected = {QString::fromUtf16(u"파일명"), QString::fromUtf16(u"크기"),
-                                  QString::fromUtf16(u"설명"), QString::fromUtf16(u"디렉토리"),
-                                  QString::fromUtf16(u"비밀번호")};
-    for (int c = 0; c < 5; ++c)
+                                  QString::fromUtf16(u"설명"), QString::fromUtf16(u"디렉토리")};
+    for (int c = 0; c < 4; ++c)
         QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), expected[c]);
     registry.addEntry(m_fx.path(QStringLiteral("docs/report.doc")), QStringLiteral("c"),
                       QStringLiteral("111"), ShareKind::File);
     QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
-    QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("111"));
+    QVERIFY(!model.index(0, 4).isValid());
     QCOMPARE(model.index(0, 3).data().toString(), m_fx.path(QStringLiteral("docs/")));
     QVERIFY(!model.index(0, 1).data(ImageIndexRole).isValid());
 }

@@ -97,4 +97,14 @@ QString CoreTexts::identityFailed(const QString &where)
     return tr("이 컴퓨터의 신원을 만들 수 없습니다: %1").arg(where);
 }
 
+QString CoreTexts::identityChanged(const QString &computer, const QString &address,
+                                   const QString &pinnedCode, const QString &provenCode)
+{
+    return tr("%1(%2)의 신원이 바뀌었습니다: 예전 확인 코드 %3, 지금 %4. 다른 컴퓨터가 이 "
+              "컴퓨터인 척하는 것일 수 있어 Corvina 채널을 쓰지 않습니다. 그 컴퓨터에서 코드를 "
+              "확인했으면 'corvina-cli trust forget %1' 또는 컴퓨터 목록의 메뉴로 새 신원을 "
+              "받아들이세요.")
+        .arg(computer, address, pinnedCode, provenCode);
+}
+
 } // namespace corvina

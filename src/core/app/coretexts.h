@@ -28,6 +28,8 @@ public:
     static QString downloadListUnsaved(const QString &path);
     static QString identityReplaced(const QString &keyFile, const QString &code);
     static QString identityFailed(const QString &where);
+    static QString identityChanged(const QString &computer, const QString &address,
+                                   const QString &pinnedCode, const QString &provenCode);
 };
 
 } // namespace corvina

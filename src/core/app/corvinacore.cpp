@@ -1,12 +1,14 @@
 #include "app/corvinacore.h"
 #include "app/coretexts.h"
 
+#include "channel/channelframes.h"
 #include "common/asciitext.h"
 #include "common/logging.h"
 #include "diagnostics/pingrun.h"
 #include "downloads/downloadplan.h"
 #include "downloads/fileservice.h"
 #include "messaging/cp949codec.h"
+#include "messaging/wiremessages.h"
 #include "peers/presenceannouncer.h"
 #include "platform/apppaths.h"
 #include "platform/diskshares.h"
@@ -148,6 +150,7 @@ CorvinaCore::StartupResult CorvinaCore::startUp()
     // every announcement cycle.
     connect(m_presence.get(), &PresenceAnnouncer::cycle, m_sharing.get(),
             &SharingNetworks::refresh);
+    startChannel();
     m_presence->announce();
     restoreDownloads();
     // The address follows the network, unless the command line fixed it.
@@ -174,6 +177,11 @@ void CorvinaCore::followAddress(const QString &address)
     Q_EMIT localAddressChanged(address);
     Q_EMIT statusMessage(QHostAddress(address).isLoopback() ? CoreTexts::noLanAddress()
                                                             : CoreTexts::addressChanged(address));
+    if (m_channelServer) {
+        m_channelServer->close();
+        if (!m_channelServer->listen(QHostAddress(address)))
+            qCDebug(lcApp) << "no channel: cannot listen at" << address;
+    }
     m_presence->announce();
 }
 
@@ -186,6 +194,8 @@ void CorvinaCore::shutDown()
     // what ran runs again at the next start.
     m_downloadList.finish();
     m_addressFollower.stop();
+    if (m_channelServer)
+        m_channelServer->close();
     m_endpoint.closeSendSocket();
     m_endpoint.closeReceiveSocket();
     m_registryStore.save(); // only once loaded: an early failure keeps the file
@@ -274,9 +284,68 @@ void CorvinaCore::loadIdentity()
         inform(CoreTexts::identityReplaced(load.problem, m_identity.code()));
         return;
     case IdentityLoad::Outcome::Failed:
-        inform(CoreTexts::identityFailed(load.problem));
+        // The program works on without the channel (read-only settings, a
+        // full disk): said, not asked about at every start.
+        qCWarning(lcApp).noquote() << CoreTexts::identityFailed(load.problem);
+        Q_EMIT statusMessage(CoreTexts::identityFailed(load.problem));
         return;
     }
+}
+
+QString CorvinaCore::channelPinsPath() const
+{
+    return QDir(m_options.stateHome).filePath(QStringLiteral("Corvina/pins.json"));
+}
+
+void CorvinaCore::startChannel()
+{
+    if (!m_identity.isValid())
+        return;
+    m_pins = ChannelPins(channelPinsPath());
+    m_pins.load();
+    m_channelServer = std::make_unique<ChannelServer>(m_identity, m_env.computerName);
+    if (!m_channelServer->listen(QHostAddress(m_env.localIp))) {
+        qCDebug(lcApp) << "no channel: cannot listen at" << m_env.localIp;
+        m_channelServer.reset();
+        return;
+    }
+    m_channels = std::make_unique<ChannelDirectory>(m_identity, m_env.computerName, m_pins);
+    connect(m_channels.get(), &ChannelDirectory::statusChanged, this,
+            &CorvinaCore::channelStatusChanged);
+    connect(m_channels.get(), &ChannelDirectory::identityChanged, this,
+            [this](const QString &computer, const QString &address, const QString &pinned,
+                   const QString &proven) {
+                const QString text = CoreTexts::identityChanged(computer, address, pinned, proven);
+                qCWarning(lcApp).noquote() << text;
+                Q_EMIT statusMessage(text);
+            });
+    // With each announcement that goes out, and to each computer heard for
+    // the first time: an older peer ignores the code it does not know.
+    connect(m_presence.get(), &PresenceAnnouncer::announced, this, [this] {
+        m_endpoint.broadcastMessage(QLatin1StringView(Code::ChannelOffer), channelOfferText());
+    });
+    connect(&m_peers, &PeerDirectory::peerAdded, this, [this](quint64 id, int, int) {
+        if (const Peer *peer = m_peers.peer(id))
+            offerChannelTo(peer->address);
+    });
+}
+
+QString CorvinaCore::channelOfferText() const
+{
+    return ChannelOfferMessage{
+        QString::number(m_channelServer->port()), QString::number(ChannelFrame::Version),
+        QString::fromLatin1(m_identity.fingerprint.toHex()), m_env.computerName}
+        .compose();
+}
+
+void CorvinaCore::offerChannelTo(const QString &address)
+{
+    if (!m_channelServer || address == m_env.localIp || !m_sharing || !m_sharing->sharesHere() ||
+        !answersTo(address))
+        return;
+    // The envelope's form, as a broadcast has it: the same handler takes both.
+    m_endpoint.sendMessageTo(QLatin1StringView(Code::Envelope), address,
+                             QLatin1StringView(Code::ChannelOffer) + u';' + channelOfferText());
 }
 
 QString CorvinaCore::windowLayoutPath() const
@@ -428,6 +497,21 @@ void CorvinaCore::registerBranches()
     m_shareAnswers.registerHandlers(m_dispatcher);
     m_downloads.registerHandlers(m_dispatcher);
     m_chat.registerHandlers(m_dispatcher, answers);
+    m_dispatcher.setEnvelopeHandler(Code::ChannelOffer, [this, withinReach](const PeerDatagram &d) {
+        if (!m_channels || d.sender == m_env.localIp || !withinReach(d.sender))
+            return;
+        const ChannelOfferMessage offer = ChannelOfferMessage::parse(d.text);
+        const std::optional<qint64> port = parseWireInteger(offer.port);
+        const QByteArray identity = QByteArray::fromHex(offer.identity.toLatin1());
+        // Its name is the one its announcement gave, or, for an address not
+        // heard yet, the one the offer gives.
+        const Peer *peer = m_peers.peerAt(d.sender);
+        const QString name = peer ? peer->name : trimBlanks(offer.computer).left(64);
+        if (name.isEmpty() || !port || *port < 1 || *port > 65535 || offer.version.toInt() < 1 ||
+            offer.identity.size() != 64 || identity.size() != 32)
+            return;
+        m_channels->takeOffer(d.sender, name, quint16(*port), identity);
+    });
 }
 
 } // namespace corvina

@@ -5,7 +5,10 @@
 #include "app/shareanswering.h"
 #include "browser/shareanswerrouter.h"
 #include "browser/sharebrowser.h"
+#include "channel/channeldirectory.h"
 #include "channel/channelidentity.h"
+#include "channel/channelpins.h"
+#include "channel/channelserver.h"
 #include "chat/chatsession.h"
 #include "common/appenvironment.h"
 #include "common/workerpool.h"
@@ -116,6 +119,11 @@ public:
     // This computer's identity among Corvina computers (made at the first
     // start); invalid when it could not be made.
     const ChannelIdentity &identity() const { return m_identity; }
+    // The other Corvina computers' channels, and the identities pinned;
+    // nothing before the start or without an identity.
+    ChannelDirectory *channels() { return m_channels.get(); }
+    // Where the pinned identities are kept between runs.
+    QString channelPinsPath() const;
     // A ping tool's runs through the system's ICMP echo.
     std::unique_ptr<PingRun> createPingRun();
     // The further addresses announcements and searches also go to.
@@ -172,6 +180,8 @@ Q_SIGNALS:
     // Something the user is to be told (a failure to save, an import's
     // count); each front end tells it its own way.
     void information(const QString &text);
+    // What the channel directory knows of the computer at the address changed.
+    void channelStatusChanged(const QString &address);
     // The user's attention is wanted (a chat request or line came in).
     void beep();
     // This computer's address changed while running (the network changed).
@@ -191,6 +201,11 @@ private:
     const QList<LocalNetwork> &ownNetworks();
     void inform(const QString &text);
     void loadIdentity();
+    // The channel's server and the offers: told with each announcement and
+    // to a computer heard for the first time, taken from the others.
+    void startChannel();
+    void offerChannelTo(const QString &address);
+    QString channelOfferText() const;
     // The status text of where this computer shares, or why it is quiet.
     void tellSharing();
     // A request from sender is answered: it comes from a network this
@@ -201,6 +216,9 @@ private:
 
     CoreOptions m_options;
     ChannelIdentity m_identity;
+    ChannelPins m_pins;
+    std::unique_ptr<ChannelServer> m_channelServer;
+    std::unique_ptr<ChannelDirectory> m_channels;
     AppEnvironment m_env;
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;

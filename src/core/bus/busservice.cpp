@@ -223,8 +223,35 @@ void BusService::tellChangedProperties()
 QVariantMap BusService::peerOf(const QString &workgroup, const Peer &peer) const
 {
     const qint64 ago = m_core.peers().clockMs() - peer.heardAtMs;
-    return busPeer(workgroup, peer, QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0),
-                   !m_core.peers().isQuiet(peer));
+    QVariantMap map =
+        busPeer(workgroup, peer, QDateTime::currentMSecsSinceEpoch() - qMax<qint64>(ago, 0),
+                !m_core.peers().isQuiet(peer));
+    // The channel as this computer knows it: a token, and the codes of the
+    // identity proved and of the one pinned for the name.
+    std::optional<ChannelDirectory::Status> channel;
+    if (ChannelDirectory *channels = m_core.channels())
+        channel = channels->status(peer.address);
+    if (channel && channel->computer != peer.name)
+        channel.reset();
+    map.insert(key("channel"),
+               channel ? ChannelDirectory::stateToken(channel->state) : key("none"));
+    map.insert(key("identity"), channel && !channel->proven.isEmpty()
+                                    ? verificationCode(channel->proven)
+                                    : QString());
+    map.insert(key("pinnedIdentity"), channel && !channel->pinned.isEmpty()
+                                          ? verificationCode(channel->pinned)
+                                          : QString());
+    return map;
+}
+
+bool BusService::ForgetIdentity(const QString &computer)
+{
+    ChannelDirectory *channels = m_core.channels();
+    if (!channels) {
+        fail(BusErrorRefused, BusTexts::noChannel());
+        return false;
+    }
+    return channels->forget(trimBlanks(computer));
 }
 
 void BusService::watchPeers()
@@ -246,6 +273,14 @@ void BusService::watchPeers()
     // minute (an announcement comes every 30 s).
     m_onlineWatch.setInterval(5000);
     connect(&m_onlineWatch, &QTimer::timeout, this, &BusService::tellOnlineChanges);
+    connect(&m_core, &CorvinaCore::channelStatusChanged, this, [this](const QString &address) {
+        for (const Workgroup &group : m_core.peers().workgroups()) {
+            for (const Peer &peer : group.peers) {
+                if (peer.address == address)
+                    Q_EMIT PeerChannelChanged(peerOf(group.name, peer));
+            }
+        }
+    });
     m_onlineWatch.start();
 }
 

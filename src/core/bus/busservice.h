@@ -110,6 +110,7 @@ public Q_SLOTS:
     void AllowNetwork();
     void ShareOnEveryNetwork(bool everywhere);
     qulonglong Ping(const QString &computer);
+    bool ForgetIdentity(const QString &computer);
     void Quit();
 
 Q_SIGNALS:
@@ -118,6 +119,8 @@ Q_SIGNALS:
     // A computer went quiet (not heard within two announcements) or is
     // heard again: its online flag changed.
     void PeerOnlineChanged(const QVariantMap &peer);
+    // What this computer knows of a computer's channel changed.
+    void PeerChannelChanged(const QVariantMap &peer);
     void RecordsAdded(qulonglong request, const QList<QVariantMap> &records);
     void RowsArrived(qulonglong request, uint count);
     void RequestEnded(qulonglong request, const QString &outcome);

@@ -50,6 +50,11 @@ QString BusTexts::unknownOption(const QString &name)
     return tr("알 수 없는 선택 사항입니다: %1").arg(name);
 }
 
+QString BusTexts::noChannel()
+{
+    return tr("이 컴퓨터는 Corvina 채널을 쓰지 않습니다(신원이나 채널의 포트가 없습니다).");
+}
+
 QString BusTexts::optionOfType(const QString &name, char16_t type)
 {
     return type == u'b' ? tr("선택 사항 %1 은(는) 참/거짓(D-Bus 형 b)으로 줍니다.").arg(name)

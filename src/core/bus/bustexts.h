@@ -20,6 +20,7 @@ public:
     static QString notAbsolute(const QString &path);
     static QString noSuchFolder(const QString &folder);
     static QString unknownOption(const QString &name);
+    static QString noChannel();
     // An option the call knows, given a value of another D-Bus type.
     static QString optionOfType(const QString &name, char16_t type);
     static QString notListedFile(const QString &path);

@@ -25,6 +25,9 @@ inline constexpr char RefuseBusy[] = "@_+M";
 inline constexpr char Granted[] = "@_+I";
 inline constexpr char ResumeRequest[] = "@_+R";
 inline constexpr char ServerStarted[] = "@_+K";
+// Corvina to Corvina only, inside a broadcast envelope: the channel's port,
+// version and identity. Older peers ignore a code they do not know.
+inline constexpr char ChannelOffer[] = "@_+C";
 inline constexpr char ChatRequest[] = "@_*J";
 inline constexpr char ChatAccept[] = "@_*T";
 inline constexpr char ChatRefuse[] = "@_*C";

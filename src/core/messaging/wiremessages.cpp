@@ -28,6 +28,17 @@ QString PresenceMessage::compose() const
     return workgroup + u';' + computerName;
 }
 
+ChannelOfferMessage ChannelOfferMessage::parse(const QString &envelopeText)
+{
+    return {field(envelopeText, 3), field(envelopeText, 4), field(envelopeText, 5),
+            field(envelopeText, 6)};
+}
+
+QString ChannelOfferMessage::compose() const
+{
+    return port + u';' + version + u';' + identity + u';' + computer;
+}
+
 SearchRequestMessage SearchRequestMessage::parse(const QString &envelopeText)
 {
     return {field(envelopeText, 3)};

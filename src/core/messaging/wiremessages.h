@@ -26,6 +26,23 @@ struct PresenceMessage
     QString compose() const;
 };
 
+// "@_&#;@_+C;port;version;identity;computer": a Corvina computer speaks
+// the channel on that TCP port; identity is the SHA-256 of its
+// certificate, in hex; computer its name, as its announcement gives it
+// (an offer may come before the announcement is heard). Sent in the
+// envelope form, broadcast or to one computer.
+struct ChannelOfferMessage
+{
+    static constexpr const char *WireCode = Code::ChannelOffer;
+    QString port;
+    QString version;
+    QString identity;
+    QString computer;
+
+    static ChannelOfferMessage parse(const QString &envelopeText);
+    QString compose() const;
+};
+
 // "@_&#;@_+B;query": a search of everyone's shares.
 struct SearchRequestMessage
 {

@@ -56,6 +56,18 @@ QList<const Peer *> PeerDirectory::peersNamed(const QString &name) const
     return named;
 }
 
+const Peer *PeerDirectory::peerAt(const QString &address) const
+{
+    const Peer *found = nullptr;
+    for (const Workgroup &group : m_groups) {
+        for (const Peer &p : group.peers) {
+            if (p.address == address && (!found || p.heard > found->heard))
+                found = &p;
+        }
+    }
+    return found;
+}
+
 std::optional<int> PeerDirectory::groupNamed(const QString &name) const
 {
     for (int g = 0; g < m_groups.size(); ++g) {

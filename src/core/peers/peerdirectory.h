@@ -60,6 +60,8 @@ public:
     const Workgroup *workgroup(quint64 id) const;
     // The computers of that name (every address that claims it).
     QList<const Peer *> peersNamed(const QString &name) const;
+    // The computer heard last at that address, or nothing.
+    const Peer *peerAt(const QString &address) const;
 
     // Files an announcement. A computer is its workgroup, name and
     // address: heard again, it counts as heard now. Two addresses that

@@ -24,8 +24,10 @@ void PresenceAnnouncer::announce()
     if (!m_endpoint.isSendOpen())
         return;
     Q_EMIT cycle();
-    if (!m_quiet)
+    if (!m_quiet) {
         m_endpoint.broadcast(PresenceMessage{m_workgroup, m_computer});
+        Q_EMIT announced();
+    }
     m_announceTimer.start();
 }
 

@@ -27,6 +27,8 @@ public:
 Q_SIGNALS:
     // Every cycle, sent or not.
     void cycle();
+    // The announcement went out (not quiet).
+    void announced();
 
 private:
     const PeerEndpoint &m_endpoint;

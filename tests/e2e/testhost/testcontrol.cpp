@@ -111,6 +111,12 @@ TestControl::TestControl(MainWindow &form, ScriptedPrompter &prompter, TimedAppl
             [this] { m_longestStallMs = qMax(m_longestStallMs, m_sinceTick.restart() - TickMs); });
     m_sinceTick.start();
     m_tick.start();
+    // Outcomes the window tells in its status (no box), for "statuses".
+    connect(&m_form, &MainWindow::statusShown, this, [this](const QString &text) {
+        if (m_statuses.size() >= 200)
+            m_statuses.removeFirst();
+        m_statuses.append(text);
+    });
 }
 
 TestControl::~TestControl() = default;
@@ -161,6 +167,8 @@ QString TestControl::run(const QString &line)
         const auto *outcome = m_form.findChild<QLabel *>(QStringLiteral("outcomeLabel"));
         return (outcome ? outcome->text() : QString()) + u'\n';
     }
+    if (command == u"statuses")
+        return m_statuses.join(u'\n') + (m_statuses.isEmpty() ? u""_s : u"\n"_s);
     if (command == u"messages")
         return m_prompter.shown.join(u'\n') + (m_prompter.shown.isEmpty() ? u""_s : u"\n"_s);
     if (command == u"list") {

@@ -43,6 +43,7 @@ private:
     QTimer m_tick;
     QElapsedTimer m_sinceTick;
     qint64 m_longestStallMs = 0;
+    QStringList m_statuses; // what the status panel showed, the last 200
 };
 
 } // namespace corvina

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace corvina {
+
+// What travels on the channel: frames of a 4-byte length (big-endian, the
+// type and payload that follow), a 1-byte type, and the payload.
+namespace ChannelFrame {
+enum class Type : quint8 {
+    Hello = 1, // JSON {"version": n, "name": "..."}: each side's first frame
+};
+inline constexpr int Version = 1;
+inline constexpr qsizetype MaxPayload = 1024 * 1024;
+
+QByteArray encode(Type type, const QByteArray &payload);
+} // namespace ChannelFrame
+
+// Takes the channel's bytes as they come and gives its frames whole. A
+// frame beyond the bound or of an unknown type spoils the stream: nothing
+// more is taken from it.
+class ChannelFrameReader
+{
+public:
+    struct Frame
+    {
+        ChannelFrame::Type type;
+        QByteArray payload;
+    };
+    void append(const QByteArray &bytes);
+    std::optional<Frame> next();
+    bool isSpoiled() const { return m_spoiled; }
+
+private:
+    QByteArray m_buffer;
+    bool m_spoiled = false;
+};
+
+} // namespace corvina

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "channel/channelidentity.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSslServer>
+
+namespace corvina {
+
+// The owner's end of the channel: a TLS 1.3 server with this computer's
+// certificate, which learns each requester's identity from the
+// certificate it presents. It answers a requester's hello with its own.
+class ChannelServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 PreferredPort = 9264;
+    static constexpr int MaxConnections = 32;
+    static constexpr int IdleMs = 15000; // a connection that says nothing for that long goes
+
+    ChannelServer(const ChannelIdentity &identity, QString computerName, QObject *parent = nullptr);
+
+    // Listens at the address on the preferred port, or on any free one when
+    // that is taken (port 0 asks for any).
+    bool listen(const QHostAddress &address, quint16 port = PreferredPort);
+    quint16 port() const { return m_server.serverPort(); }
+    bool isListening() const { return m_server.isListening(); }
+    void close() { m_server.close(); }
+    int connectionCount() const { return m_connections; }
+
+Q_SIGNALS:
+    // A requester proved its identity and said hello.
+    void requesterGreeted(const QString &address, const QByteArray &fingerprint);
+
+private:
+    void take(QSslSocket *socket);
+
+    ChannelIdentity m_identity;
+    QString m_computerName;
+    QSslServer m_server;
+    int m_connections = 0;
+};
+
+} // namespace corvina

@@ -1,0 +1,157 @@
+#include "app/corvinacore.h"
+#include "channel/channeldirectory.h"
+#include "channel/channelserver.h"
+#include "loopbackcoreoptions.h"
+#include "testports.h"
+
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+using namespace corvina;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+quint16 testPort()
+{
+    return ::testPort(5501);
+}
+
+const QHostAddress HostA(u"127.0.0.2"_s);
+const QHostAddress HostB(u"127.0.0.3"_s);
+const QHostAddress Older(u"127.0.0.5"_s); // speaks only the older protocol
+
+} // namespace
+
+// Two Corvina computers on loopback find each other's channel: the first
+// identity proved for a name is pinned, another one later is refused and
+// told with both codes, and the user may accept it. An older peer sees
+// only an envelope of a code it does not know.
+class tst_Channel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void provedPinnedAndAChangeRefused();
+    void anOlderPeerSeesTheSameAnnouncement();
+
+private:
+    std::unique_ptr<CorvinaCore> startCore(const QString &root, const QHostAddress &address,
+                                           const QString &name, const QList<QHostAddress> &to);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QUdpSocket> m_older;
+};
+
+std::unique_ptr<CorvinaCore> tst_Channel::startCore(const QString &root,
+                                                    const QHostAddress &address,
+                                                    const QString &name,
+                                                    const QList<QHostAddress> &to)
+{
+    CoreOptions o = loopbackCoreOptions(root, address, name, testPort(), to);
+    // Both share on the loopback "network" without asking.
+    o.identifyNetwork = [](const QHostAddress &) { return NetworkIdentity{}; };
+    auto core = std::make_unique<CorvinaCore>(o);
+    if (core->startUp() != CorvinaCore::StartupResult::Started)
+        return nullptr;
+    return core;
+}
+
+void tst_Channel::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_older = std::make_unique<QUdpSocket>();
+    QVERIFY(m_older->bind(Older, testPort()));
+}
+
+void tst_Channel::cleanup()
+{
+    m_older.reset();
+    m_dir.reset();
+}
+
+void tst_Channel::provedPinnedAndAChangeRefused()
+{
+    auto a = startCore(m_dir->filePath(u"a"_s), HostA, u"PC-A"_s, {HostB});
+    auto b = startCore(m_dir->filePath(u"b"_s), HostB, u"PC-B"_s, {HostA});
+    QVERIFY(a && b);
+    QVERIFY(a->channels() && b->channels());
+    QVERIFY(a->identity().fingerprint != b->identity().fingerprint);
+    // Each announces itself and its channel; A proves B's identity.
+    QTRY_VERIFY_WITH_TIMEOUT(a->channels()->status(HostB.toString()) &&
+                                 a->channels()->status(HostB.toString())->state ==
+                                     ChannelDirectory::State::Verified,
+                             10000);
+    QCOMPARE(a->channels()->status(HostB.toString())->proven, b->identity().fingerprint);
+    QCOMPARE(a->channels()->status(HostB.toString())->computer, u"PC-B"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(b->channels()->status(HostA.toString()) &&
+                                 b->channels()->status(HostA.toString())->state ==
+                                     ChannelDirectory::State::Verified,
+                             10000);
+
+    // Another computer takes B's address and name, with another identity.
+    b.reset();
+    auto impostor = startCore(m_dir->filePath(u"impostor"_s), HostB, u"PC-B"_s, {HostA});
+    QVERIFY(impostor);
+    QSignalSpy changed(a->channels(), &ChannelDirectory::identityChanged);
+    QSignalSpy told(a.get(), &CorvinaCore::statusMessage);
+    a->announceNow(); // heard by the newcomer, which offers its channel to A
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 10000);
+    const QList<QVariant> change = changed.first();
+    QCOMPARE(change.at(0).toString(), u"PC-B"_s);
+    QCOMPARE(change.at(2).toString(),
+             verificationCode(a->channels()->status(HostB.toString())->pinned));
+    QCOMPARE(change.at(3).toString(), impostor->identity().code());
+    QCOMPARE(a->channels()->status(HostB.toString())->state,
+             ChannelDirectory::State::IdentityChanged);
+    // The user is told both codes, and how to accept the new one.
+    bool codesTold = false;
+    for (const QList<QVariant> &message : std::as_const(told))
+        codesTold |= message.first().toString().contains(impostor->identity().code()) &&
+                     message.first().toString().contains(u"trust forget PC-B"_s);
+    QVERIFY(codesTold);
+
+    // Accepted by the user: the new identity is proved and pinned.
+    QVERIFY(a->channels()->forget(u"pc-b"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        a->channels()->status(HostB.toString())->state == ChannelDirectory::State::Verified, 10000);
+    QCOMPARE(a->channels()->status(HostB.toString())->pinned, impostor->identity().fingerprint);
+
+    // The pins last: a new start of A knows PC-B by its new identity.
+    ChannelPins pins(a->channelPinsPath());
+    pins.load();
+    QCOMPARE(pins.pinned(u"PC-B"_s), std::optional<QByteArray>(impostor->identity().fingerprint));
+}
+
+void tst_Channel::anOlderPeerSeesTheSameAnnouncement()
+{
+    auto a = startCore(m_dir->filePath(u"a"_s), HostA, u"PC-A"_s, {Older});
+    QVERIFY(a);
+    QStringList heard;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            while (m_older->hasPendingDatagrams())
+                heard << QString::fromLatin1(m_older->receiveDatagram().data());
+            return heard.size() >= 2;
+        }(),
+        5000);
+    // The announcement exactly as the protocol has it, and beside it an
+    // envelope whose code an older peer does not know.
+    QVERIFY2(heard.contains(u"@_&#;@_&F;(N/A);PC-A"_s), qPrintable(heard.join(u" | ")));
+    const QString offer = heard.filter(u"@_+C"_s).value(0);
+    QVERIFY2(offer.startsWith(u"@_&#;@_+C;"_s), qPrintable(heard.join(u" | ")));
+    const QStringList fields = offer.split(u';');
+    QCOMPARE(fields.size(), 6);
+    QCOMPARE(fields.at(3), u"1"_s);
+    QCOMPARE(QByteArray::fromHex(fields.at(4).toLatin1()), a->identity().fingerprint);
+    QCOMPARE(fields.at(5), u"PC-A"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_Channel)
+#include "tst_channel.moc"
