@@ -1,5 +1,6 @@
 #include "app/corvinacore.h"
 #include "loopbackcoreoptions.h"
+#include "olderpeer.h"
 #include "testports.h"
 #include "uilanguage.h"
 
@@ -158,10 +159,21 @@ void tst_UiLanguage::theWireStaysTheSame()
         if (core.startUp() != CorvinaCore::StartupResult::Started)
             return got;
         core.registry().addEntry(dir.filePath(u"share"_s), u"주간 자료"_s, {}, ShareKind::Folder);
+        // What an older peer reads: the channel's offers it ignores.
         const auto next = [&] {
-            if (!QTest::qWaitFor([&] { return peer.hasPendingDatagrams(); }, 5000))
-                return QByteArray();
-            return peer.receiveDatagram().data();
+            QByteArray d;
+            const bool came = QTest::qWaitFor(
+                [&] {
+                    while (peer.hasPendingDatagrams()) {
+                        d = peer.receiveDatagram().data();
+                        if (!isChannelOffer(d))
+                            return true;
+                    }
+                    d.clear();
+                    return false;
+                },
+                5000);
+            return came ? d : QByteArray();
         };
         got.append(next()); // the announcement at the start
         peer.writeDatagram("@_+L;", a, port);

@@ -303,7 +303,9 @@ void CorvinaCore::startChannel()
         return;
     m_pins = ChannelPins(channelPinsPath());
     m_pins.load();
-    m_channelServer = std::make_unique<ChannelServer>(m_identity, m_env.computerName);
+    m_channelServer = std::make_unique<ChannelServer>(
+        m_identity, m_env.computerName,
+        [this](const QHostAddress &requester) { return answersTo(requester.toString()); });
     if (!m_channelServer->listen(QHostAddress(m_env.localIp))) {
         qCDebug(lcApp) << "no channel: cannot listen at" << m_env.localIp;
         m_channelServer.reset();

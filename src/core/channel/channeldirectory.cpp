@@ -46,6 +46,10 @@ void ChannelDirectory::takeOffer(const QString &address, const QString &computer
                 m_waiting.contains(address) || now() - it->checkedMs < RecheckMs)) {
         return; // nothing new claimed, or checked lately
     }
+    QList<qint64> &recent = m_recentChecks[address];
+    recent.removeIf([this](qint64 began) { return now() - began >= 60 * 1000; });
+    if (recent.size() >= ChecksPerMinute)
+        return; // a later offer, with a later announcement, is taken
     it->computer = computer;
     it->port = port;
     it->offered = identity;
@@ -90,6 +94,7 @@ void ChannelDirectory::checkNext()
         const auto it = m_statuses.constFind(address);
         if (it == m_statuses.cend())
             continue;
+        m_recentChecks[address].append(now());
         auto *verifier = new ChannelVerifier(m_identity, m_ownName, this);
         m_checking.insert(address, verifier);
         connect(verifier, &ChannelVerifier::finished, this,

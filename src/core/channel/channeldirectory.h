@@ -42,6 +42,10 @@ public:
     static constexpr int ChecksAtOnce = 4;
     // A check that failed or found a change is not repeated sooner.
     static constexpr qint64 RecheckMs = 5 * 60 * 1000;
+    // Nor is an address checked more often than this for new claims:
+    // offers are datagrams, which anyone can send in its name, and no flood
+    // of them makes this computer knock at port after port.
+    static constexpr int ChecksPerMinute = 3;
 
     ChannelDirectory(const ChannelIdentity &identity, QString ownName, ChannelPins &pins,
                      QObject *parent = nullptr);
@@ -75,6 +79,7 @@ private:
     QHash<QString, Status> m_statuses;
     QList<QString> m_waiting; // addresses to check, in order
     QHash<QString, ChannelVerifier *> m_checking;
+    QHash<QString, QList<qint64>> m_recentChecks; // by address, when each began
     QElapsedTimer m_clock;
 };
 

@@ -10,15 +10,19 @@
 
 namespace corvina {
 
-ChannelServer::ChannelServer(const ChannelIdentity &identity, QString computerName, QObject *parent)
-    : QObject(parent), m_identity(identity), m_computerName(std::move(computerName))
+ChannelServer::ChannelServer(const ChannelIdentity &identity, QString computerName,
+                             std::function<bool(const QHostAddress &)> serves, QObject *parent)
+    : QObject(parent), m_identity(identity), m_computerName(std::move(computerName)),
+      m_serves(std::move(serves))
 {
     m_server.setSslConfiguration(channelTlsConfiguration(identity));
     m_server.setMaxPendingConnections(MaxConnections);
+    m_server.setHandshakeTimeout(HandshakeMs);
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             auto *secure = qobject_cast<QSslSocket *>(socket);
-            if (!secure || m_connections >= MaxConnections) {
+            if (!secure || m_connections >= MaxConnections ||
+                (m_serves && !m_serves(socket->peerAddress()))) {
                 socket->abort();
                 socket->deleteLater();
                 continue;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSslServer>
 
+#include <functional>
+
 namespace corvina {
 
 // The owner's end of the channel: a TLS 1.3 server with this computer's
@@ -18,8 +20,12 @@ public:
     static constexpr quint16 PreferredPort = 9264;
     static constexpr int MaxConnections = 32;
     static constexpr int IdleMs = 15000; // a connection that says nothing for that long goes
+    static constexpr int HandshakeMs = 5000;
 
-    ChannelServer(const ChannelIdentity &identity, QString computerName, QObject *parent = nullptr);
+    // serves: whether a requester's address is one this computer answers
+    // (its networks and further addresses), as for every other request.
+    ChannelServer(const ChannelIdentity &identity, QString computerName,
+                  std::function<bool(const QHostAddress &)> serves, QObject *parent = nullptr);
 
     // Listens at the address on the preferred port, or on any free one when
     // that is taken (port 0 asks for any).
@@ -38,6 +44,7 @@ private:
 
     ChannelIdentity m_identity;
     QString m_computerName;
+    std::function<bool(const QHostAddress &)> m_serves;
     QSslServer m_server;
     int m_connections = 0;
 };
