@@ -157,6 +157,22 @@ QString TestControl::run(const QString &line)
         const AppEnvironment &env = m_form.core().env();
         return env.localIp + u'\t' + env.computerName + u'\t' + env.workgroupName + u'\n';
     }
+    if (command == u"identity")
+        return m_form.core().identity().code() + u'\n';
+    if (command == u"channel") {
+        // What this host knows of the channel of the computer at an address:
+        // state token, the code proved, the code pinned.
+        ChannelDirectory *channels = m_form.core().channels();
+        const std::optional<ChannelDirectory::Status> status =
+            channels ? channels->status(argument) : std::nullopt;
+        if (!status)
+            return QStringLiteral("none\n");
+        const auto code = [](const QByteArray &fingerprint) {
+            return fingerprint.isEmpty() ? u"-"_s : verificationCode(fingerprint);
+        };
+        return ChannelDirectory::stateToken(status->state) + u'\t' + code(status->proven) + u'\t' +
+               code(status->pinned) + u'\n';
+    }
     if (command == u"announce") {
         m_form.core().announceNow();
         return {};
