@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace corvina {
 
 ChannelServer::ChannelServer(const ChannelIdentity &identity, QString computerName,
@@ -43,14 +45,15 @@ void ChannelServer::take(QSslSocket *socket)
 {
     ++m_connections;
     socket->setParent(this);
-    auto *reader = new ChannelFrameReader;
+    // Shared by the handlers: a read queued before the connection went must
+    // not find it freed.
+    auto reader = std::make_shared<ChannelFrameReader>();
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->start(IdleMs);
     connect(idle, &QTimer::timeout, socket, &QSslSocket::abort);
-    connect(socket, &QSslSocket::disconnected, this, [this, socket, reader] {
+    connect(socket, &QSslSocket::disconnected, this, [this, socket] {
         --m_connections;
-        delete reader;
         socket->deleteLater();
     });
     const QByteArray fingerprint = peerFingerprint(*socket);
