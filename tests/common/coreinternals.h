@@ -9,6 +9,8 @@ namespace corvina {
 struct CoreInternals
 {
     static PeerEndpoint &endpoint(CorvinaCore &core) { return core.m_endpoint; }
+    static OwnerIdentity ownerIdentity(const CorvinaCore &core) { return core.ownerIdentity(); }
+    static ChannelServer *channelServer(CorvinaCore &core) { return core.m_channelServer.get(); }
     static PeerDispatcher &dispatcher(CorvinaCore &core) { return core.m_dispatcher; }
     static PresenceAnnouncer *presence(const CorvinaCore &core) { return core.m_presence.get(); }
     static const AnswerScheduler &answers(const CorvinaCore &core) { return core.m_answers; }

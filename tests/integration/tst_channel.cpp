@@ -1,9 +1,15 @@
 #include "app/corvinacore.h"
+#include "browser/sharebrowser.h"
 #include "channel/channeldirectory.h"
 #include "channel/channelserver.h"
+#include "coreinternals.h"
 #include "loopbackcoreoptions.h"
+#include "messaging/cp949codec.h"
+#include "sharelists/listanswer.h"
 #include "testports.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +46,7 @@ private Q_SLOTS:
     void cleanup();
     void provedPinnedAndAChangeRefused();
     void anOlderPeerSeesTheSameAnnouncement();
+    void aListComesOverTheChannel();
 
 private:
     std::unique_ptr<CorvinaCore> startCore(const QString &root, const QHostAddress &address,
@@ -116,6 +123,13 @@ void tst_Channel::provedPinnedAndAChangeRefused()
         codesTold |= message.first().toString().contains(impostor->identity().code()) &&
                      message.first().toString().contains(u"trust forget PC-B"_s);
     QVERIFY(codesTold);
+    // Nothing goes over the channel to it: its list is asked the described way.
+    QSignalSpy served(CoreInternals::channelServer(*impostor), &ChannelServer::listServed);
+    ShareBrowser listing;
+    QSignalSpy noShares(&listing, &ShareBrowser::noSharesAnswered);
+    a->listShares(listing, HostB.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!noShares.isEmpty(), 10000);
+    QVERIFY(served.isEmpty());
 
     // Accepted by the user: the new identity is proved and pinned.
     QVERIFY(a->channels()->forget(u"pc-b"_s));
@@ -151,6 +165,47 @@ void tst_Channel::anOlderPeerSeesTheSameAnnouncement()
     QCOMPARE(fields.at(3), u"1"_s);
     QCOMPARE(QByteArray::fromHex(fields.at(4).toLatin1()), a->identity().fingerprint);
     QCOMPARE(fields.at(5), u"PC-A"_s);
+}
+
+// Between Corvina computers whose identities were proved, a list comes
+// over the channel, whole, as fast as TCP takes it (the described way
+// paces it 1.5 s a datagram); it holds what the datagrams would.
+void tst_Channel::aListComesOverTheChannel()
+{
+    auto a = startCore(m_dir->filePath(u"a"_s), HostA, u"PC-A"_s, {HostB});
+    auto b = startCore(m_dir->filePath(u"b"_s), HostB, u"PC-B"_s, {HostA});
+    QVERIFY(a && b);
+    const QString shared = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkpath(shared));
+    constexpr int Files = 400;
+    for (int i = 0; i < Files; ++i) {
+        QFile f(shared + u"/파일 %1.txt"_s.arg(i));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QCOMPARE(b->registry().addEntry(shared, u"모음"_s, {}, ShareKind::Folder),
+             AddShareResult::Added);
+    QTRY_VERIFY_WITH_TIMEOUT(a->channels()->status(HostB.toString()) &&
+                                 a->channels()->status(HostB.toString())->state ==
+                                     ChannelDirectory::State::Verified,
+                             10000);
+    ChannelServer *server = CoreInternals::channelServer(*b);
+    QVERIFY(server);
+    QSignalSpy served(server, &ChannelServer::listServed);
+    ShareBrowser request;
+    a->listShares(request, HostB.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), 10000);
+    QCOMPARE(served.first().first().toString(), HostA.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(request.fileCount(), Files, 10000);
+    // The same records the datagrams hold.
+    const QList<QByteArray> datagrams =
+        listAnswerDatagrams(b->registry().snapshot(), CoreInternals::ownerIdentity(*b));
+    QVERIFY(datagrams.size() > 3); // more than a few paced datagrams' worth
+    ShareBrowser byDatagram;
+    for (const QByteArray &d : datagrams)
+        byDatagram.addShareListRecords(cp949::decode(d));
+    QCOMPARE(request.recordCount(), byDatagram.recordCount());
+    QCOMPARE(request.records(), byDatagram.records());
 }
 
 QTEST_GUILESS_MAIN(tst_Channel)

@@ -177,6 +177,8 @@ void CorvinaCore::followAddress(const QString &address)
     Q_EMIT localAddressChanged(address);
     Q_EMIT statusMessage(QHostAddress(address).isLoopback() ? CoreTexts::noLanAddress()
                                                             : CoreTexts::addressChanged(address));
+    if (m_channels)
+        m_channels->setLocalAddress(QHostAddress(address));
     if (m_channelServer) {
         m_channelServer->close();
         if (!m_channelServer->listen(QHostAddress(address)))
@@ -227,8 +229,45 @@ void CorvinaCore::listShares(ShareBrowser &request, const QString &address)
     m_shareAnswers.add(request);
     if (underWay)
         request.joinListOf(*underWay);
-    else
+    else if (!listOverChannel(address))
         m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), address, QString());
+}
+
+bool CorvinaCore::listOverChannel(const QString &address)
+{
+    const std::optional<ChannelDirectory::Status> channel =
+        m_channels ? m_channels->status(address) : std::nullopt;
+    // Only a computer whose pinned identity was proved: any other is asked
+    // the described way.
+    if (!channel || channel->state != ChannelDirectory::State::Verified ||
+        channel->pinned.isEmpty() || channel->pinned != channel->proven)
+        return false;
+    auto *started = new ChannelListing(m_identity, m_env.computerName, this);
+    connect(started, &ChannelListing::datagramReceived, this,
+            [this](const QString &from, const QByteArray &bytes) {
+                // Taken as the same datagram from the same computer would be.
+                PeerDatagram datagram;
+                datagram.sender = from;
+                datagram.code = bytes.left(4);
+                datagram.code.append(4 - datagram.code.size(), '\0');
+                const qsizetype nul = bytes.indexOf('\0');
+                datagram.text = cp949::decode(nul < 0 ? bytes : bytes.left(nul));
+                if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)) ||
+                    datagram.text.startsWith(QLatin1StringView(Code::NoShare)))
+                    m_dispatcher.dispatch(datagram);
+            });
+    connect(started, &ChannelListing::finished, this,
+            [this, started](const QString &from, bool whole) {
+                // No channel after all: the described way, while the
+                // request still waits for its answers.
+                if (!whole && !started->hasTakenParts() && !m_shutDown)
+                    m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), from, QString());
+                m_channelListings.remove(started);
+                started->deleteLater();
+            });
+    started->start(QHostAddress(m_env.localIp), address, channel->port, channel->pinned);
+    m_channelListings.insert(started);
+    return true;
 }
 
 SearchQueryCheck CorvinaCore::searchShares(ShareBrowser &request, const QString &query)
@@ -311,7 +350,14 @@ void CorvinaCore::startChannel()
         m_channelServer.reset();
         return;
     }
+    m_channelServer->setListSource([this](const QHostAddress &requester) {
+        std::unique_ptr<AnswerCursor> answer;
+        if (answersTo(requester.toString()))
+            answer = std::make_unique<ListAnswerCursor>(m_registry.snapshot(), ownerIdentity());
+        return answer;
+    });
     m_channels = std::make_unique<ChannelDirectory>(m_identity, m_env.computerName, m_pins);
+    m_channels->setLocalAddress(QHostAddress(m_env.localIp));
     connect(m_channels.get(), &ChannelDirectory::statusChanged, this,
             &CorvinaCore::channelStatusChanged);
     connect(m_channels.get(), &ChannelDirectory::identityChanged, this,

@@ -7,6 +7,7 @@
 #include "browser/sharebrowser.h"
 #include "channel/channeldirectory.h"
 #include "channel/channelidentity.h"
+#include "channel/channellisting.h"
 #include "channel/channelpins.h"
 #include "channel/channelserver.h"
 #include "chat/chatsession.h"
@@ -204,6 +205,9 @@ private:
     // The channel's server and the offers: told with each announcement and
     // to a computer heard for the first time, taken from the others.
     void startChannel();
+    // Asks for a list over the channel where its identity was proved; false
+    // when the described way is to be taken.
+    bool listOverChannel(const QString &address);
     void offerChannelTo(const QString &address);
     QString channelOfferText() const;
     // The status text of where this computer shares, or why it is quiet.
@@ -219,6 +223,7 @@ private:
     ChannelPins m_pins;
     std::unique_ptr<ChannelServer> m_channelServer;
     std::unique_ptr<ChannelDirectory> m_channels;
+    QSet<ChannelListing *> m_channelListings; // under way (children of the core)
     AppEnvironment m_env;
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;

@@ -104,7 +104,7 @@ void ChannelDirectory::checkNext()
                     takeResult(checked, result);
                     checkNext();
                 });
-        verifier->verify(address, it->port);
+        verifier->verify(m_localAddress, address, it->port);
     }
 }
 

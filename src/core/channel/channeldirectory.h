@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 
 #include <memory>
@@ -61,6 +62,8 @@ public:
     bool forget(const QString &computer);
 
     static QString stateToken(State state);
+    // This computer's address: the checks go from it.
+    void setLocalAddress(const QHostAddress &address) { m_localAddress = address; }
 
 Q_SIGNALS:
     void statusChanged(const QString &address);
@@ -81,6 +84,7 @@ private:
     QHash<QString, ChannelVerifier *> m_checking;
     QHash<QString, QList<qint64>> m_recentChecks; // by address, when each began
     QElapsedTimer m_clock;
+    QHostAddress m_localAddress;
 };
 
 } // namespace corvina

@@ -24,8 +24,8 @@ std::optional<ChannelFrameReader::Frame> ChannelFrameReader::next()
         return std::nullopt;
     const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
     const auto type = ChannelFrame::Type(quint8(m_buffer.at(4)));
-    if (length < 1 || length - 1 > quint32(ChannelFrame::MaxPayload) ||
-        type != ChannelFrame::Type::Hello) {
+    if (length < 1 || length - 1 > quint32(ChannelFrame::MaxPayload) || quint8(type) < 1 ||
+        quint8(type) > quint8(ChannelFrame::LastType)) {
         m_spoiled = true;
         m_buffer.clear();
         return std::nullopt;

@@ -10,8 +10,12 @@ namespace corvina {
 // type and payload that follow), a 1-byte type, and the payload.
 namespace ChannelFrame {
 enum class Type : quint8 {
-    Hello = 1, // JSON {"version": n, "name": "..."}: each side's first frame
+    Hello = 1,       // JSON {"version": n, "name": "..."}: each side's first frame
+    ListRequest = 2, // the requester asks for the owner's share list (no payload)
+    ListPart = 3,    // one part of it: a share-list datagram's bytes, as they travel
+    ListEnd = 4,     // the list is whole
 };
+inline constexpr Type LastType = Type::ListEnd;
 inline constexpr int Version = 1;
 inline constexpr qsizetype MaxPayload = 1024 * 1024;
 

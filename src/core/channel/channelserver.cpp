@@ -46,8 +46,14 @@ void ChannelServer::take(QSslSocket *socket)
     ++m_connections;
     socket->setParent(this);
     // Shared by the handlers: a read queued before the connection went must
-    // not find it freed.
-    auto reader = std::make_shared<ChannelFrameReader>();
+    // not find them freed.
+    struct Connection
+    {
+        ChannelFrameReader reader;
+        bool greeted = false;
+        std::unique_ptr<AnswerCursor> listing; // the list answer under way
+    };
+    auto state = std::make_shared<Connection>();
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->start(IdleMs);
@@ -58,26 +64,61 @@ void ChannelServer::take(QSslSocket *socket)
     });
     const QByteArray fingerprint = peerFingerprint(*socket);
     const QString address = socket->peerAddress().toString();
+    const QHostAddress requester = socket->peerAddress();
+    // The next parts of the list while little waits unsent: a slow reader
+    // holds the owner's memory to the bound, never the whole list.
+    const auto pump = [this, socket, state, address, idle] {
+        while (state->listing && socket->bytesToWrite() < UnsentBound) {
+            idle->start(IdleMs);
+            const QByteArray datagram = state->listing->next();
+            if (datagram.isEmpty()) {
+                state->listing.reset();
+                socket->write(ChannelFrame::encode(ChannelFrame::Type::ListEnd, {}));
+                Q_EMIT listServed(address);
+                return;
+            }
+            socket->write(ChannelFrame::encode(ChannelFrame::Type::ListPart, datagram));
+        }
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, pump);
     connect(socket, &QSslSocket::readyRead, this, [=, this] {
         idle->start(IdleMs);
-        reader->append(socket->readAll());
-        while (const std::optional<ChannelFrameReader::Frame> frame = reader->next()) {
-            if (frame->type != ChannelFrame::Type::Hello)
-                continue;
+        state->reader.append(socket->readAll());
+        while (const std::optional<ChannelFrameReader::Frame> frame = state->reader.next()) {
             // A requester without a certificate is nobody the channel serves.
             if (fingerprint.isEmpty()) {
                 socket->abort();
                 return;
             }
-            const QJsonObject hello{{QStringLiteral("version"), ChannelFrame::Version},
-                                    {QStringLiteral("name"), m_computerName}};
-            socket->write(ChannelFrame::encode(
-                ChannelFrame::Type::Hello, QJsonDocument(hello).toJson(QJsonDocument::Compact)));
-            Q_EMIT requesterGreeted(address, fingerprint);
-            socket->disconnectFromHost();
-            return;
+            switch (frame->type) {
+            case ChannelFrame::Type::Hello: {
+                state->greeted = true;
+                const QJsonObject hello{{QStringLiteral("version"), ChannelFrame::Version},
+                                        {QStringLiteral("name"), m_computerName}};
+                socket->write(
+                    ChannelFrame::encode(ChannelFrame::Type::Hello,
+                                         QJsonDocument(hello).toJson(QJsonDocument::Compact)));
+                Q_EMIT requesterGreeted(address, fingerprint);
+                break;
+            }
+            case ChannelFrame::Type::ListRequest:
+                if (!state->greeted || state->listing || !m_listSource) {
+                    socket->abort();
+                    return;
+                }
+                state->listing = m_listSource(requester);
+                if (!state->listing) {
+                    socket->abort();
+                    return;
+                }
+                pump();
+                break;
+            default: // what only the owner sends
+                socket->abort();
+                return;
+            }
         }
-        if (reader->isSpoiled())
+        if (state->reader.isSpoiled())
             socket->abort();
     });
     if (socket->bytesAvailable() > 0)

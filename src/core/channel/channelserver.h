@@ -1,18 +1,23 @@
 #pragma once
 
 #include "channel/channelidentity.h"
+#include "sharelists/answercursor.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QSslServer>
 
 #include <functional>
+#include <memory>
 
 namespace corvina {
 
 // The owner's end of the channel: a TLS 1.3 server with this computer's
 // certificate, which learns each requester's identity from the
-// certificate it presents. It answers a requester's hello with its own.
+// certificate it presents. It answers a requester's hello with its own,
+// and a list request with the share list: the same datagrams the described
+// protocol sends, one after the other as fast as the connection takes
+// them (TCP paces them, not a timer).
 class ChannelServer : public QObject
 {
     Q_OBJECT
@@ -34,10 +39,17 @@ public:
     bool isListening() const { return m_server.isListening(); }
     void close() { m_server.close(); }
     int connectionCount() const { return m_connections; }
+    // Where a list answer comes from, for a requester at that address.
+    using ListSource = std::function<std::unique_ptr<AnswerCursor>(const QHostAddress &)>;
+    void setListSource(ListSource source) { m_listSource = std::move(source); }
+    // Bytes a connection holds unsent before the next part is made.
+    static constexpr qint64 UnsentBound = 512 * 1024;
 
 Q_SIGNALS:
     // A requester proved its identity and said hello.
     void requesterGreeted(const QString &address, const QByteArray &fingerprint);
+    // A whole share list went to a requester over the channel.
+    void listServed(const QString &address);
 
 private:
     void take(QSslSocket *socket);
@@ -45,6 +57,7 @@ private:
     ChannelIdentity m_identity;
     QString m_computerName;
     std::function<bool(const QHostAddress &)> m_serves;
+    ListSource m_listSource;
     QSslServer m_server;
     int m_connections = 0;
 };

@@ -42,8 +42,10 @@ ChannelVerifier::ChannelVerifier(const ChannelIdentity &identity, QString ownNam
     });
 }
 
-void ChannelVerifier::verify(const QString &address, quint16 port)
+void ChannelVerifier::verify(const QHostAddress &from, const QString &address, quint16 port)
 {
+    if (!from.isNull())
+        m_socket.bind(from);
     m_address = address;
     m_result = {};
     m_buffer.clear();

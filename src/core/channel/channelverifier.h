@@ -28,7 +28,7 @@ public:
 
     ChannelVerifier(const ChannelIdentity &identity, QString ownName, QObject *parent = nullptr);
 
-    void verify(const QString &address, quint16 port);
+    void verify(const QHostAddress &from, const QString &address, quint16 port);
 
 Q_SIGNALS:
     void finished(const QString &address, const corvina::ChannelVerifier::Result &result);
