@@ -1,6 +1,7 @@
 #include "channel/channellisting.h"
 
 #include "channel/channeltls.h"
+#include "messaging/peermessage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@ ChannelListing::ChannelListing(const ChannelIdentity &identity, QString ownName,
     m_socket.setSslConfiguration(channelTlsConfiguration(identity));
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] { end(false); });
+    m_longest.setSingleShot(true);
+    connect(&m_longest, &QTimer::timeout, this, [this] { end(false); });
     connect(&m_socket, &QSslSocket::encrypted, this, [this] {
         // Only the identity pinned for this computer is talked to.
         if (peerFingerprint(m_socket) != m_expected)
@@ -33,7 +36,8 @@ ChannelListing::ChannelListing(const ChannelIdentity &identity, QString ownName,
                 m_greeted = true;
                 break;
             case ChannelFrame::Type::ListPart:
-                if (!m_greeted)
+                // Each part is a datagram of the list, bounded as one is.
+                if (!m_greeted || frame->payload.size() > MaxMessageBytes)
                     return end(false);
                 ++m_parts;
                 Q_EMIT datagramReceived(m_address, frame->payload);
@@ -58,6 +62,7 @@ void ChannelListing::start(const QHostAddress &from, const QString &address, qui
     m_address = address;
     m_expected = expectedIdentity;
     m_patience.start(ConnectMs);
+    m_longest.start(LongestMs);
     if (!from.isNull())
         m_socket.bind(from);
     m_socket.connectToHostEncrypted(address, port);
@@ -68,6 +73,7 @@ void ChannelListing::end(bool whole)
     if (std::exchange(m_ended, true))
         return;
     m_patience.stop();
+    m_longest.stop();
     m_socket.abort();
     Q_EMIT finished(m_address, whole);
 }

@@ -19,6 +19,9 @@ class ChannelListing : public QObject
 public:
     static constexpr int ConnectMs = 5000; // no channel by then: the described way
     static constexpr int IdleMs = 30000;   // an owner that sends nothing for so long is gone
+    // However much an owner sends, a listing ends by then (the browser's
+    // own bounds hold its rows).
+    static constexpr int LongestMs = 5 * 60 * 1000;
 
     ChannelListing(const ChannelIdentity &identity, QString ownName, QObject *parent = nullptr);
 
@@ -44,6 +47,7 @@ private:
     QByteArray m_expected;
     QSslSocket m_socket;
     QTimer m_patience;
+    QTimer m_longest;
     ChannelFrameReader m_reader;
     bool m_greeted = false;
     bool m_ended = false;
