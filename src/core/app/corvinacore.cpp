@@ -350,9 +350,11 @@ void CorvinaCore::startChannel()
         m_channelServer.reset();
         return;
     }
+    // The same rules as for a list request by datagram.
     m_channelServer->setListSource([this](const QHostAddress &requester) {
         std::unique_ptr<AnswerCursor> answer;
-        if (answersTo(requester.toString()))
+        if (isWithinReach(requester, ownNetworks(), m_further.entries()) &&
+            answersTo(requester.toString()))
             answer = std::make_unique<ListAnswerCursor>(m_registry.snapshot(), ownerIdentity());
         return answer;
     });
