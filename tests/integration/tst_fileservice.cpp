@@ -771,7 +771,8 @@ void tst_FileService::serversNobodyCameForGiveWay()
         },
         8000));
     QCOMPARE(readServed(quint16(started.split(';').value(1).toUInt())), QByteArray("0123456789"));
-    QVERIFY(countRunningPrograms(quenbyHere()) <= 3);
+    // The server that gave way is ending: waited for, not assumed gone.
+    QTRY_VERIFY_WITH_TIMEOUT(countRunningPrograms(quenbyHere()) <= 3, 5000);
 }
 
 // Forged resume requests in the requester's name, naming another file: one
