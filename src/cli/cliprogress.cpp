@@ -1,6 +1,7 @@
 #include "cliprogress.h"
 
 #include "clitable.h"
+#include "durationtext.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -43,13 +44,7 @@ QString CliProgress::byteText(double bytes)
 
 QString CliProgress::durationText(qint64 seconds)
 {
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    const QString mm = QString::number(m).rightJustified(h > 0 ? 2 : 1, u'0');
-    const QString ss = QString::number(s).rightJustified(2, u'0');
-    const QString minutes = mm + u':' + ss;
-    return h > 0 ? QString::number(h) + u':' + minutes : minutes;
+    return corvina::durationText(seconds);
 }
 
 QString CliProgress::elideMiddle(const QString &text, int width)

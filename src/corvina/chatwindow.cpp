@@ -95,18 +95,14 @@ ChatWindow::ChatWindow(ChatSession &session, QWidget *parent)
             [this](const QString &partner, bool askedByPartner) {
                 // The name the request came with, else the one the first
                 // line brings.
-                m_partnerName =
-                    askedByPartner && partner == m_requesterAddress ? m_requesterName : QString();
+                m_partnerName = askedByPartner && partner == m_session.requesterAddress()
+                                    ? m_session.requesterName()
+                                    : QString();
                 m_partnerAddress = partner;
                 showPartnerInTitle();
                 lineEdit->setEnabled(true);
                 lineEdit->setPlaceholderText({});
                 bringToFront();
-            });
-    connect(&m_session, &ChatSession::askedBy, this,
-            [this](const QString &name, const QString &address) {
-                m_requesterName = name;
-                m_requesterAddress = address;
             });
     connect(&m_session, &ChatSession::lineReceived, this,
             [this](const QString &name, const QString &address, const QString &) {

@@ -41,8 +41,6 @@ private:
     QToolButton *colourLinesButton = nullptr;
     QString m_partnerName;
     QString m_partnerAddress;
-    QString m_requesterName; // of the last request that came in
-    QString m_requesterAddress;
 };
 
 } // namespace corvina

@@ -5,6 +5,7 @@
 #include "downloadlistmodel.h"
 #include "downloads/downloadengine.h"
 #include "downloads/queueprogress.h"
+#include "durationtext.h"
 #include "imagelists.h"
 #include "userinterface.h"
 #include "viewhelpers.h"

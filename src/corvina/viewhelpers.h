@@ -23,8 +23,6 @@ void showHintsAsToolTips(QWidget *window);
 // A byte count for a person: "3.3 GB", in the interface's language; the
 // exact count stays where a column shows it.
 QString readableSize(qint64 bytes);
-// "1:05" or "2:03:10".
-QString durationText(qint64 seconds);
 
 // Selects exactly the given rows (ascending) and brings the first of them
 // to the top of the view.

@@ -91,12 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     // The first three bytes pick the sender, the rest is the datagram.
     const QString sender = QStringLiteral("10.%1.%2.%3").arg(data[0]).arg(data[1]).arg(data[2]);
     const QByteArray raw = fuzzBytes(data + 3, size - 3).left(4096);
-    PeerDatagram datagram;
-    datagram.sender = sender;
-    datagram.code = raw.left(4);
-    datagram.code.append(4 - datagram.code.size(), '\0');
-    const qsizetype nul = raw.indexOf('\0');
-    datagram.text = cp949::decode(nul < 0 ? raw : raw.left(nul));
+    const PeerDatagram datagram = PeerDatagram::fromBytes(sender, raw);
     {
         QMutexLocker locked(&host.lock);
         host.current = QHostAddress(sender);

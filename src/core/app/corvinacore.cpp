@@ -246,12 +246,7 @@ bool CorvinaCore::listOverChannel(const QString &address)
     connect(started, &ChannelListing::datagramReceived, this,
             [this](const QString &from, const QByteArray &bytes) {
                 // Taken as the same datagram from the same computer would be.
-                PeerDatagram datagram;
-                datagram.sender = from;
-                datagram.code = bytes.left(4);
-                datagram.code.append(4 - datagram.code.size(), '\0');
-                const qsizetype nul = bytes.indexOf('\0');
-                datagram.text = cp949::decode(nul < 0 ? bytes : bytes.left(nul));
+                const PeerDatagram datagram = PeerDatagram::fromBytes(from, bytes);
                 if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)) ||
                     datagram.text.startsWith(QLatin1StringView(Code::NoShare)))
                     m_dispatcher.dispatch(datagram);

@@ -1,5 +1,7 @@
 #include "channel/channelframes.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
 
 namespace corvina {
@@ -10,6 +12,19 @@ QByteArray ChannelFrame::encode(Type type, const QByteArray &payload)
     qToBigEndian<quint32>(quint32(payload.size() + 1), frame.data());
     frame[4] = char(type);
     return frame + payload;
+}
+
+QByteArray ChannelFrame::hello(const QString &computerName)
+{
+    const QJsonObject hello{{QStringLiteral("version"), Version},
+                            {QStringLiteral("name"), computerName}};
+    return encode(Type::Hello, QJsonDocument(hello).toJson(QJsonDocument::Compact));
+}
+
+ChannelFrame::Hello ChannelFrame::readHello(const QByteArray &payload)
+{
+    const QJsonObject hello = QJsonDocument::fromJson(payload).object();
+    return {hello.value(u"version").toInt(), hello.value(u"name").toString().left(64)};
 }
 
 void ChannelFrameReader::append(const QByteArray &bytes)

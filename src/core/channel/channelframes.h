@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -20,6 +21,14 @@ inline constexpr int Version = 1;
 inline constexpr qsizetype MaxPayload = 1024 * 1024;
 
 QByteArray encode(Type type, const QByteArray &payload);
+// Each side's hello frame, and what one said.
+QByteArray hello(const QString &computerName);
+struct Hello
+{
+    int version = 0;
+    QString name;
+};
+Hello readHello(const QByteArray &payload);
 } // namespace ChannelFrame
 
 // Takes the channel's bytes as they come and gives its frames whole. A

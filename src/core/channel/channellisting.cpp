@@ -3,9 +3,6 @@
 #include "channel/channeltls.h"
 #include "messaging/peermessage.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace corvina {
 
 ChannelListing::ChannelListing(const ChannelIdentity &identity, QString ownName, QObject *parent)
@@ -20,10 +17,7 @@ ChannelListing::ChannelListing(const ChannelIdentity &identity, QString ownName,
         // Only the identity pinned for this computer is talked to.
         if (peerFingerprint(m_socket) != m_expected)
             return end(false);
-        const QJsonObject hello{{QStringLiteral("version"), ChannelFrame::Version},
-                                {QStringLiteral("name"), m_ownName}};
-        m_socket.write(ChannelFrame::encode(ChannelFrame::Type::Hello,
-                                            QJsonDocument(hello).toJson(QJsonDocument::Compact)));
+        m_socket.write(ChannelFrame::hello(m_ownName));
         m_socket.write(ChannelFrame::encode(ChannelFrame::Type::ListRequest, {}));
         m_patience.start(IdleMs);
     });

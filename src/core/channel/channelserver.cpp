@@ -3,8 +3,6 @@
 #include "channel/channelframes.h"
 #include "channel/channeltls.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -93,11 +91,7 @@ void ChannelServer::take(QSslSocket *socket)
             switch (frame->type) {
             case ChannelFrame::Type::Hello: {
                 state->greeted = true;
-                const QJsonObject hello{{QStringLiteral("version"), ChannelFrame::Version},
-                                        {QStringLiteral("name"), m_computerName}};
-                socket->write(
-                    ChannelFrame::encode(ChannelFrame::Type::Hello,
-                                         QJsonDocument(hello).toJson(QJsonDocument::Compact)));
+                socket->write(ChannelFrame::hello(m_computerName));
                 Q_EMIT requesterGreeted(address, fingerprint);
                 break;
             }

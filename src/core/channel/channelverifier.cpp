@@ -3,9 +3,6 @@
 #include "channel/channelframes.h"
 #include "channel/channeltls.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace corvina {
 
 ChannelVerifier::ChannelVerifier(const ChannelIdentity &identity, QString ownName, QObject *parent)
@@ -16,10 +13,7 @@ ChannelVerifier::ChannelVerifier(const ChannelIdentity &identity, QString ownNam
     connect(&m_patience, &QTimer::timeout, this, [this] { end(false); });
     connect(&m_socket, &QSslSocket::encrypted, this, [this] {
         m_result.fingerprint = peerFingerprint(m_socket);
-        const QJsonObject hello{{QStringLiteral("version"), ChannelFrame::Version},
-                                {QStringLiteral("name"), m_ownName}};
-        m_socket.write(ChannelFrame::encode(ChannelFrame::Type::Hello,
-                                            QJsonDocument(hello).toJson(QJsonDocument::Compact)));
+        m_socket.write(ChannelFrame::hello(m_ownName));
     });
     connect(&m_socket, &QSslSocket::readyRead, this, [this] {
         ChannelFrameReader reader;
@@ -30,9 +24,9 @@ ChannelVerifier::ChannelVerifier(const ChannelIdentity &identity, QString ownNam
             return end(false);
         if (!frame)
             return;
-        const QJsonObject hello = QJsonDocument::fromJson(frame->payload).object();
-        m_result.version = hello.value(u"version").toInt();
-        m_result.name = hello.value(u"name").toString().left(64);
+        const ChannelFrame::Hello hello = ChannelFrame::readHello(frame->payload);
+        m_result.version = hello.version;
+        m_result.name = hello.name;
         end(!m_result.fingerprint.isEmpty() && m_result.version >= 1);
     });
     connect(&m_socket, &QSslSocket::errorOccurred, this, [this] {

@@ -363,13 +363,8 @@ void PeerEndpoint::deliverNext()
     }
     if (more)
         QMetaObject::invokeMethod(this, &PeerEndpoint::deliverNext, Qt::QueuedConnection);
-    PeerDatagram datagram;
-    datagram.sender = QHostAddress(raw.sender).toString();
-    datagram.code = raw.bytes.left(4);
-    datagram.code.append(4 - datagram.code.size(), '\0');
-    const qsizetype nul = raw.bytes.indexOf('\0');
-    datagram.text = cp949::decode(nul < 0 ? raw.bytes : raw.bytes.left(nul));
-    Q_EMIT datagramReceived(datagram);
+    Q_EMIT datagramReceived(
+        PeerDatagram::fromBytes(QHostAddress(raw.sender).toString(), raw.bytes));
 }
 
 } // namespace corvina
