@@ -21,7 +21,7 @@ ChatWaitWindow::ChatWaitWindow(QWidget *parent)
     // Frameless, but named for the task bar and the window list.
     setWindowTitle(tr("1:1 채팅 신청"));
     setWindowIcon(applicationIcon());
-    setFixedSize(330, 50);
+    setFixedHeight(50);
     setAutoFillBackground(true);
     QPalette blue = palette();
     blue.setColor(QPalette::Window, QColor(0, 0, 255));
@@ -61,6 +61,8 @@ ChatWaitWindow::ChatWaitWindow(QWidget *parent)
     for (QWidget *handle : {static_cast<QWidget *>(waitPanel), static_cast<QWidget *>(waitImage),
                             static_cast<QWidget *>(waitLabel), static_cast<QWidget *>(second)})
         handle->installEventFilter(this);
+    // As wide as its words need in the language shown, 330 at least.
+    setFixedWidth(qMax(330, sizeHint().width()));
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
