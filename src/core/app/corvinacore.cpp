@@ -353,8 +353,34 @@ void CorvinaCore::startChannel()
             answer = std::make_unique<ListAnswerCursor>(m_registry.snapshot(), ownerIdentity());
         return answer;
     });
+    // The same rules as for a file request by datagram; the password lock
+    // keys on the requester's identity, which nobody else can claim.
+    m_channelServer->setFileSource([this](const QByteArray &identity, const QHostAddress &requester,
+                                          const ChannelFileRequest &request) {
+        ChannelFileSender::Opening opening;
+        if (!m_fileService || !answersTo(requester.toString()))
+            return opening;
+        std::optional<FileService::OpenedFile> opened = m_fileService->openForChannel(
+            QStringLiteral("identity:") + QString::fromLatin1(identity.toHex()), request.path,
+            request.password);
+        if (!opened)
+            return opening;
+        opening.result = ChannelFileHeader::Result::Granted;
+        opening.file = std::move(opened->file);
+        opening.size = opened->size;
+        opening.modifiedMs = opened->modifiedMs;
+        return opening;
+    });
+    connect(m_channelServer.get(), &ChannelServer::fileServed, this,
+            [](const QString &address, const QString &path, qint64 sent, bool whole) {
+                qCDebug(lcApp) << "channel:" << path << "to" << address << sent << "bytes"
+                               << (whole ? "whole" : "not whole");
+            });
     m_channels = std::make_unique<ChannelDirectory>(m_identity, m_env.computerName, m_pins);
     m_channels->setLocalAddress(QHostAddress(m_env.localIp));
+    m_downloads.setChannel(m_identity, [this](const QString &ownerIp, const QString &ownerName) {
+        return channelRouteTo(ownerIp, ownerName);
+    });
     connect(m_channels.get(), &ChannelDirectory::statusChanged, this,
             &CorvinaCore::channelStatusChanged);
     connect(m_channels.get(), &ChannelDirectory::identityChanged, this,
@@ -373,6 +399,34 @@ void CorvinaCore::startChannel()
         if (const Peer *peer = m_peers.peer(id))
             offerChannelTo(peer->address);
     });
+}
+
+DownloadEngine::ChannelRoute CorvinaCore::channelRouteTo(const QString &ownerIp,
+                                                         const QString &ownerName) const
+{
+    using Route = DownloadEngine::ChannelRoute;
+    const std::optional<ChannelDirectory::Status> status =
+        m_channels ? m_channels->status(ownerIp) : std::nullopt;
+    const std::optional<QByteArray> pinned = m_pins.pinned(status ? status->computer : ownerName);
+    if (status && status->state == ChannelDirectory::State::IdentityChanged)
+        return {Route::Kind::Refused, 0, {}, DownloadFailure::IdentityChanged};
+    // A proved identity, or the pinned one offered and not yet checked: the
+    // connection proves it or fails.
+    const bool clearAllowed = m_pins.allowsClear(status ? status->computer : ownerName);
+    if (status && pinned && status->offered == *pinned &&
+        (status->state == ChannelDirectory::State::Verified ||
+         status->state == ChannelDirectory::State::Offered))
+        return {Route::Kind::Channel, status->port, *pinned, DownloadFailure::None, clearAllowed};
+    // A computer known by its identity is never asked in the clear unless
+    // the user allows it for that computer.
+    if (pinned && !clearAllowed)
+        return {Route::Kind::Refused, 0, {}, DownloadFailure::ChannelUnreachable};
+    return {};
+}
+
+bool CorvinaCore::allowInTheClear(const QString &computer, bool allowed)
+{
+    return m_pins.setAllowsClear(computer, allowed);
 }
 
 QString CorvinaCore::channelOfferText() const

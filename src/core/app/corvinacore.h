@@ -123,6 +123,12 @@ public:
     // The other Corvina computers' channels, and the identities pinned;
     // nothing before the start or without an identity.
     ChannelDirectory *channels() { return m_channels.get(); }
+    // Whether the files of a computer known by its identity may come the
+    // described way, in the clear, when its channel cannot be reached (the
+    // user's word for that computer, kept with its pin). False when it has
+    // no pin or the choice could not be kept.
+    bool allowInTheClear(const QString &computer, bool allowed);
+    bool allowsInTheClear(const QString &computer) const { return m_pins.allowsClear(computer); }
     // Where the pinned identities are kept between runs.
     QString channelPinsPath() const;
     // A ping tool's runs through the system's ICMP echo.
@@ -209,6 +215,11 @@ private:
     // when the described way is to be taken.
     bool listOverChannel(const QString &address);
     void offerChannelTo(const QString &address);
+    // How the downloads reach an owner: over the channel where its pinned
+    // identity is offered, never in the clear when it is pinned (unless the
+    // user allowed that), else the described way.
+    DownloadEngine::ChannelRoute channelRouteTo(const QString &ownerIp,
+                                                const QString &ownerName) const;
     QString channelOfferText() const;
     // The status text of where this computer shares, or why it is quiet.
     void tellSharing();

@@ -15,8 +15,15 @@ enum class Type : quint8 {
     ListRequest = 2, // the requester asks for the owner's share list (no payload)
     ListPart = 3,    // one part of it: a share-list datagram's bytes, as they travel
     ListEnd = 4,     // the list is whole
+    FileRequest = 5, // one file asked for (channelfilemessages.h); many may wait
+    FileHeader = 6,  // the owner's answer to the oldest request not answered yet
+    FileData = 7,    // bytes of the file being sent, in order
+    // The SHA-256 of the whole file (32 bytes) after its last byte; empty
+    // when the sending stopped before (cancelled, or the file failed).
+    FileEnd = 8,
+    FileCancel = 9, // the requester wants a request no more
 };
-inline constexpr Type LastType = Type::ListEnd;
+inline constexpr Type LastType = Type::FileCancel;
 inline constexpr int Version = 1;
 inline constexpr qsizetype MaxPayload = 1024 * 1024;
 

@@ -39,8 +39,8 @@ void ChannelPins::load()
             QByteArray::fromHex(o.value(u"identity").toString().toLatin1());
         if (keyOf(computer).isEmpty() || fingerprint.size() != 32 || m_pins.size() >= Limit)
             continue;
-        m_pins.insert(keyOf(computer),
-                      {computer, fingerprint, qint64(o.value(u"since").toDouble())});
+        m_pins.insert(keyOf(computer), {computer, fingerprint, qint64(o.value(u"since").toDouble()),
+                                        o.value(u"clear").toBool()});
     }
 }
 
@@ -68,6 +68,21 @@ bool ChannelPins::pin(const QString &computer, const QByteArray &fingerprint)
     return save();
 }
 
+bool ChannelPins::allowsClear(const QString &computer) const
+{
+    const auto it = m_pins.constFind(keyOf(computer));
+    return it != m_pins.cend() && it->clear;
+}
+
+bool ChannelPins::setAllowsClear(const QString &computer, bool allowed)
+{
+    const auto it = m_pins.find(keyOf(computer));
+    if (it == m_pins.end())
+        return false;
+    it->clear = allowed;
+    return save();
+}
+
 bool ChannelPins::forget(const QString &computer)
 {
     if (!m_pins.remove(keyOf(computer)))
@@ -81,11 +96,14 @@ bool ChannelPins::save() const
     if (m_path.isEmpty())
         return false;
     QJsonArray pins;
-    for (const Pin &p : m_pins)
-        pins.append(
-            QJsonObject{{QStringLiteral("computer"), p.computer},
+    for (const Pin &p : m_pins) {
+        QJsonObject pin{{QStringLiteral("computer"), p.computer},
                         {QStringLiteral("identity"), QString::fromLatin1(p.fingerprint.toHex())},
-                        {QStringLiteral("since"), double(p.sinceMs)}});
+                        {QStringLiteral("since"), double(p.sinceMs)}};
+        if (p.clear)
+            pin.insert(QStringLiteral("clear"), true);
+        pins.append(pin);
+    }
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("version"), Version},
                                                        {QStringLiteral("pins"), pins}})
                                  .toJson();

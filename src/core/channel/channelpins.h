@@ -29,6 +29,11 @@ public:
     // Forgets the computer's pin: its next identity is taken as new.
     bool forget(const QString &computer);
     int count() const { return int(m_pins.size()); }
+    // Whether the user allowed files of the pinned computer to come the
+    // described way (in the clear) when its channel cannot be reached.
+    bool allowsClear(const QString &computer) const;
+    // False when the computer has no pin or the file could not be written.
+    bool setAllowsClear(const QString &computer, bool allowed);
 
 private:
     struct Pin
@@ -36,6 +41,7 @@ private:
         QString computer; // as first seen
         QByteArray fingerprint;
         qint64 sinceMs = 0;
+        bool clear = false; // allowed in the clear
     };
     bool save() const;
     static QString keyOf(const QString &computer) { return computer.trimmed().toUpper(); }

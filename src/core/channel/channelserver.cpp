@@ -50,22 +50,29 @@ void ChannelServer::take(QSslSocket *socket)
         ChannelFrameReader reader;
         bool greeted = false;
         std::unique_ptr<AnswerCursor> listing; // the list answer under way
+        ChannelFileSender *files = nullptr;    // a child of the socket, made at the first request
     };
     auto state = std::make_shared<Connection>();
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);
     idle->start(IdleMs);
     connect(idle, &QTimer::timeout, socket, &QSslSocket::abort);
-    connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+    const QByteArray fingerprint = peerFingerprint(*socket);
+    connect(socket, &QSslSocket::disconnected, this, [this, socket, state, fingerprint] {
         --m_connections;
+        if (state->greeted && --m_byIdentity[fingerprint] <= 0)
+            m_byIdentity.remove(fingerprint);
         socket->deleteLater();
     });
-    const QByteArray fingerprint = peerFingerprint(*socket);
     const QString address = socket->peerAddress().toString();
     const QHostAddress requester = socket->peerAddress();
     // The next parts of the list while little waits unsent: a slow reader
     // holds the owner's memory to the bound, never the whole list.
     const auto pump = [this, socket, state, address, idle] {
+        if (!state->listing && state->files && !state->files->isIdle()) {
+            idle->start(IdleMs);
+            state->files->pump();
+        }
         while (state->listing && socket->bytesToWrite() < UnsentBound) {
             idle->start(IdleMs);
             const QByteArray datagram = state->listing->next();
@@ -90,13 +97,21 @@ void ChannelServer::take(QSslSocket *socket)
             }
             switch (frame->type) {
             case ChannelFrame::Type::Hello: {
+                // One identity holds no more than its share of the connections.
+                if (state->greeted ||
+                    m_byIdentity.value(fingerprint) >= MaxConnectionsPerIdentity) {
+                    socket->abort();
+                    return;
+                }
+                ++m_byIdentity[fingerprint];
                 state->greeted = true;
                 socket->write(ChannelFrame::hello(m_computerName));
                 Q_EMIT requesterGreeted(address, fingerprint);
                 break;
             }
             case ChannelFrame::Type::ListRequest:
-                if (!state->greeted || state->listing || !m_listSource) {
+                if (!state->greeted || state->listing || !m_listSource ||
+                    (state->files && !state->files->isIdle())) {
                     socket->abort();
                     return;
                 }
@@ -107,6 +122,49 @@ void ChannelServer::take(QSslSocket *socket)
                 }
                 pump();
                 break;
+            case ChannelFrame::Type::FileRequest:
+            case ChannelFrame::Type::FileCancel: {
+                if (!state->greeted || !m_fileSource) {
+                    socket->abort();
+                    return;
+                }
+                if (!state->files) {
+                    const ChannelFileSender::Opener opener =
+                        [this, fingerprint, requester](const ChannelFileRequest &request) {
+                            return m_fileSource(fingerprint, requester, request);
+                        };
+                    state->files = new ChannelFileSender(*socket, opener, UnsentBound, socket);
+                    connect(state->files, &ChannelFileSender::fileStarted, this,
+                            [this, address](const QString &path, qint64 from, qint64 size) {
+                                Q_EMIT fileSending(address, path, from, size);
+                            });
+                    connect(state->files, &ChannelFileSender::fileEnded, this,
+                            [this, address](const QString &path, qint64 sent, bool whole) {
+                                Q_EMIT fileServed(address, path, sent, whole);
+                            });
+                }
+                if (frame->type == ChannelFrame::Type::FileCancel) {
+                    const std::optional<ChannelFileCancel> cancel =
+                        ChannelFileCancel::read(frame->payload);
+                    if (!cancel) {
+                        socket->abort();
+                        return;
+                    }
+                    state->files->cancel(cancel->id);
+                    break;
+                }
+                const std::optional<ChannelFileRequest> request =
+                    ChannelFileRequest::read(frame->payload);
+                // A request that cannot be read, one too many waiting, or one
+                // beside a list answer (a connection carries one or the
+                // other) spoils the connection: the requester starts anew.
+                if (!request || state->listing || !state->files->take(*request)) {
+                    socket->abort();
+                    return;
+                }
+                idle->start(IdleMs);
+                break;
+            }
             default: // what only the owner sends
                 socket->abort();
                 return;

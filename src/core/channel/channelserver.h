@@ -1,8 +1,10 @@
 #pragma once
 
+#include "channel/channelfilesender.h"
 #include "channel/channelidentity.h"
 #include "sharelists/answercursor.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QSslServer>
@@ -17,7 +19,8 @@ namespace corvina {
 // certificate it presents. It answers a requester's hello with its own,
 // and a list request with the share list: the same datagrams the described
 // protocol sends, one after the other as fast as the connection takes
-// them (TCP paces them, not a timer).
+// them (TCP paces them, not a timer); and files, as many requests as the
+// requester sends, answered in order (ChannelFileSender).
 class ChannelServer : public QObject
 {
     Q_OBJECT
@@ -42,6 +45,14 @@ public:
     // Where a list answer comes from, for a requester at that address.
     using ListSource = std::function<std::unique_ptr<AnswerCursor>(const QHostAddress &)>;
     void setListSource(ListSource source) { m_listSource = std::move(source); }
+    // Opens a file a requester asks for, by every rule of sharing; the
+    // requester is known by its identity and its address.
+    using FileSource = std::function<ChannelFileSender::Opening(const QByteArray &identity,
+                                                                const QHostAddress &address,
+                                                                const ChannelFileRequest &request)>;
+    void setFileSource(FileSource source) { m_fileSource = std::move(source); }
+    // Connections one identity may hold at once.
+    static constexpr int MaxConnectionsPerIdentity = 4;
     // Bytes a connection holds unsent before the next part is made.
     static constexpr qint64 UnsentBound = 512 * 1024;
 
@@ -50,6 +61,9 @@ Q_SIGNALS:
     void requesterGreeted(const QString &address, const QByteArray &fingerprint);
     // A whole share list went to a requester over the channel.
     void listServed(const QString &address);
+    // A file began or ended going to a requester over the channel.
+    void fileSending(const QString &address, const QString &path, qint64 from, qint64 size);
+    void fileServed(const QString &address, const QString &path, qint64 sent, bool whole);
 
 private:
     void take(QSslSocket *socket);
@@ -58,6 +72,8 @@ private:
     QString m_computerName;
     std::function<bool(const QHostAddress &)> m_serves;
     ListSource m_listSource;
+    FileSource m_fileSource;
+    QHash<QByteArray, int> m_byIdentity; // greeted connections
     QSslServer m_server;
     int m_connections = 0;
 };

@@ -8,6 +8,7 @@
 #include "messaging/peermessage.h"
 #include "messaging/wiremessages.h"
 #include "platform/downloadtarget.h"
+#include "registry/sharepassword.h"
 
 #include "bytecount.h"
 
@@ -101,6 +102,8 @@ void DownloadEngine::enter(Phase phase)
     case Phase::Receiving:
         m_connectRetry.stop();
         break;
+    case Phase::OverChannel:
+        break; // the channel has waits of its own
     }
     if (before != phase)
         Q_EMIT phaseChanged(phase);
@@ -174,6 +177,10 @@ void DownloadEngine::takeNextEntry()
         return noteRunning();
     const std::optional<int> row = m_list.firstWaiting();
     if (!row) {
+        // What was asked ahead is taken back; the owner's connection goes.
+        if (m_channel)
+            m_channel->stop();
+        m_askedAhead.clear();
         noteRunning();
         if (std::exchange(m_startedSinceFinished, false))
             Q_EMIT queueFinished();
@@ -206,6 +213,25 @@ void DownloadEngine::takeNextEntry()
         m_halted = true; // as after any file creation error
         return enter(Phase::Idle);
     }
+    const ChannelRoute route = m_router ? m_router(entry.ownerIp, entry.ownerName) : ChannelRoute{};
+    if (route.kind == ChannelRoute::Kind::Refused) {
+        setCurrentState(DownloadState::Failed, route.refusal);
+        return enter(Phase::Idle);
+    }
+    if (route.kind == ChannelRoute::Kind::Channel && m_channel)
+        return fetchOverChannel(*row, route);
+    if (m_channel)
+        m_channel->stop();
+    m_askedAhead.clear();
+    askDescribed();
+}
+
+void DownloadEngine::askDescribed()
+{
+    const std::optional<int> row = m_list.rowOf(m_current.id);
+    if (!row)
+        return endBeforeTransfer(DownloadState::Failed, DownloadFailure::NoAnswer);
+    const DownloadEntry &entry = m_list.entry(*row);
     enter(Phase::Asking);
     // The folders on the way are made when the file is opened, never
     // through a link another user put there.
@@ -379,6 +405,192 @@ void DownloadEngine::transferFinished(FileReceiver::Outcome outcome, qint64 rece
     enter(Phase::Idle);
 }
 
+void DownloadEngine::setChannel(const ChannelIdentity &identity, ChannelRouter router)
+{
+    m_router = std::move(router);
+    m_channel = std::make_unique<ChannelFetch>(identity, m_env.computerName);
+    takeChannelSignals();
+}
+
+void DownloadEngine::takeChannelSignals()
+{
+    ChannelFetch *channel = m_channel.get();
+    connect(channel, &ChannelFetch::opened, this, [this](quint64 id, const FileIdentity &file) {
+        if (id == m_current.id)
+            m_list.noteTargetWritten(id, file);
+    });
+    connect(channel, &ChannelFetch::started, this, [this](quint64 id, qint64 size, qint64 from) {
+        if (id != m_current.id)
+            return;
+        m_current.remoteSize = size;
+        m_current.resumeOffset = from;
+        // What the file holds for sure from now on: the part it continues.
+        m_list.setDurable(id, from);
+        setCurrentState(DownloadState::Transferring, DownloadFailure::None, size);
+        m_list.setReceived(id, from);
+    });
+    connect(channel, &ChannelFetch::progress, this, [this](quint64 id, qint64 received) {
+        if (id == m_current.id)
+            m_list.setReceived(id, received);
+    });
+    connect(channel, &ChannelFetch::verified, this, [this](quint64 id, qint64 size) {
+        if (id != m_current.id)
+            return;
+        // Complete once on the disk; the next file need not wait for that.
+        m_list.setReceived(id, size);
+        m_settling.insert(id);
+        enter(Phase::Idle);
+    });
+    connect(channel, &ChannelFetch::ended, this, &DownloadEngine::channelEnded);
+}
+
+ChannelFetch::Request DownloadEngine::channelRequestOf(const DownloadEntry &entry) const
+{
+    ChannelFetch::Request request;
+    request.entry = entry.id;
+    request.path = entry.remotePath();
+    // Inside the channel the password goes as typed, never scrambled.
+    request.password = unscramblePassword(entry.password);
+    request.localTarget = entry.localTarget;
+    const bool ownPart = !entry.startOver && DownloadList::holdsItsOwnPart(entry);
+    const bool overwrite = ownPart ? false : (entry.startOver || entry.overwrite);
+    if (!overwrite) {
+        // Only a regular file of this user, and an own part only as far as
+        // it is on the disk for sure; the owner checks the rest by its hash.
+        request.resumeOffset = resumableLength(entry.localTarget).value_or(0);
+        if (ownPart)
+            request.resumeOffset = qMin(request.resumeOffset, qMax<qint64>(entry.durable, 0));
+    }
+    return request;
+}
+
+void DownloadEngine::fetchOverChannel(int row, const ChannelRoute &route)
+{
+    const DownloadEntry &entry = m_list.entry(row);
+    m_channelOwner = {QHostAddress(m_env.localIp), entry.ownerIp, route.port, route.identity};
+    m_clearAllowed = route.clearAllowed;
+    QList<ChannelFetch::Request> plan{channelRequestOf(entry)};
+    m_current.resumeOffset = plan.first().resumeOffset;
+    // The next files of the same owner are asked for ahead, each judged
+    // once: the owner sends them one after the other without a pause.
+    QHash<quint64, ChannelFetch::Request> ahead;
+    for (int next = row + 1; next < m_list.count() && plan.size() <= ChannelAhead; ++next) {
+        const DownloadEntry &e = m_list.entry(next);
+        if (e.state != DownloadState::Waiting || e.ownerIp != entry.ownerIp || e.mayNotWrite() ||
+            e.lacksPassword() || !isPlainLocalTarget(e.localTarget))
+            continue;
+        const auto known = m_askedAhead.constFind(e.id);
+        const ChannelFetch::Request request =
+            known != m_askedAhead.cend() ? *known : channelRequestOf(e);
+        ahead.insert(e.id, request);
+        plan.append(request);
+    }
+    m_askedAhead = std::move(ahead);
+    m_stopRequested = false;
+    enter(Phase::OverChannel);
+    m_channel->plan(m_channelOwner, plan);
+}
+
+void DownloadEngine::stopOverChannel()
+{
+    m_channel->stop(); // a transfer under way ends through channelEnded
+    if (m_phase == Phase::OverChannel)
+        endBeforeTransfer(DownloadState::Stopped);
+    m_askedAhead.clear();
+}
+
+void DownloadEngine::channelEnded(quint64 id, ChannelFetch::Outcome outcome, qint64 received,
+                                  const std::optional<CompletedFile> &file)
+{
+    using Outcome = ChannelFetch::Outcome;
+    if (m_settling.remove(id)) {
+        // A verified file reached the disk (or failed to).
+        m_list.noteEnded(id, file);
+        if (outcome == Outcome::Complete) {
+            m_list.setDurable(id, received);
+            m_list.setState(id, DownloadState::Complete, DownloadFailure::None);
+        } else {
+            m_list.setState(id, DownloadState::Failed, DownloadFailure::CannotWriteFile);
+            m_halted = true;
+        }
+        if (m_list.rowOf(id))
+            Q_EMIT entryEnded(id);
+        updateCounters();
+        noteRunning();
+        return;
+    }
+    if (id != m_current.id || m_phase != Phase::OverChannel)
+        return;
+    if (received >= 0)
+        m_list.setReceived(id, received);
+    if (file) {
+        m_list.noteEnded(id, file);
+        // What came was synced when the transfer ended: a resume may use it.
+        if (outcome != Outcome::CannotWriteFile && received >= 0)
+            m_list.setDurable(id, received);
+    }
+    m_askedAhead.remove(id);
+    switch (outcome) {
+    case Outcome::Complete: // told through verified and the sync
+        break;
+    case Outcome::Broken:
+        setCurrentState(m_stopRequested ? DownloadState::Stopped : DownloadState::Failed,
+                        m_stopRequested ? DownloadFailure::None : DownloadFailure::Broken);
+        break;
+    case Outcome::ConnectionLost:
+        // The queue goes on from the last verified file: this one is taken
+        // up again once, its part proved by its hash.
+        if (!m_stopRequested && std::exchange(m_resumedAfterLoss, id) != id) {
+            if (const std::optional<int> row = m_list.rowOf(id)) {
+                m_list.setRowState(*row, DownloadState::Waiting);
+                updateCounters();
+                break;
+            }
+        }
+        setCurrentState(m_stopRequested ? DownloadState::Stopped : DownloadState::Failed,
+                        m_stopRequested ? DownloadFailure::None : DownloadFailure::Broken);
+        break;
+    case Outcome::NotVerified:
+        // Its bytes cannot be told from the owner's: the next start fetches
+        // it whole.
+        m_list.askStartOver(id);
+        setCurrentState(DownloadState::Failed, DownloadFailure::NotVerified);
+        break;
+    case Outcome::Stopped:
+        setCurrentState(DownloadState::Stopped);
+        break;
+    case Outcome::NoSuchFile:
+        setCurrentState(DownloadState::Failed, DownloadFailure::NoSuchFile);
+        break;
+    case Outcome::Busy:
+        setCurrentState(DownloadState::Failed, DownloadFailure::FileServerBusy);
+        break;
+    case Outcome::Unreachable:
+        // The user allowed the described way for this computer.
+        if (m_clearAllowed && !m_stopRequested) {
+            m_askedAhead.clear();
+            return askDescribed();
+        }
+        setCurrentState(DownloadState::Failed, DownloadFailure::ChannelUnreachable);
+        break;
+    case Outcome::IdentityRefused:
+        setCurrentState(DownloadState::Failed, DownloadFailure::IdentityChanged);
+        break;
+    case Outcome::LocalFileLonger:
+        setCurrentState(DownloadState::Failed, DownloadFailure::LocalFileLonger);
+        break;
+    case Outcome::CannotCreateFile:
+        setCurrentState(DownloadState::Failed, DownloadFailure::CannotCreateFile);
+        m_halted = true;
+        break;
+    case Outcome::CannotWriteFile:
+        setCurrentState(DownloadState::Failed, DownloadFailure::CannotWriteFile);
+        m_halted = true;
+        break;
+    }
+    enter(Phase::Idle);
+}
+
 void DownloadEngine::setCurrentState(DownloadState state, DownloadFailure failure,
                                      std::optional<qint64> size)
 {
@@ -398,6 +610,8 @@ void DownloadEngine::stop()
         m_receiver.stop();
     else if (m_phase == Phase::Connecting)
         endBeforeTransfer(DownloadState::Stopped);
+    else if (m_phase == Phase::OverChannel)
+        stopOverChannel();
     noteRunning();
 }
 
@@ -500,6 +714,8 @@ QList<quint64> DownloadEngine::stopEntries(const QList<quint64> &ids)
         m_connectRetry.stop();
         if (m_receiver.isRunning())
             m_receiver.stop();
+        else if (m_phase == Phase::OverChannel)
+            stopOverChannel();
         else
             endBeforeTransfer(DownloadState::Stopped);
     }

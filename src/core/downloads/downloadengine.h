@@ -1,12 +1,18 @@
 #pragma once
 
+#include "downloads/channelfetch.h"
 #include "downloads/downloadlist.h"
 #include "downloads/filereceiver.h"
 #include "messaging/peerdatagram.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 namespace corvina {
 
@@ -31,6 +37,9 @@ public:
         Granted,    // "@_+I" came and "@_+R" went; the file server is awaited
         Connecting, // "@_+K" came: connecting to the file server
         Receiving,  // the file comes
+        // Over the channel: asked for, or coming; the next files of the same
+        // owner are asked for ahead on the same connection.
+        OverChannel,
     };
     Q_ENUM(Phase)
 
@@ -44,6 +53,25 @@ public:
 
     DownloadEngine(const PeerEndpoint &endpoint, const AppEnvironment &env,
                    QObject *parent = nullptr);
+
+    // How the queue reaches an owner: the described way, its channel (the
+    // port and the identity pinned for it), or not at all (why).
+    struct ChannelRoute
+    {
+        enum class Kind { Described, Channel, Refused } kind = Kind::Described;
+        quint16 port = 0;
+        QByteArray identity;
+        DownloadFailure refusal = DownloadFailure::None;
+        // The user allows the described way when the channel cannot be reached.
+        bool clearAllowed = false;
+    };
+    using ChannelRouter =
+        std::function<ChannelRoute(const QString &ownerIp, const QString &ownerName)>;
+    // Files of owners the router sends to the channel come that way, the
+    // connection made with this computer's identity.
+    void setChannel(const ChannelIdentity &identity, ChannelRouter router);
+    // Requests under way on the channel beside the file being received.
+    static constexpr int ChannelAhead = 32;
 
     DownloadList &list() { return m_list; }
     const DownloadList &list() const { return m_list; }
@@ -138,7 +166,10 @@ public:
     // The owner refused the file: it has none, no file server, or is busy.
     void refusal(const PeerDatagram &datagram, DownloadFailure reason);
 
-    bool isTransferring() const { return m_receiver.isRunning(); }
+    bool isTransferring() const
+    {
+        return m_receiver.isRunning() || (m_channel && m_channel->isWriting());
+    }
     // An entry is being started or received: the list keeps its order and
     // its files, and no start of chosen entries is taken.
     bool isBusy() const;
@@ -190,6 +221,15 @@ private:
     // A protected entry whose password was not kept fails again instead
     // of starting.
     void refuseForgottenPassword(int row);
+    void fetchOverChannel(int row, const ChannelRoute &route);
+    void stopOverChannel();
+    // The described way: "@_+S" to the owner.
+    void askDescribed();
+    // What the channel is asked for an entry: its part proved where one is kept.
+    ChannelFetch::Request channelRequestOf(const DownloadEntry &entry) const;
+    void channelEnded(quint64 id, ChannelFetch::Outcome outcome, qint64 received,
+                      const std::optional<CompletedFile> &file);
+    void takeChannelSignals();
 
     const PeerEndpoint &m_endpoint;
     const AppEnvironment &m_env;
@@ -210,6 +250,16 @@ private:
     QTimer m_connectRetry;
     QElapsedTimer m_sinceGrant;
     QElapsedTimer m_inPhase; // for the log of where the time goes
+    ChannelRouter m_router;
+    std::unique_ptr<ChannelFetch> m_channel;
+    ChannelFetch::Owner m_channelOwner;
+    bool m_clearAllowed = false; // for the owner of the current entry
+    // The requests asked ahead, kept so that each is judged once.
+    QHash<quint64, ChannelFetch::Request> m_askedAhead;
+    // Verified over the channel, complete once on the disk.
+    QSet<quint64> m_settling;
+    // The entry that was taken up again once after its connection was lost.
+    quint64 m_resumedAfterLoss = 0;
 };
 
 // Whether a local target is safe to write: an absolute path whose every

@@ -13,7 +13,7 @@ namespace corvina {
 enum class DownloadState : quint8 {
     Waiting,      // queued, not yet asked for
     Connecting,   // asked; the owner's answer is awaited
-    Transferring, // the owner's file server sends
+    Transferring, // the owner's file server sends (or the channel; then until on the disk)
     Complete,
     Stopped,
     Failed, // DownloadFailure says why
@@ -43,8 +43,16 @@ enum class DownloadFailure : quint8 {
     // (found when the list was restored): it is never fetched again by
     // itself.
     LocalFileChanged,
+    // Over the channel: the bytes that came are not the owner's file (their
+    // SHA-256 differs from the one the owner sent).
+    NotVerified,
+    // The owner proved another identity than the one pinned for it.
+    IdentityChanged,
+    // The owner is known by its identity and its channel could not be
+    // reached: it is not asked in the clear unless the user allows it.
+    ChannelUnreachable,
 };
-inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::LocalFileChanged;
+inline constexpr DownloadFailure LastDownloadFailure = DownloadFailure::ChannelUnreachable;
 
 // One file of the download queue. Its id is given when it joins the queue
 // and never changes; no other entry of the run ever gets it.

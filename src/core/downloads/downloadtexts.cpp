@@ -40,6 +40,11 @@ constexpr FailureRow FailureRows[] = {
      "target-refused"},
     {DownloadFailure::LocalFileChanged, QT_TRANSLATE_NOOP("DownloadTexts", "받은파일변경"),
      "local-file-changed"},
+    {DownloadFailure::NotVerified, QT_TRANSLATE_NOOP("DownloadTexts", "검증실패"), "not-verified"},
+    {DownloadFailure::IdentityChanged, QT_TRANSLATE_NOOP("DownloadTexts", "신원바뀜"),
+     "identity-changed"},
+    {DownloadFailure::ChannelUnreachable, QT_TRANSLATE_NOOP("DownloadTexts", "채널연결안됨"),
+     "channel-unreachable"},
 };
 
 QString translated(const char *text)

@@ -1,5 +1,7 @@
 #include "downloads/fileservice.h"
 
+#include "registry/sharepassword.h"
+
 #include "common/asciitext.h"
 #include "common/logging.h"
 #include "messaging/peerdispatcher.h"
@@ -199,6 +201,28 @@ FileService::Verdict FileService::check(const QString &sender, const QString &wi
     checked->identity = shared->file.identity;
     checked->file = std::make_shared<UniqueFd>(std::move(shared->file.fd));
     return Verdict::Granted;
+}
+
+std::optional<FileService::OpenedFile> FileService::openForChannel(const QString &requesterKey,
+                                                                   const QString &wirePath,
+                                                                   const QString &typedPassword)
+{
+    const std::optional<QString> native = wirepath::toNative(wirePath);
+    if (!native)
+        return std::nullopt;
+    std::optional<ShareRegistry::SharedFile> shared = m_setup.registry->openShared(*native);
+    if (!shared || isWithheld(shared->file.identity) ||
+        !passwordAllowed(requesterKey, shared->entries, scramblePassword(typedPassword)))
+        return std::nullopt;
+    struct stat status
+    {};
+    if (::fstat(shared->file.fd.get(), &status) != 0)
+        return std::nullopt;
+    OpenedFile opened;
+    opened.file = std::move(shared->file.fd);
+    opened.size = shared->file.size;
+    opened.modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return opened;
 }
 
 void FileService::registerHandlers(PeerDispatcher &dispatcher,

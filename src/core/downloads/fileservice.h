@@ -96,6 +96,19 @@ public:
     void fileRequest(const PeerDatagram &datagram);   // "@_+S"
     void resumeRequest(const PeerDatagram &datagram); // "@_+R"
 
+    // A file asked for over the channel, by the rules of a file request
+    // (shared, readable, not withheld, its password with the guessing
+    // limit) for the requester known by key (its identity, which a datagram
+    // cannot claim); the password comes as typed. Nothing when refused.
+    struct OpenedFile
+    {
+        UniqueFd file;
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+    };
+    std::optional<OpenedFile> openForChannel(const QString &requesterKey, const QString &wirePath,
+                                             const QString &typedPassword);
+
     // The window count of the last check (FileServerWindowCount).
     int fileServerWindowCount() const { return m_windowCount; }
     // The file servers started that have not ended, in all and for one
