@@ -3,6 +3,8 @@
 #include "bus/busservice.h"
 #include "bus/busvalues.h"
 #include "busnames.h"
+#include "channel/channelserver.h"
+#include "coreinternals.h"
 #include "loopbackcoreoptions.h"
 #include "mainwindow.h"
 #include "platform/icmpecho.h"
@@ -28,6 +30,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -667,9 +670,9 @@ void tst_BusAdaptor::interruptedPasswordPromptRestoresTheTerminal()
     ::close(master);
 }
 
-// --resume continues what is here (a wrong first part stays: only the
-// rest is fetched); without it the file comes anew; --no-clobber leaves
-// it alone.
+// --resume continues what is here when it is the file's beginning (the
+// channel proves the part: a wrong one is fetched anew); without it the
+// file comes anew; --no-clobber leaves it alone.
 void tst_BusAdaptor::resumeAndNoClobber()
 {
     const QString into = folder(u"resumed"_s);
@@ -679,7 +682,11 @@ void tst_BusAdaptor::resumeAndNoClobber()
     QVERIFY(writeFile(target, partial));
     CliRun run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--resume"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-    QCOMPARE(readFile(target), partial + whole.mid(1000));
+    QCOMPARE(readFile(target), whole);
+    QVERIFY(writeFile(target, whole.left(1000)));
+    run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--resume"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(readFile(target), whole);
 
     QVERIFY(writeFile(target, partial));
     run = cli({u"get"_s, u"PC-B"_s, wire(m_report), u"--to"_s, into, u"--no-clobber"_s});
@@ -1049,6 +1056,17 @@ void tst_BusAdaptor::anotherCallersRemovalDuringGet()
 // again; stop and start report through the signals and the property.
 void tst_BusAdaptor::stopThenStart()
 {
+    // The described way, whose answers take long enough for a stop to find
+    // the entry under way (over the channel the file would be here first).
+    ChannelServer *channel = CoreInternals::channelServer(*m_b);
+    QVERIFY(channel);
+    const quint16 channelPort = channel->port();
+    channel->close();
+    QVERIFY(m_a->allowInTheClear(u"PC-B"_s, true));
+    const auto restore = qScopeGuard([&] {
+        m_a->allowInTheClear(u"PC-B"_s, false);
+        channel->listen(B, channelPort);
+    });
     const qulonglong request = listB();
     QVERIFY(request != 0);
     QSignalSpy changed(m_service, &BusService::DownloadChanged);
