@@ -428,16 +428,20 @@ Exit codes: 0 success, 1 failure (a file not fetched, a refusal), 2 a wrong comm
         <translation>--timeout takes seconds from 1 to %1: %2</translation>
     </message>
     <message>
-        <source>trust forget 컴퓨터</source>
-        <translation>trust forget COMPUTER</translation>
+        <source>trust forget|clear|strict 컴퓨터</source>
+        <translation>trust forget|clear|strict COMPUTER</translation>
     </message>
     <message>
-        <source>한 컴퓨터의 고정된 신원을 잊습니다(바뀐 신원을 받아들임)</source>
-        <translation>Forgets a computer&apos;s pinned identity (accepts a changed one)</translation>
+        <source>한 컴퓨터의 고정된 신원을 잊거나(바뀐 신원을 받아들임), 채널이 없을 때 암호화 없이 받을지 정합니다</source>
+        <translation>Forgets a computer&apos;s pinned identity (accepts a changed one), or sets whether its files may come unencrypted when its channel cannot be reached</translation>
     </message>
     <message>
-        <source>그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 컴퓨터가 증명하는 신원이 새로 고정됩니다.</source>
-        <translation>Use it only after comparing the verification code on that computer. The identity it proves next is pinned.</translation>
+        <source>forget: 그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 컴퓨터가 증명하는 신원이 새로 고정됩니다.
+clear: 그 컴퓨터의 채널에 닿지 않을 때 파일을 예전 방식(암호화 없음)으로 받습니다.
+strict: 다시 채널로만 받습니다(처음부터 그렇습니다).</source>
+        <translation>forget: use it only once the verification code on that computer is the same. The identity it proves next is pinned anew.
+clear: files of that computer come the older way (unencrypted) when its channel cannot be reached.
+strict: files come over the channel only again (as from the start).</translation>
     </message>
 </context>
 <context>
@@ -732,6 +736,18 @@ already in the download list.</translation>
     <message>
         <source>받은파일변경</source>
         <translation>Local file changed</translation>
+    </message>
+    <message>
+        <source>검증실패</source>
+        <translation>Not verified</translation>
+    </message>
+    <message>
+        <source>신원바뀜</source>
+        <translation>Identity changed</translation>
+    </message>
+    <message>
+        <source>채널연결안됨</source>
+        <translation>No channel</translation>
     </message>
 </context>
 <context>
@@ -1664,6 +1680,14 @@ corvina-cli is used in a login session, or inside &apos;dbus-run-session&apos;.<
         <source>신원 확인됨</source>
         <translation>identity verified</translation>
     </message>
+    <message>
+        <source>%1 의 채널에 닿지 않을 때 파일을 암호화 없이 받습니다.</source>
+        <translation>Files of %1 come unencrypted when its channel cannot be reached.</translation>
+    </message>
+    <message>
+        <source>%1 의 파일은 채널로만 받습니다.</source>
+        <translation>Files of %1 come over the channel only.</translation>
+    </message>
 </context>
 <context>
     <name>corvina::DesktopNotifier</name>
@@ -2436,16 +2460,28 @@ Share on this network? (The Tools menu can do it later too)</translation>
         <translation>No Corvina channel (files travel the older way)</translation>
     </message>
     <message>
-        <source>Corvina 신원 확인됨, 확인 코드 %1(파일은 아직 예전 방식으로 주고받습니다)</source>
-        <translation>Corvina identity verified, verification code %1 (files still travel the older way)</translation>
-    </message>
-    <message>
-        <source>Corvina 채널에 닿지 않습니다(방화벽?)</source>
-        <translation>The Corvina channel cannot be reached (a firewall?)</translation>
-    </message>
-    <message>
         <source>Corvina 신원을 확인하고 있습니다</source>
         <translation>Checking the Corvina identity</translation>
+    </message>
+    <message>
+        <source>채널이 없을 때 암호화 없이 받기</source>
+        <translation>Fetch unencrypted without the channel</translation>
+    </message>
+    <message>
+        <source>이 컴퓨터의 채널에 닿지 않을 때 파일을 예전 방식(암호화 없음)으로 받습니다.</source>
+        <translation>Fetches this computer&apos;s files the older way (unencrypted) when its channel cannot be reached.</translation>
+    </message>
+    <message>
+        <source>Corvina 신원 확인됨, 확인 코드 %1: 목록과 파일은 암호화된 채널로 받습니다</source>
+        <translation>Corvina identity verified, verification code %1: lists and files come over the encrypted channel</translation>
+    </message>
+    <message>
+        <source>Corvina 채널에 닿지 않습니다(방화벽?): 파일은 암호화 없이 받습니다</source>
+        <translation>The Corvina channel cannot be reached (a firewall?): files come unencrypted</translation>
+    </message>
+    <message>
+        <source>Corvina 채널에 닿지 않습니다(방화벽?): 허락 없이는 파일을 받지 않습니다</source>
+        <translation>The Corvina channel cannot be reached (a firewall?): no files come without your word</translation>
     </message>
 </context>
 <context>

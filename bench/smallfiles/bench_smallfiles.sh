@@ -20,6 +20,9 @@ command -v rsync >/dev/null || e2e_skip "no rsync"
 e2e_init
 e2e_host 1 PC-OWNER bench
 e2e_host 2 PC-ASKER bench
+# The described protocol: the owner's channel is out of reach (the channel's
+# own figures are bench/channel/bench_channel_transfer.sh's).
+e2e_block_channel 1
 share=$(e2e_dir 1)/share
 mkdir -p "$share"
 # The folders: one per count and list size, and the fillers of the list.

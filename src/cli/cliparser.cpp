@@ -82,10 +82,15 @@ const CommandShape Commands[] = {
     {"ping", CliRequest::Command::Ping, 1, 1, QT_TRANSLATE_NOOP("CliParser", "ping 컴퓨터"),
      QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터에 Ping을 보냅니다(창의 Ping과 같게)"), ""},
     {"trust", CliRequest::Command::Trust, 2, 2,
-     QT_TRANSLATE_NOOP("CliParser", "trust forget 컴퓨터"),
-     QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터의 고정된 신원을 잊습니다(바뀐 신원을 받아들임)"),
-     QT_TRANSLATE_NOOP("CliParser", "그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 "
-                                    "컴퓨터가 증명하는 신원이 새로 고정됩니다.")},
+     QT_TRANSLATE_NOOP("CliParser", "trust forget|clear|strict 컴퓨터"),
+     QT_TRANSLATE_NOOP("CliParser", "한 컴퓨터의 고정된 신원을 잊거나(바뀐 신원을 받아들임), "
+                                    "채널이 없을 때 암호화 없이 받을지 정합니다"),
+     QT_TRANSLATE_NOOP("CliParser",
+                       "forget: 그 컴퓨터에서 확인 코드를 보고 같을 때만 쓰세요. 다음에 그 "
+                       "컴퓨터가 증명하는 신원이 새로 고정됩니다.\n"
+                       "clear: 그 컴퓨터의 채널에 닿지 않을 때 파일을 예전 방식(암호화 "
+                       "없음)으로 받습니다.\n"
+                       "strict: 다시 채널로만 받습니다(처음부터 그렇습니다).")},
     {"info", CliRequest::Command::Info, 0, 0, "info",
      QT_TRANSLATE_NOOP("CliParser", "실행 중인 corvina의 이름, 주소, 받을 폴더..."), ""},
     {"quit", CliRequest::Command::Quit, 0, 0, "quit",
@@ -263,7 +268,9 @@ CliParse CliParser::parse(const QStringList &arguments)
             return result;
         }
     }
-    if (shape->command == CliRequest::Command::Trust && positional.value(0) != u"forget") {
+    if (shape->command == CliRequest::Command::Trust &&
+        !QStringList{QStringLiteral("forget"), QStringLiteral("clear"), QStringLiteral("strict")}
+             .contains(positional.value(0))) {
         result.error = usage;
         return result;
     }

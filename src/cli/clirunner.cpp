@@ -1144,6 +1144,21 @@ int CliRunner::info(const CliRequest &request)
 int CliRunner::trust(const CliRequest &request)
 {
     const QString computer = request.arguments.value(1);
+    if (request.arguments.value(0) != u"forget") {
+        const bool clear = request.arguments.value(0) == u"clear";
+        QDBusPendingReply<bool> allowed = m_core.AllowInTheClear(computer, clear);
+        if (!succeeded(allowed))
+            return m_failure;
+        if (!allowed.value()) {
+            m_err << tr("%1 의 고정된 신원이 없습니다.").arg(visibleText(computer)) << Qt::endl;
+            return Failed;
+        }
+        m_err << (clear ? tr("%1 의 채널에 닿지 않을 때 파일을 암호화 없이 받습니다.")
+                        : tr("%1 의 파일은 채널로만 받습니다."))
+                     .arg(visibleText(computer))
+              << Qt::endl;
+        return Success;
+    }
     QDBusPendingReply<bool> reply = m_core.ForgetIdentity(computer);
     if (!succeeded(reply))
         return m_failure;

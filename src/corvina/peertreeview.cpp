@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace corvina {
 
@@ -42,6 +43,14 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
         if (const Peer *peer = currentPeer(); peer && m_core.channels())
             m_core.channels()->forget(peer->name);
     });
+    allowClearAction = makeAction(
+        this, "allowClearAction", tr("채널이 없을 때 암호화 없이 받기"),
+        tr("이 컴퓨터의 채널에 닿지 않을 때 파일을 예전 방식(암호화 없음)으로 받습니다."));
+    allowClearAction->setCheckable(true);
+    connect(allowClearAction, &QAction::toggled, this, [this](bool allowed) {
+        if (const Peer *peer = currentPeer())
+            m_core.allowInTheClear(peer->name, allowed);
+    });
     removeNodeAction = makeAction(this, "removeNodeAction", tr("삭제"),
                                   tr("선택한 그룹 또는 컴퓨터를 삭제합니다."));
     connect(listSharesAction, &QAction::triggered, this, &PeerTreeView::onListSharesTriggered);
@@ -54,6 +63,7 @@ PeerTreeView::PeerTreeView(CorvinaCore &core, Prompter &prompter, QWidget *paren
     peerTreeMenu->addAction(chatAction);
     peerTreeMenu->addAction(pingAction);
     peerTreeMenu->addAction(acceptIdentityAction);
+    peerTreeMenu->addAction(allowClearAction);
     peerTreeMenu->addSeparator();
     peerTreeMenu->addAction(removeNodeAction);
     addAction(removeNodeAction);
@@ -121,6 +131,12 @@ void PeerTreeView::updatePeerTreeMenu()
         peer && m_core.channels() ? m_core.channels()->status(peer->address) : std::nullopt;
     acceptIdentityAction->setVisible(channel && channel->computer == peer->name &&
                                      channel->state == ChannelDirectory::State::IdentityChanged);
+    // Only for a computer known by its identity: the others come the
+    // described way anyway.
+    const QSignalBlocker quiet(allowClearAction);
+    allowClearAction->setVisible(channel && channel->computer == peer->name &&
+                                 !channel->pinned.isEmpty());
+    allowClearAction->setChecked(peer && m_core.allowsInTheClear(peer->name));
 }
 
 QString PeerTreeView::channelTip(const Peer &peer) const
@@ -132,14 +148,15 @@ QString PeerTreeView::channelTip(const Peer &peer) const
         return tr("Corvina 채널 없음(예전 방식으로 주고받습니다)");
     switch (channel->state) {
     case ChannelDirectory::State::Verified:
-        // Files still travel the older way: the channel proves who it is.
-        return tr("Corvina 신원 확인됨, 확인 코드 %1(파일은 아직 예전 방식으로 주고받습니다)")
+        return tr("Corvina 신원 확인됨, 확인 코드 %1: 목록과 파일은 암호화된 채널로 받습니다")
             .arg(verificationCode(channel->proven));
     case ChannelDirectory::State::IdentityChanged:
         return tr("신원이 바뀌었습니다! 예전 확인 코드 %1, 지금 %2")
             .arg(verificationCode(channel->pinned), verificationCode(channel->proven));
     case ChannelDirectory::State::Unreachable:
-        return tr("Corvina 채널에 닿지 않습니다(방화벽?)");
+        return m_core.allowsInTheClear(peer.name)
+                   ? tr("Corvina 채널에 닿지 않습니다(방화벽?): 파일은 암호화 없이 받습니다")
+                   : tr("Corvina 채널에 닿지 않습니다(방화벽?): 허락 없이는 파일을 받지 않습니다");
     case ChannelDirectory::State::Offered:
         return tr("Corvina 신원을 확인하고 있습니다");
     }

@@ -64,6 +64,7 @@ private:
     QAction *pingAction = nullptr;
     QAction *removeNodeAction = nullptr;
     QAction *acceptIdentityAction = nullptr;
+    QAction *allowClearAction = nullptr;
     QTimer m_selectionChangeDelay;
 };
 

@@ -190,6 +190,17 @@ e2e_dead_name_server() {
 }
 e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 
+# e2e_block_channel N: nothing reaches host N's channel (TCP port 9264), as
+# behind a firewall: before its first start, the others fetch from it the
+# described way, as from a computer without the channel.
+e2e_block_channel() {
+    local ns
+    ns=$(e2e_ns "$1")
+    e2e_must ip netns exec "$ns" tc qdisc add dev eth0 ingress
+    e2e_must ip netns exec "$ns" tc filter add dev eth0 parent ffff: protocol ip u32 \
+        match ip protocol 6 0xff match ip dport 9264 0xffff action drop
+}
+
 # The test hosts are Korean desktops (LANG=ko_KR.UTF-8, or E2E_LANG): what
 # the programs print and show are the system's own texts.
 export E2E_LANG=${E2E_LANG:-ko_KR.UTF-8}

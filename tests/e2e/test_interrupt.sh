@@ -4,10 +4,13 @@
 # the entry does not claim "전송완료", the part that arrived is shorter than
 # the file, the owner's file server ends on its own, and a resume brings the
 # rest only (fewer bytes leave the owner than the whole file) byte-exact.
+# The described way, with its file servers: the owner's channel is behind a
+# firewall (a lost channel connection is tst_channelfiles' own).
 source "$(dirname "$0")/harness.sh"
 e2e_init
 e2e_host 1 PC-ONE office
 e2e_host 2 PC-TWO office
+e2e_block_channel 1
 
 share=$(e2e_dir 1)/share
 mkdir -p "$share"

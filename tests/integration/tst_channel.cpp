@@ -47,6 +47,7 @@ private Q_SLOTS:
     void provedPinnedAndAChangeRefused();
     void anOlderPeerSeesTheSameAnnouncement();
     void aListComesOverTheChannel();
+    void aSearchIsAnsweredOverTheChannel();
 
 private:
     std::unique_ptr<CorvinaCore> startCore(const QString &root, const QHostAddress &address,
@@ -206,6 +207,41 @@ void tst_Channel::aListComesOverTheChannel()
         byDatagram.addShareListRecords(cp949::decode(d));
     QCOMPARE(request.recordCount(), byDatagram.recordCount());
     QCOMPARE(request.records(), byDatagram.records());
+}
+
+// A Corvina computer asked to search by another one whose identity it
+// proved answers over the asker's channel, not by paced datagrams in the
+// clear; the asker takes the records as the datagrams would bring them.
+void tst_Channel::aSearchIsAnsweredOverTheChannel()
+{
+    auto a = startCore(m_dir->filePath(u"a"_s), HostA, u"PC-A"_s, {HostB});
+    auto b = startCore(m_dir->filePath(u"b"_s), HostB, u"PC-B"_s, {HostA});
+    QVERIFY(a && b);
+    const QString shared = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkpath(shared));
+    constexpr int Files = 300;
+    for (int i = 0; i < Files; ++i) {
+        QFile f(shared + u"/보고서 %1.txt"_s.arg(i));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QFile other(shared + u"/other.bin"_s);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QCOMPARE(b->registry().addEntry(shared, u"모음"_s, {}, ShareKind::Folder),
+             AddShareResult::Added);
+    const auto verified = [](CorvinaCore &core, const QHostAddress &other) {
+        const auto status = core.channels()->status(other.toString());
+        return status && status->state == ChannelDirectory::State::Verified;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(verified(*a, HostB) && verified(*b, HostA), 10000);
+    QSignalSpy answered(CoreInternals::channelServer(*a), &ChannelServer::searchAnswered);
+    ShareBrowser search;
+    QVERIFY(!a->searchShares(search, u"보고서"_s).refused);
+    QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 10000);
+    QCOMPARE(answered.first().first().toString(), HostB.toString());
+    QTRY_COMPARE_WITH_TIMEOUT(search.fileCount(), Files, 5000);
+    // Nothing went the paced way.
+    QCOMPARE(CoreInternals::answers(*b).underWay(AnswerScheduler::Kind::Search), 0);
+    QCOMPARE(CoreInternals::answers(*b).waiting(AnswerScheduler::Kind::Search), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Channel)

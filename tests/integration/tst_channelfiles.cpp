@@ -252,8 +252,10 @@ void tst_ChannelFiles::passwordsAndRefusals()
 void tst_ChannelFiles::aResumeProvesItsPart_data()
 {
     QTest::addColumn<bool>("partMatches");
-    QTest::newRow("the part is the file's beginning") << true;
-    QTest::newRow("the part was changed") << false;
+    QTest::addColumn<bool>("fromStart");
+    QTest::newRow("the part is the file's beginning") << true << false;
+    QTest::newRow("the part was changed") << false << false;
+    QTest::newRow("the start asked for again") << true << true;
 }
 
 // A local part is continued only when its SHA-256 is the owner's own
@@ -261,6 +263,7 @@ void tst_ChannelFiles::aResumeProvesItsPart_data()
 void tst_ChannelFiles::aResumeProvesItsPart()
 {
     QFETCH(bool, partMatches);
+    QFETCH(bool, fromStart);
     QVERIFY(startBoth());
     const QString folder = share(u"shared"_s);
     const QByteArray content = randomBytes(2 * 1024 * 1024, 5);
@@ -273,12 +276,14 @@ void tst_ChannelFiles::aResumeProvesItsPart()
     QVERIFY(writeFile(m_a->env().downloadDir + u"/big.bin"_s, part));
     QSignalSpy sending(CoreInternals::channelServer(*m_b), &ChannelServer::fileSending);
     const quint64 id = add(u"big.bin"_s, false);
+    if (fromStart)
+        m_a->downloads().requeueTold({id}, true);
     m_a->downloads().runQueue();
     QVERIFY(waitForEnd({id}));
     QCOMPARE(entry(id).state, DownloadState::Complete);
     QVERIFY(readFile(entry(id).localTarget) == content);
     QCOMPARE(sending.size(), 1);
-    QCOMPARE(sending.first().at(2).toLongLong(), partMatches ? Part : 0);
+    QCOMPARE(sending.first().at(2).toLongLong(), partMatches && !fromStart ? Part : 0);
 }
 
 // The connection goes in the middle of a large file: that file continues
@@ -299,12 +304,24 @@ void tst_ChannelFiles::theQueueGoesOnAfterALostConnection()
     QList<quint64> ids{add(u"s0.bin"_s), add(u"big.bin"_s)};
     for (int i = 1; i < 10; ++i)
         ids.append(add(u"s%1.bin"_s.arg(i)));
+    // Well into the large file (16 MiB of it sent), the owner's end of the
+    // connection goes.
+    ChannelServer *server = CoreInternals::channelServer(*m_b);
+    bool cut = false;
+    connect(server, &ChannelServer::fileSending, this, [&](const QString &, const QString &path) {
+        if (cut || !path.endsWith(u"big.bin"_s))
+            return;
+        cut = true;
+        for (QSslSocket *socket : server->findChildren<QSslSocket *>()) {
+            auto sent = std::make_shared<qint64>(0);
+            connect(socket, &QSslSocket::encryptedBytesWritten, socket, [socket, sent](qint64 n) {
+                if ((*sent += n) > 16 * 1024 * 1024 &&
+                    socket->state() == QAbstractSocket::ConnectedState)
+                    socket->disconnectFromHost();
+            });
+        }
+    });
     m_a->downloads().runQueue();
-    // Well into the large file, every channel connection of the owner goes.
-    QTRY_VERIFY_WITH_TIMEOUT(entry(ids.at(1)).received > 8 * 1024 * 1024, 20000);
-    QVERIFY(entry(ids.at(1)).received < big.size());
-    for (QSslSocket *socket : CoreInternals::channelServer(*m_b)->findChildren<QSslSocket *>())
-        socket->abort();
     QVERIFY(waitForEnd(ids, 60000));
     for (int i = 0; i < ids.size(); ++i)
         QCOMPARE(entry(ids.at(i)).state, DownloadState::Complete);

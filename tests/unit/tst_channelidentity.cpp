@@ -1,8 +1,11 @@
 #include "channel/certificatemaker.h"
+#include "channel/channelfilemessages.h"
 #include "channel/channelframes.h"
 #include "channel/channelidentity.h"
 #include "channel/channelpins.h"
+#include "channel/sha256.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,9 @@ private Q_SLOTS:
     void filesThatDoNotBelongTogetherAreSetAside();
     void pinsLastAndAreForgotten();
     void framesComeWholeAndBounded();
+    void fileMessagesReadOnlyWhatTheyMayBe_data();
+    void fileMessagesReadOnlyWhatTheyMayBe();
+    void hashSoFarAndWhole();
 };
 
 void tst_ChannelIdentity::codes_data()
@@ -123,8 +129,20 @@ void tst_ChannelIdentity::pinsLastAndAreForgotten()
     ChannelPins again(path);
     again.load();
     QCOMPARE(again.pinned(u"pc-one"_s), std::optional<QByteArray>(one)); // case does not matter
+    // The port last proved and the user's word on the clear last too.
+    again.notePort(u"PC-ONE"_s, 9300);
+    QVERIFY(again.setAllowsClear(u"PC-ONE"_s, true));
+    QVERIFY(!again.setAllowsClear(u"PC-NOBODY"_s, true));
+    {
+        ChannelPins reread(path);
+        reread.load();
+        QCOMPARE(reread.portOf(u"pc-one"_s), quint16(9300));
+        QVERIFY(reread.allowsClear(u"PC-ONE"_s));
+        QVERIFY(!reread.allowsClear(u"PC-NOBODY"_s));
+    }
     QVERIFY(again.pin(u"PC-ONE"_s, two));
     QCOMPARE(again.pinned(u"PC-ONE"_s), std::optional<QByteArray>(two));
+    QVERIFY(!again.allowsClear(u"PC-ONE"_s)); // a new identity starts without it
     QVERIFY(again.forget(u"PC-ONE"_s));
     QVERIFY(!again.forget(u"PC-ONE"_s));
     QVERIFY(!again.pinned(u"PC-ONE"_s));
@@ -163,6 +181,55 @@ void tst_ChannelIdentity::framesComeWholeAndBounded()
     unknown.append(QByteArray::fromHex("0000000163"));
     QVERIFY(!unknown.next());
     QVERIFY(unknown.isSpoiled());
+}
+
+void tst_ChannelIdentity::fileMessagesReadOnlyWhatTheyMayBe_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("readable");
+    const QByteArray part = QByteArray(32, '\x07').toHex();
+    QTest::newRow("fresh") << QByteArray(R"({"id":3,"path":"C:\\a.txt","offset":0})") << true;
+    QTest::newRow("a proved part")
+        << R"({"id":3,"path":"a","offset":10,"part":")" + part + "\"}" << true;
+    QTest::newRow("a part without its hash")
+        << QByteArray(R"({"id":3,"path":"a","offset":10})") << false;
+    QTest::newRow("a short hash") << QByteArray(R"({"id":3,"path":"a","offset":10,"part":"0707"})")
+                                  << false;
+    QTest::newRow("a negative offset") << QByteArray(R"({"id":3,"path":"a","offset":-1})") << false;
+    QTest::newRow("a broken offset") << QByteArray(R"({"id":3,"path":"a","offset":1.5})") << false;
+    QTest::newRow("an id beyond 32 bits")
+        << QByteArray(R"({"id":4294967296,"path":"a","offset":0})") << false;
+    QTest::newRow("no path") << QByteArray(R"({"id":3,"offset":0})") << false;
+    QTest::newRow("not JSON") << QByteArray("id=3") << false;
+}
+
+void tst_ChannelIdentity::fileMessagesReadOnlyWhatTheyMayBe()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, readable);
+    const std::optional<ChannelFileRequest> read = ChannelFileRequest::read(request);
+    QCOMPARE(read.has_value(), readable);
+    if (read) // and it reads back what it says
+        QCOMPARE(ChannelFileRequest::read(read->encode())->encode(), read->encode());
+    // A header never continues beyond the file, nor names a result it lacks.
+    using Result = ChannelFileHeader::Result;
+    const ChannelFileHeader granted{7, Result::Granted, 100, -5, 40};
+    const std::optional<ChannelFileHeader> back = ChannelFileHeader::read(granted.encode());
+    QVERIFY(back && back->size == 100 && back->from == 40 && back->modifiedMs == -5);
+    QVERIFY(!ChannelFileHeader::read(ChannelFileHeader{7, Result::Granted, 10, 0, 40}.encode()));
+    QVERIFY(!ChannelFileHeader::read(R"({"id":7,"result":"maybe"})"));
+    QCOMPARE(ChannelFileHeader::read(ChannelFileHeader{7, Result::Busy}.encode())->result,
+             Result::Busy);
+}
+
+void tst_ChannelIdentity::hashSoFarAndWhole()
+{
+    const QByteArray bytes = QByteArray("the first part, and the rest of the file");
+    Sha256 hash;
+    hash.add(bytes.left(14));
+    QCOMPARE(hash.digest(), QCryptographicHash::hash(bytes.left(14), QCryptographicHash::Sha256));
+    hash.add(bytes.mid(14));
+    QCOMPARE(hash.digest(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
 }
 
 QTEST_GUILESS_MAIN(tst_ChannelIdentity)

@@ -1,6 +1,7 @@
 #include "app/corvinacore.h"
 #include "app/coretexts.h"
 
+#include "channel/channelanswerpush.h"
 #include "channel/channelframes.h"
 #include "common/asciitext.h"
 #include "common/logging.h"
@@ -235,12 +236,10 @@ void CorvinaCore::listShares(ShareBrowser &request, const QString &address)
 
 bool CorvinaCore::listOverChannel(const QString &address)
 {
-    const std::optional<ChannelDirectory::Status> channel =
-        m_channels ? m_channels->status(address) : std::nullopt;
     // Only a computer whose pinned identity was proved: any other is asked
     // the described way.
-    if (!channel || channel->state != ChannelDirectory::State::Verified ||
-        channel->pinned.isEmpty() || channel->pinned != channel->proven)
+    const std::optional<ChannelDirectory::Status> channel = provenChannel(address);
+    if (!channel)
         return false;
     auto *started = new ChannelListing(m_identity, m_env.computerName, this);
     connect(started, &ChannelListing::datagramReceived, this,
@@ -262,6 +261,43 @@ bool CorvinaCore::listOverChannel(const QString &address)
             });
     started->start(QHostAddress(m_env.localIp), address, channel->port, channel->pinned);
     m_channelListings.insert(started);
+    return true;
+}
+
+std::optional<ChannelDirectory::Status> CorvinaCore::provenChannel(const QString &address) const
+{
+    std::optional<ChannelDirectory::Status> channel =
+        m_channels ? m_channels->status(address) : std::nullopt;
+    if (!channel || channel->state != ChannelDirectory::State::Verified ||
+        channel->pinned.isEmpty() || channel->pinned != channel->proven)
+        return std::nullopt;
+    return channel;
+}
+
+bool CorvinaCore::searchOverChannel(const QString &asker,
+                                    const ShareAnswering::Setup::MakeAnswer &answer,
+                                    std::function<void()> byDatagram)
+{
+    const std::optional<ChannelDirectory::Status> channel = provenChannel(asker);
+    int total = 0;
+    for (int count : std::as_const(m_channelAnswers))
+        total += count;
+    // What a flood of forged searches can start is bounded: beyond it, the
+    // paced datagrams take the answers.
+    if (!channel || total >= MaxChannelAnswers ||
+        m_channelAnswers.value(asker) >= MaxChannelAnswersPerAsker)
+        return false;
+    ++m_channelAnswers[asker];
+    auto *push = new ChannelAnswerPush(m_identity, m_env.computerName, this);
+    connect(push, &ChannelAnswerPush::finished, this,
+            [this, push, asker, byDatagram = std::move(byDatagram)](bool connected) {
+                if (--m_channelAnswers[asker] <= 0)
+                    m_channelAnswers.remove(asker);
+                if (!connected && !m_shutDown)
+                    byDatagram();
+                push->deleteLater();
+            });
+    push->start(QHostAddress(m_env.localIp), asker, channel->port, channel->pinned, answer());
     return true;
 }
 
@@ -371,6 +407,19 @@ void CorvinaCore::startChannel()
         opening.modifiedMs = opened->modifiedMs;
         return opening;
     });
+    // Search answers another Corvina computer sends over this one's channel:
+    // taken as the same datagrams from that computer, when its pinned
+    // identity is the one that connected.
+    m_channelServer->setAnswerSink(
+        [this](const QString &address, const QByteArray &identity, const QByteArray &bytes) {
+            const std::optional<ChannelDirectory::Status> channel = provenChannel(address);
+            if (!channel || channel->pinned != identity)
+                return false;
+            const PeerDatagram datagram = PeerDatagram::fromBytes(address, bytes);
+            if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)))
+                m_dispatcher.dispatch(datagram);
+            return true;
+        });
     connect(m_channelServer.get(), &ChannelServer::fileServed, this,
             [](const QString &address, const QString &path, qint64 sent, bool whole) {
                 qCDebug(lcApp) << "channel:" << path << "to" << address << sent << "bytes"
@@ -410,16 +459,18 @@ DownloadEngine::ChannelRoute CorvinaCore::channelRouteTo(const QString &ownerIp,
     const std::optional<QByteArray> pinned = m_pins.pinned(status ? status->computer : ownerName);
     if (status && status->state == ChannelDirectory::State::IdentityChanged)
         return {Route::Kind::Refused, 0, {}, DownloadFailure::IdentityChanged};
-    // A proved identity, or the pinned one offered and not yet checked: the
-    // connection proves it or fails.
+    if (!pinned)
+        return {}; // a computer without the channel, or not proved yet
     const bool clearAllowed = m_pins.allowsClear(status ? status->computer : ownerName);
-    if (status && pinned && status->offered == *pinned &&
-        (status->state == ChannelDirectory::State::Verified ||
-         status->state == ChannelDirectory::State::Offered))
-        return {Route::Kind::Channel, status->port, *pinned, DownloadFailure::None, clearAllowed};
+    // The port it offered, or the one its identity was last proved at (the
+    // program started again before its next offer): the connection proves
+    // the identity or fails.
+    const quint16 port = status && status->port != 0 ? status->port : m_pins.portOf(ownerName);
+    if (port != 0)
+        return {Route::Kind::Channel, port, *pinned, DownloadFailure::None, clearAllowed};
     // A computer known by its identity is never asked in the clear unless
     // the user allows it for that computer.
-    if (pinned && !clearAllowed)
+    if (!clearAllowed)
         return {Route::Kind::Refused, 0, {}, DownloadFailure::ChannelUnreachable};
     return {};
 }

@@ -215,6 +215,12 @@ private:
     // when the described way is to be taken.
     bool listOverChannel(const QString &address);
     void offerChannelTo(const QString &address);
+    // Answers a Corvina asker's search over its channel, where its pinned
+    // identity was proved; false when the described way is to be taken.
+    bool searchOverChannel(const QString &asker, const ShareAnswering::Setup::MakeAnswer &answer,
+                           std::function<void()> byDatagram);
+    // The pinned identity proved for the computer at the address, if any.
+    std::optional<ChannelDirectory::Status> provenChannel(const QString &address) const;
     // How the downloads reach an owner: over the channel where its pinned
     // identity is offered, never in the clear when it is pinned (unless the
     // user allowed that), else the described way.
@@ -235,6 +241,10 @@ private:
     std::unique_ptr<ChannelServer> m_channelServer;
     std::unique_ptr<ChannelDirectory> m_channels;
     QSet<ChannelListing *> m_channelListings; // under way (children of the core)
+    // Search answers going to askers' channels (children of the core).
+    QHash<QString, int> m_channelAnswers; // by asker: how many under way
+    static constexpr int MaxChannelAnswers = 32;
+    static constexpr int MaxChannelAnswersPerAsker = 2;
     AppEnvironment m_env;
     bool m_shutDown = false;
     PeerEndpoint m_endpoint;
@@ -268,7 +278,11 @@ private:
         [this](const QString &sender) {
             return isWithinReach(QHostAddress(sender), ownNetworks(), m_further.entries());
         },
-        [this](const QString &sender) { return answersTo(sender); }}};
+        [this](const QString &sender) { return answersTo(sender); },
+        [this](const QString &sender, const ShareAnswering::Setup::MakeAnswer &answer,
+               std::function<void()> byDatagram) {
+            return searchOverChannel(sender, answer, std::move(byDatagram));
+        }}};
     DownloadOrders m_orders{m_downloads, m_pool,
                             [this](const QString &folder) { noteDownloadFolder(folder); }};
     // Last members: destroyed first, so no job outlives the models it feeds.

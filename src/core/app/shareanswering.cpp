@@ -38,10 +38,16 @@ void ShareAnswering::searchRequested(const QString &sender, const QString &query
     const ShareSnapshot snapshot = m_setup.registry->snapshot();
     if (snapshot.isEmpty())
         return;
-    const int delay = int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound));
-    m_setup.scheduler->request(
-        AnswerScheduler::Kind::Search, sender,
-        std::make_unique<SearchAnswerCursor>(query, snapshot, m_setup.owner()), delay);
+    const Setup::MakeAnswer answer = [query, snapshot, owner = m_setup.owner()] {
+        return std::make_unique<SearchAnswerCursor>(query, snapshot, owner);
+    };
+    const auto byDatagram = [this, sender, answer] {
+        const int delay = int(QRandomGenerator::global()->bounded(SearchAnswerDelayBound));
+        m_setup.scheduler->request(AnswerScheduler::Kind::Search, sender, answer(), delay);
+    };
+    if (m_setup.searchElsewhere && m_setup.searchElsewhere(sender, answer, byDatagram))
+        return;
+    byDatagram();
 }
 
 } // namespace corvina

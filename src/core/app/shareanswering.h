@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sharelists/answercursor.h"
 #include "sharelists/offeredfiles.h"
 
 #include <QString>
@@ -27,6 +28,13 @@ public:
         // network it knows gets no answer) and one it shares with.
         std::function<bool(const QString &sender)> withinReach;
         std::function<bool(const QString &sender)> answersTo;
+        // Takes a search answer to another way than the paced datagrams
+        // (the asker's channel): true when it did. The answer is made on
+        // demand; byDatagram answers the described way after all.
+        using MakeAnswer = std::function<std::unique_ptr<AnswerCursor>()>;
+        std::function<bool(const QString &sender, const MakeAnswer &answer,
+                           std::function<void()> byDatagram)>
+            searchElsewhere;
     };
 
     explicit ShareAnswering(Setup setup);

@@ -241,6 +241,7 @@ QVariantMap BusService::peerOf(const QString &workgroup, const Peer &peer) const
     map.insert(key("pinnedIdentity"), channel && !channel->pinned.isEmpty()
                                           ? verificationCode(channel->pinned)
                                           : QString());
+    map.insert(key("clearAllowed"), m_core.allowsInTheClear(peer.name));
     return map;
 }
 
@@ -252,6 +253,15 @@ bool BusService::ForgetIdentity(const QString &computer)
         return false;
     }
     return channels->forget(trimBlanks(computer));
+}
+
+bool BusService::AllowInTheClear(const QString &computer, bool allowed)
+{
+    if (!m_core.channels()) {
+        fail(BusErrorRefused, BusTexts::noChannel());
+        return false;
+    }
+    return m_core.allowInTheClear(trimBlanks(computer), allowed);
 }
 
 void BusService::watchPeers()

@@ -111,6 +111,7 @@ public Q_SLOTS:
     void ShareOnEveryNetwork(bool everywhere);
     qulonglong Ping(const QString &computer);
     bool ForgetIdentity(const QString &computer);
+    bool AllowInTheClear(const QString &computer, bool allowed);
     void Quit();
 
 Q_SIGNALS:

@@ -124,9 +124,11 @@ void ChannelDirectory::takeResult(const QString &address, const ChannelVerifier:
     const std::optional<QByteArray> pinned = m_pins.pinned(it->computer);
     if (!pinned) {
         m_pins.pin(it->computer, result.fingerprint);
+        m_pins.notePort(it->computer, it->port);
         it->pinned = result.fingerprint;
         it->state = State::Verified;
     } else if (*pinned == result.fingerprint) {
+        m_pins.notePort(it->computer, it->port);
         it->pinned = *pinned;
         it->state = State::Verified;
     } else {

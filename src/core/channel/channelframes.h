@@ -22,8 +22,13 @@ enum class Type : quint8 {
     // when the sending stopped before (cancelled, or the file failed).
     FileEnd = 8,
     FileCancel = 9, // the requester wants a request no more
+    // The other way round: a computer that was asked to search by a
+    // datagram connects to the asker's channel and answers there, an
+    // answer datagram's bytes a part, then the end.
+    SearchPart = 10,
+    SearchEnd = 11,
 };
-inline constexpr Type LastType = Type::FileCancel;
+inline constexpr Type LastType = Type::SearchEnd;
 inline constexpr int Version = 1;
 inline constexpr qsizetype MaxPayload = 1024 * 1024;
 

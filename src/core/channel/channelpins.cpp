@@ -39,8 +39,10 @@ void ChannelPins::load()
             QByteArray::fromHex(o.value(u"identity").toString().toLatin1());
         if (keyOf(computer).isEmpty() || fingerprint.size() != 32 || m_pins.size() >= Limit)
             continue;
-        m_pins.insert(keyOf(computer), {computer, fingerprint, qint64(o.value(u"since").toDouble()),
-                                        o.value(u"clear").toBool()});
+        const int port = o.value(u"port").toInt();
+        m_pins.insert(keyOf(computer),
+                      {computer, fingerprint, qint64(o.value(u"since").toDouble()),
+                       o.value(u"clear").toBool(), quint16(port > 0 && port < 65536 ? port : 0)});
     }
 }
 
@@ -66,6 +68,21 @@ bool ChannelPins::pin(const QString &computer, const QByteArray &fingerprint)
     m_pins.insert(keyOf(computer),
                   {computer.trimmed(), fingerprint, QDateTime::currentMSecsSinceEpoch()});
     return save();
+}
+
+quint16 ChannelPins::portOf(const QString &computer) const
+{
+    const auto it = m_pins.constFind(keyOf(computer));
+    return it == m_pins.cend() ? 0 : it->port;
+}
+
+void ChannelPins::notePort(const QString &computer, quint16 port)
+{
+    const auto it = m_pins.find(keyOf(computer));
+    if (it == m_pins.end() || it->port == port)
+        return;
+    it->port = port;
+    save();
 }
 
 bool ChannelPins::allowsClear(const QString &computer) const
@@ -102,6 +119,8 @@ bool ChannelPins::save() const
                         {QStringLiteral("since"), double(p.sinceMs)}};
         if (p.clear)
             pin.insert(QStringLiteral("clear"), true);
+        if (p.port != 0)
+            pin.insert(QStringLiteral("port"), int(p.port));
         pins.append(pin);
     }
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("version"), Version},

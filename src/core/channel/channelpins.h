@@ -29,6 +29,10 @@ public:
     // Forgets the computer's pin: its next identity is taken as new.
     bool forget(const QString &computer);
     int count() const { return int(m_pins.size()); }
+    // The channel port the pinned identity was last proved at (0: none
+    // known), so that a computer is reached before its next offer.
+    quint16 portOf(const QString &computer) const;
+    void notePort(const QString &computer, quint16 port);
     // Whether the user allowed files of the pinned computer to come the
     // described way (in the clear) when its channel cannot be reached.
     bool allowsClear(const QString &computer) const;
@@ -42,6 +46,7 @@ private:
         QByteArray fingerprint;
         qint64 sinceMs = 0;
         bool clear = false; // allowed in the clear
+        quint16 port = 0;
     };
     bool save() const;
     static QString keyOf(const QString &computer) { return computer.trimmed().toUpper(); }

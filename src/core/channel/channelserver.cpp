@@ -2,6 +2,7 @@
 
 #include "channel/channelframes.h"
 #include "channel/channeltls.h"
+#include "messaging/peermessage.h"
 
 #include <QSslSocket>
 #include <QTimer>
@@ -165,6 +166,21 @@ void ChannelServer::take(QSslSocket *socket)
                 idle->start(IdleMs);
                 break;
             }
+            case ChannelFrame::Type::SearchPart:
+                // Each part is an answer datagram, bounded as one is.
+                if (!state->greeted || !m_answerSink || frame->payload.size() > MaxMessageBytes ||
+                    !m_answerSink(address, fingerprint, frame->payload)) {
+                    socket->abort();
+                    return;
+                }
+                break;
+            case ChannelFrame::Type::SearchEnd:
+                if (!state->greeted) {
+                    socket->abort();
+                    return;
+                }
+                Q_EMIT searchAnswered(address);
+                break;
             default: // what only the owner sends
                 socket->abort();
                 return;

@@ -51,6 +51,12 @@ public:
                                                                 const QHostAddress &address,
                                                                 const ChannelFileRequest &request)>;
     void setFileSource(FileSource source) { m_fileSource = std::move(source); }
+    // Takes the answer datagrams a computer sends for a search this one
+    // asked (a search answer's bytes, from the address, proved by the
+    // identity); false when they are not taken (that connection goes).
+    using AnswerSink = std::function<bool(const QString &address, const QByteArray &identity,
+                                          const QByteArray &datagram)>;
+    void setAnswerSink(AnswerSink sink) { m_answerSink = std::move(sink); }
     // Connections one identity may hold at once.
     static constexpr int MaxConnectionsPerIdentity = 4;
     // Bytes a connection holds unsent before the next part is made.
@@ -64,6 +70,8 @@ Q_SIGNALS:
     // A file began or ended going to a requester over the channel.
     void fileSending(const QString &address, const QString &path, qint64 from, qint64 size);
     void fileServed(const QString &address, const QString &path, qint64 sent, bool whole);
+    // A computer's whole answer to a search of this one came over the channel.
+    void searchAnswered(const QString &address);
 
 private:
     void take(QSslSocket *socket);
@@ -73,6 +81,7 @@ private:
     std::function<bool(const QHostAddress &)> m_serves;
     ListSource m_listSource;
     FileSource m_fileSource;
+    AnswerSink m_answerSink;
     QHash<QByteArray, int> m_byIdentity; // greeted connections
     QSslServer m_server;
     int m_connections = 0;

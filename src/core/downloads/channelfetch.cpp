@@ -481,9 +481,28 @@ void ChannelFetch::syncNext()
     auto batch = std::make_shared<QList<std::pair<quint64, std::shared_ptr<UniqueFd>>>>(
         std::exchange(m_unsynced, {}));
     m_worker.start([this, batch] {
-        // Many small files reach the disk in one sync of their file system.
-        bool ok = batch->size() >= 8 && ::syncfs(batch->first().second->get()) == 0;
-        if (!ok) {
+        // Many small files reach the disk in one sync of each file system
+        // they are on; a few, each by its own.
+        bool ok = true;
+        if (batch->size() >= 8) {
+            QList<dev_t> synced;
+            for (const auto &[entry, file] : *batch) {
+                struct stat status
+                {};
+                if (::fstat(file->get(), &status) != 0) {
+                    ok = false;
+                    break;
+                }
+                if (synced.contains(status.st_dev))
+                    continue;
+                synced.append(status.st_dev);
+                if (::syncfs(file->get()) != 0) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (batch->size() < 8 || !ok) {
             ok = true;
             for (const auto &[entry, file] : *batch)
                 ok = ::fdatasync(file->get()) == 0 && ok;

@@ -219,7 +219,7 @@ void DownloadEngine::takeNextEntry()
         return enter(Phase::Idle);
     }
     if (route.kind == ChannelRoute::Kind::Channel && m_channel)
-        return fetchOverChannel(*row, route);
+        return fetchOverChannel(entry, *row, route);
     if (m_channel)
         m_channel->stop();
     m_askedAhead.clear();
@@ -464,9 +464,9 @@ ChannelFetch::Request DownloadEngine::channelRequestOf(const DownloadEntry &entr
     return request;
 }
 
-void DownloadEngine::fetchOverChannel(int row, const ChannelRoute &route)
+void DownloadEngine::fetchOverChannel(const DownloadEntry &entry, int row,
+                                      const ChannelRoute &route)
 {
-    const DownloadEntry &entry = m_list.entry(row);
     m_channelOwner = {QHostAddress(m_env.localIp), entry.ownerIp, route.port, route.identity};
     m_clearAllowed = route.clearAllowed;
     QList<ChannelFetch::Request> plan{channelRequestOf(entry)};

@@ -221,7 +221,8 @@ private:
     // A protected entry whose password was not kept fails again instead
     // of starting.
     void refuseForgottenPassword(int row);
-    void fetchOverChannel(int row, const ChannelRoute &route);
+    // The entry as it was taken (a start over asked for included).
+    void fetchOverChannel(const DownloadEntry &entry, int row, const ChannelRoute &route);
     void stopOverChannel();
     // The described way: "@_+S" to the owner.
     void askDescribed();
