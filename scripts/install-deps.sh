@@ -9,7 +9,7 @@ packages=(
     iproute2 util-linux e2fsprogs socat procps python3 netbase file dbus-daemon bash-completion
     dpkg-dev debootstrap desktop-file-utils appstream devscripts
     clang libclang-rt-14-dev
-    tcpdump rsync iperf3
+    tcpdump nftables rsync iperf3
 )
 
 missing=()

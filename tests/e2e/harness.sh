@@ -196,9 +196,10 @@ e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 e2e_block_channel() {
     local ns
     ns=$(e2e_ns "$1")
-    e2e_must ip netns exec "$ns" tc qdisc add dev eth0 ingress
-    e2e_must ip netns exec "$ns" tc filter add dev eth0 parent ffff: protocol ip u32 \
-        match ip protocol 6 0xff match ip dport 9264 0xffff action drop
+    e2e_must ip netns exec "$ns" nft add table inet corvina-test
+    e2e_must ip netns exec "$ns" nft add chain inet corvina-test input \
+        '{ type filter hook input priority 0 ; }'
+    e2e_must ip netns exec "$ns" nft add rule inet corvina-test input tcp dport 9264 drop
 }
 
 # The test hosts are Korean desktops (LANG=ko_KR.UTF-8, or E2E_LANG): what

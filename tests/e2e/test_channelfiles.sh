@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Files between two Corvina hosts go over the channel: a packet capture of
-# the transfer holds no byte of the file and no form of its password; no
-# file server is started; a host that takes the owner's address with
+# the transfer holds no byte of the file and no form of its password, and
+# no file server's port is used; a host that takes the owner's address with
 # another identity gets no request at all.
 source "$(dirname "$0")/harness.sh"
 command -v tcpdump >/dev/null || e2e_skip "no tcpdump"
@@ -37,8 +37,7 @@ folder="Z:${private//\//\\}\\"
 e2e_ctl 2 download "$one	$folder	plan.txt	$down/plan.txt	O	pw" >/dev/null
 e2e_check "the protected file arrives" e2e_wait_download 2 plan.txt "^전송완료\$" 20
 e2e_check "byte-exact" cmp -s "$private/plan.txt" "$down/plan.txt"
-sleep 0.5 # the capture's last packets reach the file
-kill "$dumper"
+kill -INT "$dumper" # it writes what it holds and ends
 wait "$dumper" 2>/dev/null
 e2e_check "the capture holds the transfer (TLS to the channel's port)" \
     test "$(stat -c %s "$capture")" -gt 1000000
@@ -46,8 +45,9 @@ e2e_check "and not one line of the file" \
     bash -c "! grep -aq 'CORVINA-PLAIN-MARKER' '$capture'"
 e2e_check "nor the password, typed or scrambled" \
     bash -c "! grep -aqE '028048|;pw(;|\$)' '$capture'"
-e2e_check "no file server was started" \
-    bash -c "! pgrep -f '$(e2e_dir 1)/program/quenby' >/dev/null"
+packets() { tcpdump -r "$capture" -nn $1 2>/dev/null | wc -l; }
+e2e_check "the file came over the channel's port" test "$(packets 'tcp port 9264')" -gt 10
+e2e_check "and no file server's port was used" test "$(packets 'tcp portrange 9265-9600')" -eq 0
 
 # Another host takes host 1's address and name, with another identity.
 e2e_kill 1
