@@ -25,7 +25,7 @@ elif [ $# -gt 0 ]; then
     shift
 fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dispatcher sharelist search settings samba quenbyargs downloadlist)
+[ ${#targets[@]} -gt 0 ] || targets=(dispatcher sharelist search settings samba quenbyargs downloadlist channel)
 
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -12,10 +12,10 @@ namespace corvina {
 namespace {
 
 // Sums of sizes that peers named stop at the largest count rather than wrap.
-qint64 saturatingAdd(qint64 a, qint64 b)
+qint64 saturated(__int128 sum)
 {
-    qint64 sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+    return sum > std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max()
+                                                    : qint64(sum);
 }
 
 QString textOf(const QVariantMap &entry, const char *key)
@@ -44,21 +44,50 @@ DownloadFollower::DownloadFollower(const QList<qulonglong> &ids, QTextStream &ou
                                    Form form, QObject *parent)
     : QObject(parent), m_ids(ids), m_out(out), m_err(err), m_form(form)
 {
+    for (qulonglong id : m_ids) {
+        if (!m_idSet.contains(id)) {
+            m_idSet.insert(id);
+            m_seen.insert(id, {});
+            count(Seen{}, +1);
+        }
+    }
     // A script's forms never draw progress: every change is a line.
     if (m_form != Form::Words)
         m_progress.setEnabled(false);
 }
 
+void DownloadFollower::count(const Seen &seen, int sign)
+{
+    m_received += sign * __int128(qMax<qint64>(seen.received, 0));
+    m_total += sign * __int128(qMax<qint64>(seen.size, 0));
+    m_unknownSizes += seen.size < 0 ? sign : 0;
+    m_done += seen.done ? sign : 0;
+    m_underWay += seen.underWay ? sign : 0;
+}
+
+void DownloadFollower::update(qulonglong id, const Seen &now)
+{
+    Seen &seen = m_seen[id];
+    count(seen, -1);
+    seen = now;
+    count(seen, +1);
+}
+
 void DownloadFollower::takeList(const QList<QVariantMap> &entries)
 {
-    QList<qulonglong> present;
+    QSet<qulonglong> present;
     for (const QVariantMap &entry : entries) {
-        present.append(entry.value(QStringLiteral("id")).toULongLong());
+        present.insert(entry.value(QStringLiteral("id")).toULongLong());
         take(entry);
     }
     for (qulonglong id : std::as_const(m_ids)) {
-        if (!present.contains(id) && !m_removed.contains(id))
-            m_removed.append(id);
+        if (!present.contains(id) && !m_removed.contains(id)) {
+            m_removed.insert(id);
+            Seen seen = m_seen.value(id);
+            seen.done = true;
+            seen.underWay = false;
+            update(id, seen);
+        }
     }
     check();
 }
@@ -66,10 +95,17 @@ void DownloadFollower::takeList(const QList<QVariantMap> &entries)
 void DownloadFollower::take(const QVariantMap &entry)
 {
     const qulonglong id = entry.value(QStringLiteral("id")).toULongLong();
-    if (!m_ids.contains(id))
+    if (!m_idSet.contains(id))
         return;
     m_entries.insert(id, entry);
     const QString state = textOf(entry, "state");
+    if (!m_removed.contains(id)) {
+        const Seen now{numberOf(entry, "received"), numberOf(entry, "size"), hasEnded(state),
+                       isUnderWay(state)};
+        if (now.underWay && !m_seen.value(id).underWay)
+            m_current = visibleText(textOf(entry, "name"));
+        update(id, now);
+    }
     if (m_progress.isShown() || m_toldState.value(id) == state)
         return;
     m_toldState.insert(id, state);
@@ -105,7 +141,7 @@ void DownloadFollower::take(const QVariantMap &entry)
 
 void DownloadFollower::entryChanged(const QVariantMap &entry)
 {
-    if (m_done)
+    if (m_finished)
         return;
     take(entry);
     showProgress();
@@ -114,61 +150,44 @@ void DownloadFollower::entryChanged(const QVariantMap &entry)
 
 void DownloadFollower::entryRemoved(qulonglong id)
 {
-    if (m_done || !m_ids.contains(id))
+    if (m_finished || !m_idSet.contains(id) || m_removed.contains(id))
         return;
-    m_removed.append(id);
+    m_removed.insert(id);
+    // It ends as it was last seen.
+    Seen seen = m_seen.value(id);
+    seen.done = true;
+    seen.underWay = false;
+    update(id, seen);
     check();
 }
 
 void DownloadFollower::queueRunningChanged(bool running)
 {
-    if (m_done || running)
+    if (m_finished || running)
         return;
     // Nothing of ours is under way and the queue fetches nothing more:
     // what still waits would wait for ever.
-    for (qulonglong id : std::as_const(m_ids)) {
-        if (!m_removed.contains(id) && isUnderWay(textOf(m_entries.value(id), "state")))
-            return;
-    }
+    if (m_underWay > 0)
+        return;
     m_stopped = true;
     check();
 }
 
 void DownloadFollower::showProgress()
 {
-    qint64 received = 0;
-    qint64 total = 0;
-    bool totalKnown = true;
-    int ended = 0;
-    QString current;
-    for (qulonglong id : std::as_const(m_ids)) {
-        const QVariantMap entry = m_entries.value(id);
-        const QString state = textOf(entry, "state");
-        const qint64 size = numberOf(entry, "size");
-        received = saturatingAdd(received, qMax<qint64>(numberOf(entry, "received"), 0));
-        if (size < 0)
-            totalKnown = false;
-        total = saturatingAdd(total, qMax<qint64>(size, 0));
-        if (m_removed.contains(id) || hasEnded(state))
-            ++ended;
-        if (isUnderWay(state))
-            current = visibleText(textOf(entry, "name"));
-    }
-    m_progress.show(received, totalKnown ? total : -1, ended, int(m_ids.size()), current);
+    if (m_underWay == 0)
+        m_current.clear();
+    m_progress.show(saturated(m_received), m_unknownSizes > 0 ? -1 : saturated(m_total), m_done,
+                    int(m_idSet.size()), m_current);
 }
 
 void DownloadFollower::check()
 {
-    if (m_done)
+    if (m_finished)
         return;
-    bool allEnded = true;
-    for (qulonglong id : std::as_const(m_ids)) {
-        if (!m_removed.contains(id) && !hasEnded(textOf(m_entries.value(id), "state")))
-            allEnded = false;
-    }
-    if (!allEnded && !m_stopped)
+    if (m_done < m_idSet.size() && !m_stopped)
         return;
-    m_done = true;
+    m_finished = true;
     m_progress.finish();
     Q_EMIT done();
 }

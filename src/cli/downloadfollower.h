@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTextStream>
 #include <QVariantMap>
 
@@ -29,7 +30,7 @@ public:
 
     // The entries as the list holds them now (the state before any signal).
     void takeList(const QList<QVariantMap> &entries);
-    bool isDone() const { return m_done; }
+    bool isDone() const { return m_finished; }
     Outcome outcome() const;
     // Says which files did not arrive and why.
     void tellWhatFailed();
@@ -44,19 +45,39 @@ Q_SIGNALS:
     void done();
 
 private:
+    // What the progress counts of one entry, as last seen.
+    struct Seen
+    {
+        qint64 received = 0;
+        qint64 size = -1;  // unknown
+        bool done = false; // ended, or removed by another caller
+        bool underWay = false;
+    };
     void take(const QVariantMap &entry);
     void check();
     void showProgress();
+    // The sums follow each change, so that a get of many files costs the
+    // same per change whatever their number.
+    void count(const Seen &seen, int sign);
+    void update(qulonglong id, const Seen &now);
 
     QList<qulonglong> m_ids;
+    QSet<qulonglong> m_idSet;
     QHash<qulonglong, QVariantMap> m_entries; // as last seen
     QHash<qulonglong, QString> m_toldState;
-    QList<qulonglong> m_removed;
+    QSet<qulonglong> m_removed;
+    QHash<qulonglong, Seen> m_seen;
+    __int128 m_received = 0;
+    __int128 m_total = 0;
+    int m_unknownSizes = 0;
+    int m_done = 0;
+    int m_underWay = 0;
+    QString m_current; // the name of the entry that came under way last
     QTextStream &m_out;
     QTextStream &m_err;
     CliProgress m_progress{stderr};
     Form m_form = Form::Words;
-    bool m_done = false;
+    bool m_finished = false;
     bool m_stopped = false;
 };
 

@@ -317,9 +317,14 @@ void tst_DownloadEngine::completeDownload()
     m_owner->content = patternBytes(3 * 1024 * 1024 + 5, 3);
     add(u"a.bin"_s);
     QSignalSpy counters(&m_core->downloads(), &DownloadEngine::countersChanged);
+    // Every state the entry passes through, however quickly.
+    QStringList seen;
+    QObject watching; // ends the watch with this test
+    connect(&m_core->downloads().list(), &DownloadList::entryChanged, &watching,
+            [&] { seen.append(statusOf(0)); });
     m_core->downloads().runQueue();
-    QTRY_COMPARE(statusOf(0), status(DownloadStatus::Connecting));
     QTRY_COMPARE_WITH_TIMEOUT(statusOf(0), status(DownloadStatus::Complete), 10000);
+    QVERIFY2(seen.contains(status(DownloadStatus::Connecting)), qPrintable(seen.join(u", ")));
     QVERIFY(localBytes(u"a.bin"_s) == m_owner->content);
     const DownloadEntry &e = m_core->downloads().list().entry(0);
     QCOMPARE(e.size, qint64(m_owner->content.size()));

@@ -36,8 +36,10 @@ std::optional<qint64> countOf(const QJsonObject &object, QStringView key,
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (number != double(qint64(number)) || number > double(LargestCount) ||
-        number < (mayBeNegative ? -double(LargestCount) : 0.0))
+    // The range first: a number beyond it has no whole value to compare.
+    if (!(number <= double(LargestCount) &&
+          number >= (mayBeNegative ? -double(LargestCount) : 0.0)) ||
+        number != double(qint64(number)))
         return std::nullopt;
     return qint64(number);
 }

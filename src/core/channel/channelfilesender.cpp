@@ -61,6 +61,7 @@ void ChannelFileSender::pump()
         if (m_current->proving) {
             if (!prove()) {
                 m_proofTurn.start(); // the rest of the part in a later turn
+                Q_EMIT proving();
                 return;
             }
             continue;

@@ -55,6 +55,8 @@ Q_SIGNALS:
     // hash went.
     void fileStarted(const QString &path, qint64 from, qint64 size);
     void fileEnded(const QString &path, qint64 sent, bool whole);
+    // A part is being proved: the connection is busy though nothing is sent.
+    void proving();
 
 private:
     struct Waiting
@@ -64,6 +66,7 @@ private:
     };
     struct Current
     {
+        Current() {} // (not defaulted: clang takes it in std::optional in this class)
         ChannelFileRequest request;
         UniqueFd file;
         qint64 size = 0;

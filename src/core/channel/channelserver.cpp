@@ -139,6 +139,8 @@ void ChannelServer::take(QSslSocket *socket)
                             [this, address](const QString &path, qint64 from, qint64 size) {
                                 Q_EMIT fileSending(address, path, from, size);
                             });
+                    connect(state->files, &ChannelFileSender::proving, idle,
+                            [idle] { idle->start(IdleMs); });
                     connect(state->files, &ChannelFileSender::fileEnded, this,
                             [this, address](const QString &path, qint64 sent, bool whole) {
                                 Q_EMIT fileServed(address, path, sent, whole);

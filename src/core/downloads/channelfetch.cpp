@@ -61,6 +61,12 @@ ChannelFetch::ChannelFetch(const ChannelIdentity &identity, QString ownName, QOb
     m_worker.setMaxThreadCount(1);
     m_patience.setSingleShot(true);
     connect(&m_patience, &QTimer::timeout, this, [this] {
+        // A part proved here takes its time; the owner is not asked meanwhile.
+        if (m_ready && std::any_of(m_asked.cbegin(), m_asked.cend(),
+                                   [](const Asked &asked) { return asked.proving; })) {
+            m_patience.start(IdleMs);
+            return;
+        }
         qCDebug(lcDownloads) << "channel: no answer from" << m_owner.address;
         failAll(m_ready ? Outcome::ConnectionLost : Outcome::Unreachable);
     });

@@ -112,6 +112,7 @@ private:
     };
     struct Writing
     {
+        Writing() {} // (not defaulted: clang takes it in std::optional in this class)
         quint32 id = 0;
         quint64 entry = 0;
         UniqueFd file;

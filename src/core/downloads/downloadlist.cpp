@@ -59,13 +59,54 @@ int compareDownloadEntries(const DownloadEntry &a, const DownloadEntry &b, Downl
 
 DownloadList::DownloadList(QObject *parent) : QObject(parent) {}
 
+QString DownloadList::fileKey(const QString &ownerIp, const QString &folder, const QString &name)
+{
+    return ownerIp + u'\n' + folder + u'\n' + name;
+}
+
+void DownloadList::account(const DownloadEntry &entry, int sign)
+{
+    m_stateCounts[int(entry.state)] += sign;
+    if (!entry.isActive())
+        return;
+    const QString file = fileKey(entry.ownerIp, entry.sourceFolder, entry.fileName);
+    const QString target = QDir::cleanPath(entry.localTarget);
+    if (sign > 0) {
+        m_activeFiles.insert(file, entry.id);
+        m_activeTargets.insert(target, entry.id);
+    } else {
+        m_activeFiles.remove(file, entry.id);
+        m_activeTargets.remove(target, entry.id);
+    }
+}
+
+void DownloadList::recount()
+{
+    m_activeFiles.clear();
+    m_activeTargets.clear();
+    std::fill(std::begin(m_stateCounts), std::end(m_stateCounts), 0);
+    for (const DownloadEntry &e : std::as_const(m_entries))
+        account(e, +1);
+    rowsMoved();
+}
+
+void DownloadList::rowsMoved()
+{
+    m_rows.clear();
+    m_waitingFrom = 0;
+}
+
 std::optional<int> DownloadList::rowOf(quint64 id) const
 {
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries[row].id == id)
-            return row;
+    if (m_rows.isEmpty() && !m_entries.isEmpty()) {
+        m_rows.reserve(m_entries.size());
+        for (int row = 0; row < m_entries.size(); ++row)
+            m_rows.insert(m_entries[row].id, row);
     }
-    return std::nullopt;
+    const auto it = m_rows.constFind(id);
+    if (it == m_rows.cend() || *it >= m_entries.size() || m_entries[*it].id != id)
+        return std::nullopt;
+    return *it;
 }
 
 const DownloadEntry *DownloadList::entryWithId(quint64 id) const
@@ -97,11 +138,14 @@ QList<int> DownloadList::rowsOf(const QList<quint64> &ids) const
 std::optional<int> DownloadList::findActive(const QString &ownerIp, const QString &folder,
                                             const QString &name) const
 {
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries[row].isActive() && m_entries[row].sameFile(ownerIp, folder, name))
-            return row;
+    // The first in the queue, as a walk from the top would find.
+    std::optional<int> first;
+    for (quint64 id : m_activeFiles.values(fileKey(ownerIp, folder, name))) {
+        const std::optional<int> row = rowOf(id);
+        if (row && (!first || *row < *first))
+            first = row;
     }
-    return std::nullopt;
+    return first;
 }
 
 void DownloadList::restore(const QList<DownloadEntry> &entries, quint64 lastId,
@@ -132,6 +176,7 @@ void DownloadList::restore(const QList<DownloadEntry> &entries, quint64 lastId,
         }
         m_entries.append(e);
     }
+    recount();
     Q_EMIT listReset();
 }
 
@@ -141,6 +186,9 @@ quint64 DownloadList::append(DownloadEntry entry)
         entry.id = m_lastId + 1;
     m_lastId = entry.id;
     m_entries.append(entry);
+    account(entry, +1);
+    if (!m_rows.isEmpty())
+        m_rows.insert(entry.id, int(m_entries.size()) - 1);
     Q_EMIT entryAdded(entry.id, int(m_entries.size()) - 1);
     return entry.id;
 }
@@ -161,8 +209,12 @@ void DownloadList::setState(quint64 id, DownloadState state, DownloadFailure fai
         e.size = *size;
     if (state == DownloadState::Transferring)
         e.received = 0;
+    account(e, -1);
     e.state = state;
     e.failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
+    account(e, +1);
+    if (state == DownloadState::Waiting)
+        m_waitingFrom = qMin(m_waitingFrom, *row);
     rowChanged(*row);
 }
 
@@ -247,8 +299,12 @@ void DownloadList::setRowState(int row, DownloadState state, DownloadFailure fai
 {
     if (row < 0 || row >= m_entries.size())
         return;
+    account(m_entries[row], -1);
     m_entries[row].state = state;
     m_entries[row].failure = state == DownloadState::Failed ? failure : DownloadFailure::None;
+    account(m_entries[row], +1);
+    if (state == DownloadState::Waiting)
+        m_waitingFrom = qMin(m_waitingFrom, row);
     rowChanged(row);
 }
 
@@ -263,12 +319,13 @@ void DownloadList::noteTargetWritten(quint64 id, const FileIdentity &file)
 
 std::optional<int> DownloadList::findTarget(const QString &localTarget) const
 {
-    const QString wanted = QDir::cleanPath(localTarget);
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries[row].isActive() && QDir::cleanPath(m_entries[row].localTarget) == wanted)
-            return row;
+    std::optional<int> first;
+    for (quint64 id : m_activeTargets.values(QDir::cleanPath(localTarget))) {
+        const std::optional<int> row = rowOf(id);
+        if (row && (!first || *row < *first))
+            first = row;
     }
-    return std::nullopt;
+    return first;
 }
 
 bool DownloadList::clashesWithActive(int row) const
@@ -289,6 +346,7 @@ bool DownloadList::clashesWithActive(int row) const
 void DownloadList::swapRows(int a, int b)
 {
     std::swap(m_entries[a], m_entries[b]);
+    rowsMoved();
 }
 
 namespace {
@@ -370,7 +428,9 @@ QList<int> DownloadList::removeEntries(const QList<int> &chosen)
     // From the bottom up, each told at the row it had.
     for (auto it = removable.crbegin(); it != removable.crend(); ++it) {
         const quint64 id = m_entries[*it].id;
+        account(m_entries[*it], -1);
         m_entries.removeAt(*it);
+        rowsMoved();
         Q_EMIT entryRemoved(id, *it);
     }
     // What stays chosen: the busy ones, at their new places.
@@ -399,6 +459,7 @@ void DownloadList::sortBy(DownloadSortKey key, bool descending)
     for (int row : std::as_const(order))
         sorted.append(m_entries[row]);
     m_entries = std::move(sorted);
+    rowsMoved();
     Q_EMIT orderChanged();
 }
 
@@ -406,35 +467,32 @@ DownloadCounters DownloadList::counters() const
 {
     DownloadCounters c;
     c.total = int(m_entries.size());
-    for (const DownloadEntry &e : m_entries) {
-        if (e.state == DownloadState::Complete)
-            ++c.complete;
-        else if (e.state == DownloadState::Waiting)
-            ++c.waiting;
-        else if (e.state == DownloadState::Stopped)
-            ++c.stopped;
-        else if (e.state == DownloadState::Failed)
-            ++c.failed;
-    }
+    c.complete = m_stateCounts[int(DownloadState::Complete)];
+    c.waiting = m_stateCounts[int(DownloadState::Waiting)];
+    c.stopped = m_stateCounts[int(DownloadState::Stopped)];
+    c.failed = m_stateCounts[int(DownloadState::Failed)];
     return c;
 }
 
 std::optional<int> DownloadList::firstWaiting() const
 {
-    for (int row = 0; row < m_entries.size(); ++row) {
-        if (m_entries[row].state == DownloadState::Waiting)
+    if (m_stateCounts[int(DownloadState::Waiting)] == 0)
+        return std::nullopt;
+    for (int row = qMax(m_waitingFrom, 0); row < m_entries.size(); ++row) {
+        if (m_entries[row].state == DownloadState::Waiting) {
+            m_waitingFrom = row;
             return row;
+        }
     }
+    m_waitingFrom = int(m_entries.size());
     return std::nullopt;
 }
 
 bool DownloadList::anyBusy() const
 {
-    for (const DownloadEntry &e : m_entries) {
-        if (e.isBusy())
-            return true;
-    }
-    return false;
+    return m_stateCounts[int(DownloadState::Connecting)] +
+               m_stateCounts[int(DownloadState::Transferring)] >
+           0;
 }
 
 } // namespace corvina

@@ -2,7 +2,9 @@
 
 #include "downloads/downloadentry.h"
 
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 
 #include <functional>
@@ -143,9 +145,23 @@ Q_SIGNALS:
 private:
     void swapRows(int a, int b);
     void rowChanged(int row);
+    // What the counts and the lookups hold of one entry, added (+1) or
+    // taken away (-1): a list of many thousand entries answers each of them
+    // without a walk over all of it.
+    void account(const DownloadEntry &entry, int sign);
+    void recount();
+    // The rows moved: the row of an id is looked up anew.
+    void rowsMoved();
+    static QString fileKey(const QString &ownerIp, const QString &folder, const QString &name);
 
     QList<DownloadEntry> m_entries;
     quint64 m_lastId = 0;
+    mutable QHash<quint64, int> m_rows;           // by id; empty when the rows moved
+    QMultiHash<QString, quint64> m_activeFiles;   // waiting or busy, by owner and file
+    QMultiHash<QString, quint64> m_activeTargets; // the same, by clean local target
+    int m_stateCounts[int(DownloadState::Failed) + 1] = {};
+    // No row before this one waits.
+    mutable int m_waitingFrom = 0;
 };
 
 } // namespace corvina
