@@ -85,19 +85,30 @@ askerCpu=$(($(cpu "${E2E_HEADLESS[2]}") - askerCpu))
 cmp -s "$share/large/large.bin" "$down/large.bin" && exact=yes || { exact=no; failed=1; }
 ip netns exec "$(e2e_ns 1)" iperf3 -s -1 -p 5299 >"$E2E_ROOT/iperf-server.log" 2>&1 &
 E2E_PIDS+=("$!")
-sleep 0.5
+for _ in $(seq 50); do
+    ip netns exec "$(e2e_ns 1)" ss -ltn | grep -q ':5299 ' && break
+    sleep 0.1
+done
 # -R: the server (the owner's host) sends, as the owner does.
-ip netns exec "$(e2e_ns 2)" iperf3 -c "$one" -p 5299 -R -n "${large}M" -V >"$E2E_ROOT/iperf.log" 2>&1
-plain=$(awk '/receiver$/ && /bits\/sec/ { for (i = 1; i <= NF; ++i) if ($i ~ /bits\/sec/) { v = $(i - 1); u = $i } }
-    END { if (u ~ /^G/) v *= 1000; if (u ~ /^K/) v /= 1000; print v }' "$E2E_ROOT/iperf.log")
-plainCpu=$(grep -m1 'CPU Utilization' "$E2E_ROOT/iperf.log" | sed 's/^ *//')
+ip netns exec "$(e2e_ns 2)" iperf3 -c "$one" -p 5299 -R -n "${large}M" -J >"$E2E_ROOT/iperf.json" 2>&1
+read -r plain plainSeconds plainSender plainReceiver < <(python3 - "$E2E_ROOT/iperf.json" <<'PY'
+import json, sys
+end = json.load(open(sys.argv[1]))["end"]
+received = end["sum_received"]
+cpu = end["cpu_utilization_percent"]
+seconds = received["seconds"]
+# -R: this host (local) receives, the server's host (remote) sends.
+print(received["bits_per_second"] / 1e6, seconds,
+      cpu["remote_total"] / 100 * seconds, cpu["host_total"] / 100 * seconds)
+PY
+)
 echo "one file of $large MiB on a link shaped to $rate (byte-exact: $exact):"
-awk -v mib="$large" -v s="$took" -v p="$plain" -v oc="$ownerCpu" -v ac="$askerCpu" -v hz="$ticks" 'BEGIN {
+awk -v mib="$large" -v s="$took" -v p="$plain" -v oc="$ownerCpu" -v ac="$askerCpu" -v hz="$ticks" \
+    -v ps="$plainSeconds" -v po="$plainSender" -v pa="$plainReceiver" 'BEGIN {
     mbit = mib * 1048576 * 8 / s / 1e6
     printf "  corvina-cli get over the channel (TLS 1.3): %.1f s, %.0f Mbit/s\n", s, mbit
-    printf "  iperf3, plain TCP:                           %.0f Mbit/s (reference, same link, same run)\n", p
+    printf "  iperf3, plain TCP:                           %.1f s, %.0f Mbit/s (reference, same link, same run)\n", ps, p
     printf "  ratio: %.2f x iperf3\n", mbit / p
-    printf "  processor time over the channel: owner %.1f s, requester %.1f s (%.0f%% and %.0f%% of the transfer time)\n",
-        oc / hz, ac / hz, 100 * oc / hz / s, 100 * ac / hz / s }'
-echo "  plain TCP (iperf3): $plainCpu"
+    printf "  processor time, sender and receiver: channel %.1f s and %.1f s; plain TCP %.1f s and %.1f s\n",
+        oc / hz, ac / hz, po, pa }'
 exit $failed

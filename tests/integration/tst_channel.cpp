@@ -194,10 +194,14 @@ void tst_Channel::aListComesOverTheChannel()
     QVERIFY(server);
     QSignalSpy served(server, &ChannelServer::listServed);
     ShareBrowser request;
+    QSignalSpy ended(&request, &ShareBrowser::answersEnded);
     a->listShares(request, HostB.toString());
     QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), 10000);
     QCOMPARE(served.first().first().toString(), HostA.toString());
     QTRY_COMPARE_WITH_TIMEOUT(request.fileCount(), Files, 10000);
+    // The list told its end: the request ends with it, not after the wait
+    // the datagrams need.
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), ShareBrowser::AnswerWait / 2);
     // The same records the datagrams hold.
     const QList<QByteArray> datagrams =
         listAnswerDatagrams(b->registry().snapshot(), CoreInternals::ownerIdentity(*b));

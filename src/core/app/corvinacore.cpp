@@ -252,9 +252,11 @@ bool CorvinaCore::listOverChannel(const QString &address)
             });
     connect(started, &ChannelListing::finished, this,
             [this, started](const QString &from, bool whole) {
+                if (whole)
+                    m_shareAnswers.listCameWhole(from);
                 // No channel after all: the described way, while the
                 // request still waits for its answers.
-                if (!whole && !started->hasTakenParts() && !m_shutDown)
+                else if (!started->hasTakenParts() && !m_shutDown)
                     m_endpoint.sendMessageTo(QLatin1StringView(Code::ListRequest), from, QString());
                 m_channelListings.remove(started);
                 started->deleteLater();

@@ -71,6 +71,17 @@ int ShareAnswerRouter::routeNoShare(const QString &sender)
     return taken;
 }
 
+void ShareAnswerRouter::listCameWhole(const QString &address)
+{
+    forgetEnded();
+    const QList<QPointer<ShareBrowser>> requests = m_requests; // as in routeShareList
+    for (const QPointer<ShareBrowser> &request : requests) {
+        if (request && request->asked() == ShareBrowser::Asked::OneComputer &&
+            request->askedAddress() == address && request->awaitsAnswers())
+            request->endAnswers();
+    }
+}
+
 ShareBrowser *ShareAnswerRouter::listUnderWay(const QString &address, const ShareBrowser *besides)
 {
     forgetEnded();

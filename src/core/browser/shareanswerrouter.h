@@ -25,6 +25,9 @@ public:
     // Another request that asked that computer for its list and still takes
     // its answers, or none.
     ShareBrowser *listUnderWay(const QString &address, const ShareBrowser *besides = nullptr);
+    // The computer's whole list came (over the channel, which tells its
+    // end): the requests that asked it end now instead of after the wait.
+    void listCameWhole(const QString &address);
 
 private:
     void forgetEnded();

@@ -54,6 +54,18 @@ void ShareBrowser::startAwaiting()
     m_endWatch.start(AnswerWait);
 }
 
+void ShareBrowser::endAnswers()
+{
+    if (!m_endWatch.isActive())
+        return;
+    m_endWatch.stop();
+    m_firstAnswersTimer.stop();
+    m_batchPause.stop();
+    if (!m_pending.isEmpty() || !m_staged.isEmpty())
+        addShareListDatagrams(std::exchange(m_pending, {}));
+    Q_EMIT answersEnded();
+}
+
 // Answers end once the wait is over and no computer that answers has been
 // heard within the gap.
 void ShareBrowser::checkEnd()

@@ -108,6 +108,9 @@ public:
     static constexpr int MaxDatagramsPerTurn = 64;
     // A "@_+N" answer.
     void noShareAnswer();
+    // Everything asked for came (a list whose end was told): the answers
+    // end now, the last rows in first.
+    void endAnswers();
 
     // The rows that belong to a node of the folder tree, with the status text.
     RowMarking rowsForNode(ShareFolderTree::NodeId node) const;

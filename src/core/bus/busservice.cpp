@@ -62,11 +62,25 @@ BusService::BusService(CorvinaCore &core, QDBusConnection bus, QObject *parent)
     connect(&list, &DownloadList::entryAdded, this, [this, &list](quint64, int row) {
         Q_EMIT DownloadAdded(busDownload(list.entry(row)));
     });
-    const auto changed = [this, &list](quint64, int row) {
+    connect(&list, &DownloadList::entryChanged, this, [this, &list](quint64 id, int row) {
+        m_progressed.remove(id); // told with it
         Q_EMIT DownloadChanged(busDownload(list.entry(row)));
-    };
-    connect(&list, &DownloadList::entryChanged, this, changed);
-    connect(&list, &DownloadList::receivedChanged, this, changed);
+    });
+    // Bytes flow many times a second for each entry: a caller hears the
+    // count a few times a second, not every step.
+    m_progressTell.setSingleShot(true);
+    m_progressTell.setInterval(ProgressTellMs);
+    connect(&list, &DownloadList::receivedChanged, this, [this](quint64 id, int) {
+        m_progressed.insert(id);
+        if (!m_progressTell.isActive())
+            m_progressTell.start();
+    });
+    connect(&m_progressTell, &QTimer::timeout, this, [this, &list] {
+        for (quint64 id : std::exchange(m_progressed, {})) {
+            if (const DownloadEntry *entry = list.entryWithId(id))
+                Q_EMIT DownloadChanged(busDownload(*entry));
+        }
+    });
     connect(&list, &DownloadList::entryRemoved, this,
             [this](quint64 id, int) { Q_EMIT DownloadRemoved(id); });
     connect(&engine, &DownloadEngine::queueFinished, this, &BusService::QueueFinished);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -210,6 +211,11 @@ private:
     quint64 m_lastPingId = 0;
     QDBusServiceWatcher *m_callers = nullptr; // requests end with their caller
     QVariantMap m_toldProperties;
+    // Entries whose received bytes changed since they were last told: told
+    // together every ProgressTellMs; a change of state is told at once.
+    QSet<quint64> m_progressed;
+    QTimer m_progressTell;
+    static constexpr int ProgressTellMs = 100;
 };
 
 } // namespace corvina

@@ -80,8 +80,12 @@ void DownloadListKeeper::changed(bool matters)
         m_writeAgain = true;
         return;
     }
-    const qint64 since = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : WriteSpacingMs;
-    const int due = matters ? int(qMax<qint64>(0, WriteSpacingMs - since)) : ProgressWriteMs;
+    // A long list takes long to write: the writes are spaced so that they
+    // take at most a quarter of the writer's time.
+    const qint64 spacing = qMax<qint64>(WriteSpacingMs, 3 * m_lastWriteMs);
+    const qint64 since = m_sinceWrite.isValid() ? m_sinceWrite.elapsed() : spacing;
+    const int due =
+        int(matters ? qMax<qint64>(0, spacing - since) : qMax<qint64>(ProgressWriteMs, spacing));
     if (!m_write.isActive() || m_write.remainingTime() > due)
         m_write.start(due);
 }
@@ -110,13 +114,14 @@ void DownloadListKeeper::writeNow()
         qCDebug(lcDownloads) << "list of" << file.entries.size() << "entries written in"
                              << took.elapsed() << "ms";
         QMetaObject::invokeMethod(
-            this, [this, ok] { written(ok); }, Qt::QueuedConnection);
+            this, [this, ok, ms = took.elapsed()] { written(ok, ms); }, Qt::QueuedConnection);
     });
 }
 
-void DownloadListKeeper::written(bool ok)
+void DownloadListKeeper::written(bool ok, qint64 tookMs)
 {
     m_writing = false;
+    m_lastWriteMs = tookMs;
     if (ok) {
         m_failureTold = false;
     } else {

@@ -15,7 +15,8 @@ class DownloadList;
 // Keeps the download list on disk while the program runs: read once at
 // the start, then written after changes. A change of an entry's place,
 // state or mode is written at once after a quiet spell and, while changes
-// keep coming (a queue of many small files), at most every WriteSpacingMs,
+// keep coming (a queue of many small files), at most every WriteSpacingMs
+// (or three times as long as the last write took),
 // all of them in one write; received bytes at most every ProgressWriteMs.
 // Each write is whole and atomic and runs off the main thread on a copy of
 // the list, in order, so that a long list never holds up the transfers.
@@ -62,7 +63,7 @@ Q_SIGNALS:
 private:
     void changed(bool matters);
     void writeNow();
-    void written(bool ok);
+    void written(bool ok, qint64 tookMs);
 
     DownloadList &m_list;
     QString m_path;
@@ -70,6 +71,7 @@ private:
     bool m_failureTold = false;
     bool m_writing = false;    // a write runs on the writer's thread
     bool m_writeAgain = false; // changes came while it ran
+    qint64 m_lastWriteMs = 0;
     int m_refusedEntries = 0;
     int m_writesMade = 0;
     QTimer m_write;
