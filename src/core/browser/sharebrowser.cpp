@@ -59,10 +59,14 @@ void ShareBrowser::endAnswers()
     if (!m_endWatch.isActive())
         return;
     m_endWatch.stop();
-    m_firstAnswersTimer.stop();
     m_batchPause.stop();
     if (!m_pending.isEmpty() || !m_staged.isEmpty())
         addShareListDatagrams(std::exchange(m_pending, {}));
+    // The first answers' wait is over too: whoever waits for it goes on.
+    if (m_firstAnswersTimer.isActive()) {
+        m_firstAnswersTimer.stop();
+        Q_EMIT firstAnswersWaitEnded();
+    }
     Q_EMIT answersEnded();
 }
 
