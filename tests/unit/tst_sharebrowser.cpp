@@ -256,6 +256,11 @@ void tst_ShareBrowser::searchKeepsWhatItsQueryMatches()
     QTest::qWait(ShareBrowser::BatchIntervalMs + 100);
     QCOMPARE(m_browser->recordCount(), 1);
     QCOMPARE(m_browser->record(0).name, u"Report.doc"_s);
+    // The computer's own answer, after its list ended: each file once still.
+    m_browser->takeShareListDatagram(
+        datagram({rec(u"Report.doc"_s, u"C:\\"_s), rec(u"Report 2.doc"_s, u"C:\\"_s)}));
+    QTRY_COMPARE(m_browser->recordCount(), 2);
+    QCOMPARE(m_browser->record(1).name, u"Report 2.doc"_s);
 
     m_browser->restart();
     m_browser->expectSearchAnswers(u"zzz"_s);

@@ -276,7 +276,12 @@ void ShareBrowser::stageDatagrams(const QList<PendingDatagram> &datagrams)
             m_answerTimer.stop();
         const QList<ShareRecord> records = parseShareList(datagram.text);
         for (const ShareRecord &record : records) {
-            if ((sift && !answersTheSearch(record)) || (siftList && !isNewHere(record)))
+            // A computer's own answer that comes after its list was sifted
+            // in (the list ended first) keeps each file once too.
+            const bool seenListed =
+                m_asked == Asked::Anyone && !sift && m_siftedOwners.contains(record.ownerIp);
+            if ((sift && !answersTheSearch(record)) || (siftList && !isNewHere(record)) ||
+                (seenListed && !isNewHere(record)))
                 continue;
             const bool filed = !filedDirectory.isNull() && filedDirectory == record.directory &&
                                filedOwner == record.owner;
