@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -1062,6 +1063,9 @@ void tst_BusAdaptor::stopThenStart()
     QVERIFY(channel);
     const quint16 channelPort = channel->port();
     channel->close();
+    // A connection an earlier test left open goes too.
+    for (QSslSocket *socket : channel->findChildren<QSslSocket *>())
+        socket->abort();
     QVERIFY(m_a->allowInTheClear(u"PC-B"_s, true));
     const auto restore = qScopeGuard([&] {
         m_a->allowInTheClear(u"PC-B"_s, false);

@@ -40,17 +40,20 @@ int ShareAnswerRouter::routeShareList(const QString &sender, const QString &text
     const bool listed = listUnderWay(sender) != nullptr;
     // While a search awaits answers, what the sender sends may answer it:
     // the lists sift it in turn (their files once each).
-    const bool searched = std::any_of(
+    const auto searches = std::count_if(
         m_requests.begin(), m_requests.end(), [](const QPointer<ShareBrowser> &request) {
             return request && request->asked() == ShareBrowser::Asked::Anyone &&
                    request->awaitsAnswers();
         });
+    const bool searched = searches > 0;
+    // An answer carries no query: while two searches await answers, each
+    // keeps only what its own query matches.
     // A copy: a request may be destroyed by what its signals lead to.
     const QList<QPointer<ShareBrowser>> requests = m_requests;
     for (const QPointer<ShareBrowser> &request : requests) {
         if (request && request->takesRecordsFrom(sender)) {
             const bool search = request->asked() == ShareBrowser::Asked::Anyone;
-            request->takeShareListDatagram(text, search ? listed : searched);
+            request->takeShareListDatagram(text, search ? listed || searches > 1 : searched);
             ++taken;
         }
     }
