@@ -31,15 +31,7 @@ PY
 head -c "$((large * 1024 * 1024))" /dev/urandom >"$share/large/large.bin"
 printf '[SHAREFILE]\n0=;%s;;;D\n1=;%s;;;D\n' "$share/small" "$share/large" \
     >"$(e2e_dir 1)/program/Corvina.ini"
-cat >"$E2E_ROOT/rsyncd.conf" <<CONF
-use chroot = no
-[share]
-path = $share
-read only = yes
-CONF
-ip netns exec "$(e2e_ns 1)" rsync --daemon --no-detach --config="$E2E_ROOT/rsyncd.conf" \
-    --port=8730 >"$E2E_ROOT/rsyncd.log" 2>&1 &
-E2E_PIDS+=("$!")
+e2e_rsync_daemon 1 "$share"
 e2e_start_headless 2 || exit 1
 e2e_start_headless 1 || exit 1
 for _ in $(seq 100); do

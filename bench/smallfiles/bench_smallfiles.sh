@@ -44,15 +44,7 @@ PY
 share_only() {
     printf '[SHAREFILE]\n0=;%s;;;D\n' "$share/$1" >"$(e2e_dir 1)/program/Corvina.ini"
 }
-cat >"$E2E_ROOT/rsyncd.conf" <<CONF
-use chroot = no
-[share]
-path = $share
-read only = yes
-CONF
-ip netns exec "$(e2e_ns 1)" rsync --daemon --no-detach --config="$E2E_ROOT/rsyncd.conf" \
-    --port=8730 >"$E2E_ROOT/rsyncd.log" 2>&1 &
-E2E_PIDS+=("$!")
+e2e_rsync_daemon 1 "$share"
 logs=(QT_LOGGING_RULES=corvina.downloads.debug=true
     "QT_MESSAGE_PATTERN=%{time process} %{if-category}%{category}: %{endif}%{message}")
 one=$(e2e_ip 1)

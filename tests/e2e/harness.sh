@@ -190,6 +190,20 @@ e2e_dead_name_server() {
 }
 e2e_ip() { echo "${E2E_ADDR[$1]:-10.77.0.$((10 + $1))}"; }
 
+# e2e_rsync_daemon N FOLDER: rsync's daemon on host N (port 8730) serves
+# FOLDER read-only as the module "share": the reference of the benchmarks.
+e2e_rsync_daemon() {
+    cat >"$E2E_ROOT/rsyncd.conf" <<CONF
+use chroot = no
+[share]
+path = $2
+read only = yes
+CONF
+    ip netns exec "$(e2e_ns "$1")" rsync --daemon --no-detach --config="$E2E_ROOT/rsyncd.conf" \
+        --port=8730 >"$E2E_ROOT/rsyncd.log" 2>&1 &
+    E2E_PIDS+=("$!")
+}
+
 # e2e_block_channel N: nothing reaches host N's channel (TCP port 9264), as
 # behind a firewall: before its first start, the others fetch from it the
 # described way, as from a computer without the channel.

@@ -244,11 +244,7 @@ bool CorvinaCore::listOverChannel(const QString &address)
     auto *started = new ChannelListing(m_identity, m_env.computerName, this);
     connect(started, &ChannelListing::datagramReceived, this,
             [this](const QString &from, const QByteArray &bytes) {
-                // Taken as the same datagram from the same computer would be.
-                const PeerDatagram datagram = PeerDatagram::fromBytes(from, bytes);
-                if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)) ||
-                    datagram.text.startsWith(QLatin1StringView(Code::NoShare)))
-                    m_dispatcher.dispatch(datagram);
+                dispatchChannelAnswer(from, bytes, true);
             });
     connect(started, &ChannelListing::finished, this,
             [this, started](const QString &from, bool whole) {
@@ -264,6 +260,16 @@ bool CorvinaCore::listOverChannel(const QString &address)
     started->start(QHostAddress(m_env.localIp), address, channel->port, channel->pinned);
     m_channelListings.insert(started);
     return true;
+}
+
+void CorvinaCore::dispatchChannelAnswer(const QString &from, const QByteArray &bytes,
+                                        bool noShareToo)
+{
+    // Taken as the same datagram from the same computer would be.
+    const PeerDatagram datagram = PeerDatagram::fromBytes(from, bytes);
+    if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)) ||
+        (noShareToo && datagram.text.startsWith(QLatin1StringView(Code::NoShare))))
+        m_dispatcher.dispatch(datagram);
 }
 
 std::optional<ChannelDirectory::Status> CorvinaCore::provenChannel(const QString &address) const
@@ -417,9 +423,7 @@ void CorvinaCore::startChannel()
             const std::optional<ChannelDirectory::Status> channel = provenChannel(address);
             if (!channel || channel->pinned != identity)
                 return false;
-            const PeerDatagram datagram = PeerDatagram::fromBytes(address, bytes);
-            if (datagram.text.startsWith(QLatin1StringView(Code::ShareList)))
-                m_dispatcher.dispatch(datagram);
+            dispatchChannelAnswer(address, bytes, false);
             return true;
         });
     connect(m_channelServer.get(), &ChannelServer::fileServed, this,

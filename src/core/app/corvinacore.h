@@ -219,6 +219,9 @@ private:
     // identity was proved; false when the described way is to be taken.
     bool searchOverChannel(const QString &asker, const ShareAnswering::Setup::MakeAnswer &answer,
                            std::function<void()> byDatagram);
+    // A share-list datagram (and, for a list, a "no shares" answer) that came
+    // over the channel, dispatched as if it came by datagram; nothing else.
+    void dispatchChannelAnswer(const QString &from, const QByteArray &bytes, bool noShareToo);
     // The pinned identity proved for the computer at the address, if any.
     std::optional<ChannelDirectory::Status> provenChannel(const QString &address) const;
     // How the downloads reach an owner: over the channel where its pinned

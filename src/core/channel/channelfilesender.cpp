@@ -4,7 +4,6 @@
 #include "common/logging.h"
 
 #include <QSslSocket>
-#include <QtEndian>
 
 #include <cerrno>
 #include <unistd.h>
@@ -136,9 +135,9 @@ void ChannelFileSender::sendBlock()
         return endCurrent(true);
     }
     // The frame is made around the bytes read: no copy of the block.
-    QByteArray frame(qsizetype(5 + want), Qt::Uninitialized);
-    const ssize_t count =
-        ::pread(current.file.get(), frame.data() + 5, size_t(want), off_t(current.position));
+    QByteArray frame(ChannelFrame::HeadSize + qsizetype(want), Qt::Uninitialized);
+    const ssize_t count = ::pread(current.file.get(), frame.data() + ChannelFrame::HeadSize,
+                                  size_t(want), off_t(current.position));
     if (count <= 0) {
         // The file became shorter or unreadable while it was sent.
         qCDebug(lcDownloads) << "channel: cannot read" << current.request.path << ":"
@@ -146,10 +145,9 @@ void ChannelFileSender::sendBlock()
         m_socket.write(ChannelFrame::encode(ChannelFrame::Type::FileEnd, {}));
         return endCurrent(false);
     }
-    frame.resize(qsizetype(5 + count));
-    qToBigEndian<quint32>(quint32(count + 1), frame.data());
-    frame[4] = char(ChannelFrame::Type::FileData);
-    current.hash.add(frame.constData() + 5, qsizetype(count));
+    frame.resize(ChannelFrame::HeadSize + qsizetype(count));
+    ChannelFrame::writeHead(frame.data(), ChannelFrame::Type::FileData, qsizetype(count));
+    current.hash.add(frame.constData() + ChannelFrame::HeadSize, qsizetype(count));
     current.position += count;
     m_socket.write(frame);
 }

@@ -8,10 +8,10 @@ namespace corvina {
 
 QByteArray ChannelFrame::encode(Type type, const QByteArray &payload)
 {
-    QByteArray frame(5, '\0');
-    qToBigEndian<quint32>(quint32(payload.size() + 1), frame.data());
-    frame[4] = char(type);
-    return frame + payload;
+    QByteArray frame(HeadSize + payload.size(), Qt::Uninitialized);
+    writeHead(frame.data(), type, payload.size());
+    std::copy(payload.cbegin(), payload.cend(), frame.begin() + HeadSize);
+    return frame;
 }
 
 QByteArray ChannelFrame::hello(const QString &computerName)
@@ -33,22 +33,37 @@ void ChannelFrameReader::append(const QByteArray &bytes)
         m_buffer += bytes;
 }
 
+void ChannelFrame::writeHead(char *head, Type type, qsizetype payload)
+{
+    qToBigEndian<quint32>(quint32(payload + 1), head);
+    head[4] = char(type);
+}
+
+std::optional<ChannelFrame::Head> ChannelFrame::readHead(const char *head)
+{
+    const quint32 length = qFromBigEndian<quint32>(head);
+    const auto type = Type(quint8(head[4]));
+    if (length < 1 || length - 1 > quint32(MaxPayload) || quint8(type) < 1 ||
+        quint8(type) > quint8(LastType))
+        return std::nullopt;
+    return Head{type, qsizetype(length) - 1};
+}
+
 std::optional<ChannelFrameReader::Frame> ChannelFrameReader::next()
 {
-    if (m_spoiled || m_buffer.size() < 5)
+    if (m_spoiled || m_buffer.size() < ChannelFrame::HeadSize)
         return std::nullopt;
-    const quint32 length = qFromBigEndian<quint32>(m_buffer.constData());
-    const auto type = ChannelFrame::Type(quint8(m_buffer.at(4)));
-    if (length < 1 || length - 1 > quint32(ChannelFrame::MaxPayload) || quint8(type) < 1 ||
-        quint8(type) > quint8(ChannelFrame::LastType)) {
+    const std::optional<ChannelFrame::Head> head = ChannelFrame::readHead(m_buffer.constData());
+    if (!head) {
         m_spoiled = true;
         m_buffer.clear();
         return std::nullopt;
     }
-    if (m_buffer.size() < qsizetype(4 + length))
+    const qsizetype size = ChannelFrame::HeadSize + head->payload;
+    if (m_buffer.size() < size)
         return std::nullopt;
-    Frame frame{type, m_buffer.mid(5, qsizetype(length) - 1)};
-    m_buffer.remove(0, qsizetype(4 + length));
+    Frame frame{head->type, m_buffer.mid(ChannelFrame::HeadSize, head->payload)};
+    m_buffer.remove(0, size);
     return frame;
 }
 

@@ -32,7 +32,19 @@ inline constexpr Type LastType = Type::SearchEnd;
 inline constexpr int Version = 1;
 inline constexpr qsizetype MaxPayload = 1024 * 1024;
 
+inline constexpr qsizetype HeadSize = 5;
 QByteArray encode(Type type, const QByteArray &payload);
+// A frame's first HeadSize bytes: its type and its payload's size, or
+// nothing when the channel has no such frame (a type it lacks, a payload
+// beyond the bound).
+struct Head
+{
+    Type type;
+    qsizetype payload;
+};
+std::optional<Head> readHead(const char *head);
+// Writes a frame's head before a payload of that size (made in place).
+void writeHead(char *head, Type type, qsizetype payload);
 // Each side's hello frame, and what one said.
 QByteArray hello(const QString &computerName);
 struct Hello

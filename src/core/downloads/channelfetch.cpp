@@ -4,8 +4,6 @@
 #include "channel/channeltls.h"
 #include "common/logging.h"
 
-#include <QtEndian>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +13,7 @@ namespace corvina {
 
 namespace {
 
-constexpr qint64 FrameHead = 5;
+constexpr qint64 FrameHead = ChannelFrame::HeadSize;
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -262,14 +260,13 @@ void ChannelFetch::takeFrames()
         char head[FrameHead];
         if (m_socket->bytesAvailable() < FrameHead || m_socket->peek(head, FrameHead) != FrameHead)
             return;
-        const quint32 length = qFromBigEndian<quint32>(head);
-        const auto type = ChannelFrame::Type(quint8(head[4]));
-        if (length < 1 || length - 1 > quint32(ChannelFrame::MaxPayload))
+        const std::optional<ChannelFrame::Head> frameHead = ChannelFrame::readHead(head);
+        if (!frameHead)
             return failAll(Outcome::ConnectionLost);
-        const qint64 payload = qint64(length) - 1;
+        const qint64 payload = frameHead->payload;
         if (m_socket->bytesAvailable() < FrameHead + payload)
             return;
-        switch (type) {
+        switch (frameHead->type) {
         case ChannelFrame::Type::Hello:
             m_socket->skip(FrameHead + payload);
             break;

@@ -474,7 +474,9 @@ void DownloadEngine::fetchOverChannel(const DownloadEntry &entry, int row,
     // The next files of the same owner are asked for ahead, each judged
     // once: the owner sends them one after the other without a pause.
     QHash<quint64, ChannelFetch::Request> ahead;
-    for (int next = row + 1; next < m_list.count() && plan.size() <= ChannelAhead; ++next) {
+    // A queue of many owners is looked at only so far for each file.
+    const int lastLooked = qMin(m_list.count(), row + 1 + ChannelAheadLooked);
+    for (int next = row + 1; next < lastLooked && plan.size() <= ChannelAhead; ++next) {
         const DownloadEntry &e = m_list.entry(next);
         if (e.state != DownloadState::Waiting || e.ownerIp != entry.ownerIp || e.mayNotWrite() ||
             e.lacksPassword() || !isPlainLocalTarget(e.localTarget))

@@ -72,6 +72,8 @@ public:
     void setChannel(const ChannelIdentity &identity, ChannelRouter router);
     // Requests under way on the channel beside the file being received.
     static constexpr int ChannelAhead = 32;
+    // The entries after the current one looked at for those requests.
+    static constexpr int ChannelAheadLooked = 1024;
 
     DownloadList &list() { return m_list; }
     const DownloadList &list() const { return m_list; }
