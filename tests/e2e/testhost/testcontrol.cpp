@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QPixmap>
 #include <QSet>
 #include <QTabWidget>
@@ -203,6 +204,13 @@ QString TestControl::run(const QString &line)
                                   Qt::QueuedConnection);
         return {};
     }
+    if (command == u"peertip") {
+        // peertip NAME: the channel line of the computer's tooltip.
+        const QList<const Peer *> named = m_form.core().peers().peersNamed(argument);
+        if (named.isEmpty())
+            return QStringLiteral("no such computer\n");
+        return m_form.findChild<PeerTreeView *>()->channelTip(*named.first()) + u'\n';
+    }
     if (command == u"page") {
         m_form.findChild<QTabWidget *>(QStringLiteral("pages"))->setCurrentIndex(argument.toInt());
         return {};
@@ -229,6 +237,23 @@ QString TestControl::run(const QString &line)
         if (dialog) {
             dialog->show();
             window = dialog.get();
+        }
+        // peermenu NAME: the computer's menu in the peer tree, as it pops up.
+        if (which == u"peermenu") {
+            auto *tree = m_form.findChild<PeerTreeView *>();
+            const QString name = argument.section(u' ', 2);
+            const QModelIndexList found =
+                tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                     Qt::MatchExactly | Qt::MatchRecursive);
+            if (found.isEmpty())
+                return QStringLiteral("no such computer\n");
+            tree->setCurrentIndex(found.first());
+            tree->updatePeerTreeMenu();
+            auto *menu = tree->findChild<QMenu *>(QStringLiteral("peerTreeMenu"));
+            menu->popup(QPoint(0, 0));
+            const bool saved = menu->grab().save(path, "PNG");
+            menu->hide();
+            return saved ? QString() : QStringLiteral("could not save\n");
         }
         if (which == u"downloads")
             window = &m_form.downloadListWindow();
